@@ -1,0 +1,183 @@
+#include "link/Comm.h"
+
+namespace {
+
+bool PortOpen(const TCommLink& link) { return link.Port && link.Port->IsOpen(); }
+
+bool WatchdogValid(const TCommLink& link) {
+    return link.Port && link.WatchdogHandle != NoWatchdog && link.WatchdogHandle != 0;
+}
+
+// The one polling loop: pump, then at most one byte per turn. After a turn
+// that found nothing the pump sleeps until the next event instead of spinning.
+template <typename Receiver> TLinkMessage Poll(TCommLink& link, Receiver& receiver) {
+    link.Idle = 0;
+    bool accepted = false;
+    while (link.Active && !accepted) {
+        if (link.Idle)
+            link.Pump->WaitAndProcessMessages();
+        else
+            link.Pump->ProcessMessages();
+        if (!PortOpen(link))
+            break;
+        if (link.Port->CharReady()) {
+            link.Idle = 0;
+            accepted = receiver.Feed(link.Port->GetChar());
+        } else {
+            link.Idle = 1;
+        }
+    }
+    return accepted ? receiver.Message() : TLinkMessage{};
+}
+
+} // namespace
+
+void InitCommLink(TCommLink& link, TMessagePump& pump) {
+    link.Active = 0;
+    link.Idle = 0;
+    link.WatchdogHandle = NoWatchdog;
+    link.Port = nullptr;
+    link.Pump = &pump;
+}
+
+bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText) {
+    link.Port = &port;
+    try {
+        port.Open();
+        port.FlushInBuffer();
+        port.FlushOutBuffer();
+    } catch (const EPortInUse&) {
+        errorText = "The chosen COM port is in use or not available";
+        return false;
+    } catch (const EPortError&) {
+        errorText = "Unable to start communication: COM port error";
+        return false;
+    }
+    errorText.clear();
+    return true;
+}
+
+void CloseLink(TCommLink& link) {
+    if (!PortOpen(link))
+        return;
+    // Hand everything queued to the line first; a nested Stop may close the
+    // port under this wait.
+    while (PortOpen(link) && link.Port->OutBuffUsed() != 0)
+        link.Pump->WaitAndProcessMessages();
+    if (!PortOpen(link))
+        return;
+    DisarmWatchdog(link);
+    RemoveWatchdog(link);
+    link.Port->FlushInBuffer();
+    link.Port->FlushOutBuffer();
+    link.Port->Close();
+}
+
+void SetActive(TCommLink& link, bool active) { link.Active = active ? 1 : 0; }
+bool IsActive(const TCommLink& link) { return link.Active != 0; }
+bool IsIdle(const TCommLink& link) { return link.Idle != 0; }
+void SetLinkMode(TCommLink& link, TLinkMode mode) { link.Mode = mode; }
+
+void SetLinkBaud(TCommLink& link, int32_t rate) {
+    if (link.Port)
+        link.Port->SetBaud(rate);
+}
+
+bool AddWatchdog(TCommLink& link, int32_t ticks) {
+    if (!link.Port) {
+        link.WatchdogHandle = NoWatchdog;
+        return false;
+    }
+    link.WatchdogHandle = static_cast<uint16_t>(link.Port->AddTimerTrigger());
+    link.WatchdogTicks = ticks;
+    return WatchdogValid(link);
+}
+
+void RemoveWatchdog(TCommLink& link) {
+    if (!WatchdogValid(link))
+        return;
+    link.Port->RemoveTrigger(link.WatchdogHandle);
+    link.WatchdogHandle = NoWatchdog;
+}
+
+void ArmWatchdog(TCommLink& link) {
+    if (WatchdogValid(link))
+        link.Port->SetTimerTrigger(link.WatchdogHandle, link.WatchdogTicks, true);
+}
+
+void DisarmWatchdog(TCommLink& link) {
+    if (WatchdogValid(link))
+        link.Port->SetTimerTrigger(link.WatchdogHandle, 0, false);
+}
+
+void WatchdogExpired(TCommLink& link) {
+    if (IsIdle(link))
+        SetActive(link, false);
+}
+
+void SendLinkMessage(TCommLink& link, const TLinkMessage& message) {
+    TLinkFrame frame;
+    const uint8_t* bytes = message.Bytes;
+    int count = message.Count;
+    if (link.Mode == lmFramed) {
+        frame = EncodeFrame(message);
+        bytes = frame.Bytes;
+        count = frame.Count;
+    }
+    while (PortOpen(link) && link.Port->OutBuffFree() < count)
+        link.Pump->WaitAndProcessMessages();
+    while (PortOpen(link) && link.Port->RS485Mode() && link.Port->CTS())
+        link.Pump->WaitAndProcessMessages();
+    if (PortOpen(link))
+        link.Port->PutBlock(bytes, count);
+}
+
+TLinkMessage ReceiveOneOf(TCommLink& link, const TLinkMessage& expectedA, int lengthA,
+                          bool rawChecksum, const TLinkMessage& expectedB, int lengthB,
+                          uint8_t& whichReply) {
+    ArmWatchdog(link);
+    TLinkMessage message;
+    if (link.Mode == lmRaw) {
+        RawCollector collector(expectedA, lengthA, rawChecksum);
+        message = Poll(link, collector);
+    } else {
+        FrameDecoder decoder(expectedA, lengthA, expectedB, lengthB, &whichReply);
+        message = Poll(link, decoder);
+    }
+    DisarmWatchdog(link);
+    return message;
+}
+
+TLinkMessage ReceiveAnyFrame(TCommLink& link) {
+    ArmWatchdog(link);
+    FrameDecoder decoder = FrameDecoder::AnyFrame();
+    TLinkMessage message = Poll(link, decoder);
+    DisarmWatchdog(link);
+    return message;
+}
+
+TLinkResult LinkResult(const TCommLink& link) {
+    if (link.Idle)
+        return lrNoResponse;
+    return link.Active ? lrOk : lrCancelled;
+}
+
+uint8_t BaudRateCode(int32_t rate) {
+    switch (rate) {
+    case 9600: return 0;
+    case 19200: return 1;
+    case 38400: return 3;
+    case 57600: return 4;
+    case 115200: return 5;
+    default: return 1;
+    }
+}
+
+void SendBaudChange(TCommLink& link, int32_t rate) {
+    TLinkMessage message;
+    BuildMessage(message, 42, true);
+    message.Bytes[2] = BaudRateCode(rate);
+    message.Count = 3;
+    SendLinkMessage(link, message);
+    SetLinkBaud(link, rate);
+}

@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "link/FrameCodec.h"
+#include "link/MessageCatalogue.h"
+#include "platform/MessagePump.h"
+#include "platform/PortComponent.h"
+
+enum TLinkMode : int32_t { lmRaw = 0, lmFramed = 1 };
+
+enum TLinkResult : int32_t {
+    lrOk = 1,
+    lrNoResponse = 2,
+    lrCancelled = 4,
+    lrNoBootLoadVersion = 5,
+    lrVerifyFailed = 6,
+    lrNoTpxVersion = 8,
+};
+
+constexpr int32_t NoWatchdog = -1;
+constexpr int32_t QueryWatchdogTicks = 36;
+constexpr int32_t DownloadWatchdogTicks = 270;
+
+// The one path to the radio. Refers to the port component and the message
+// pump; owns neither.
+struct TCommLink {
+    uint8_t Active = 0;
+    uint8_t Idle = 0;
+    int32_t Mode = lmRaw;
+    TPortComponent* Port = nullptr;
+    int32_t WatchdogHandle = NoWatchdog;
+    int32_t WatchdogTicks = 0;
+    TMessagePump* Pump = nullptr;
+};
+
+void InitCommLink(TCommLink& link, TMessagePump& pump);
+// On failure errorText holds the operator-facing reason.
+bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText);
+void CloseLink(TCommLink& link);
+
+void SetActive(TCommLink& link, bool active);
+bool IsActive(const TCommLink& link);
+bool IsIdle(const TCommLink& link);
+void SetLinkMode(TCommLink& link, TLinkMode mode);
+void SetLinkBaud(TCommLink& link, int32_t rate);
+
+bool AddWatchdog(TCommLink& link, int32_t ticks);
+void RemoveWatchdog(TCommLink& link);
+void ArmWatchdog(TCommLink& link);
+void DisarmWatchdog(TCommLink& link);
+// What the window does when the port's timer trigger fires: end a quiet wait.
+void WatchdogExpired(TCommLink& link);
+
+// A message sent while the port is closed is dropped.
+void SendLinkMessage(TCommLink& link, const TLinkMessage& message);
+// The returned message means something only when LinkResult is lrOk right after.
+TLinkMessage ReceiveOneOf(TCommLink& link, const TLinkMessage& expectedA, int lengthA,
+                          bool rawChecksum, const TLinkMessage& expectedB, int lengthB,
+                          uint8_t& whichReply);
+TLinkMessage ReceiveAnyFrame(TCommLink& link);
+TLinkResult LinkResult(const TCommLink& link);
+
+uint8_t BaudRateCode(int32_t rate);
+// Sends message 42 at the current rate, then switches the port to `rate`.
+void SendBaudChange(TCommLink& link, int32_t rate);

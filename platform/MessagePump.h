@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+constexpr int32_t TickMilliseconds = 55;
+
+// The window system's message queue, as the long operations see it.
+class TMessagePump {
+public:
+    virtual ~TMessagePump() = default;
+    // Handles every pending event, then returns.
+    virtual void ProcessMessages() = 0;
+    // Blocks until at least one event is pending (serial data, a timer,
+    // operator input), then handles the pending events.
+    virtual void WaitAndProcessMessages() = 0;
+    // Waits until more than `ticks` ticks have passed, dispatching events.
+    virtual void DelayTicks(int32_t ticks) = 0;
+    // Milliseconds of a monotonic clock divided by 55.
+    virtual int64_t TickCount() = 0;
+};

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+// The serial port component the link sits on. Implementations: the Qt one in
+// platform/qt, and the in-memory fake of the tests.
+
+// Any failure to open the port.
+class EPortError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The port exists but another program (or this one) holds it.
+class EPortInUse : public EPortError {
+public:
+    using EPortError::EPortError;
+};
+
+class TPortComponent {
+public:
+    virtual ~TPortComponent() = default;
+
+    // Throws EPortInUse when the device is held elsewhere, EPortError otherwise.
+    virtual void Open() = 0;
+    // Stops all traffic; does nothing when closed.
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+
+    virtual void SetComNumber(int number) = 0;
+    virtual int ComNumber() const = 0;
+    // On an open port the new rate takes effect only after the queued bytes
+    // have left the line. Setting the current rate does nothing.
+    virtual void SetBaud(int32_t rate) = 0;
+    virtual int32_t Baud() const = 0;
+    virtual void SetRS485Mode(bool on) = 0;
+    virtual bool RS485Mode() const = 0;
+
+    // Never blocks.
+    virtual bool CharReady() = 0;
+    // Only after CharReady.
+    virtual uint8_t GetChar() = 0;
+    // Queues the bytes and returns without waiting for them to leave.
+    virtual void PutBlock(const uint8_t* data, int count) = 0;
+    virtual int OutBuffFree() = 0;
+    virtual int OutBuffUsed() = 0;
+    virtual bool CTS() = 0;
+    virtual void FlushInBuffer() = 0;
+    virtual void FlushOutBuffer() = 0;
+
+    // Timer triggers count 55 ms ticks. AddTimerTrigger returns 0 when none can be made.
+    virtual int AddTimerTrigger() = 0;
+    // With activate the trigger restarts and expires once after `ticks`
+    // (0 keeps its previous interval); without, it stops.
+    virtual void SetTimerTrigger(int handle, int32_t ticks, bool activate) = 0;
+    virtual void RemoveTrigger(int handle) = 0;
+
+    // Raised once per expiry of an active trigger, through the event queue.
+    std::function<void(int handle)> OnTriggerTimer;
+};

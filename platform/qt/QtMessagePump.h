@@ -1,0 +1,19 @@
+#pragma once
+#include <QTimer>
+
+#include "platform/MessagePump.h"
+
+// The Qt event loop seen as the message pump of the long operations.
+class TQtMessagePump final : public TMessagePump {
+public:
+    TQtMessagePump();
+    void ProcessMessages() override;
+    void WaitAndProcessMessages() override;
+    void DelayTicks(int32_t ticks) override;
+    int64_t TickCount() override;
+
+private:
+    // Wakes a blocked wait whose condition changes without an event of its
+    // own (the kernel's output queue draining).
+    QTimer m_Wake;
+};

@@ -1,0 +1,4 @@
+#include <gtest/gtest.h>
+
+#include "link/Comm.h"
+#include "tests/support/FakePort.h"
