@@ -33,6 +33,9 @@ constexpr const char* ImageAttributesResource = "ResourceAttributes_";
 
 // Condenses series, platform and branch; no names of its own.
 using RadioType = uint8_t;
+// The intended code of a record whose series is neither 0 nor 1. No attached
+// radio ever reports it, so such a build refuses every radio at the target check.
+constexpr RadioType UnknownRadioType = 0;
 
 // Fills the record from its start as far as the bytes reach; the rest stays zero.
 TImageAttributes DecodeImageAttributes(std::span<const uint8_t> bytes);
@@ -40,6 +43,7 @@ std::array<uint8_t, ImageAttributesSize> EncodeImageAttributes(const TImageAttri
 // False when the resource is missing or cannot be read; the record is then all zero.
 bool LoadImageAttributes(TResourceStore& store, TImageAttributes& record);
 
+// An index outside its table reads "Unknown (n)".
 std::string SeriesName(uint8_t index);
 std::string PlatformName(uint8_t index);
 std::string BranchName(uint8_t index);

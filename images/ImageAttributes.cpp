@@ -1,0 +1,132 @@
+#include "images/ImageAttributes.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// What a radio of an unknown series reports: never UnknownRadioType, so that
+// a record of an unknown series matches no radio at all.
+constexpr RadioType ReportedUnknownRadioType = 0xFF;
+static_assert(ReportedUnknownRadioType != UnknownRadioType);
+
+constexpr const char* SeriesNames[] = {"8200", "8400"};
+constexpr const char* PlatformNames[] = {"ARM", "Power PC"};
+constexpr const char* BranchNames[] = {"", "NonTPX", "TPX", "VQM", "Z"};
+constexpr const char* UpgradeTypeNames[] = {"Application", "Boot", "DSP", "Application_Boot"};
+
+template <size_t N> std::string NameAt(const char* const (&table)[N], uint8_t index) {
+    if (index < N)
+        return table[index];
+    return "Unknown (" + std::to_string(index) + ")";
+}
+
+// Bytes beyond the end of `bytes` read as zero, so a short record keeps its
+// remaining fields at zero.
+uint32_t Little32(std::span<const uint8_t> bytes, size_t offset) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        if (offset + i < bytes.size())
+            value |= static_cast<uint32_t>(bytes[offset + i]) << (8 * i);
+    return value;
+}
+
+uint8_t ByteAt(std::span<const uint8_t> bytes, size_t offset) {
+    return offset < bytes.size() ? bytes[offset] : 0;
+}
+
+void PutLittle32(uint8_t* out, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+} // namespace
+
+TImageAttributes DecodeImageAttributes(std::span<const uint8_t> bytes) {
+    TImageAttributes record;
+    record.AppLoaderParts = static_cast<int32_t>(Little32(bytes, 0));
+    record.AppCodeParts = static_cast<int32_t>(Little32(bytes, 4));
+    record.BootLoaderParts = static_cast<int32_t>(Little32(bytes, 8));
+    record.BootCodeParts = static_cast<int32_t>(Little32(bytes, 12));
+    record.BootMajor = Little32(bytes, 16);
+    record.BootMinor = Little32(bytes, 20);
+    record.Series = ByteAt(bytes, 24);
+    record.Platform = ByteAt(bytes, 25);
+    record.Branch = ByteAt(bytes, 26);
+    record.UpgradeType = ByteAt(bytes, 27);
+    return record;
+}
+
+std::array<uint8_t, ImageAttributesSize> EncodeImageAttributes(const TImageAttributes& record) {
+    std::array<uint8_t, ImageAttributesSize> out{};
+    PutLittle32(&out[0], static_cast<uint32_t>(record.AppLoaderParts));
+    PutLittle32(&out[4], static_cast<uint32_t>(record.AppCodeParts));
+    PutLittle32(&out[8], static_cast<uint32_t>(record.BootLoaderParts));
+    PutLittle32(&out[12], static_cast<uint32_t>(record.BootCodeParts));
+    PutLittle32(&out[16], record.BootMajor);
+    PutLittle32(&out[20], record.BootMinor);
+    out[24] = record.Series;
+    out[25] = record.Platform;
+    out[26] = record.Branch;
+    out[27] = record.UpgradeType;
+    return out;
+}
+
+bool LoadImageAttributes(TResourceStore& store, TImageAttributes& record) {
+    record = TImageAttributes{};
+    try {
+        const auto resource = store.Find(ImageAttributesResource, "TEXT");
+        if (!resource.found)
+            return false;
+        // Anything past the 28 bytes is not part of the record.
+        record = DecodeImageAttributes(
+            resource.data.first(std::min<size_t>(resource.data.size(), ImageAttributesSize)));
+        return true;
+    } catch (const std::exception&) {
+        record = TImageAttributes{};
+        return false;
+    }
+}
+
+std::string SeriesName(uint8_t index) {
+    return NameAt(SeriesNames, index);
+}
+std::string PlatformName(uint8_t index) {
+    return NameAt(PlatformNames, index);
+}
+std::string BranchName(uint8_t index) {
+    return NameAt(BranchNames, index);
+}
+std::string UpgradeTypeName(uint8_t index) {
+    return NameAt(UpgradeTypeNames, index);
+}
+
+RadioType IntendedRadioType(uint8_t series, uint8_t branch, bool platformIsArm) {
+    if (series == 0)
+        return branch == 4 ? 6 : 4;
+    if (series == 1) {
+        // The platform wins over the branch: an ARM radio of branch 4 is still 1.
+        if (platformIsArm)
+            return 1;
+        return branch == 4 ? 7 : 5;
+    }
+    return UnknownRadioType;
+}
+
+RadioType ReportedRadioType(uint8_t series, int major, int minor) {
+    if (series == 0)
+        return major == 4 ? 6 : 4;
+    if (series == 1) {
+        if (major == 4)
+            return 7;
+        if (major >= 2)
+            return 5;
+        if (major == 1)
+            return minor >= 9 ? 5 : 1;
+        if (major == 0)
+            return 1;
+        // The radio's bytes are 0 to 255; a negative major has no row.
+        return ReportedUnknownRadioType;
+    }
+    return ReportedUnknownRadioType;
+}

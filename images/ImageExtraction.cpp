@@ -1,0 +1,124 @@
+#include "images/ImageExtraction.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int JoinBufferSize = 1024;
+
+std::string PartPath(const std::string& directory, const std::string& base, int n) {
+    return directory + "/" + base + "." + std::to_string(n);
+}
+
+// Creates or replaces the file; false when any byte did not reach it.
+bool SaveFile(const std::string& path, std::span<const uint8_t> data) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written =
+        data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+// Size of an ordinary file, or -1 when there is none.
+int64_t RegularFileSize(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
+// Writes the parts of one image; returns how many were saved and their bytes.
+struct TSavedParts {
+    int Count = 0;
+    int64_t Bytes = 0;
+};
+
+TSavedParts SaveParts(TResourceStore& store, const std::string& directory, const std::string& base,
+                      bool bootSet, int count) {
+    TSavedParts saved;
+    for (int n = 1; n <= count; ++n) {
+        try {
+            const std::string name = base + (bootSet ? "_Boot" : "") + "_" + std::to_string(n);
+            const auto resource = store.Find(name, "TEXT");
+            if (!resource.found)
+                continue;
+            if (!SaveFile(PartPath(directory, base, n), resource.data))
+                continue;
+            ++saved.Count;
+            saved.Bytes += static_cast<int64_t>(resource.data.size());
+        } catch (const std::exception&) {
+            // An unreadable part counts as missing; the image then fails as a whole.
+        }
+    }
+    return saved;
+}
+
+// A joined file shorter or longer than its parts (a full disk, a part gone
+// between saving and joining) must not reach the radio, so it does not count.
+bool JoinImage(const std::string& directory, const std::string& base, int count,
+               const TSavedParts& saved) {
+    if (saved.Count != count)
+        return false;
+    const std::string target = JoinParts(directory, base, count, "hex");
+    return RegularFileSize(target) == saved.Bytes;
+}
+
+void DeleteParts(const std::string& directory, const std::string& base, int count) {
+    for (int n = 1; n <= count; ++n)
+        std::remove(PartPath(directory, base, n).c_str());
+}
+
+} // namespace
+
+std::string JoinParts(const std::string& directory, const std::string& base, int count,
+                      const std::string& extension) {
+    const std::string target = directory + "/" + base + "." + extension;
+    std::FILE* out = std::fopen(target.c_str(), "wb");
+    if (!out)
+        return target;
+    char buffer[JoinBufferSize];
+    for (int i = 1; i <= count; ++i) {
+        const std::string part = PartPath(directory, base, i);
+        const int64_t size = RegularFileSize(part);
+        if (size < 0)
+            continue;
+        std::FILE* in = std::fopen(part.c_str(), "rb");
+        if (!in)
+            continue;
+        int64_t copied = 0;
+        while (copied < size) {
+            const size_t got = std::fread(buffer, 1, sizeof buffer, in);
+            // A part that shrank or cannot be read ends its copy early.
+            if (got == 0)
+                break;
+            if (std::fwrite(buffer, 1, got, out) != got)
+                break;
+            copied += static_cast<int64_t>(got);
+        }
+        std::fclose(in);
+    }
+    std::fclose(out);
+    return target;
+}
+
+TExtractionResult ExtractImages(TResourceStore& store, const TImageAttributes& attributes,
+                                bool bootSet, const std::string& directory) {
+    const int loaderCount = bootSet ? attributes.BootLoaderParts : attributes.AppLoaderParts;
+    const int codeCount = bootSet ? attributes.BootCodeParts : attributes.AppCodeParts;
+
+    TExtractionResult result;
+    const TSavedParts loader = SaveParts(store, directory, "Loader", bootSet, loaderCount);
+    result.LoaderJoined = JoinImage(directory, "Loader", loaderCount, loader);
+    // The code image is tried even when the loader failed.
+    const TSavedParts code = SaveParts(store, directory, "Code", bootSet, codeCount);
+    result.CodeJoined = JoinImage(directory, "Code", codeCount, code);
+
+    DeleteParts(directory, "Loader", loaderCount);
+    DeleteParts(directory, "Code", codeCount);
+    return result;
+}
