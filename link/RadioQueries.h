@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+#include "images/ImageAttributes.h"
+#include "link/Comm.h"
+
+// The radio's version information, in the order it is asked for.
+struct TVersionBlock {
+    uint8_t FileFormatVersion[2];
+    uint8_t DspSoftwareVersion[3];
+    uint8_t ControllerVersion[3];
+    uint8_t HardwareRevision[3];
+    uint8_t SerialNumber[8];
+    uint8_t BootLoadVersion[2];
+    uint8_t TPXVersion[2];
+};
+static_assert(sizeof(TVersionBlock) == 23);
+
+// Fills the block over an open, active, framed link, with its own 36-tick
+// watchdog. lrOk, lrNoBootLoadVersion and lrNoTpxVersion mean the block holds
+// the answers; a field answered by the negative reply holds zeros.
+TLinkResult QueryVersionInfo(TCommLink& link, RadioType radioType, TVersionBlock& block,
+                             bool wantTpxVersion);
+// The exchanges of QueryVersionInfo without creating or removing the watchdog.
+TLinkResult ReadVersionBlock(TCommLink& link, RadioType radioType, TVersionBlock& block,
+                             bool wantTpxVersion);
+// Major and minor boot load version, with its own 36-tick watchdog.
+TLinkResult QueryBootLoadVersion(TCommLink& link, RadioType radioType, uint8_t version[2]);
