@@ -207,12 +207,8 @@ TLinkResult DownloadImage(std::FILE* file, bool isApplication) {
 
     char line[LineBufferSize];
     uint16_t words[MaxRecordWords];
-    while (Session.result == lrOk && std::fgets(line, LineBufferSize, file)) {
-        if (IsEndRecord(line))
-            break;
-        const TRecordKind kind = RecordKindOf(line);
-        if (kind < rkS1 || kind > rkS3)
-            continue;
+    TRecordKind kind = rkOther;
+    while (Session.result == lrOk && NextDataRecord(file, line, kind)) {
         Session.progress += RecordLayout[kind].ProgressWeight;
         const int count = RecordDataWords(line, words);
         for (int i = 0; i < count && Session.result == lrOk; ++i)

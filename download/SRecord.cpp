@@ -109,3 +109,14 @@ int RecordDataWords(const char* line, uint16_t (&words)[MaxRecordWords]) {
     }
     return count;
 }
+
+bool NextDataRecord(std::FILE* file, char (&line)[LineBufferSize], TRecordKind& kind) {
+    while (std::fgets(line, LineBufferSize, file)) {
+        if (IsEndRecord(line))
+            return false;
+        kind = RecordKindOf(line);
+        if (kind >= rkS1 && kind <= rkS3)
+            return true;
+    }
+    return false;
+}

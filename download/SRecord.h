@@ -36,3 +36,8 @@ uint16_t DataWordAt(const char* line, int column);
 //    byte of a word whose high byte is FF (erased flash), so the record checksum
 //    is never sent as data.
 int RecordDataWords(const char* line, uint16_t (&words)[MaxRecordWords]);
+
+// Reads lines of at most LineBufferSize - 1 characters (a longer line comes in
+// pieces, each taken as a line of its own) up to the next S1/S2/S3 line.
+// Returns false at end of file or at an S9/S7 line, which ends the image.
+bool NextDataRecord(std::FILE* file, char (&line)[LineBufferSize], TRecordKind& kind);

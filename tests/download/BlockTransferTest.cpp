@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "download/BlockTransfer.h"
+#include "tests/download/DownloadFixture.h"
+
+namespace {
+
+using K = TRadioAnswer::TKind;
+
+const std::string Ok = "";
+const std::string NoResponseText = "Communication problem during code download.";
+const std::string CancelledText = "Code download timed out or canceled by user.";
+const std::string LoaderText = "Downloading Loader code ...";
+
+class BlockTransfer : public TLinkFixture {
+  protected:
+    BlockTransfer() {
+        AddWatchdog(link, DownloadWatchdogTicks);
+        BeginDownloadSession(link, RecordStatus, AsForm(statuses), &bar);
+    }
+};
+
+// The blocks carry the data bytes in file order, then FF up to whole pairs.
+TEST_F(BlockTransfer, SendsWholePairsOfBlocksWithFiller) {
+    const struct {
+        const char* name;
+        int words;
+        int blocks;
+    } rows[] = {
+        {"no data: two filler blocks", 0, 2},
+        {"64 words: a data block and a filler block", 64, 2},
+        {"65 words: the second block holds one word", 65, 2},
+        {"128 words: one pair without filler", 128, 2},
+        {"129 words: a second pair, mostly filler", 129, 4},
+        {"1000 words", 1000, 16},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TFakePort port;
+        TCommLink link;
+        InitCommLink(link, port);
+        std::string error;
+        OpenLink(link, port, error);
+        SetActive(link, true);
+        SetLinkMode(link, lmFramed);
+        AddWatchdog(link, DownloadWatchdogTicks);
+        TScriptedRadio radio(port, link);
+        TStatusLog log;
+        BeginDownloadSession(link, RecordStatus, AsForm(log), nullptr);
+        TImageFile image(MakeImage(row.words));
+
+        ASSERT_EQ(DownloadImage(image.get(), false), lrOk);
+
+        std::vector<uint8_t> expected = ImageBytes(row.words);
+        expected.resize(static_cast<size_t>(row.blocks) * 128, 0xFF);
+        std::vector<uint8_t> sent;
+        for (const auto& block : radio.Blocks) {
+            ASSERT_EQ(block.size(), 128u);
+            sent.insert(sent.end(), block.begin(), block.end());
+        }
+        EXPECT_EQ(sent, expected);
+
+        std::vector<int> ids = {47};
+        for (int b = 0; b < row.blocks; ++b) {
+            ids.push_back(48);
+            if (b % 2 == 1)
+                ids.push_back(6);
+        }
+        ids.push_back(5);
+        EXPECT_EQ(port.SentIds(), ids);
+        EXPECT_EQ(log, (TStatusLog{LoaderText}));
+    }
+}
+
+TEST_F(BlockTransfer, PairSumCoversFillerAsLittleEndianWords) {
+    TImageFile image(MakeImage(0));
+    EXPECT_EQ(DownloadImage(image.get(), false), lrOk);
+    EXPECT_EQ(radio.PairSums, (std::vector<uint16_t>{0xFF80}));
+    EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48, 48, 6, 5}));
+}
+
+TEST_F(BlockTransfer, ProgressMovesOnlyAfterWholeBlocks) {
+    // 65 words: eight records of 8 words and one of 1, weight 3 each.
+    TImageFile image(MakeImage(65));
+    const int32_t maximum = static_cast<int32_t>(image.Size() / 4 + 64);
+    ASSERT_EQ(DownloadImage(image.get(), true), lrOk);
+    EXPECT_EQ(bar.Ranges, (std::vector<std::pair<int32_t, int32_t>>{{0, maximum}}));
+    // The first block goes when the 65th word (ninth record) arrives.
+    EXPECT_EQ(bar.Positions, (std::vector<int32_t>{0, 27 + 64, 27 + 128}));
+    EXPECT_EQ(statuses, (TStatusLog{"Downloading Application code ..."}));
+}
+
+struct TBehaviourRow {
+    const char* name;
+    std::string image;
+    std::vector<TRadioOverride> overrides;
+    TLinkResult result;
+    std::vector<int> sentIds;
+    std::string lastStatus; // empty: only the "Downloading" text was shown
+};
+
+// One data word B312 plus 127 filler words: the pair sums to 1234.
+const std::string SumIs1234 = "S1050000B31234\n";
+
+TEST_F(BlockTransfer, FollowsTheRadioThroughEachExchange) {
+    const std::vector<int> clean = {47, 48, 48, 6, 5};
+    const std::vector<int> mismatch = {47, 48, 48, 7, 48, 48, 48, 48};
+    const std::vector<int> mismatchThenEnd = {47, 48, 48, 7, 48, 48, 48, 48, 5};
+    // The first pair completes inside the record loop, so a failure there sends no
+    // message 5; with SumIs1234 the pair completes in the filler, which does.
+    const std::string twoPairs = MakeImage(129);
+    const TBehaviourRow rows[] = {
+        {"sum 12 34 is read high byte first",
+         SumIs1234,
+         {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0x12, 0x34})}},
+         lrOk,
+         clean,
+         Ok},
+        {"sum 34 12 does not match 1234",
+         SumIs1234,
+         {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0x34, 0x12})}},
+         lrCancelled,
+         mismatchThenEnd,
+         CancelledText},
+        {"49 answering the announcement starts the download",
+         SumIs1234,
+         {{TRadioTurn::Announce, 0, Answer(K::Plain49)}},
+         lrOk,
+         clean,
+         Ok},
+        {"49 with an address after a pair's first block is its acknowledgement",
+         SumIs1234,
+         {{TRadioTurn::FirstBlock, 0, Answer(K::Verify49, {0, 1, 0x2A, 0xF0})}},
+         lrOk,
+         clean,
+         Ok},
+        {"a plain 49 at an acknowledgement wait is passed over",
+         SumIs1234,
+         {{TRadioTurn::FirstBlock, 0, Answer(K::Plain49ThenAck)}},
+         lrOk,
+         clean,
+         Ok},
+        {"a plain 49 alone leaves the wait to the watchdog",
+         twoPairs,
+         {{TRadioTurn::FirstBlock, 0, Answer(K::Plain49)}},
+         lrNoResponse,
+         {47, 48},
+         NoResponseText},
+        {"49 in place of the sum counts as a mismatch",
+         twoPairs,
+         {{TRadioTurn::SecondBlock, 0, Answer(K::Plain49)}},
+         lrCancelled,
+         mismatch,
+         CancelledText},
+        {"mismatch: four resends, nothing awaited after the last",
+         twoPairs,
+         {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0, 0})},
+          {TRadioTurn::Resend, 3, Answer(K::Silent)}},
+         lrCancelled,
+         mismatch,
+         CancelledText},
+        {"verify failure after a pair",
+         twoPairs,
+         {{TRadioTurn::Verdict, 0, Answer(K::Verify49, {0x00, 0x01, 0x2A, 0xF0})}},
+         lrVerifyFailed,
+         {47, 48, 48, 6},
+         "Flash Verify failed at address: 0x00012AF0"},
+        {"verify failure on the filler pair still ends the image",
+         twoPairs,
+         {{TRadioTurn::Verdict, 1, Answer(K::Verify49, {0xDE, 0xAD, 0xbe, 0x0F})}},
+         lrVerifyFailed,
+         {47, 48, 48, 6, 48, 48, 6, 5},
+         "Flash Verify failed at address: 0xDEADBE0F"},
+        {"verify failure at a resend's acknowledgement",
+         SumIs1234,
+         {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0, 0})},
+          {TRadioTurn::Resend, 1, Answer(K::Verify49, {1, 2, 3, 4})}},
+         lrVerifyFailed,
+         {47, 48, 48, 7, 48, 48, 5},
+         "Flash Verify failed at address: 0x01020304"},
+        {"silent at the announcement",
+         SumIs1234,
+         {{TRadioTurn::Announce, 0, Answer(K::Silent)}},
+         lrNoResponse,
+         {47},
+         NoResponseText},
+        {"silent after a pair's first block",
+         twoPairs,
+         {{TRadioTurn::FirstBlock, 0, Answer(K::Silent)}},
+         lrNoResponse,
+         {47, 48},
+         NoResponseText},
+        {"silent at the sum wait",
+         twoPairs,
+         {{TRadioTurn::SecondBlock, 0, Answer(K::Silent)}},
+         lrNoResponse,
+         {47, 48, 48},
+         NoResponseText},
+        {"silent after the verdict",
+         twoPairs,
+         {{TRadioTurn::Verdict, 0, Answer(K::Silent)}},
+         lrNoResponse,
+         {47, 48, 48, 6},
+         NoResponseText},
+        {"silent after a resend",
+         twoPairs,
+         {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0, 0})},
+          {TRadioTurn::Resend, 0, Answer(K::Silent)}},
+         lrNoResponse,
+         {47, 48, 48, 7, 48},
+         NoResponseText},
+        {"silent at the filler pair's sum wait: message 5 still goes out",
+         SumIs1234,
+         {{TRadioTurn::SecondBlock, 0, Answer(K::Silent)}},
+         lrNoResponse,
+         {47, 48, 48, 5},
+         NoResponseText},
+        {"Stop during a quiet wait closes the port under it",
+         twoPairs,
+         {{TRadioTurn::SecondBlock, 0, Answer(K::Stop)}},
+         lrNoResponse,
+         {47, 48, 48},
+         NoResponseText},
+    };
+    for (const TBehaviourRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TFakePort port;
+        TCommLink link;
+        InitCommLink(link, port);
+        std::string error;
+        OpenLink(link, port, error);
+        SetActive(link, true);
+        SetLinkMode(link, lmFramed);
+        port.OnTriggerTimer = [&](int) { WatchdogExpired(link); };
+        AddWatchdog(link, DownloadWatchdogTicks);
+        TScriptedRadio radio(port, link);
+        radio.Overrides = row.overrides;
+        TStatusLog log;
+        BeginDownloadSession(link, RecordStatus, AsForm(log), nullptr);
+        TImageFile image(row.image);
+
+        EXPECT_EQ(DownloadImage(image.get(), false), row.result);
+        EXPECT_EQ(port.SentIds(), row.sentIds);
+        TStatusLog expected;
+        if (row.sentIds.size() > 1 || row.result == lrOk)
+            expected.push_back(LoaderText);
+        if (!row.lastStatus.empty())
+            expected.push_back(row.lastStatus);
+        EXPECT_EQ(log, expected);
+    }
+}
+
+TEST_F(BlockTransfer, ResendsThePairsSecondBlock) {
+    radio.Overrides = {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0, 0})}};
+    TImageFile image(MakeImage(128));
+    EXPECT_EQ(DownloadImage(image.get(), false), lrCancelled);
+    ASSERT_EQ(radio.Blocks.size(), 6u);
+    for (size_t i = 2; i < radio.Blocks.size(); ++i)
+        EXPECT_EQ(radio.Blocks[i], radio.Blocks[1]) << "resend " << i - 1;
+    EXPECT_NE(radio.Blocks[0], radio.Blocks[1]);
+}
+
+TEST_F(BlockTransfer, StoppedLinkEndsAtTheFirstWait) {
+    SetActive(link, false);
+    TImageFile image(MakeImage(10));
+    EXPECT_EQ(DownloadImage(image.get(), false), lrCancelled);
+    EXPECT_EQ(port.SentIds(), (std::vector<int>{47}));
+    EXPECT_EQ(statuses, (TStatusLog{CancelledText}));
+}
+
+TEST_F(BlockTransfer, ReadsOnFromTheFilesPosition) {
+    TImageFile image(MakeImage(64) + MakeImage(1));
+    ASSERT_EQ(DownloadImage(image.get(), false), lrOk);
+    ASSERT_EQ(DownloadImage(image.get(), false), lrOk);
+    ASSERT_EQ(radio.Blocks.size(), 4u);
+    std::vector<uint8_t> second = ImageBytes(1);
+    second.resize(128, 0xFF);
+    EXPECT_EQ(radio.Blocks[2], second);
+}
+
+} // namespace

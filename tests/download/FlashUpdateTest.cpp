@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "download/FlashUpdate.h"
+#include "tests/download/DownloadFixture.h"
+
+namespace {
+
+using K = TRadioAnswer::TKind;
+
+const std::string Preparing = "Preparing to download ...";
+const std::string LoaderText = "Downloading Loader code ...";
+const std::string CodeText = "Downloading Application code ...";
+const std::string Finished = "Download finished.";
+const std::string Erase40 = "Erasing flash (40 seconds)...";
+const std::string Erase80 = "Erasing flash (80 seconds)...";
+
+class FlashUpdateTest : public TLinkFixture {
+  protected:
+    TLinkResult Run(int radioType, bool boot) {
+        return FlashUpdate(link, loader.get(), code.get(), RecordStatus, AsForm(statuses),
+                           radioType, &bar, boot);
+    }
+    TImageFile loader{MakeImage(100)};
+    TImageFile code{MakeImage(300)};
+};
+
+TEST_F(FlashUpdateTest, PausesForTheEraseByTheFirstMatchingRule) {
+    const struct {
+        const char* name;
+        int radioType;
+        bool boot;
+        int32_t ticks;
+        std::string text; // empty: none
+    } rows[] = {
+        {"type 1", 1, false, 18, ""},        {"type 1, boot", 1, true, 18, ""},
+        {"type 4", 4, false, 720, Erase40},  {"type 4, boot", 4, true, 18, ""},
+        {"type 5", 5, false, 1440, Erase80}, {"type 5, boot", 5, true, 18, ""},
+        {"type 6", 6, false, 1440, Erase80}, {"type 6, boot", 6, true, 18, ""},
+        {"type 7", 7, false, 1440, Erase80}, {"type 7, boot", 7, true, 18, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TFakePort port;
+        TCommLink link;
+        InitCommLink(link, port);
+        std::string error;
+        OpenLink(link, port, error);
+        SetActive(link, true);
+        SetLinkMode(link, lmFramed);
+        port.OnTriggerTimer = [&](int) { WatchdogExpired(link); };
+        TScriptedRadio radio(port, link);
+        TStatusLog log;
+        TImageFile loader(MakeImage(1));
+        TImageFile code(MakeImage(1));
+
+        EXPECT_EQ(FlashUpdate(link, loader.get(), code.get(), RecordStatus, AsForm(log),
+                              row.radioType, nullptr, row.boot),
+                  lrOk);
+        EXPECT_EQ(port.Delays, (std::vector<int32_t>{row.ticks}));
+        TStatusLog expected = {Preparing, LoaderText};
+        if (!row.text.empty())
+            expected.push_back(row.text);
+        expected.insert(expected.end(), {CodeText, Finished});
+        EXPECT_EQ(log, expected);
+        EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48, 48, 6, 5, 47, 48, 48, 6, 5}));
+        EXPECT_EQ(link.WatchdogHandle, NoWatchdog) << "the watchdog is removed at the end";
+    }
+}
+
+TEST_F(FlashUpdateTest, RestartsTheBarForTheCode) {
+    ASSERT_EQ(Run(4, false), lrOk);
+    // The code image: 300 words, 38 records of weight 3, six blocks.
+    EXPECT_EQ(bar.Ranges, (std::vector<std::pair<int32_t, int32_t>>{
+                              {0, static_cast<int32_t>(loader.Size() / 4 + 64)},
+                              {0, static_cast<int32_t>(code.Size() / 4 + 64)}}));
+    EXPECT_EQ(bar.Positions.front(), 0);
+    EXPECT_EQ(bar.Positions.back(), 38 * 3 + 6 * 64);
+    EXPECT_EQ(radio.Blocks.size(), 4u + 6u);
+}
+
+TEST_F(FlashUpdateTest, LoaderFailureEndsTheUpdate) {
+    radio.Overrides = {{TRadioTurn::FirstBlock, 0, Answer(K::Silent)}};
+    EXPECT_EQ(Run(5, false), lrNoResponse);
+    EXPECT_EQ(statuses,
+              (TStatusLog{Preparing, LoaderText, "Communication problem during code download."}));
+    EXPECT_TRUE(port.Delays.empty());
+    EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48}));
+    EXPECT_EQ(link.WatchdogHandle, NoWatchdog);
+}
+
+TEST_F(FlashUpdateTest, CodeFailureShowsItsMessageLast) {
+    // The loader's single pair, then the code's first pair.
+    radio.Overrides = {{TRadioTurn::Verdict, 1, Answer(K::Verify49, {0x00, 0x01, 0x2A, 0xF0})}};
+    EXPECT_EQ(Run(7, false), lrVerifyFailed);
+    EXPECT_EQ(statuses, (TStatusLog{Preparing, LoaderText, Erase80, CodeText,
+                                    "Flash Verify failed at address: 0x00012AF0"}));
+}
+
+TEST_F(FlashUpdateTest, NoWatchdogNoUpdate) {
+    port.HandOutNoTrigger = true;
+    EXPECT_EQ(Run(1, false), lrNoResponse);
+    EXPECT_EQ(statuses, (TStatusLog{Preparing}));
+    EXPECT_TRUE(port.SentIds().empty());
+}
+
+TEST_F(FlashUpdateTest, StopDuringThePauseEndsTheCodeDownload) {
+    // Ten seconds into the 80-second pause.
+    port.At(10'000 + 200, [this] {
+        SetActive(link, false);
+        CloseLink(link);
+    });
+    EXPECT_EQ(Run(6, false), lrCancelled);
+    EXPECT_EQ(port.Delays, (std::vector<int32_t>{1440}));
+    EXPECT_GE(port.Now(), 1440 * 55) << "Stop does not shorten the pause";
+    // The code's announcement goes nowhere and its first wait ends at once.
+    EXPECT_EQ(statuses, (TStatusLog{Preparing, LoaderText, Erase80,
+                                    "Code download timed out or canceled by user."}));
+    EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48, 48, 6, 48, 48, 6, 5}));
+}
+
+} // namespace
