@@ -1,0 +1,153 @@
+#pragma once
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "link/MessageCatalogue.h"
+#include "tools/virtual-radio/RadioFrames.h"
+
+// Times are nanoseconds on whatever monotonic clock the caller uses.
+using TRadioTime = int64_t;
+
+struct TRadioOptions {
+    enum class TMode { Auto, Flash, Dsp };
+
+    uint8_t FileFormat[2] = {1, 2};
+    uint8_t DspVersion[3] = {1, 2, 3};
+    uint8_t Controller[3] = {2, 0, 1};
+    uint8_t HardwareRevision[3] = {1, 0, 0};
+    uint8_t SerialNumber[8] = {0x0A, 0x00, 0xFF, 0x10, 0x01, 0x02, 0x03, 0x04};
+    // 1.12 lets the sample firmware (boot 1.13) through the boot version check.
+    uint8_t BootLoad[2] = {1, 12};
+    uint8_t Tpx[2] = {3, 4};
+
+    std::set<int> SilentOn;   // request ids left unanswered
+    std::set<int> NegativeOn; // request ids answered with 51 (queries) or plain 49
+    int64_t SilentAfter = -1; // frames received before going quiet
+    int64_t HangupAfter = -1; // frames received before the line drops
+    int WrongSumAt = 0;       // pair, 1-based, of every image (a DSP page counts as one)
+    int VerifyFailAt = 0;     // pair, 1-based, of every flash image
+    bool VerifyAddressGiven = false;
+    uint32_t VerifyAddress = 0;
+    int Noise = 0; // random bytes before each reply
+    uint32_t Seed = 1;
+    bool Echo = false;
+    bool NakAnnounce = false;
+    int64_t ReplyDelayNs = 0;
+    bool Pacing = false;
+    bool ExitAfterEnd = false;
+    TMode Mode = TMode::Auto;
+    std::string SaveDir; // empty: images are not written
+};
+
+// Bytes for the host and the earliest moment their first bit may go on the
+// line. ByteTimeNs is the wire time of one byte at the rate they go out at.
+struct TRadioOutput {
+    TRadioTime NotBefore = 0;
+    TRadioTime ByteTimeNs = 0;
+    std::vector<uint8_t> Bytes;
+    bool IsReply = false; // a radio frame (with its noise), not an echo
+};
+
+struct TRadioViolation {
+    int64_t Frame; // number of the host frame, 1-based
+    std::string Text;
+};
+
+struct TSavedImage {
+    std::string Name; // file name inside the save directory
+    int64_t Bytes;
+    int Resends;
+};
+
+// The radio's side of the protocol, without any transport: the caller feeds it
+// the host's bytes with the time they were read and writes out what it returns.
+class RadioEngine {
+  public:
+    explicit RadioEngine(TRadioOptions options);
+
+    std::vector<TRadioOutput> Feed(const uint8_t* data, size_t count, TRadioTime now);
+    // The last byte of a reply reached the host (turnaround latency starts here).
+    void ReplyDelivered(TRadioTime when);
+    void BytesSent(size_t count) { m_BytesSent += static_cast<int64_t>(count); }
+
+    bool HangupDue() const { return m_HangupDue; }
+    bool Finished() const { return m_Finished; }
+    int32_t Baud() const { return m_Baud; }
+    TRadioTime ByteTimeNs() const { return ByteTime(m_Baud); }
+    static TRadioTime ByteTime(int32_t baud) { return 10'000'000'000LL / baud; }
+
+    const std::vector<TRadioViolation>& Violations() const { return m_Violations; }
+    const std::vector<TSavedImage>& Images() const { return m_Images; }
+    const std::vector<int>& BaudCodes() const { return m_BaudCodes; }
+    const std::vector<int64_t>& TurnaroundsNs() const { return m_Turnarounds; }
+    int64_t FramesReceived() const { return m_FramesReceived; }
+    int64_t FramesSent() const { return m_FramesSent; }
+    int64_t UpdatesCompleted() const { return m_UpdatesCompleted; }
+
+    std::string ReportJson() const;
+
+  private:
+    enum class TPhase { Idle, Image, BetweenImages, Pages };
+    enum class TPairState { FirstBlock, SecondBlock, AwaitVerdict, AwaitResend };
+
+    void OnFrame(HostFrameReader::TEvent event, const TLinkMessage& message);
+    void OnMessage(int id, const TLinkMessage& message);
+    void OnBlock(const TLinkMessage& message);
+    void OnVerdict(bool hostSaysMatch);
+    void OnEnd();
+    void StartImage(bool pages);
+    void AbortImage();
+    bool KnownDsp() const;
+    bool KnownFlash() const;
+    void SaveUnit(const std::string& name);
+    void Reply(int requestId, int replyId, const std::vector<uint8_t>& payload = {});
+    void Violation(const std::string& text);
+
+    TRadioOptions m_Options;
+    HostFrameReader m_Reader;
+    std::mt19937 m_Random;
+    std::vector<TRadioOutput> m_Out;
+
+    int32_t m_Baud = 19200;
+    TRadioTime m_Now = 0;
+    TRadioTime m_Arrival = 0; // modelled end of the last host byte on the wire
+    bool m_ReplyEndPending = false;
+    TRadioTime m_ReplyEnd = 0;
+
+    TPhase m_Phase = TPhase::Idle;
+    TPairState m_Pair = TPairState::FirstBlock;
+    bool m_UpdateIsDsp = false; // the page phase was entered
+    int m_ImageInUpdate = 0;    // 1 = loader, 2 = code of a flash update
+    int m_PageNumber = 0;
+    int m_PairNumber = 0;        // pairs finished or in progress in this unit
+    bool m_WrongSumDone = false; // once per unit
+    uint16_t m_ReportedSum = 0;
+    uint16_t m_TrueSum = 0;
+    int m_Resends = 0;
+    int m_UnitResends = 0;
+    uint8_t m_FirstBlock[128] = {};
+    uint8_t m_SecondBlock[128] = {};
+    std::vector<uint8_t> m_Unit; // the image or page being received
+    // Found while the kind of update was still open; they count only if it
+    // turns out to be a flash update.
+    std::vector<TRadioViolation> m_Tentative;
+
+    bool m_Finished = false;
+    bool m_HangupDue = false;
+    int64_t m_FramesReceived = 0;
+    int64_t m_FramesSent = 0;
+    int64_t m_BytesReceived = 0;
+    int64_t m_BytesSent = 0;
+    int64_t m_UpdatesCompleted = 0;
+    int64_t m_AbortedUnits = 0;
+    int64_t m_TotalResends = 0;
+    std::vector<TRadioViolation> m_Violations;
+    std::vector<TSavedImage> m_Images;
+    std::vector<int> m_BaudCodes;
+    std::vector<int64_t> m_Turnarounds;
+    std::vector<std::string> m_SaveErrors;
+    int m_RequestCounts[64] = {};
+};
