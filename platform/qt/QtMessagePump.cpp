@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -13,7 +14,9 @@ TQtMessagePump::TQtMessagePump() {
     m_Wake.setTimerType(Qt::CoarseTimer);
 }
 
-void TQtMessagePump::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TQtMessagePump::ProcessMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void TQtMessagePump::WaitAndProcessMessages() {
     m_Wake.start();
@@ -22,20 +25,24 @@ void TQtMessagePump::WaitAndProcessMessages() {
 }
 
 void TQtMessagePump::DelayTicks(int32_t ticks) {
-    const int64_t end = TickCount() + ticks;
+    // Over once more than `ticks` ticks have passed: at the start of tick now + ticks + 1.
+    const int64_t endMs = (TickCount() + ticks + 1) * TickMilliseconds;
     QTimer step;
+    step.setSingleShot(true);
     step.setTimerType(Qt::PreciseTimer);
-    while (TickCount() <= end && !QCoreApplication::closingDown()) {
-        const int64_t nowMs = TickCount() * TickMilliseconds;
-        const int64_t remaining = (end + 1) * TickMilliseconds - nowMs;
-        step.start(static_cast<int>(std::max<int64_t>(1, remaining)));
+    for (int64_t now = Milliseconds(); now < endMs && !QCoreApplication::closingDown();
+         now = Milliseconds()) {
+        step.start(static_cast<int>(std::max<int64_t>(1, endMs - now)));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         step.stop();
     }
 }
 
 int64_t TQtMessagePump::TickCount() {
+    return Milliseconds() / TickMilliseconds;
+}
+
+int64_t TQtMessagePump::Milliseconds() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() /
-           TickMilliseconds;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }

@@ -5,15 +5,18 @@
 
 // The Qt event loop seen as the message pump of the long operations.
 class TQtMessagePump final : public TMessagePump {
-public:
+  public:
     TQtMessagePump();
     void ProcessMessages() override;
     void WaitAndProcessMessages() override;
     void DelayTicks(int32_t ticks) override;
     int64_t TickCount() override;
 
-private:
+    // The monotonic millisecond clock the ticks are counted on.
+    static int64_t Milliseconds();
+
+  private:
     // Wakes a blocked wait whose condition changes without an event of its
-    // own (the kernel's output queue draining).
+    // own (the kernel's output queue draining, CTS).
     QTimer m_Wake;
 };

@@ -1,0 +1,304 @@
+#include "platform/qt/QtPortComponent.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <linux/serial.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <thread>
+
+#include "platform/qt/PortMap.h"
+#include "platform/qt/QtMessagePump.h"
+#include "platform/qt/Settings.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int HighestTriggerHandle = 0xFFFF; // the link keeps handles in 16 bits
+constexpr auto DrainMargin = std::chrono::milliseconds(500);
+
+// 8N1: ten bits on the wire per byte.
+std::chrono::microseconds WireTime(int bytes, int32_t rate) {
+    return std::chrono::microseconds(int64_t{bytes} * 10'000'000 / std::max<int32_t>(rate, 1));
+}
+
+} // namespace
+
+TQtPortComponent::TQtPortComponent(const TSettings& settings, QObject* parent)
+    : TQtPortComponent([&settings](int n) { return DevicePathForCom(n, settings); }, parent) {}
+
+TQtPortComponent::TQtPortComponent(TDeviceResolver resolver, QObject* parent)
+    : QObject(parent), m_Resolver(std::move(resolver)) {
+    m_RtsRelease.setInterval(1);
+    m_RtsRelease.setTimerType(Qt::PreciseTimer);
+    connect(&m_RtsRelease, &QTimer::timeout, this, &TQtPortComponent::ReleaseRtsWhenSent);
+}
+
+TQtPortComponent::~TQtPortComponent() {
+    Close();
+}
+
+QString TQtPortComponent::DevicePath() const {
+    return m_Resolver(m_ComNumber);
+}
+
+void TQtPortComponent::Open() {
+    if (m_Port.isOpen())
+        return;
+    const QString path = DevicePath();
+    const QString where = QStringLiteral("COM%1 (%2)").arg(m_ComNumber).arg(path);
+    if (path.isEmpty())
+        throw EPortError(
+            QStringLiteral("COM%1: no device for this port").arg(m_ComNumber).toStdString());
+
+    m_Port.setPortName(path);
+    m_Port.setBaudRate(m_Baud);
+    m_Port.setDataBits(QSerialPort::Data8);
+    m_Port.setParity(QSerialPort::NoParity);
+    m_Port.setStopBits(QSerialPort::OneStop);
+    m_Port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_Port.open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError error = m_Port.error();
+        const std::string text =
+            (where + QStringLiteral(": ") + m_Port.errorString()).toStdString();
+        m_Port.clearError();
+        // Qt reports both a lock file held by another Qt program and a device
+        // the system refuses (busy, no access) as a permission error.
+        if (error == QSerialPort::PermissionError)
+            throw EPortInUse(text);
+        throw EPortError(text);
+    }
+    m_Port.clearError();
+
+    // Qt's lock file stops only Qt programs and TIOCEXCL does not stop root;
+    // ProbeDevice takes the same lock.
+    const int fd = m_Port.handle();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        m_Port.close();
+        const std::string text =
+            (where + QStringLiteral(": ")).toStdString() + std::strerror(error);
+        if (error == EWOULDBLOCK)
+            throw EPortInUse(text);
+        throw EPortError(text);
+    }
+
+    // USB adapters otherwise hold short replies for their latency timer.
+    serial_struct serial{};
+    if (::ioctl(fd, TIOCGSERIAL, &serial) == 0) {
+        serial.flags |= ASYNC_LOW_LATENCY;
+        ::ioctl(fd, TIOCSSERIAL, &serial);
+    }
+
+    int lines = TIOCM_DTR;
+    ::ioctl(fd, TIOCMBIS, &lines); // pseudo-terminals have no modem lines
+    ApplyRS485();
+}
+
+void TQtPortComponent::Close() {
+    if (!m_Port.isOpen())
+        return;
+    m_RtsRelease.stop();
+    m_Port.clear(QSerialPort::AllDirections);
+    m_Port.close();
+    m_Port.clearError();
+}
+
+bool TQtPortComponent::IsOpen() const {
+    return m_Port.isOpen();
+}
+
+void TQtPortComponent::SetBaud(int32_t rate) {
+    if (rate == m_Baud)
+        return;
+    if (m_Port.isOpen()) {
+        DrainOutput();
+        m_Port.setBaudRate(rate);
+        m_Port.clearError();
+    }
+    m_Baud = rate;
+}
+
+void TQtPortComponent::DrainOutput() {
+    const Clock::time_point start = Clock::now();
+    const int pending = static_cast<int>(m_Port.bytesToWrite()) + KernelOutputQueue();
+    const auto onTheWire = WireTime(pending, m_Baud);
+    // Plain tcdrain can hang on some USB adapters; this wait has a deadline.
+    const Clock::time_point deadline = start + onTheWire + DrainMargin;
+    auto remainingMs = [&] {
+        return static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    };
+    while (m_Port.bytesToWrite() > 0 && remainingMs() > 0) {
+        m_Port.flush();
+        if (m_Port.bytesToWrite() > 0)
+            m_Port.waitForBytesWritten(remainingMs());
+    }
+    while (KernelOutputQueue() > 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    // The kernel's count leaves out the UART's FIFO and shift register: give
+    // the bytes their time on the wire, plus two characters.
+    std::this_thread::sleep_until(start + onTheWire + WireTime(2, m_Baud));
+    m_Port.clearError();
+}
+
+int TQtPortComponent::KernelOutputQueue() const {
+    int queued = 0;
+    if (!m_Port.isOpen() || ::ioctl(m_Port.handle(), TIOCOUTQ, &queued) != 0)
+        return 0;
+    return queued;
+}
+
+void TQtPortComponent::SetRS485Mode(bool on) {
+    if (on == m_RS485)
+        return;
+    m_RS485 = on;
+    if (m_Port.isOpen())
+        ApplyRS485();
+}
+
+void TQtPortComponent::ApplyRS485() {
+    const int fd = m_Port.handle();
+    serial_rs485 rs485{};
+    if (m_RS485)
+        rs485.flags = SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
+    const bool byDriver = ::ioctl(fd, TIOCSRS485, &rs485) == 0;
+    m_RtsByHand = m_RS485 && !byDriver;
+    if (!m_RS485)
+        SetRts(true);
+    else if (m_RtsByHand)
+        SetRts(false);
+}
+
+void TQtPortComponent::SetRts(bool on) {
+    int lines = TIOCM_RTS;
+    ::ioctl(m_Port.handle(), on ? TIOCMBIS : TIOCMBIC, &lines);
+}
+
+bool TQtPortComponent::CharReady() {
+    return m_Port.isOpen() && m_Port.bytesAvailable() > 0;
+}
+
+uint8_t TQtPortComponent::GetChar() {
+    char byte = 0;
+    m_Port.getChar(&byte);
+    return static_cast<uint8_t>(byte);
+}
+
+void TQtPortComponent::PutBlock(const uint8_t* data, int count) {
+    if (!m_Port.isOpen() || count <= 0)
+        return;
+    if (m_RtsByHand) {
+        SetRts(true);
+        m_RtsRelease.start();
+    }
+    m_Port.write(reinterpret_cast<const char*>(data), count);
+    // Hand the bytes to the kernel now rather than at the next event-loop turn.
+    m_Port.flush();
+}
+
+void TQtPortComponent::ReleaseRtsWhenSent() {
+    if (!m_Port.isOpen() || !m_RtsByHand) {
+        m_RtsRelease.stop();
+        return;
+    }
+    if (m_Port.bytesToWrite() > 0 || KernelOutputQueue() > 0)
+        return;
+    int status = 0;
+    if (::ioctl(m_Port.handle(), TIOCSERGETLSR, &status) == 0 && !(status & TIOCSER_TEMT))
+        return;
+    SetRts(false);
+    m_RtsRelease.stop();
+}
+
+int TQtPortComponent::OutBuffUsed() {
+    if (!m_Port.isOpen())
+        return 0;
+    return static_cast<int>(m_Port.bytesToWrite()) + KernelOutputQueue();
+}
+
+int TQtPortComponent::OutBuffFree() {
+    return std::max(0, OutputBufferSize - OutBuffUsed());
+}
+
+bool TQtPortComponent::CTS() {
+    int lines = 0;
+    if (!m_Port.isOpen() || ::ioctl(m_Port.handle(), TIOCMGET, &lines) != 0)
+        return false;
+    return (lines & TIOCM_CTS) != 0;
+}
+
+void TQtPortComponent::FlushInBuffer() {
+    if (m_Port.isOpen())
+        m_Port.clear(QSerialPort::Input);
+}
+
+void TQtPortComponent::FlushOutBuffer() {
+    if (!m_Port.isOpen())
+        return;
+    m_Port.clear(QSerialPort::Output);
+    if (m_RtsByHand) {
+        m_RtsRelease.stop();
+        SetRts(false);
+    }
+}
+
+int TQtPortComponent::AddTimerTrigger() {
+    int handle = 1;
+    for (const auto& entry : m_Triggers) {
+        if (entry.first != handle)
+            break;
+        ++handle;
+    }
+    if (handle > HighestTriggerHandle)
+        return 0;
+    TTrigger& trigger = m_Triggers[handle];
+    trigger.timer = new QTimer(this);
+    trigger.timer->setSingleShot(true);
+    trigger.timer->setTimerType(Qt::PreciseTimer);
+    connect(trigger.timer, &QTimer::timeout, this, [this, handle] { TriggerTimeout(handle); });
+    return handle;
+}
+
+void TQtPortComponent::SetTimerTrigger(int handle, int32_t ticks, bool activate) {
+    const auto it = m_Triggers.find(handle);
+    if (it == m_Triggers.end())
+        return;
+    TTrigger& trigger = it->second;
+    if (!activate) {
+        trigger.timer->stop();
+        return;
+    }
+    if (ticks != 0)
+        trigger.ticks = ticks;
+    // Expires once more than `ticks` ticks have passed on the pump's tick clock.
+    const int64_t now = TQtMessagePump::Milliseconds();
+    trigger.expiresAtMs = (now / TickMilliseconds + trigger.ticks + 1) * TickMilliseconds;
+    trigger.timer->start(static_cast<int>(trigger.expiresAtMs - now));
+}
+
+void TQtPortComponent::TriggerTimeout(int handle) {
+    const auto it = m_Triggers.find(handle);
+    if (it == m_Triggers.end())
+        return;
+    const int64_t early = it->second.expiresAtMs - TQtMessagePump::Milliseconds();
+    if (early > 0) {
+        it->second.timer->start(static_cast<int>(early));
+        return;
+    }
+    if (OnTriggerTimer)
+        OnTriggerTimer(handle);
+}
+
+void TQtPortComponent::RemoveTrigger(int handle) {
+    const auto it = m_Triggers.find(handle);
+    if (it == m_Triggers.end())
+        return;
+    // The trigger may be removed from its own expiry handler.
+    it->second.timer->stop();
+    it->second.timer->disconnect(this);
+    it->second.timer->deleteLater();
+    m_Triggers.erase(it);
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <map>
+
+#include "platform/PortComponent.h"
+
+class TSettings;
+
+// The serial port component on QSerialPort, with a few native calls on its
+// descriptor for what Qt does not offer: the exclusive lock, the kernel's
+// output queue, low latency and RS-485.
+class TQtPortComponent final : public QObject, public TPortComponent {
+    Q_OBJECT
+  public:
+    using TDeviceResolver = std::function<QString(int comNumber)>;
+
+    // Resolves ComNumber through the port map with these settings, which must
+    // outlive the component.
+    explicit TQtPortComponent(const TSettings& settings, QObject* parent = nullptr);
+    explicit TQtPortComponent(TDeviceResolver resolver, QObject* parent = nullptr);
+    ~TQtPortComponent() override;
+
+    void Open() override;
+    void Close() override;
+    bool IsOpen() const override;
+
+    void SetComNumber(int number) override { m_ComNumber = number; }
+    int ComNumber() const override { return m_ComNumber; }
+    void SetBaud(int32_t rate) override;
+    int32_t Baud() const override { return m_Baud; }
+    void SetRS485Mode(bool on) override;
+    bool RS485Mode() const override { return m_RS485; }
+
+    bool CharReady() override;
+    uint8_t GetChar() override;
+    void PutBlock(const uint8_t* data, int count) override;
+    int OutBuffFree() override;
+    int OutBuffUsed() override;
+    bool CTS() override;
+    void FlushInBuffer() override;
+    void FlushOutBuffer() override;
+
+    int AddTimerTrigger() override;
+    void SetTimerTrigger(int handle, int32_t ticks, bool activate) override;
+    void RemoveTrigger(int handle) override;
+
+    // The device the current ComNumber opens.
+    QString DevicePath() const;
+
+    static constexpr int OutputBufferSize = 4096;
+
+  private:
+    struct TTrigger {
+        QTimer* timer = nullptr; // child of the component
+        int32_t ticks = 0;
+        int64_t expiresAtMs = 0;
+    };
+
+    void ApplyRS485();
+    void SetRts(bool on);
+    int KernelOutputQueue() const;
+    // Waits, bounded, until every queued byte has left at the current rate.
+    void DrainOutput();
+    void TriggerTimeout(int handle);
+    void ReleaseRtsWhenSent();
+
+    TDeviceResolver m_Resolver;
+    QSerialPort m_Port;
+    int m_ComNumber = 1;
+    int32_t m_Baud = 19200;
+    bool m_RS485 = false;
+    // RS-485 without the driver's help: RTS is raised here around each send.
+    bool m_RtsByHand = false;
+    QTimer m_RtsRelease;
+    std::map<int, TTrigger> m_Triggers;
+};
