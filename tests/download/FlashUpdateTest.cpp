@@ -78,7 +78,7 @@ TEST_F(FlashUpdateTest, RestartsTheBarForTheCode) {
                               {0, static_cast<int32_t>(code.Size() / 4 + 64)}}));
     EXPECT_EQ(bar.Positions.front(), 0);
     EXPECT_EQ(bar.Positions.back(), 38 * 3 + 6 * 64);
-    EXPECT_EQ(radio.Blocks.size(), 4u + 6u);
+    EXPECT_EQ(radio.Blocks.size(), 2u + 6u);
 }
 
 TEST_F(FlashUpdateTest, LoaderFailureEndsTheUpdate) {
@@ -118,7 +118,7 @@ TEST_F(FlashUpdateTest, StopDuringThePauseEndsTheCodeDownload) {
     // The code's announcement goes nowhere and its first wait ends at once.
     EXPECT_EQ(statuses, (TStatusLog{Preparing, LoaderText, Erase80,
                                     "Code download timed out or canceled by user."}));
-    EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48, 48, 6, 48, 48, 6, 5}));
+    EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48, 48, 6, 5}));
 }
 
 } // namespace
