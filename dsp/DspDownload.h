@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "link/Comm.h"
+#include "platform/ProgressBar.h"
+#include "platform/StatusCallback.h"
+
+constexpr uint16_t DspFillerWord = 0x2020;
+
+// Sends the loader's S-record data, then pages the object file into
+// `pageDirectory` and sends every page that received data. Neither file is
+// closed; the page files are removed before it returns.
+//
+// lrOk only when everything went out and the radio confirmed every pair's
+// sum. lrNoResponse or lrCancelled from the link. lrCancelled as well when a
+// pair's sum mismatched (the transfer still runs to its end, as the radio
+// expects), when a page file cannot be made, written or read back, or when
+// the object file is damaged; the status line then says which.
+TLinkResult DspDownload(TCommLink& link, std::FILE* loaderFile, int objectFd,
+                        TStatusCallback status, TBrantwickMainDispForm* statusForm,
+                        const std::string& pageDirectory, TProgressBar* progressBar);
