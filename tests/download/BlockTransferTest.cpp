@@ -104,6 +104,9 @@ struct TBehaviourRow {
 
 // One data word B312 plus 127 filler words: the pair sums to 1234.
 const std::string SumIs1234 = "S1050000B31234\n";
+// One data word 007F plus 127 filler words: the pair sums to 0000, which is what
+// the absent sum bytes of a plain 49 would read as.
+const std::string SumIs0000 = "S10500007F0076\n";
 
 TEST_F(BlockTransfer, FollowsTheRadioThroughEachExchange) {
     const std::vector<int> clean = {47, 48, 48, 6, 5};
@@ -154,6 +157,12 @@ TEST_F(BlockTransfer, FollowsTheRadioThroughEachExchange) {
          {{TRadioTurn::SecondBlock, 0, Answer(K::Plain49)}},
          lrCancelled,
          mismatch,
+         CancelledText},
+        {"49 in place of the sum mismatches even a pair summing to 0000",
+         SumIs0000,
+         {{TRadioTurn::SecondBlock, 0, Answer(K::Plain49)}},
+         lrCancelled,
+         mismatchThenEnd,
          CancelledText},
         {"mismatch: four resends, nothing awaited after the last",
          twoPairs,
