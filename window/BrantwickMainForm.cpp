@@ -1,0 +1,310 @@
+#include "window/BrantwickMainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
+
+#ifndef BRANTWICK_VERSION
+#define BRANTWICK_VERSION "0"
+#endif
+
+namespace {
+
+constexpr int ClientHeight = 325;
+constexpr int ControlBarHeight = 26;
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top, int width = -1) {
+    auto* label = new QLabel(text, parent);
+    label->move(left, top);
+    if (width > 0)
+        label->resize(width, label->sizeHint().height());
+    else
+        label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+void TQtProgressBarAdapter::SetRange(int32_t minimum, int32_t maximum) {
+    m_Bar->setRange(minimum, maximum);
+}
+
+void TQtProgressBarAdapter::SetPosition(int32_t position) {
+    m_Bar->setValue(position);
+}
+
+TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSettings& settings,
+                                               TPortComponent& port, TMessagePump& pump,
+                                               const QString& executablePath, QWidget* parent)
+    : QWidget(parent), ApdComPort(port), m_Resources(resources), m_Settings(settings) {
+    BuildControls();
+    InitCommLink(m_CommLink, pump);
+    ApdComPort.OnTriggerTimer = [this](int handle) { ApdComPortTriggerTimer(handle); };
+    InitControls(executablePath);
+    ToggleVersionInfoPanel();
+    ReadImageAttributes();
+    m_RadioType =
+        IntendedRadioType(m_Attributes.Series, m_Attributes.Branch, m_Attributes.Platform == 0);
+    ProbePorts();
+    if (m_Attributes.UpgradeType == utApplicationBoot) {
+        m_UpgradeTypeLabel->show();
+        m_ApplicationRadioButton->show();
+        m_BootRadioButton->show();
+    }
+}
+
+TBrantwickMainDispForm::~TBrantwickMainDispForm() {
+    ApdComPort.OnTriggerTimer = nullptr;
+}
+
+void TBrantwickMainDispForm::BuildControls() {
+    setWindowTitle("Brantwick");
+    // The layout is placed by pixels: a fixed text size keeps it from
+    // following a desktop's larger font out of its boxes.
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    setFont(font);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+
+    ControlBar1 = new QFrame(this);
+    ControlBar1->setGeometry(0, 0, 694, ControlBarHeight);
+    m_FileMenu = new QMenu("&File", this);
+    m_FileExitMenuItem = m_FileMenu->addAction("E&xit");
+    m_HelpMenu = new QMenu("&Help", this);
+    m_HelpAboutMenuItem = m_HelpMenu->addAction("&About");
+    m_FileToolButton = new QToolButton(ControlBar1);
+    m_HelpToolButton = new QToolButton(ControlBar1);
+    int left = 2;
+    for (auto [button, menu] :
+         {std::pair{m_FileToolButton, m_FileMenu}, std::pair{m_HelpToolButton, m_HelpMenu}}) {
+        button->setText(menu->title());
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // The caption alone, without the drop-down arrow a menu button draws.
+        button->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0px; }");
+        button->adjustSize();
+        button->setGeometry(left, 2, button->width(), ControlBarHeight - 4);
+        left += button->width() + 2;
+    }
+    connect(m_FileExitMenuItem, &QAction::triggered, this, [this] { m_FileExitMenuItemClick(); });
+    connect(m_HelpAboutMenuItem, &QAction::triggered, this, [this] { m_HelpAboutMenuItemClick(); });
+
+    m_NameLabel = MakeLabel(this, "Name:", 8, 37, 360);
+
+    m_ToggleVersionInfoSpeedButton = new QToolButton(this);
+    m_ToggleVersionInfoSpeedButton->setText(">>");
+    m_ToggleVersionInfoSpeedButton->setToolTip("Toggle Version Info");
+    m_ToggleVersionInfoSpeedButton->setAutoRaise(true);
+    QFont bold = m_ToggleVersionInfoSpeedButton->font();
+    bold.setBold(true);
+    m_ToggleVersionInfoSpeedButton->setFont(bold);
+    m_ToggleVersionInfoSpeedButton->setGeometry(371, 33, 30, 18);
+    connect(m_ToggleVersionInfoSpeedButton, &QToolButton::clicked, this,
+            [this] { m_ToggleVersionInfoSpeedButtonClick(); });
+
+    m_TargetInformationGroupBox = new QGroupBox("Intended Target Radio", this);
+    m_TargetInformationGroupBox->setGeometry(8, 58, 393, 73);
+    auto* target = m_TargetInformationGroupBox;
+    m_TargetSeriesHeadingLabel = MakeLabel(target, "Series:", 12, 24);
+    m_TargetSeriesLabel = MakeLabel(target, "8200", 104, 24, 90);
+    m_TargetUpgradeTypeHeadingLabel = MakeLabel(target, "Upgrade Type:", 12, 46);
+    m_TargetUpgradeTypeLabel = MakeLabel(target, "Application", 104, 46, 120);
+    m_TargetPlatformHeadingLabel = MakeLabel(target, "Platform:", 212, 24);
+    m_TargetPlatformLabel = MakeLabel(target, "Power PC", 290, 24, 95);
+    m_TargetSeriesBranchHeadingLabel = MakeLabel(target, "Branch:", 212, 46);
+    m_TargetSeriesBranchLabel = MakeLabel(target, "Non TPX", 290, 46, 95);
+    for (QLabel* hidden : {m_TargetPlatformHeadingLabel, m_TargetPlatformLabel,
+                           m_TargetSeriesBranchHeadingLabel, m_TargetSeriesBranchLabel})
+        hidden->hide();
+
+    m_CodeUpdateGroupBox = new QGroupBox("Transfer", this);
+    m_CodeUpdateGroupBox->setGeometry(8, 134, 393, 182);
+    auto* transfer = m_CodeUpdateGroupBox;
+    m_ComportComboBox = new TPortComboBox(transfer);
+    m_ComportComboBox->IsAvailable = [this](int index) { return IsPortAvailable(index); };
+    m_ComportComboBox->setGeometry(56, 26, 84, m_ComportComboBox->sizeHint().height());
+    m_ComportHeadingLabel = MakeLabel(transfer, "COM:", 12, 0);
+    m_ComportHeadingLabel->move(12, m_ComportComboBox->geometry().center().y() -
+                                        m_ComportHeadingLabel->height() / 2);
+    connect(m_ComportComboBox, &QComboBox::activated, this,
+            [this](int index) { m_ComportComboBoxChange(index); });
+
+    m_UpgradeTypeLabel = MakeLabel(transfer, "Upgrade Type:", 164, 0);
+    m_UpgradeTypeLabel->move(164, m_ComportHeadingLabel->y());
+    m_ApplicationRadioButton = new QRadioButton("Application", transfer);
+    m_ApplicationRadioButton->adjustSize();
+    m_ApplicationRadioButton->move(262, m_ComportComboBox->geometry().center().y() -
+                                            m_ApplicationRadioButton->height() / 2);
+    m_ApplicationRadioButton->setChecked(true);
+    m_BootRadioButton = new QRadioButton("Boot", transfer);
+    m_BootRadioButton->adjustSize();
+    m_BootRadioButton->move(262, m_ApplicationRadioButton->geometry().bottom() + 4);
+    for (QWidget* hidden : {static_cast<QWidget*>(m_UpgradeTypeLabel),
+                            static_cast<QWidget*>(m_ApplicationRadioButton),
+                            static_cast<QWidget*>(m_BootRadioButton)})
+        hidden->hide();
+    connect(m_ApplicationRadioButton, &QRadioButton::clicked, this,
+            [this] { m_ApplicationRadioButtonClick(); });
+    connect(m_BootRadioButton, &QRadioButton::clicked, this, [this] { m_BootRadioButtonClick(); });
+
+    m_StatusHeadingLabel = MakeLabel(transfer, "Status:", 12, 80);
+    const int statusLeft = std::max(56, m_StatusHeadingLabel->geometry().right() + 6);
+    m_StatusLabel = MakeLabel(transfer, "Idle", statusLeft, 80, 382 - statusLeft);
+    m_StatusLabel->setTextFormat(Qt::PlainText);
+    m_ProgressBar = new QProgressBar(transfer);
+    m_ProgressBar->setGeometry(10, 105, 372, 17);
+    m_ProgressBar->setRange(0, 100);
+    m_ProgressBar->setValue(0);
+    m_ProgressBar->setTextVisible(false);
+    m_StartButton = new QPushButton("&Start", transfer);
+    m_StartButton->setGeometry(159, 142, 75, 27);
+
+    m_TargetVersionInfoGroupBox = new QGroupBox("Target Radio Version Information", this);
+    m_TargetVersionInfoGroupBox->setGeometry(412, 30, 273, 287);
+    auto* panel = m_TargetVersionInfoGroupBox;
+    // Heading above value: the longest heading and a serial number do not
+    // fit side by side in the panel's width at a readable size.
+    const int lineHeight = QFontMetrics(panel->font()).height();
+    const int rowTop = 22;
+    const int rowPitch = 2 * lineHeight + 4;
+    const auto row = [&](int i, const QString& heading) {
+        const int top = rowTop + i * rowPitch;
+        QLabel* headingLabel = MakeLabel(panel, heading, 10, top, 253);
+        QLabel* value = MakeLabel(panel, "<Blank>", 26, top + lineHeight, 237);
+        value->setTextFormat(Qt::PlainText);
+        return std::pair{headingLabel, value};
+    };
+    FileVersionLabel = row(0, "File Format Version:").second;
+    DSPVersionLabel = row(1, "DSP Software Version:").second;
+    std::tie(HWControllerVersionHeadingLabel, HWControllerVersionLabel) =
+        row(2, "HC08 Software Version:");
+    HWRevisionLabel = row(3, "Hardware Revision:").second;
+    SerialNumberLabel = row(4, "Radio Serial Number:").second;
+    BootLoadVersionLabel = row(5, "Boot Load Version:").second;
+    TPXVersionLabel = row(6, "TPX Version:").second;
+    m_VersionInfoRule = new QFrame(panel);
+    m_VersionInfoRule->setFrameShape(QFrame::HLine);
+    m_VersionInfoRule->setFrameShadow(QFrame::Sunken);
+    m_VersionInfoRule->setGeometry(10, rowTop + 7 * rowPitch, 253, 2);
+    m_RetrieveVersionInfoButton = new QPushButton("&Retrieve", panel);
+    m_RetrieveVersionInfoButton->setGeometry(99, m_VersionInfoRule->y() + 6, 75, 25);
+    connect(m_RetrieveVersionInfoButton, &QPushButton::clicked, this,
+            [this] { m_RetrieveVersionInfoButtonClick(); });
+
+    setFixedSize(694, ClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(694 / 2, ClientHeight / 2));
+}
+
+void TBrantwickMainDispForm::InitControls(const QString& executablePath) {
+    m_VersionInfoShown = true;
+    m_UpdateInProgress = false;
+
+    m_ComportComboBox->clear();
+    for (int n = 1; n <= PortCount; ++n) {
+        m_ComportComboBox->addItem(QString("COM %1").arg(n));
+        m_ComportComboBox->setItemData(n - 1, DevicePath(n), Qt::ToolTipRole);
+    }
+    m_ComportComboBox->setCurrentIndex(0);
+
+    QString name = QFileInfo(executablePath).fileName();
+    if (const qsizetype dot = name.indexOf('.'); dot >= 0)
+        name.truncate(dot);
+    m_NameLabel->setText("Name: " + name);
+}
+
+void TBrantwickMainDispForm::ReadImageAttributes() {
+    // Nothing is set unless the whole record source was readable, so a failure
+    // leaves the design captions in place.
+    if (!LoadImageAttributes(m_Resources, m_Attributes)) {
+        m_Attributes = TImageAttributes{};
+        ShowMessageBox("Could not read embedded file attributes.", "Embedded Files",
+                       QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    m_TargetSeriesLabel->setText(QString::fromStdString(SeriesName(m_Attributes.Series)));
+    m_TargetPlatformLabel->setText(QString::fromStdString(PlatformName(m_Attributes.Platform)));
+    m_TargetSeriesBranchLabel->setText(QString::fromStdString(BranchName(m_Attributes.Branch)));
+    m_TargetUpgradeTypeLabel->setText(
+        QString::fromStdString(UpgradeTypeName(m_Attributes.UpgradeType)));
+}
+
+QMessageBox::StandardButton
+TBrantwickMainDispForm::ShowMessageBox(const QString& text, const QString& caption,
+                                       QMessageBox::Icon icon,
+                                       QMessageBox::StandardButtons buttons) {
+    if (MessageBoxHook)
+        return MessageBoxHook(text, caption, icon, buttons);
+    QMessageBox box(icon, caption, text, buttons, this);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void TBrantwickMainDispForm::ShowStatus(TBrantwickMainDispForm* form, const std::string& text) {
+    form->m_StatusLabel->setText(QString::fromStdString(text));
+}
+
+void TBrantwickMainDispForm::SetOuterWidth(int width) {
+    const int frame = frameGeometry().width() - geometry().width();
+    setFixedSize(width - frame, ClientHeight);
+}
+
+void TBrantwickMainDispForm::ToggleVersionInfoPanel() {
+    if (m_VersionInfoShown)
+        SetOuterWidth(m_TargetVersionInfoGroupBox->x() + 5);
+    else
+        SetOuterWidth(m_TargetVersionInfoGroupBox->width() + frameGeometry().width() + 5);
+    m_VersionInfoShown = !m_VersionInfoShown;
+}
+
+void TBrantwickMainDispForm::m_ToggleVersionInfoSpeedButtonClick() {
+    ToggleVersionInfoPanel();
+    m_ToggleVersionInfoSpeedButton->setText(m_VersionInfoShown ? "<<" : ">>");
+}
+
+void TBrantwickMainDispForm::EnterBusyState() {
+    m_StartButton->setText("&Stop");
+    m_ComportComboBox->setEnabled(false);
+    m_RetrieveVersionInfoButton->setEnabled(false);
+    m_UpdateInProgress = true;
+}
+
+void TBrantwickMainDispForm::EnterIdleState() {
+    m_StartButton->setText("&Start");
+    m_ComportComboBox->setEnabled(true);
+    m_RetrieveVersionInfoButton->setEnabled(true);
+    m_UpdateInProgress = false;
+}
+
+void TBrantwickMainDispForm::m_ApplicationRadioButtonClick() {
+    m_BootRadioButton->setChecked(false);
+}
+
+void TBrantwickMainDispForm::m_BootRadioButtonClick() {
+    m_ApplicationRadioButton->setChecked(false);
+}
+
+void TBrantwickMainDispForm::m_FileExitMenuItemClick() {
+    close();
+}
+
+void TBrantwickMainDispForm::m_HelpAboutMenuItemClick() {
+    ShowMessageBox(QString("Brantwick\nVersion %1").arg(BRANTWICK_VERSION), "About",
+                   QMessageBox::Information, QMessageBox::Ok);
+}
+
+void TBrantwickMainDispForm::ApdComPortTriggerTimer(int /*handle*/) {
+    WatchdogExpired(m_CommLink);
+}

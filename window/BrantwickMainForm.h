@@ -1,0 +1,187 @@
+#pragma once
+#include <QComboBox>
+#include <QMessageBox>
+#include <QStyledItemDelegate>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "images/ImageAttributes.h"
+#include "link/Comm.h"
+#include "platform/MessagePump.h"
+#include "platform/PortComponent.h"
+#include "platform/ProgressBar.h"
+#include "platform/ResourceStore.h"
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TSettings;
+
+enum TPortState : int32_t {
+    psNotAvailable = 0,
+    psOpenedHere = 1,
+    psAvailable = 2,
+};
+
+constexpr int PortCount = 64;
+
+// How one entry of the port list is painted. `fill` false leaves the
+// background the list prepared.
+struct TPortItemColours {
+    QColor text;
+    QColor background;
+    bool fill = false;
+};
+TPortItemColours PortItemColours(bool available, bool enabled, bool selected,
+                                 const QPalette& palette);
+
+// The "COM:" list: every entry and the closed list's own text are painted
+// after the availability of their port.
+class TPortComboBox final : public QComboBox {
+  public:
+    explicit TPortComboBox(QWidget* parent);
+    std::function<bool(int index)> IsAvailable;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class TPortItemDelegate final : public QStyledItemDelegate {
+  public:
+    explicit TPortItemDelegate(TPortComboBox* list);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  private:
+    TPortComboBox* m_List;
+};
+
+class TQtProgressBarAdapter final : public TProgressBar {
+  public:
+    explicit TQtProgressBarAdapter(QProgressBar*& bar) : m_Bar(bar) {}
+    void SetRange(int32_t minimum, int32_t maximum) override;
+    void SetPosition(int32_t position) override;
+
+  private:
+    QProgressBar*& m_Bar;
+};
+
+class TBrantwickMainDispForm : public QWidget {
+  public:
+    TBrantwickMainDispForm(TResourceStore& resources, TSettings& settings, TPortComponent& port,
+                           TMessagePump& pump, const QString& executablePath,
+                           QWidget* parent = nullptr);
+    ~TBrantwickMainDispForm() override;
+
+    // Every box of the window goes through here. Tests replace it before a
+    // window is built (the attributes box can come during construction).
+    using TMessageBoxHook = std::function<QMessageBox::StandardButton(
+        const QString& text, const QString& caption, QMessageBox::Icon icon,
+        QMessageBox::StandardButtons buttons)>;
+    static inline TMessageBoxHook MessageBoxHook;
+    QMessageBox::StandardButton ShowMessageBox(const QString& text, const QString& caption,
+                                               QMessageBox::Icon icon,
+                                               QMessageBox::StandardButtons buttons);
+
+    // The TStatusCallback of the window.
+    static void ShowStatus(TBrantwickMainDispForm* form, const std::string& text);
+    TProgressBar& ProgressBar() { return m_ProgressBarAdapter; }
+
+    void ToggleVersionInfoPanel();
+    void EnterBusyState();
+    void EnterIdleState();
+
+    // --- port list and opening ---
+    void ProbePorts();
+    bool IsPortAvailable(int index) const;
+    void SelectFirstAvailable();
+    bool OpenPort();
+    void ClosePort();
+
+    // --- handlers ---
+    void m_ToggleVersionInfoSpeedButtonClick();
+    void m_ApplicationRadioButtonClick();
+    void m_BootRadioButtonClick();
+    void m_FileExitMenuItemClick();
+    void m_HelpAboutMenuItemClick();
+    void m_ComportComboBoxChange(int index);
+    void m_RetrieveVersionInfoButtonClick();
+    void ApdComPortTriggerTimer(int handle);
+
+    // --- controls ---
+    QWidget* ControlBar1 = nullptr;
+    QToolButton* m_FileToolButton = nullptr;
+    QToolButton* m_HelpToolButton = nullptr;
+    QMenu* m_FileMenu = nullptr;
+    QMenu* m_HelpMenu = nullptr;
+    QAction* m_FileExitMenuItem = nullptr;
+    QAction* m_HelpAboutMenuItem = nullptr;
+
+    QLabel* m_NameLabel = nullptr;
+    QToolButton* m_ToggleVersionInfoSpeedButton = nullptr;
+
+    QGroupBox* m_TargetInformationGroupBox = nullptr;
+    QLabel* m_TargetSeriesHeadingLabel = nullptr;
+    QLabel* m_TargetSeriesLabel = nullptr;
+    QLabel* m_TargetUpgradeTypeHeadingLabel = nullptr;
+    QLabel* m_TargetUpgradeTypeLabel = nullptr;
+    QLabel* m_TargetPlatformHeadingLabel = nullptr;
+    QLabel* m_TargetPlatformLabel = nullptr;
+    QLabel* m_TargetSeriesBranchHeadingLabel = nullptr;
+    QLabel* m_TargetSeriesBranchLabel = nullptr;
+
+    QGroupBox* m_CodeUpdateGroupBox = nullptr;
+    QLabel* m_ComportHeadingLabel = nullptr;
+    TPortComboBox* m_ComportComboBox = nullptr;
+    QLabel* m_UpgradeTypeLabel = nullptr;
+    QRadioButton* m_ApplicationRadioButton = nullptr;
+    QRadioButton* m_BootRadioButton = nullptr;
+    QLabel* m_StatusHeadingLabel = nullptr;
+    QLabel* m_StatusLabel = nullptr;
+    QProgressBar* m_ProgressBar = nullptr;
+    QPushButton* m_StartButton = nullptr;
+
+    QGroupBox* m_TargetVersionInfoGroupBox = nullptr;
+    QLabel* FileVersionLabel = nullptr;
+    QLabel* DSPVersionLabel = nullptr;
+    QLabel* HWControllerVersionHeadingLabel = nullptr;
+    QLabel* HWControllerVersionLabel = nullptr;
+    QLabel* HWRevisionLabel = nullptr;
+    QLabel* SerialNumberLabel = nullptr;
+    QLabel* BootLoadVersionLabel = nullptr;
+    QLabel* TPXVersionLabel = nullptr;
+    QFrame* m_VersionInfoRule = nullptr;
+    QPushButton* m_RetrieveVersionInfoButton = nullptr;
+
+    TPortComponent& ApdComPort;
+
+    // --- state ---
+    bool m_VersionInfoShown = false;
+    bool m_UpdateInProgress = false;
+    TImageAttributes m_Attributes{};
+    RadioType m_RadioType = 0;
+    TCommLink m_CommLink{};
+    std::array<TPortState, PortCount> m_PortDisplayState{};
+    std::array<TPortState, PortCount> m_PortOpenState{};
+
+  private:
+    void BuildControls();
+    void InitControls(const QString& executablePath);
+    void ReadImageAttributes();
+    void SetOuterWidth(int width);
+    void RetrieveVersionInfo(bool& buttonDisabled);
+    QString DevicePath(int portNumber) const;
+
+    TResourceStore& m_Resources;
+    TSettings& m_Settings;
+    TQtProgressBarAdapter m_ProgressBarAdapter{m_ProgressBar};
+};

@@ -1,0 +1,145 @@
+#include <QPainter>
+#include <QStylePainter>
+
+#include "platform/PortProbe.h"
+#include "platform/qt/PortMap.h"
+#include "window/BrantwickMainForm.h"
+
+namespace {
+
+const QColor UnavailableText(128, 128, 128);
+const QColor UnavailableSelectedBackground(255, 255, 255);
+constexpr int TextIndent = 3;
+
+} // namespace
+
+TPortItemColours PortItemColours(bool available, bool enabled, bool selected,
+                                 const QPalette& palette) {
+    const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
+    TPortItemColours colours{palette.color(group, QPalette::Text),
+                             palette.color(group, QPalette::Base), false};
+    if (available && enabled) {
+        if (selected) {
+            colours.text = palette.color(QPalette::Active, QPalette::HighlightedText);
+            colours.background = palette.color(QPalette::Active, QPalette::Highlight);
+            colours.fill = true;
+        }
+        return colours;
+    }
+    // An unavailable entry never shows the highlight.
+    colours.text = UnavailableText;
+    if (selected) {
+        colours.background = UnavailableSelectedBackground;
+        colours.fill = true;
+    }
+    return colours;
+}
+
+TPortComboBox::TPortComboBox(QWidget* parent) : QComboBox(parent) {
+    setItemDelegate(new TPortItemDelegate(this));
+}
+
+void TPortComboBox::paintEvent(QPaintEvent* /*event*/) {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const bool available = isEnabled() && IsAvailable && IsAvailable(currentIndex());
+    if (!available) {
+        for (QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText,
+                                             QPalette::WindowText, QPalette::HighlightedText})
+                option.palette.setColor(group, role, UnavailableText);
+    }
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+TPortItemDelegate::TPortItemDelegate(TPortComboBox* list)
+    : QStyledItemDelegate(list), m_List(list) {}
+
+void TPortItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    const bool available = m_List->IsAvailable && m_List->IsAvailable(index.row());
+    const bool selected = option.state & QStyle::State_Selected;
+    const TPortItemColours colours =
+        PortItemColours(available, m_List->isEnabled(), selected, option.palette);
+    painter->save();
+    painter->fillRect(option.rect,
+                      colours.fill ? colours.background : option.palette.color(QPalette::Base));
+    painter->setPen(colours.text);
+    painter->setFont(option.font);
+    painter->setClipRect(option.rect);
+    painter->drawText(option.rect.adjusted(TextIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                      index.data(Qt::DisplayRole).toString());
+    painter->restore();
+}
+
+QSize TPortItemDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    const QFontMetrics metrics(option.font);
+    return {metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 2 * TextIndent,
+            metrics.height() + 2};
+}
+
+QString TBrantwickMainDispForm::DevicePath(int portNumber) const {
+    return DevicePathForCom(portNumber, m_Settings);
+}
+
+void TBrantwickMainDispForm::ProbePorts() {
+    for (int n = 1; n <= PortCount; ++n) {
+        const TPortState state =
+            ProbeDevice(DevicePath(n).toStdString()) ? psAvailable : psNotAvailable;
+        m_PortDisplayState[n - 1] = state;
+        m_PortOpenState[n - 1] = state;
+    }
+}
+
+bool TBrantwickMainDispForm::IsPortAvailable(int index) const {
+    return index >= 0 && index < PortCount && m_PortDisplayState[index] == psAvailable;
+}
+
+void TBrantwickMainDispForm::SelectFirstAvailable() {
+    for (int i = 0; i < m_ComportComboBox->count(); ++i) {
+        if (IsPortAvailable(i)) {
+            m_ComportComboBox->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void TBrantwickMainDispForm::m_ComportComboBoxChange(int index) {
+    if (!IsPortAvailable(index))
+        SelectFirstAvailable();
+}
+
+bool TBrantwickMainDispForm::OpenPort() {
+    ProbePorts();
+    const int n = m_ComportComboBox->currentIndex() + 1;
+    if (n < 1 || n > PortCount || m_PortOpenState[n - 1] != psAvailable) {
+        ShowMessageBox("Selected COM port is in use or not available.", "COM Port",
+                       QMessageBox::Critical, QMessageBox::Ok);
+        return false;
+    }
+    ApdComPort.SetComNumber(n);
+    m_PortOpenState[n - 1] = psOpenedHere;
+    ApdComPort.SetRS485Mode(m_Attributes.Series == 1);
+    std::string errorText;
+    if (!OpenLink(m_CommLink, ApdComPort, errorText)) {
+        m_PortOpenState[n - 1] = psAvailable;
+        ShowMessageBox(QString::fromStdString(errorText), "COM Port", QMessageBox::Critical,
+                       QMessageBox::Ok);
+        return false;
+    }
+    SetActive(m_CommLink, true);
+    SetLinkMode(m_CommLink, lmFramed);
+    SetLinkBaud(m_CommLink, 19200);
+    SendBaudChange(m_CommLink, 115200);
+    return true;
+}
+
+void TBrantwickMainDispForm::ClosePort() {
+    CloseLink(m_CommLink);
+    if (const int index = m_ComportComboBox->currentIndex(); index >= 0 && index < PortCount)
+        m_PortOpenState[index] = psAvailable;
+}

@@ -1,0 +1,51 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+
+#include "platform/qt/QtMessagePump.h"
+#include "platform/qt/QtPortComponent.h"
+#include "platform/qt/QtResourceStore.h"
+#include "platform/qt/Settings.h"
+#include "window/BrantwickMainForm.h"
+
+namespace {
+
+void ShowException(const std::exception& error) {
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
+                          QString::fromLocal8Bit(error.what()));
+}
+
+// An exception that escapes an event handler is shown and the loop goes on.
+class TBrantwickApplication final : public QApplication {
+  public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            ShowException(error);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    TBrantwickApplication application(argc, argv);
+    QApplication::setApplicationName("Brantwick");
+    try {
+        TQtMessagePump pump;
+        TSettings settings;
+        TQtResourceStore resources;
+        TQtPortComponent port(settings);
+        TBrantwickMainDispForm form(resources, settings, port, pump,
+                                    QCoreApplication::applicationFilePath());
+        form.show();
+        QApplication::exec();
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+    return 0;
+}
