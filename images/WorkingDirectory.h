@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+// A private directory for the files of one update: the part files, Loader.hex,
+// Code.hex and the DSP page files. Made fresh for each update so that no other
+// user can read or plant the firmware files, and removed with everything in it
+// when the update ends.
+class TWorkingDirectory {
+  public:
+    TWorkingDirectory() = default;
+    ~TWorkingDirectory();
+    TWorkingDirectory(const TWorkingDirectory&) = delete;
+    TWorkingDirectory& operator=(const TWorkingDirectory&) = delete;
+
+    // Makes a new directory, mode 0700, under $TMPDIR (or /tmp). A directory
+    // made earlier by this object is removed first. False when none could be made.
+    bool Create();
+    // Empty while there is none.
+    const std::string& Path() const { return m_Path; }
+    // Path() + name.
+    std::string FilePath(const std::string& name) const;
+    // Removes the directory and everything inside it. Safe to call again, or
+    // when none was created.
+    void Remove();
+
+  private:
+    std::string m_Path;
+};

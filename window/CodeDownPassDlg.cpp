@@ -1,0 +1,93 @@
+#include "window/CodeDownPassDlg.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+TCodeDownPassDispDlg* CodeDownPassDispDlg = nullptr;
+
+TCodeDownPassDispDlg::TCodeDownPassDispDlg(QWidget* owner) : QDialog(owner) {
+    setWindowTitle(QStringLiteral("Radio Code Update - Factory Intended Feature"));
+
+    Panel1 = new QFrame(this);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Label1 = new QLabel(QStringLiteral("Please enter your password:"), Panel1);
+    m_PasswordEdit = new QLineEdit(Panel1);
+    m_PasswordEdit->setEchoMode(QLineEdit::Password);
+    // The style's own mask character varies between desktops; the operator
+    // expects stars.
+    m_PasswordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    m_PasswordEdit->setMinimumWidth(265);
+    Label1->setBuddy(m_PasswordEdit);
+
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(8, 8, 8, 12);
+    panelLayout->setSpacing(12);
+    panelLayout->addWidget(Label1);
+    panelLayout->addWidget(m_PasswordEdit);
+
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                              QStringLiteral("OK"), this);
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                              QStringLiteral("Cancel"), this);
+    BitBtn1->setDefault(true);
+    BitBtn1->setAutoDefault(true);
+    BitBtn2->setAutoDefault(false);
+    BitBtn1->setMinimumWidth(75);
+    BitBtn2->setMinimumWidth(75);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(15);
+    layout->addWidget(Panel1, 1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(m_PasswordEdit, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+}
+
+void TCodeDownPassDispDlg::FormActivate() {
+    m_PasswordEdit->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TCodeDownPassDispDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centre on the owner; a dialog without one is centred by the window system.
+    if (QWidget* owner = parentWidget()) {
+        const QRect area = owner->window()->frameGeometry();
+        move(area.center() - rect().center());
+    }
+    FormActivate();
+}
+
+void TCodeDownPassDispDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+std::string ReadPassword(const TCodeDownPassDispDlg& dialog) {
+    const QByteArray bytes = dialog.m_PasswordEdit->text().toUtf8();
+    // Every byte of a multi-byte UTF-8 sequence is above 127, so trimming
+    // bytes trims exactly the characters of code 32 or below.
+    qsizetype first = 0;
+    qsizetype last = bytes.size();
+    while (first < last && static_cast<unsigned char>(bytes[first]) <= 32)
+        ++first;
+    while (last > first && static_cast<unsigned char>(bytes[last - 1]) <= 32)
+        --last;
+    return std::string(bytes.constData() + first, static_cast<size_t>(last - first));
+}

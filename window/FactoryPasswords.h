@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+class TSettings;
+
+// The factory passwords live in the settings file only as salted PBKDF2
+// digests, "pbkdf2-sha256$<iterations>$<salt base64>$<hash base64>", so the
+// file (or the executable) does not give the passwords away.
+
+inline constexpr const char* ApplicationPasswordSetting = "ApplicationPassword";
+inline constexpr const char* BootPasswordSetting = "BootPassword";
+
+// Used when the setting is absent: digests of the shipped passwords.
+extern const char* const ShippedApplicationPasswordDigest;
+extern const char* const ShippedBootPasswordDigest;
+
+// Slow on purpose, yet a check takes well under a tenth of a second on an idle
+// machine.
+inline constexpr int PasswordDigestIterations = 310000;
+// Refuses to work through a setting that asks for absurd effort.
+inline constexpr int MaxPasswordDigestIterations = 10000000;
+
+// A fresh random salt. Empty on failure of the random source.
+std::string MakePasswordDigest(const std::string& password);
+std::string MakePasswordDigest(const std::string& password, std::span<const uint8_t> salt,
+                               int iterations);
+// False for a digest that is not well formed.
+bool PasswordMatchesDigest(const std::string& password, const std::string& digest);
+
+// The setting a Start press checks against.
+const char* PasswordSettingFor(bool bootUpdate);
+std::string ExpectedPasswordDigest(TSettings& settings, const char* setting);
+bool FactoryPasswordAccepted(TSettings& settings, bool bootUpdate, const std::string& entered);
+// False (and nothing written) when no digest could be made.
+bool StoreFactoryPassword(TSettings& settings, const char* setting, const std::string& password);
