@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,7 +71,7 @@ bool JoinImage(const std::string& directory, const std::string& base, int count,
 
 void DeleteParts(const std::string& directory, const std::string& base, int count) {
     for (int n = 1; n <= count; ++n)
-        std::remove(PartPath(directory, base, n).c_str());
+        ::unlink(PartPath(directory, base, n).c_str()); // never a directory of that name
 }
 
 } // namespace

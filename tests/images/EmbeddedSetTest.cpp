@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <QResource>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "images/ImageExtraction.h"
+#include "platform/qt/QtResourceStore.h"
+#include "tests/images/TempDir.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Bytes(const TResourceStore::TResource& resource) {
+    return {reinterpret_cast<const char*>(resource.data.data()), resource.data.size()};
+}
+
+// The parts of one image in the set directory, joined.
+std::string JoinedFromSet(const std::string& prefix, int count) {
+    std::string image;
+    for (int n = 1; n <= count; ++n)
+        image += ReadFile(std::string(FIRMWARE_SET_DIR) + "/" + prefix + std::to_string(n));
+    return image;
+}
+
+} // namespace
+
+TEST(EmbeddedSet, EveryFileOfTheSetIsEmbeddedUncopied) {
+    TQtResourceStore store;
+    const auto names = FileNames(FIRMWARE_SET_DIR);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const auto resource = store.Find(Lower(name), "TEXT");
+        ASSERT_TRUE(resource.found);
+        EXPECT_EQ(Bytes(resource), ReadFile(std::string(FIRMWARE_SET_DIR) + "/" + name));
+        const QResource qt(QStringLiteral(":/firmware/") + QString::fromStdString(name));
+        EXPECT_EQ(qt.compressionAlgorithm(), QResource::NoCompression);
+        EXPECT_EQ(static_cast<const void*>(resource.data.data()),
+                  static_cast<const void*>(qt.data()));
+    }
+    EXPECT_FALSE(store.Find("CODE_10", "TEXT").found);
+}
+
+TEST(EmbeddedSet, ExtractsToTheSetsImages) {
+    TQtResourceStore store;
+    TImageAttributes record;
+    ASSERT_TRUE(LoadImageAttributes(store, record));
+    for (bool bootSet : {false, true}) {
+        SCOPED_TRACE(bootSet ? "boot set" : "application set");
+        const int loaderParts = bootSet ? record.BootLoaderParts : record.AppLoaderParts;
+        const int codeParts = bootSet ? record.BootCodeParts : record.AppCodeParts;
+        TTempDir work;
+        const TExtractionResult result =
+            ExtractImages(store, record, bootSet, work.Path().string());
+        ASSERT_TRUE(result.LoaderJoined && result.CodeJoined);
+        EXPECT_EQ(ReadFile(work / "Loader.hex"),
+                  JoinedFromSet(bootSet ? "LOADER_BOOT_" : "LOADER_", loaderParts));
+        EXPECT_EQ(ReadFile(work / "Code.hex"),
+                  JoinedFromSet(bootSet ? "CODE_BOOT_" : "CODE_", codeParts));
+        EXPECT_EQ(FileNames(work.Path()), (std::set<std::string>{"Code.hex", "Loader.hex"}));
+    }
+}

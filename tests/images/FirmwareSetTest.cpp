@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "images/ImageExtraction.h"
+#include "tests/images/TempDir.h"
+#include "tools/firmware-set/FirmwareSet.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Hex(std::string_view text) {
+    return std::stoi(std::string(text), nullptr, 16);
+}
+
+struct TImageFacts {
+    size_t DataRecords = 0;
+    size_t DataBytes = 0;
+    bool HasBytesBA7E10 = false;
+};
+
+// Every line a valid record of `type` with CR LF, addresses contiguous and
+// ascending, one S9 and only as the last line.
+TImageFacts CheckSampleImage(const std::string& text, char type) {
+    TImageFacts facts;
+    bool seen[256] = {};
+    long long next = -1;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "line without CR LF at byte " << at;
+            break;
+        }
+        const std::string_view line(text.data() + at, end - at);
+        at = end + 2;
+        if (auto fault = SRecordLineFault(line)) {
+            ADD_FAILURE() << *fault << ": " << line;
+            break;
+        }
+        if (line[1] == '9') {
+            EXPECT_EQ(at, text.size()) << "S9 before the end";
+            continue;
+        }
+        EXPECT_EQ(line[1], type) << line;
+        const size_t addressDigits = type == '2' ? 6 : 8;
+        const long long address =
+            std::stoll(std::string(line.substr(4, addressDigits)), nullptr, 16);
+        const size_t count = static_cast<size_t>(Hex(line.substr(2, 2))) - addressDigits / 2 - 1;
+        if (next >= 0) {
+            EXPECT_EQ(address, next) << line;
+        }
+        next = address + static_cast<long long>(count);
+        for (size_t i = 0; i < count; ++i)
+            seen[Hex(line.substr(4 + addressDigits + 2 * i, 2))] = true;
+        ++facts.DataRecords;
+        facts.DataBytes += count;
+    }
+    EXPECT_TRUE(text.ends_with("S904000000FB\r\n"));
+    facts.HasBytesBA7E10 = seen[0xBA] && seen[0x7E] && seen[0x10];
+    return facts;
+}
+
+std::string Quote(const std::string& text) {
+    return "'" + text + "'";
+}
+
+struct TRun {
+    int Status;
+    std::string Output;
+};
+
+TRun RunScript(const std::string& arguments, const TTempDir& scratch) {
+    const std::string output = scratch / "script-output";
+    const std::string command = "FIRMWARE_SET_TOOL=" + Quote(FIRMWARE_SET_TOOL) + " " +
+                                Quote(MAKE_FIRMWARE_SET_SCRIPT) + " " + arguments + " >" +
+                                Quote(output) + " 2>&1";
+    const int status = std::system(command.c_str());
+    TRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(output)};
+    fs::remove(output);
+    return run;
+}
+
+} // namespace
+
+TEST(SampleSet, ImagesHaveTheStoredSizesAndAreCleanSRecords) {
+    const TSampleImages images = MakeSampleImages();
+    struct Row {
+        const char* name;
+        const std::string& text;
+        char type;
+        size_t size;
+        size_t records;
+    };
+    const Row rows[] = {
+        {"loader", images.Loader, '2', 370268, 8049},
+        {"code", images.Code, '3', 8652542, 180261},
+        {"boot loader", images.BootLoader, '2', 367162, 7982},
+        {"boot code", images.BootCode, '3', 392150, 8170},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.text.size(), row.size);
+        const TImageFacts facts = CheckSampleImage(row.text, row.type);
+        EXPECT_EQ(facts.DataRecords, row.records);
+        EXPECT_TRUE(facts.HasBytesBA7E10) << "the framing escapes are exercised";
+    }
+    EXPECT_EQ(MakeSampleImages().Code, images.Code) << "deterministic";
+}
+
+TEST(SampleSet, WrittenSetHasTheStoredLayout) {
+    TTempDir dir;
+    WriteSampleSet(dir.Path().string());
+    std::set<std::string> expected = {"RESOURCEATTRIBUTES_", "LOADER_1", "LOADER_BOOT_1",
+                                      "CODE_BOOT_1"};
+    for (int n = 1; n <= 9; ++n)
+        expected.insert("CODE_" + std::to_string(n));
+    EXPECT_EQ(FileNames(dir.Path()), expected);
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(fs::file_size(dir / ("CODE_" + std::to_string(n))), 1022976u) << n;
+    EXPECT_EQ(fs::file_size(dir / "CODE_9"), 8652542u - 8 * 1022976u);
+    const std::string last = ReadFile(dir / "CODE_9");
+    EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 9765 + 1);
+
+    const std::string record = ReadFile(dir / "RESOURCEATTRIBUTES_");
+    const auto expectedRecord = EncodeImageAttributes(SampleAttributes());
+    EXPECT_EQ(record, std::string(expectedRecord.begin(), expectedRecord.end()));
+    EXPECT_EQ(SampleAttributes().AppCodeParts, 9);
+    EXPECT_EQ(SampleAttributes().BootMinor, 13u);
+}
+
+TEST(SRecordLine, Validation) {
+    struct Row {
+        const char* name;
+        const char* line;
+        bool valid;
+    };
+    const Row rows[] = {
+        {"S1 with 16 data bytes", "S1130000000102030405060708090A0B0C0D0E0F74", true},
+        {"S3 lower-case digits", "S30900001000deadbeefae", true},
+        {"S9 end", "S9030000FC", true},
+        {"S9 with a 24-bit address", "S904000000FB", true},
+        {"S0 header", "S00600004844521B", true},
+        {"bad checksum", "S9030000FD", false},
+        {"byte count longer than the line", "S9040000FC", false},
+        {"odd length", "S9030000FC0", false},
+        {"not a hex digit", "S9030000FG", false},
+        {"S4 has no meaning", "S4030000FC", false},
+        {"lower-case s", "s9030000FC", false},
+        {"byte count too small for an S3 address", "S3040000FB", false},
+        {"blank line", "", false},
+        {"text", "hello", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(!SRecordLineFault(row.line).has_value(), row.valid);
+    }
+}
+
+TEST(SRecordSplit, PartsHoldWholeLinesUpToTheLimit) {
+    // 12-byte lines, LF and CR LF mixed, no line end after the last line.
+    const std::string image = "S9030000FC\r\nS9030000FC\nS9030000FC\r\nS9030000FC\r\nS9030000FC";
+    const auto parts = SplitSRecordImage(image, 25);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0], "S9030000FC\r\nS9030000FC\n");
+    EXPECT_EQ(parts[1], "S9030000FC\r\nS9030000FC\r\n");
+    EXPECT_EQ(parts[2], "S9030000FC");
+
+    EXPECT_THROW(SplitSRecordImage("S9030000FC\r\n\r\nS9030000FC\r\n"), std::runtime_error);
+    EXPECT_THROW(SplitSRecordImage(""), std::runtime_error);
+}
+
+class MakeFirmwareSetScript : public ::testing::Test {
+  protected:
+    TTempDir Dir;
+    TSampleImages Images = MakeSampleImages();
+    std::string Object; // stands in for a DSP object file: any bytes at all
+
+    void SetUp() override {
+        WriteFile(Dir / "L.hex", Images.Loader);
+        WriteFile(Dir / "C.hex", Images.Code);
+        WriteFile(Dir / "BL.hex", Images.BootLoader);
+        WriteFile(Dir / "BC.hex", Images.BootCode);
+        for (size_t i = 0; i < 2500000; ++i)
+            Object += static_cast<char>((i * 2654435761u) >> 13);
+        WriteFile(Dir / "dsp.out", Object);
+    }
+    std::string In(const std::string& name) const { return Quote(Dir / name); }
+};
+
+TEST_F(MakeFirmwareSetScript, RoundTripThroughExtraction) {
+    const TRun run =
+        RunScript("--loader " + In("L.hex") + " --code " + In("C.hex") + " --boot-loader " +
+                      In("BL.hex") + " --boot-code " + In("BC.hex") +
+                      " --series 1 --platform 0 --branch 4"
+                      " --upgrade-type application-boot --boot-version 2.7 --out " +
+                      In("set"),
+                  Dir);
+    ASSERT_EQ(run.Status, 0) << run.Output;
+
+    auto store = MakeDirectoryResourceStore(Dir / "set");
+    TImageAttributes record;
+    ASSERT_TRUE(LoadImageAttributes(*store, record));
+    EXPECT_EQ(record.AppLoaderParts, 1);
+    EXPECT_EQ(record.AppCodeParts, 9);
+    EXPECT_EQ(record.BootLoaderParts, 1);
+    EXPECT_EQ(record.BootCodeParts, 1);
+    EXPECT_EQ(record.BootMajor, 2u);
+    EXPECT_EQ(record.BootMinor, 7u);
+    EXPECT_EQ(record.Series, 1);
+    EXPECT_EQ(record.Platform, 0);
+    EXPECT_EQ(record.Branch, 4);
+    EXPECT_EQ(record.UpgradeType, utApplicationBoot);
+
+    for (bool bootSet : {false, true}) {
+        SCOPED_TRACE(bootSet ? "boot set" : "application set");
+        TTempDir work;
+        const TExtractionResult result =
+            ExtractImages(*store, record, bootSet, work.Path().string());
+        ASSERT_TRUE(result.LoaderJoined && result.CodeJoined);
+        EXPECT_EQ(ReadFile(work / "Loader.hex"), bootSet ? Images.BootLoader : Images.Loader);
+        EXPECT_EQ(ReadFile(work / "Code.hex"), bootSet ? Images.BootCode : Images.Code);
+    }
+}
+
+TEST_F(MakeFirmwareSetScript, DspObjectIsSplitByBytesAndReplacesAnOldSetWithForce) {
+    fs::create_directory(Dir / "set");
+    WriteFile(Dir / "set/stale", "x");
+    const TRun run = RunScript("--loader " + In("L.hex") + " --code " + In("dsp.out") +
+                                   " --series 0 --platform 1 --branch 0 --upgrade-type dsp"
+                                   " --force --out " +
+                                   In("set"),
+                               Dir);
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(FileNames(Dir / "set"), (std::set<std::string>{"RESOURCEATTRIBUTES_", "LOADER_1",
+                                                             "CODE_1", "CODE_2", "CODE_3"}));
+    EXPECT_EQ(fs::file_size(Dir / "set/CODE_1"), MaxPartBytes);
+
+    auto store = MakeDirectoryResourceStore(Dir / "set");
+    TImageAttributes record;
+    ASSERT_TRUE(LoadImageAttributes(*store, record));
+    EXPECT_EQ(record.UpgradeType, utDsp);
+    TTempDir work;
+    const TExtractionResult result = ExtractImages(*store, record, false, work.Path().string());
+    ASSERT_TRUE(result.CodeJoined);
+    EXPECT_EQ(ReadFile(work / "Code.hex"), Object);
+}
+
+TEST_F(MakeFirmwareSetScript, RefusesWhatIsNotWhatItClaimsAndWritesNothing) {
+    std::string badChecksum = Images.Loader;
+    badChecksum[badChecksum.find("\r\n") - 1] ^= 1; // last checksum digit of line 1
+    WriteFile(Dir / "badsum.hex", badChecksum);
+    WriteFile(Dir / "text.hex", Images.BootLoader.substr(0, 460) + "not a record\r\n");
+    WriteFile(Dir / "empty.out", "");
+    fs::create_directory(Dir / "full");
+    WriteFile(Dir / "full/keep", "mine");
+
+    const std::string app = "--loader " + In("L.hex") + " --code " + In("C.hex");
+    const std::string target = " --series 0 --platform 1 --branch 1";
+    struct Row {
+        const char* name;
+        std::string arguments;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"record checksum",
+         "--loader " + In("badsum.hex") + " --code " + In("C.hex") + target +
+             " --upgrade-type application",
+         "line 1 is not an S-record: record checksum"},
+        {"line that is no record",
+         "--loader " + In("text.hex") + " --code " + In("C.hex") + target +
+             " --upgrade-type application",
+         "line 11 is not an S-record"},
+        {"missing file",
+         "--loader " + In("none.hex") + " --code " + In("C.hex") + target +
+             " --upgrade-type application",
+         "none.hex: no such file"},
+        {"series out of range", app + " --series 2 --platform 1 --branch 1 --upgrade-type boot",
+         "--series must be 0 to 1"},
+        {"branch out of range", app + " --series 0 --platform 1 --branch 5 --upgrade-type boot",
+         "--branch must be 0 to 4"},
+        {"boot version above a byte", app + target + " --upgrade-type boot --boot-version 256.0",
+         "boot major version must be 0 to 255"},
+        {"boot update without its version", app + target + " --upgrade-type boot",
+         "needs --boot-version"},
+        {"unknown upgrade type", app + target + " --upgrade-type flash", "--upgrade-type must be"},
+        {"combined set without boot images",
+         app + target +
+             " --upgrade-type application-boot "
+             "--boot-version 1.2",
+         "needs --boot-loader and --boot-code"},
+        {"empty DSP object",
+         "--loader " + In("L.hex") + " --code " + In("empty.out") + target + " --upgrade-type dsp",
+         "is empty"},
+        {"series missing", app + " --platform 1 --branch 1 --upgrade-type application",
+         "--series is required"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TRun run = RunScript(row.arguments + " --out " + In("out"), Dir);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Output.find(row.message), std::string::npos) << run.Output;
+        EXPECT_NE(run.Output.find("Nothing was written."), std::string::npos) << run.Output;
+        EXPECT_FALSE(fs::exists(Dir / "out"));
+    }
+
+    const TRun run =
+        RunScript(app + target + " --upgrade-type application --out " + In("full"), Dir);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Output.find("is not empty (use --force"), std::string::npos) << run.Output;
+    EXPECT_EQ(FileNames(Dir / "full"), (std::set<std::string>{"keep"}));
+
+    for (const std::string& name : FileNames(Dir.Path()))
+        EXPECT_EQ(name.find(".firmware-set-"), std::string::npos) << "staging left: " << name;
+}
