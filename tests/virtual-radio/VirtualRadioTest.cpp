@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -337,16 +338,16 @@ TEST(VirtualRadio, DspDownloadSavesLoaderAndPages) {
 
 // A burst of queries keeps the radio's side of the line busy: the last reply
 // ends the first request's wire time plus every reply byte's after the burst
-// was written.
+// was written. The median of a few bursts keeps a stall of the machine out.
 TEST(VirtualRadio, PacedLineTakesTheModelledWireTime) {
     const struct {
         const char* name;
         int rateCode;
         int baud;
-        int queries;
+        int queries; // about 120 ms of replies
     } rows[] = {
-        {"19200 at start", -1, 19200, 60},
-        {"115200 after the rate change", 5, 115200, 300},
+        {"19200 at start", -1, 19200, 24},
+        {"115200 after the rate change", 5, 115200, 150},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -362,18 +363,25 @@ TEST(VirtualRadio, PacedLineTakesTheModelledWireTime) {
             const TBytes one = HostWire(35);
             burst.insert(burst.end(), one.begin(), one.end());
         }
-        const auto start = TClock::now();
-        ASSERT_EQ(host.Send(burst), burst.size());
-        size_t replyBytes = 0;
-        for (int i = 0; i < row.queries; ++i) {
-            ASSERT_TRUE(host.Receive().has_value()) << "reply " << i;
-            replyBytes += host.BytesTaken;
+        std::vector<double> ratios;
+        for (int round = 0; round < 5; ++round) {
+            const auto start = TClock::now();
+            ASSERT_EQ(host.Send(burst), burst.size());
+            size_t replyBytes = 0;
+            for (int i = 0; i < row.queries; ++i) {
+                ASSERT_TRUE(host.Receive().has_value()) << "reply " << i;
+                replyBytes += host.BytesTaken;
+            }
+            const double measured = std::chrono::duration<double>(TClock::now() - start).count();
+            const double modelled =
+                static_cast<double>(HostWire(35).size() + replyBytes) * 10.0 / row.baud;
+            ratios.push_back(measured / modelled);
         }
-        const double measured = std::chrono::duration<double>(TClock::now() - start).count();
-
-        const double modelled =
-            static_cast<double>(HostWire(35).size() + replyBytes) * 10.0 / row.baud;
-        EXPECT_NEAR(measured, modelled, 0.05 * modelled) << replyBytes << " reply bytes";
+        std::string all;
+        for (double r : ratios)
+            all += std::to_string(r) + " ";
+        std::sort(ratios.begin(), ratios.end());
+        EXPECT_NEAR(ratios[2], 1.0, 0.05) << "measured / modelled: " << all;
     }
 }
 
