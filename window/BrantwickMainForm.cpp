@@ -171,6 +171,7 @@ void TBrantwickMainDispForm::BuildControls() {
     m_ProgressBar->setTextVisible(false);
     m_StartButton = new QPushButton("&Start", transfer);
     m_StartButton->setGeometry(159, 142, 75, 27);
+    connect(m_StartButton, &QPushButton::clicked, this, [this] { m_StartButtonClick(); });
 
     m_TargetVersionInfoGroupBox = new QGroupBox("Target Radio Version Information", this);
     m_TargetVersionInfoGroupBox->setGeometry(412, 30, 273, 287);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "images/ImageAttributes.h"
+#include "images/WorkingDirectory.h"
 #include "link/Comm.h"
 #include "platform/MessagePump.h"
 #include "platform/PortComponent.h"
@@ -24,6 +25,8 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 class TSettings;
+class TCodeDownPassDispDlg;
+class QCloseEvent;
 
 enum TPortState : int32_t {
     psNotAvailable = 0,
@@ -117,6 +120,19 @@ class TBrantwickMainDispForm : public QWidget {
     void m_RetrieveVersionInfoButtonClick();
     void ApdComPortTriggerTimer(int handle);
 
+    // --- update driver (UpdateDriver.cpp) ---
+    void m_StartButtonClick();
+    void FormCloseQuery(bool& CanClose);
+    bool CheckBootVersion();
+    bool CheckTargetRadio();
+    // Safe to run again while an update unwinds after Stop.
+    void EndSession();
+    bool IsBootUpdate() const;
+    // Tests answer the password dialog here instead of in its modal loop: fill
+    // the field, then accept, reject or close the dialog.
+    using TPasswordDialogHook = std::function<void(TCodeDownPassDispDlg& dialog)>;
+    static inline TPasswordDialogHook PasswordDialogHook;
+
     // --- controls ---
     QWidget* ControlBar1 = nullptr;
     QToolButton* m_FileToolButton = nullptr;
@@ -172,6 +188,11 @@ class TBrantwickMainDispForm : public QWidget {
     TCommLink m_CommLink{};
     std::array<TPortState, PortCount> m_PortDisplayState{};
     std::array<TPortState, PortCount> m_PortOpenState{};
+    // The files of the running update; none between updates.
+    TWorkingDirectory m_WorkingDirectory;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void BuildControls();

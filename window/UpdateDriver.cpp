@@ -1,0 +1,170 @@
+// The Start/Stop command: one whole firmware update, from the factory password
+// to the end of the download, and the close query that can end it.
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+#include "download/FlashUpdate.h"
+#include "dsp/DspDownload.h"
+#include "images/ImageExtraction.h"
+#include "link/RadioQueries.h"
+#include "window/BrantwickMainForm.h"
+#include "window/CodeDownPassDlg.h"
+#include "window/FactoryPasswords.h"
+
+namespace {
+
+// Closes a C stream when the download returns, whichever way.
+struct TStreamCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using TStream = std::unique_ptr<std::FILE, TStreamCloser>;
+
+struct TFdCloser {
+    int fd;
+    ~TFdCloser() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+bool TBrantwickMainDispForm::IsBootUpdate() const {
+    return m_Attributes.UpgradeType == utBoot ||
+           (m_Attributes.UpgradeType == utApplicationBoot && m_BootRadioButton->isChecked());
+}
+
+void TBrantwickMainDispForm::m_StartButtonClick() {
+    const bool bootUpdate = IsBootUpdate();
+    if (m_UpdateInProgress) {
+        EndSession();
+        return;
+    }
+
+    std::unique_ptr<TCodeDownPassDispDlg> dialog = std::make_unique<TCodeDownPassDispDlg>(this);
+    CodeDownPassDispDlg = dialog.get();
+    if (PasswordDialogHook)
+        PasswordDialogHook(*dialog);
+    else
+        dialog->exec();
+    // Only OK or Enter confirms: Cancel, Escape and the close button withdraw
+    // whatever was typed.
+    const bool confirmed = dialog->result() == QDialog::Accepted;
+    const bool accepted =
+        confirmed && FactoryPasswordAccepted(m_Settings, bootUpdate, ReadPassword(*dialog));
+    dialog->m_PasswordEdit->clear();
+    if (!accepted) {
+        CodeDownPassDispDlg = nullptr;
+        return;
+    }
+
+    EnterBusyState();
+    m_StatusLabel->setText("Extracting embedded files...");
+    if (!m_WorkingDirectory.Create()) {
+        m_StatusLabel->setText("Could not create a working folder for the embedded files.");
+        EndSession();
+        CodeDownPassDispDlg = nullptr;
+        return;
+    }
+    const bool bootSet =
+        m_Attributes.UpgradeType == utApplicationBoot && m_BootRadioButton->isChecked();
+    const TExtractionResult extracted =
+        ExtractImages(m_Resources, m_Attributes, bootSet, m_WorkingDirectory.Path());
+    if (!extracted.LoaderJoined)
+        ShowMessageBox("Could not read embedded Loader file.", "Embedded Files",
+                       QMessageBox::Critical, QMessageBox::Ok);
+    if (!extracted.CodeJoined)
+        ShowMessageBox("Could not read embedded Code file.", "Embedded Files",
+                       QMessageBox::Critical, QMessageBox::Ok);
+    // An image that was not joined would be downloaded as whatever its file
+    // holds, or not at all: no update starts without both.
+    if (extracted.LoaderJoined && extracted.CodeJoined && OpenPort() &&
+        (!bootUpdate || CheckBootVersion())) {
+        m_StatusLabel->setText("Checking target radio...");
+        if (CheckTargetRadio()) {
+            // A Stop during the checks has already removed the files.
+            TStream loader(std::fopen(m_WorkingDirectory.FilePath("Loader.hex").c_str(), "r"));
+            if (m_Attributes.UpgradeType == utDsp) {
+                TFdCloser code{
+                    ::open(m_WorkingDirectory.FilePath("Code.hex").c_str(), O_RDONLY | O_CLOEXEC)};
+                if (loader && code.fd >= 0)
+                    DspDownload(m_CommLink, loader.get(), code.fd, ShowStatus, this,
+                                m_WorkingDirectory.Path() + "/", &ProgressBar());
+            } else {
+                TStream code(std::fopen(m_WorkingDirectory.FilePath("Code.hex").c_str(), "r"));
+                if (loader && code)
+                    FlashUpdate(m_CommLink, loader.get(), code.get(), ShowStatus, this, m_RadioType,
+                                &ProgressBar(), m_Attributes.UpgradeType == utBoot);
+            }
+        }
+    }
+    EndSession();
+    CodeDownPassDispDlg = nullptr;
+}
+
+bool TBrantwickMainDispForm::CheckBootVersion() {
+    uint8_t version[2] = {0, 0};
+    const TLinkResult result = QueryBootLoadVersion(m_CommLink, m_RadioType, version);
+    if (result != lrOk) {
+        m_StatusLabel->setText("Communication error while trying to retrieve boot version.");
+        return false;
+    }
+    if (version[0] != m_Attributes.BootMajor) {
+        m_StatusLabel->setText(
+            "Error: the major boot versions of the radio and file are different.");
+        return false;
+    }
+    if (version[1] == m_Attributes.BootMinor) {
+        m_StatusLabel->setText("The boot version is current and does not need to be upgraded.");
+        return false;
+    }
+    return true;
+}
+
+bool TBrantwickMainDispForm::CheckTargetRadio() {
+    uint8_t version[2] = {0, 0};
+    const TLinkResult result = QueryBootLoadVersion(m_CommLink, m_RadioType, version);
+    if (result == lrNoBootLoadVersion)
+        return false;
+    if (result != lrOk) {
+        m_StatusLabel->setText("Communication error while trying to check target radio.");
+        return false;
+    }
+    if (ReportedRadioType(m_Attributes.Series, version[0], version[1]) == m_RadioType &&
+        version[0] == m_Attributes.Branch)
+        return true;
+    m_StatusLabel->setText("Target radio is not of the same type as the intended radio.");
+    return false;
+}
+
+void TBrantwickMainDispForm::EndSession() {
+    SetActive(m_CommLink, false);
+    ClosePort();
+    m_WorkingDirectory.Remove();
+    EnterIdleState();
+}
+
+void TBrantwickMainDispForm::FormCloseQuery(bool& CanClose) {
+    if (!m_UpdateInProgress)
+        return;
+    CanClose =
+        ShowMessageBox("Update in progress.  Really quit ?", "Confirm", QMessageBox::Question,
+                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    if (CanClose)
+        EndSession();
+}
+
+void TBrantwickMainDispForm::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
