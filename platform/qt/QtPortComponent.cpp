@@ -34,6 +34,7 @@ TQtPortComponent::TQtPortComponent(TDeviceResolver resolver, QObject* parent)
     m_RtsRelease.setInterval(1);
     m_RtsRelease.setTimerType(Qt::PreciseTimer);
     connect(&m_RtsRelease, &QTimer::timeout, this, &TQtPortComponent::ReleaseRtsWhenSent);
+    connect(&m_Port, &QSerialPort::errorOccurred, this, &TQtPortComponent::PortError);
 }
 
 TQtPortComponent::~TQtPortComponent() {
@@ -100,10 +101,28 @@ void TQtPortComponent::Open() {
 void TQtPortComponent::Close() {
     if (!m_Port.isOpen())
         return;
+    ++m_Session;
     m_RtsRelease.stop();
     m_Port.clear(QSerialPort::AllDirections);
     m_Port.close();
     m_Port.clearError();
+}
+
+void TQtPortComponent::PortError(QSerialPort::SerialPortError error) {
+    // The line is gone (adapter unplugged, the other end of a pseudo-terminal
+    // closed): reading would spin on end-of-file and queued output could never
+    // drain, so a close would wait for ever. A closed port ends the link's wait.
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
+        error != QSerialPort::WriteError)
+        return;
+    // Later, and only this session: the port must not be closed inside its own notifier.
+    QMetaObject::invokeMethod(
+        this,
+        [this, session = m_Session] {
+            if (session == m_Session)
+                Close();
+        },
+        Qt::QueuedConnection);
 }
 
 bool TQtPortComponent::IsOpen() const {

@@ -66,6 +66,7 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     // Waits, bounded, until every queued byte has left at the current rate.
     void DrainOutput();
     void TriggerTimeout(int handle);
+    void PortError(QSerialPort::SerialPortError error);
     void ReleaseRtsWhenSent();
 
     TDeviceResolver m_Resolver;
@@ -77,4 +78,6 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     bool m_RtsByHand = false;
     QTimer m_RtsRelease;
     std::map<int, TTrigger> m_Triggers;
+    // Counts closes, so an error reported before a close cannot end a later session.
+    int m_Session = 0;
 };

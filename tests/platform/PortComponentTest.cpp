@@ -236,6 +236,24 @@ TEST_F(PortComponentTest, TimerTriggers) {
     EXPECT_EQ(fired, std::vector<int>{first});
 }
 
+TEST_F(PortComponentTest, DroppedLineClosesThePortUnderAWait) {
+    std::string error;
+    ASSERT_TRUE(OpenPort(error)) << error;
+    ASSERT_TRUE(AddWatchdog(link, QueryWatchdogTicks));
+    pty.Hangup();
+
+    uint8_t which = 0;
+    ReceiveOneOf(link, Framed(6), ReplyLength(6, true), false, Framed(7), ReplyLength(7, true),
+                 which);
+    // Ended by the closed port, not by the watchdog: the port is closed already.
+    EXPECT_EQ(LinkResult(link), lrNoResponse);
+    EXPECT_FALSE(port.IsOpen());
+    // Nothing can be left queued for a line that is gone.
+    SendLinkMessage(link, Framed(6));
+    CloseLink(link);
+    EXPECT_EQ(port.OutBuffUsed(), 0);
+}
+
 TEST_F(PortComponentTest, ClosedPortSendsNothingAndStaysClosed) {
     std::string error;
     ASSERT_TRUE(OpenPort(error)) << error;

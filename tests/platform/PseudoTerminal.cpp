@@ -20,7 +20,13 @@ TPseudoTerminal::TPseudoTerminal() {
 }
 
 TPseudoTerminal::~TPseudoTerminal() {
-    ::close(m_Master);
+    Hangup();
+}
+
+void TPseudoTerminal::Hangup() {
+    if (m_Master >= 0)
+        ::close(m_Master);
+    m_Master = -1;
 }
 
 void TPseudoTerminal::Write(const std::vector<uint8_t>& bytes) {

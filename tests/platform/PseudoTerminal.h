@@ -16,6 +16,8 @@ class TPseudoTerminal {
     int Master() const { return m_Master; }
 
     void Write(const std::vector<uint8_t>& bytes);
+    // Closes the master: the line drops as when an adapter is unplugged.
+    void Hangup();
     // Reads until `count` bytes have come or `timeoutMs` has passed.
     std::vector<uint8_t> Read(size_t count, int timeoutMs);
     // The line rate set on the slave (the master reports the slave's settings).
