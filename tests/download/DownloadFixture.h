@@ -8,6 +8,7 @@
 
 #include "download/BlockTransfer.h"
 #include "link/Comm.h"
+#include "tests/download/SampleImage.h"
 #include "tests/support/FakePort.h"
 
 // What the radio does at one of its turns in the block exchange.
@@ -198,9 +199,3 @@ class TLinkFixture : public ::testing::Test {
     TRecordingBar bar;
     TStatusLog statuses;
 };
-
-// S1 records of at most 8 words holding `words` data words, with valid
-// checksums, preceded by a header and followed by S9.
-std::string MakeImage(int words);
-// The data bytes MakeImage puts in its records, in file order.
-std::vector<uint8_t> ImageBytes(int words);

@@ -1,0 +1,91 @@
+// A whole two-stage update over a pseudo-terminal: the real port component on
+// this side, the virtual-radio program on the other.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "download/FlashUpdate.h"
+#include "tests/download/DownloadFixture.h"
+#include "tests/download/PtyLink.h"
+#include "tests/download/RadioProcess.h"
+
+namespace {
+
+constexpr int LoaderWords = 1000;
+constexpr int CodeWords = 8 * 3000; // 3000 records
+
+struct TUpdateRun {
+    TLinkResult result = lrOk;
+    TStatusLog statuses;
+    std::string report;
+};
+
+TUpdateRun RunUpdate(const TScratchDir& dir, const std::vector<std::string>& faults) {
+    TUpdateRun run;
+    TImageFile loader(MakeImage(LoaderWords));
+    TImageFile code(MakeImage(CodeWords));
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, dir, faults);
+    EXPECT_FALSE(radio.Device.empty());
+    {
+        TPtyLink pty(radio.Device);
+        EXPECT_TRUE(pty.opened);
+        TRecordingBar bar;
+        // Radio type 1: the shortest erase pause.
+        run.result = FlashUpdate(pty.link, loader.get(), code.get(), RecordStatus,
+                                 AsForm(run.statuses), 1, &bar, false);
+    }
+    if (run.result == lrOk)
+        EXPECT_EQ(radio.Wait(5000), 0) << "the radio ends after the code image";
+    else
+        radio.Terminate();
+    run.report = ReadWhole(dir.File("report.json"));
+    return run;
+}
+
+TEST(FlashEndToEnd, RadioKeepsTheImagesInFileOrderPaddedToPairs) {
+    TScratchDir dir;
+    const TUpdateRun run = RunUpdate(dir, {});
+    ASSERT_EQ(run.result, lrOk);
+    EXPECT_EQ(run.statuses, (TStatusLog{"Preparing to download ...", "Downloading Loader code ...",
+                                        "Downloading Application code ...", "Download finished."}));
+    const std::vector<uint8_t> loader = ImageAsSent(LoaderWords);
+    const std::vector<uint8_t> code = ImageAsSent(CodeWords);
+    const std::string saved1 = ReadWhole(dir.File("image1.bin"));
+    const std::string saved2 = ReadWhole(dir.File("image2.bin"));
+    EXPECT_TRUE(saved1 == std::string(loader.begin(), loader.end()))
+        << "loader: " << saved1.size() << " bytes saved, " << loader.size() << " sent";
+    EXPECT_TRUE(saved2 == std::string(code.begin(), code.end()))
+        << "code: " << saved2.size() << " bytes saved, " << code.size() << " sent";
+    EXPECT_NE(run.report.find("\"violations\": []"), std::string::npos) << run.report;
+    EXPECT_EQ(ReportNumber(run.report, "updates_completed"), 1) << run.report;
+}
+
+TEST(FlashEndToEnd, RadioFaultsEndTheUpdateWithTheirMessage) {
+    const struct {
+        const char* name;
+        std::vector<std::string> faults;
+        TLinkResult result;
+        std::string lastStatus;
+    } rows[] = {
+        {"verify failure in the loader's second pair",
+         {"--verify-fail-at", "2:00012AF0"},
+         lrVerifyFailed,
+         "Flash Verify failed at address: 0x00012AF0"},
+        {"wrong sum for the first pair",
+         {"--wrong-sum-at", "1"},
+         lrCancelled,
+         "Code download timed out or canceled by user."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TScratchDir dir;
+        const TUpdateRun run = RunUpdate(dir, row.faults);
+        EXPECT_EQ(run.result, row.result);
+        ASSERT_FALSE(run.statuses.empty());
+        EXPECT_EQ(run.statuses.back(), row.lastStatus);
+        EXPECT_NE(run.report.find("\"violations\": []"), std::string::npos) << run.report;
+    }
+}
+
+} // namespace

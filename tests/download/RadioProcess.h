@@ -1,0 +1,120 @@
+#pragma once
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+// A scratch directory removed with everything in it.
+class TScratchDir {
+  public:
+    TScratchDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "brantwick-flash.XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_Path = pattern;
+    }
+    ~TScratchDir() {
+        std::error_code ignored;
+        if (!m_Path.empty())
+            std::filesystem::remove_all(m_Path, ignored);
+    }
+    TScratchDir(const TScratchDir&) = delete;
+    TScratchDir& operator=(const TScratchDir&) = delete;
+    const std::string& Path() const { return m_Path; }
+    std::string File(const std::string& name) const { return m_Path + "/" + name; }
+
+  private:
+    std::string m_Path;
+};
+
+inline std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The virtual-radio program on a pseudo-terminal, reporting into `dir`.
+class TRadioProcess {
+  public:
+    TRadioProcess(const std::string& program, const TScratchDir& dir,
+                  std::vector<std::string> options) {
+        std::vector<std::string> args = {program,      "--report", dir.File("report.json"),
+                                         "--save-dir", dir.Path(), "--exit-after-end"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        if (posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            m_Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        // The first line names the device.
+        char c;
+        pollfd fd{out[0], POLLIN, 0};
+        while (m_Pid > 0 && poll(&fd, 1, 5000) == 1 && read(out[0], &c, 1) == 1 && c != '\n')
+            Device += c;
+        close(out[0]);
+    }
+    ~TRadioProcess() {
+        if (m_Pid > 0) {
+            kill(m_Pid, SIGTERM);
+            Wait(5000);
+        }
+    }
+    TRadioProcess(const TRadioProcess&) = delete;
+    TRadioProcess& operator=(const TRadioProcess&) = delete;
+
+    // Exit status once the program has ended by itself.
+    std::optional<int> Wait(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        int status = 0;
+        while (waitpid(m_Pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        m_Pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Ends it now and waits for its report.
+    void Terminate() {
+        if (m_Pid > 0) {
+            kill(m_Pid, SIGTERM);
+            Wait(5000);
+        }
+    }
+
+    std::string Device;
+
+  private:
+    pid_t m_Pid = -1;
+};
+
+// A whole number field of the report, or -1.
+inline long long ReportNumber(const std::string& json, const std::string& key) {
+    const size_t at = json.find("\"" + key + "\": ");
+    if (at == std::string::npos)
+        return -1;
+    return std::stoll(json.substr(at + key.size() + 4));
+}
