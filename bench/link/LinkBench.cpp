@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <stdlib.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -145,6 +147,73 @@ long long ReportNumber(const std::string& json, const std::string& key) {
     return std::atoll(json.c_str() + at + key.size() + 3);
 }
 
+// The same exchanges by a host of plain poll, read and write, without Qt or
+// the link: what the machine itself allows, to read the link's figures against.
+int PlainHost(const std::string& device, int exchanges) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    termios raw{};
+    ::tcgetattr(fd, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(fd, TCSANOW, &raw);
+    const TLinkFrame request = EncodeFrame(Framed(FileFormatRequest));
+    int answered = 0;
+    for (; answered < exchanges; ++answered) {
+        if (::write(fd, request.Bytes, static_cast<size_t>(request.Count)) != request.Count)
+            break;
+        uint8_t which = 0;
+        FrameDecoder decoder(Framed(FileFormatReply), ReplyLength(FileFormatReply, true),
+                             Framed(QueryNegativeReply), ReplyLength(QueryNegativeReply, true),
+                             &which);
+        bool accepted = false;
+        while (!accepted) {
+            pollfd in{fd, POLLIN, 0};
+            if (::poll(&in, 1, 2000) <= 0)
+                break;
+            uint8_t buffer[64];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            for (ssize_t i = 0; i < n && !accepted; ++i)
+                accepted = decoder.Feed(buffer[i]);
+        }
+        if (!accepted)
+            break;
+    }
+    ::close(fd);
+    return answered;
+}
+
+struct TTurnaround {
+    long long count = -1, median = -1, p99 = -1, max = -1;
+};
+
+TTurnaround ReadReport(const std::string& report) {
+    std::ifstream file(report);
+    std::stringstream json;
+    json << file.rdbuf();
+    return {ReportNumber(json.str(), "count"), ReportNumber(json.str(), "median"),
+            ReportNumber(json.str(), "p99"), ReportNumber(json.str(), "max")};
+}
+
+void StopRadio(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
+void Baseline(const std::string& program, int exchanges) {
+    QTemporaryDir directory;
+    const std::string report = directory.filePath(QStringLiteral("report.json")).toStdString();
+    const TRadio radio = StartRadio(program, report);
+    if (radio.pid <= 0 || radio.device.empty())
+        return;
+    const int answered = PlainHost(radio.device, exchanges);
+    StopRadio(radio.pid);
+    const TTurnaround t = ReadReport(report);
+    std::printf("plain poll/read/write host, same radio (reference): %d answered, turnaround "
+                "median %lld us, p99 %lld us, max %lld us\n",
+                answered, t.median, t.p99, t.max);
+}
+
 // (b) Request and reply exchanges with the virtual radio.
 bool Turnaround(const std::string& program, int exchanges) {
     QTemporaryDir directory;
@@ -177,16 +246,8 @@ bool Turnaround(const std::string& program, int exchanges) {
             CloseLink(bench.link);
         }
     }
-    ::kill(radio.pid, SIGTERM);
-    ::waitpid(radio.pid, nullptr, 0);
-
-    std::ifstream file(report);
-    std::stringstream json;
-    json << file.rdbuf();
-    const long long count = ReportNumber(json.str(), "count");
-    const long long median = ReportNumber(json.str(), "median");
-    const long long p99 = ReportNumber(json.str(), "p99");
-    const long long max = ReportNumber(json.str(), "max");
+    StopRadio(radio.pid);
+    const auto [count, median, p99, max] = ReadReport(report);
 
     std::sort(roundTrips.begin(), roundTrips.end());
     auto rank = [&](double p) {
@@ -223,6 +284,7 @@ int main(int argc, char** argv) {
             waitTicks = std::atoi(argv[i + 1]);
     }
     const bool turnaround = Turnaround(radio, exchanges);
+    Baseline(radio, exchanges);
     const bool wait = waitTicks <= 0 || SilentWait(waitTicks);
     return turnaround && wait ? 0 : 1;
 }
