@@ -148,7 +148,7 @@ class THostPort {
         pollfd fd{m_Fd, POLLIN, 0};
         if (poll(&fd, 1, ms) != 1)
             return false;
-        uint8_t chunk[512];
+        uint8_t chunk[4096];
         const ssize_t n = read(m_Fd, chunk, sizeof chunk);
         if (n <= 0) {
             LineDropped = n == 0 || errno == EIO;
@@ -344,10 +344,10 @@ TEST(VirtualRadio, PacedLineTakesTheModelledWireTime) {
         const char* name;
         int rateCode;
         int baud;
-        int queries; // about 120 ms of replies
+        int queries; // about 300 ms of replies
     } rows[] = {
-        {"19200 at start", -1, 19200, 24},
-        {"115200 after the rate change", 5, 115200, 150},
+        {"19200 at start", -1, 19200, 60},
+        {"115200 after the rate change", 5, 115200, 375},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -364,7 +364,7 @@ TEST(VirtualRadio, PacedLineTakesTheModelledWireTime) {
             burst.insert(burst.end(), one.begin(), one.end());
         }
         std::vector<double> ratios;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < 3; ++round) {
             const auto start = TClock::now();
             ASSERT_EQ(host.Send(burst), burst.size());
             size_t replyBytes = 0;
@@ -381,7 +381,7 @@ TEST(VirtualRadio, PacedLineTakesTheModelledWireTime) {
         for (double r : ratios)
             all += std::to_string(r) + " ";
         std::sort(ratios.begin(), ratios.end());
-        EXPECT_NEAR(ratios[2], 1.0, 0.05) << "measured / modelled: " << all;
+        EXPECT_NEAR(ratios[1], 1.0, 0.05) << "measured / modelled: " << all;
     }
 }
 

@@ -76,6 +76,8 @@ Faults:
   --help                  this text
 )";
 
+constexpr TRadioTime MinPaceSleepNs = 500'000;
+
 volatile sig_atomic_t g_Stop = 0;
 void OnSignal(int) {
     g_Stop = 1;
@@ -280,7 +282,7 @@ class LineWriter {
     bool HasReady() const { return !m_Ready.empty(); }
 
     // Moves the bytes whose time has come to the ready buffer; returns when
-    // the next one is due, or -1.
+    // to come back, or -1.
     TRadioTime Release(TRadioTime now) {
         while (!m_Queue.empty()) {
             TPending& head = m_Queue.front();
@@ -288,8 +290,15 @@ class LineWriter {
                 // A byte reaches the host at the end of its wire time.
                 const TRadioTime due =
                     std::max(head.Out.NotBefore, m_LineFree) + head.Out.ByteTimeNs;
-                if (due > now)
-                    return due;
+                if (due > now) {
+                    // Fast lines go out in chunks of about half a millisecond (a
+                    // wake-up per byte costs more than the byte on a busy machine),
+                    // but the last byte of a reply leaves on time.
+                    const TRadioTime last =
+                        due + static_cast<TRadioTime>(head.Out.Bytes.size() - head.Position - 1) *
+                                  head.Out.ByteTimeNs;
+                    return std::min(last, std::max(due, now + MinPaceSleepNs));
+                }
                 m_Ready.push_back(head.Out.Bytes[head.Position++]);
                 m_LineFree = due;
                 ++m_Released;
