@@ -147,6 +147,21 @@ TEST_F(PortComponentTest, BaudChangeLeavesTheLineBeforeTheRateChanges) {
     EXPECT_EQ(port.OutBuffFree(), TQtPortComponent::OutputBufferSize);
 }
 
+TEST_F(PortComponentTest, RS485WithoutModemLinesStillSends) {
+    // A pseudo-terminal refuses both the driver's RS-485 mode and the modem
+    // lines: RTS is driven by hand, in vain, and CTS reads as not asserted.
+    port.SetRS485Mode(true);
+    std::string error;
+    ASSERT_TRUE(OpenPort(error)) << error;
+    EXPECT_FALSE(port.CTS());
+    SendBaudChange(link, 115200);
+    EXPECT_EQ(pty.Read(8, 1000),
+              (std::vector<uint8_t>{0xBA, 0x7F, 0x01, 0x09, 0x00, 0x05, 0x72, 0x7E}));
+    pump.DelayTicks(1);
+    CloseLink(link);
+    EXPECT_FALSE(port.IsOpen());
+}
+
 TEST_F(PortComponentTest, ReplyArrivesThroughTheWait) {
     std::string error;
     ASSERT_TRUE(OpenPort(error)) << error;
