@@ -1,5 +1,6 @@
 #include "platform/qt/QtPortComponent.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -72,6 +73,7 @@ void TQtPortComponent::Open() {
         throw EPortError(text);
     }
     m_Port.clearError();
+    ++m_Session;
 
     // Qt's lock file stops only Qt programs and TIOCEXCL does not stop root;
     // ProbeDevice takes the same lock.
@@ -101,7 +103,6 @@ void TQtPortComponent::Open() {
 void TQtPortComponent::Close() {
     if (!m_Port.isOpen())
         return;
-    ++m_Session;
     m_RtsRelease.stop();
     m_Port.clear(QSerialPort::AllDirections);
     m_Port.close();

@@ -78,6 +78,6 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     bool m_RtsByHand = false;
     QTimer m_RtsRelease;
     std::map<int, TTrigger> m_Triggers;
-    // Counts closes, so an error reported before a close cannot end a later session.
+    // Counts opens, so an error reported in one session cannot close a later one.
     int m_Session = 0;
 };
