@@ -102,18 +102,21 @@ TEST_F(Engine, SilenceAndNegativeRepliesFollowTheOptions) {
         int reply; // -1: no reply
         TBytes payload;
     } rows[] = {
-        {"silent on the request", [](TRadioOptions& o) { o.SilentOn = {56}; }, 56, -1},
+        {"silent on the request", [](TRadioOptions& o) { o.SilentOn = {56}; }, 56, -1, {}},
         {"other requests still answered",
          [](TRadioOptions& o) { o.SilentOn = {56}; },
          35,
          36,
          {1, 2}},
-        {"negative query reply is 51", [](TRadioOptions& o) { o.NegativeOn = {35}; }, 35, 51},
-        {"negative download reply is plain 49", [](TRadioOptions& o) { o.NegativeOn = {47}; }, 47,
-         49},
-        {"announcement refused", [](TRadioOptions& o) { o.NakAnnounce = true; }, 47, 49},
-        {"silent after no frames", [](TRadioOptions& o) { o.SilentAfter = 0; }, 35, -1},
-        {"hang-up on the first frame", [](TRadioOptions& o) { o.HangupAfter = 1; }, 35, -1},
+        {"negative query reply is 51", [](TRadioOptions& o) { o.NegativeOn = {35}; }, 35, 51, {}},
+        {"negative download reply is plain 49",
+         [](TRadioOptions& o) { o.NegativeOn = {47}; },
+         47,
+         49,
+         {}},
+        {"announcement refused", [](TRadioOptions& o) { o.NakAnnounce = true; }, 47, 49, {}},
+        {"silent after no frames", [](TRadioOptions& o) { o.SilentAfter = 0; }, 35, -1, {}},
+        {"hang-up on the first frame", [](TRadioOptions& o) { o.HangupAfter = 1; }, 35, -1, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
