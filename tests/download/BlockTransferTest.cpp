@@ -83,14 +83,29 @@ TEST_F(BlockTransfer, PairSumCoversFillerAsLittleEndianWords) {
 }
 
 TEST_F(BlockTransfer, ProgressMovesOnlyAfterWholeBlocks) {
-    // 65 words: eight records of 8 words and one of 1, weight 3 each.
-    TImageFile image(MakeImage(65));
-    const int32_t maximum = static_cast<int32_t>(image.Size() / 4 + 64);
-    ASSERT_EQ(DownloadImage(image.get(), true), lrOk);
-    EXPECT_EQ(bar.Ranges, (std::vector<std::pair<int32_t, int32_t>>{{0, maximum}}));
-    // The first block goes when the 65th word (ninth record) arrives.
-    EXPECT_EQ(bar.Positions, (std::vector<int32_t>{0, 27 + 64, 27 + 128}));
-    EXPECT_EQ(statuses, (TStatusLog{"Downloading Application code ..."}));
+    // Nine S3 records: eight of 8 words and one of 1, weight 4 each.
+    std::string s3;
+    for (int r = 0; r < 8; ++r)
+        s3 += "S315000000000001020304050607080910111213141516FF\n";
+    s3 += "S3070000000001020304\n";
+    const struct {
+        const char* name;
+        std::string text;
+        int32_t weights; // of the nine records
+    } rows[] = {
+        {"S1 records weigh 3", MakeImage(65), 9 * 3},
+        {"S3 records weigh 4", s3, 9 * 4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TImageFile image(row.text);
+        const int32_t maximum = static_cast<int32_t>(image.Size() / 4 + 64);
+        ASSERT_EQ(DownloadImage(image.get(), true), lrOk);
+        EXPECT_EQ(bar.Ranges.back(), (std::pair<int32_t, int32_t>{0, maximum}));
+        // The first block goes when the 65th word (ninth record) arrives.
+        EXPECT_EQ(bar.Positions, (std::vector<int32_t>{0, row.weights + 64, row.weights + 128}));
+    }
+    EXPECT_EQ(statuses.front(), "Downloading Application code ...");
 }
 
 struct TBehaviourRow {
