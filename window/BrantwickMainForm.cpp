@@ -268,6 +268,9 @@ void TBrantwickMainDispForm::ToggleVersionInfoPanel() {
     else
         SetOuterWidth(m_TargetVersionInfoGroupBox->width() + frameGeometry().width() + 5);
     m_VersionInfoShown = !m_VersionInfoShown;
+    // The collapsed width still holds the panel's left border and the first
+    // letter of its title.
+    m_TargetVersionInfoGroupBox->setVisible(m_VersionInfoShown);
 }
 
 void TBrantwickMainDispForm::m_ToggleVersionInfoSpeedButtonClick() {

@@ -2,7 +2,7 @@
 // reports how long the process took to paint it first, then saves it with the
 // version panel open.
 //
-//   brantwick-screenshot FILE.png
+//   brantwick-screenshot FILE.png [--collapsed]
 #include <QApplication>
 #include <QEvent>
 #include <QPixmap>
@@ -61,8 +61,9 @@ class TFirstPaintWatch final : public QObject {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Brantwick");
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FILE.png\n", argv[0]);
+    const bool collapsed = argc == 3 && std::string(argv[2]) == "--collapsed";
+    if (argc != 2 && !collapsed) {
+        std::fprintf(stderr, "usage: %s FILE.png [--collapsed]\n", argv[0]);
         return 2;
     }
     TQtMessagePump pump;
@@ -77,7 +78,8 @@ int main(int argc, char* argv[]) {
     QApplication::exec();
     std::printf("first paint %.0f ms after process start\n", watch.ElapsedMs);
 
-    form.m_ToggleVersionInfoSpeedButtonClick();
+    if (!collapsed)
+        form.m_ToggleVersionInfoSpeedButtonClick();
     QApplication::processEvents();
     if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "could not write %s\n", argv[1]);

@@ -1,0 +1,95 @@
+#pragma once
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "images/ImageAttributes.h"
+#include "platform/qt/Settings.h"
+#include "tests/support/FakePort.h"
+#include "window/BrantwickMainForm.h"
+
+struct TRecordedBox {
+    QString text;
+    QString caption;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// The record the sample firmware set carries.
+inline TImageAttributes SampleAttributes() {
+    TImageAttributes record;
+    record.AppLoaderParts = 1;
+    record.AppCodeParts = 9;
+    record.BootLoaderParts = 1;
+    record.BootCodeParts = 1;
+    record.BootMajor = 1;
+    record.BootMinor = 13;
+    record.Series = 0;
+    record.Platform = 1;
+    record.Branch = 1;
+    record.UpgradeType = utApplicationBoot;
+    return record;
+}
+
+// A window on a private settings file, a firmware set directory written by the
+// test, and ports bound to files of the test's own: a port is available when
+// its file exists.
+class TFormFixture : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_Dir.isValid());
+        ASSERT_TRUE(QDir(m_Dir.path()).mkpath("firmware"));
+        // Written whole: a value set through the settings is saved at once, 64 times.
+        QFile ini(m_Dir.filePath("brantwick.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Ports]\n");
+        for (int n = 1; n <= PortCount; ++n)
+            ini.write(QString("COM%1=%2\n").arg(n).arg(PortFile(n)).toUtf8());
+        ini.close();
+        Settings = std::make_unique<TSettings>(ini.fileName());
+        TBrantwickMainDispForm::MessageBoxHook = [this](const QString& text, const QString& caption,
+                                                        QMessageBox::Icon icon,
+                                                        QMessageBox::StandardButtons buttons) {
+            Boxes.push_back({text, caption, icon, buttons});
+            return QMessageBox::Ok;
+        };
+    }
+
+    void TearDown() override { TBrantwickMainDispForm::MessageBoxHook = nullptr; }
+
+    QString PortFile(int n) const { return m_Dir.filePath(QString("port%1").arg(n)); }
+
+    void MakeAvailable(const std::set<int>& portNumbers) {
+        for (int n : portNumbers) {
+            QFile file(PortFile(n));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    }
+
+    void WriteAttributeBytes(const std::vector<uint8_t>& bytes) {
+        QFile file(m_Dir.filePath("firmware/RESOURCEATTRIBUTES_"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    }
+
+    void WriteAttributes(const TImageAttributes& record) {
+        const auto bytes = EncodeImageAttributes(record);
+        WriteAttributeBytes({bytes.begin(), bytes.end()});
+    }
+
+    std::unique_ptr<TBrantwickMainDispForm>
+    MakeForm(const QString& executablePath = "/opt/brantwick/Brantwick.exe") {
+        Resources = MakeDirectoryResourceStore(m_Dir.filePath("firmware").toStdString());
+        return std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, Port, Port,
+                                                        executablePath);
+    }
+
+    QTemporaryDir m_Dir;
+    std::unique_ptr<TSettings> Settings;
+    std::unique_ptr<TResourceStore> Resources;
+    TFakePort Port;
+    std::vector<TRecordedBox> Boxes;
+};

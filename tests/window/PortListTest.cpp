@@ -1,0 +1,228 @@
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include "tests/window/FormFixture.h"
+
+namespace {
+
+const QColor Grey(128, 128, 128);
+const QColor White(255, 255, 255);
+
+// Distinct colours, so each role can be told apart.
+QPalette TestPalette() {
+    QPalette palette;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Text, QColor(1, 2, 3));
+        palette.setColor(group, QPalette::Base, QColor(250, 240, 230));
+        palette.setColor(group, QPalette::Highlight, QColor(0, 0, 200));
+        palette.setColor(group, QPalette::HighlightedText, QColor(255, 255, 0));
+    }
+    return palette;
+}
+
+TEST(PortItemColours, GreyForUnavailableAndNeverHighlighted) {
+    const QPalette palette = TestPalette();
+    const QColor text(1, 2, 3), base(250, 240, 230), highlight(0, 0, 200),
+        highlightText(255, 255, 0);
+    struct TRow {
+        const char* name;
+        bool available, enabled, selected;
+        QColor text;
+        bool fill;
+        QColor background;
+    };
+    const TRow rows[] = {
+        {"available", true, true, false, text, false, base},
+        {"available, selected", true, true, true, highlightText, true, highlight},
+        {"unavailable", false, true, false, Grey, false, base},
+        {"unavailable, selected", false, true, true, Grey, true, White},
+        {"available in a disabled list", true, false, false, Grey, false, base},
+        {"available and selected in a disabled list", true, false, true, Grey, true, White},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TPortItemColours colours =
+            PortItemColours(row.available, row.enabled, row.selected, palette);
+        EXPECT_EQ(colours.text, row.text);
+        EXPECT_EQ(colours.fill, row.fill);
+        if (row.fill) {
+            EXPECT_EQ(colours.background, row.background);
+        }
+    }
+}
+
+using TPortList = TFormFixture;
+
+// Paints one entry of the list as its drop-down would.
+QImage PaintEntry(TBrantwickMainDispForm& form, int index, bool selected) {
+    QImage image(60, 16, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    option.palette = TestPalette();
+    option.font = form.m_ComportComboBox->font();
+    option.state = QStyle::State_Enabled | (selected ? QStyle::State_Selected : QStyle::State_None);
+    QAbstractItemDelegate* delegate = form.m_ComportComboBox->itemDelegate();
+    delegate->paint(&painter, option, form.m_ComportComboBox->model()->index(index, 0));
+    painter.end();
+    return image;
+}
+
+bool HasPixel(const QImage& image, const QColor& colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+TEST_F(TPortList, DrawsUnavailableEntriesGreyOnWhite) {
+    MakeAvailable({3});
+    WriteAttributes(SampleAttributes());
+    auto form = MakeForm();
+
+    const QImage unavailable = PaintEntry(*form, 0, true);
+    EXPECT_EQ(unavailable.pixelColor(1, 1), White);
+    EXPECT_TRUE(HasPixel(unavailable, Grey));
+
+    const QImage available = PaintEntry(*form, 2, true);
+    EXPECT_EQ(available.pixelColor(1, 1), QColor(0, 0, 200));
+    EXPECT_FALSE(HasPixel(available, Grey));
+
+    form->EnterBusyState();
+    EXPECT_TRUE(HasPixel(PaintEntry(*form, 2, false), Grey));
+}
+
+TEST_F(TPortList, ProbesEveryPortAndNamesItsDevice) {
+    MakeAvailable({3, 7});
+    WriteAttributes(SampleAttributes());
+    auto form = MakeForm();
+    for (int i = 0; i < PortCount; ++i) {
+        SCOPED_TRACE(i);
+        const TPortState expected = (i == 2 || i == 6) ? psAvailable : psNotAvailable;
+        EXPECT_EQ(form->m_PortDisplayState[i], expected);
+        EXPECT_EQ(form->m_PortOpenState[i], expected);
+        EXPECT_EQ(form->IsPortAvailable(i), expected == psAvailable);
+        EXPECT_EQ(form->m_ComportComboBox->itemData(i, Qt::ToolTipRole).toString(),
+                  PortFile(i + 1));
+    }
+    // Start-up never moves the selection, even off an unavailable COM1.
+    EXPECT_EQ(form->m_ComportComboBox->currentIndex(), 0);
+    EXPECT_FALSE(form->IsPortAvailable(-1));
+    EXPECT_FALSE(form->IsPortAvailable(PortCount));
+}
+
+TEST_F(TPortList, OperatorChoiceOfAnUnavailablePortMovesToTheLowestAvailable) {
+    struct TRow {
+        const char* name;
+        std::set<int> available;
+        int chosen; // entry index
+        int selected;
+    };
+    const TRow rows[] = {
+        {"unavailable chosen, COM3 and COM7 free", {3, 7}, 5, 2},
+        {"unavailable above the free ones", {3, 7}, 9, 2},
+        {"available chosen", {3, 7}, 6, 6},
+        {"nothing free: the choice stays", {}, 5, 5},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int n = 1; n <= PortCount; ++n)
+            QFile::remove(PortFile(n));
+        MakeAvailable(row.available);
+        WriteAttributes(SampleAttributes());
+        auto form = MakeForm();
+        // The operator steps down the closed list with the keyboard.
+        form->m_ComportComboBox->setCurrentIndex(row.chosen - 1);
+        EXPECT_EQ(form->m_ComportComboBox->currentIndex(), row.chosen - 1);
+        QTest::keyClick(form->m_ComportComboBox, Qt::Key_Down);
+        EXPECT_EQ(form->m_ComportComboBox->currentIndex(), row.selected);
+    }
+}
+
+struct TOpenRow {
+    const char* name;
+    uint8_t series;
+    TFakePort::TOpenOutcome outcome;
+    const char* box; // nullptr: opens
+};
+
+TEST_F(TPortList, OpenPortBringsTheLinkTo115200OrSaysWhyNot) {
+    const TOpenRow rows[] = {
+        {"series 0 opens", 0, TFakePort::TOpenOutcome::Ok, nullptr},
+        {"series 1 opens in RS-485 mode", 1, TFakePort::TOpenOutcome::Ok, nullptr},
+        {"held by another program", 0, TFakePort::TOpenOutcome::InUse,
+         "The chosen COM port is in use or not available"},
+        {"vanished after the probe", 0, TFakePort::TOpenOutcome::Missing,
+         "Unable to start communication: COM port error"},
+    };
+    MakeAvailable({2, 5});
+    for (const TOpenRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Boxes.clear();
+        Port.Sent.clear();
+        Port.BaudChanges.clear();
+        Port.OpenOutcome = row.outcome;
+        TImageAttributes record = SampleAttributes();
+        record.Series = row.series;
+        WriteAttributes(record);
+        auto form = MakeForm();
+        form->m_ComportComboBox->setCurrentIndex(4);
+
+        const bool opened = form->OpenPort();
+        EXPECT_EQ(opened, row.box == nullptr);
+        EXPECT_EQ(Port.ComNumber(), 5);
+        EXPECT_EQ(Port.RS485Mode(), row.series == 1);
+        if (row.box) {
+            ASSERT_EQ(Boxes.size(), 1u);
+            EXPECT_EQ(Boxes[0].text, row.box);
+            EXPECT_EQ(Boxes[0].caption, "COM Port");
+            EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
+            EXPECT_EQ(form->m_PortOpenState[4], psAvailable);
+            EXPECT_TRUE(Port.Sent.empty());
+            continue;
+        }
+        EXPECT_TRUE(Boxes.empty());
+        EXPECT_EQ(form->m_PortOpenState[4], psOpenedHere);
+        EXPECT_EQ(form->m_CommLink.Port, &Port);
+        EXPECT_EQ(form->m_CommLink.Active, 1);
+        EXPECT_EQ(form->m_CommLink.Mode, lmFramed);
+        // The rate change goes out at 19200 before the port follows.
+        EXPECT_EQ(Port.SentIds(), std::vector<int>{42});
+        ASSERT_EQ(Port.Sent.size(), 1u);
+        EXPECT_EQ(Port.Sent[0].Bytes[2], 5);
+        ASSERT_EQ(Port.BaudChanges.size(), 1u);
+        EXPECT_EQ(Port.BaudChanges[0].first, 115200);
+        EXPECT_EQ(Port.BaudChanges[0].second, Port.Written.size());
+
+        form->ClosePort();
+        EXPECT_FALSE(Port.IsOpen());
+        EXPECT_EQ(form->m_PortOpenState[4], psAvailable);
+        Port.SetBaud(19200);
+    }
+}
+
+TEST_F(TPortList, OpenPortRefusesAPortTheProbeCannotTake) {
+    MakeAvailable({1});
+    WriteAttributes(SampleAttributes());
+    auto form = MakeForm();
+    ASSERT_TRUE(form->IsPortAvailable(0));
+    // The device went away after start-up; the list still shows it available.
+    QFile::remove(PortFile(1));
+
+    EXPECT_FALSE(form->OpenPort());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].text, "Selected COM port is in use or not available.");
+    EXPECT_EQ(Boxes[0].caption, "COM Port");
+    EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
+    EXPECT_FALSE(Port.IsOpen());
+    EXPECT_EQ(form->m_PortDisplayState[0], psNotAvailable);
+
+    // Closing after a failed first open touches no port.
+    form->ClosePort();
+    EXPECT_EQ(form->m_PortOpenState[0], psAvailable);
+}
+
+} // namespace

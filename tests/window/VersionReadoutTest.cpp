@@ -1,0 +1,231 @@
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+#include <map>
+
+#include "tests/window/FormFixture.h"
+#include "window/VersionReadout.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TVersionBlock Block(const Bytes& bytes) {
+    TVersionBlock block{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), sizeof block),
+                reinterpret_cast<uint8_t*>(&block));
+    return block;
+}
+
+TEST(FormatVersionLabels, EveryLabelFromItsBytes) {
+    struct TRow {
+        const char* name;
+        Bytes bytes;
+        RadioType radioType;
+        TVersionLabelTexts texts;
+    };
+    const Bytes full = {1, 2,    3,    4,    5,    6,    7,    8, 9,  10, 11, 0x0A,
+                        0, 0xFF, 0x10, 0x01, 0x02, 0x03, 0x04, 1, 13, 3,  4};
+    Bytes boot07 = full;
+    boot07[19] = 0;
+    boot07[20] = 7;
+    Bytes tpx70 = full;
+    tpx70[21] = 7;
+    tpx70[22] = 0;
+    Bytes large = full;
+    std::fill(large.begin(), large.begin() + 11, 255);
+    const TRow rows[] = {
+        {"all zero",
+         Bytes(23, 0),
+         4,
+         {"0.0", "0.0.0", "0.0.0", "Not Applicable", "00-00-00-00-00-00-00-00", "Not Applicable",
+          "Not Applicable"}},
+        {"full block, radio type 1",
+         full,
+         1,
+         {"1.2", "3.4.5", "6.7.8", "9.10.11", "0A-00-FF-10-01-02-03-04", "1.13", "3.4"}},
+        {"hardware revision for type 5",
+         full,
+         5,
+         {"1.2", "3.4.5", "6.7.8", "9.10.11", "0A-00-FF-10-01-02-03-04", "1.13", "3.4"}},
+        {"hardware revision for type 7",
+         full,
+         7,
+         {"1.2", "3.4.5", "6.7.8", "9.10.11", "0A-00-FF-10-01-02-03-04", "1.13", "3.4"}},
+        {"no hardware revision for type 4",
+         full,
+         4,
+         {"1.2", "3.4.5", "6.7.8", "Not Applicable", "0A-00-FF-10-01-02-03-04", "1.13", "3.4"}},
+        {"no hardware revision for type 6",
+         full,
+         6,
+         {"1.2", "3.4.5", "6.7.8", "Not Applicable", "0A-00-FF-10-01-02-03-04", "1.13", "3.4"}},
+        {"boot load version 0.7",
+         boot07,
+         4,
+         {"1.2", "3.4.5", "6.7.8", "Not Applicable", "0A-00-FF-10-01-02-03-04", "0.7", "3.4"}},
+        {"TPX version 7.0",
+         tpx70,
+         4,
+         {"1.2", "3.4.5", "6.7.8", "Not Applicable", "0A-00-FF-10-01-02-03-04", "1.13", "7.0"}},
+        {"largest numbers",
+         large,
+         1,
+         {"255.255", "255.255.255", "255.255.255", "255.255.255", "0A-00-FF-10-01-02-03-04", "1.13",
+          "3.4"}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TVersionLabelTexts texts = FormatVersionLabels(Block(row.bytes), row.radioType);
+        EXPECT_EQ(texts.FileVersion, row.texts.FileVersion);
+        EXPECT_EQ(texts.DspVersion, row.texts.DspVersion);
+        EXPECT_EQ(texts.ControllerVersion, row.texts.ControllerVersion);
+        EXPECT_EQ(texts.HardwareRevision, row.texts.HardwareRevision);
+        EXPECT_EQ(texts.SerialNumber, row.texts.SerialNumber);
+        EXPECT_EQ(texts.BootLoadVersion, row.texts.BootLoadVersion);
+        EXPECT_EQ(texts.TpxVersion, row.texts.TpxVersion);
+    }
+}
+
+// A radio on the fake port answering the version queries.
+struct TFakeRadio {
+    std::set<int> Silent;
+    bool RetrieveEnabledDuringQuery = true;
+
+    void Attach(TFakePort& port, TBrantwickMainDispForm& form) {
+        static const std::map<int, std::pair<int, Bytes>> answers = {
+            {35, {36, {1, 2}}},
+            {30, {31, {1, 2, 3}}},
+            {28, {29, {2, 0, 1}}},
+            {26, {27, {1, 0, 0}}},
+            {24, {25, {0x0A, 0x00, 0xFF, 0x10, 0x01, 0x02, 0x03, 0x04}}},
+            {56, {57, {1, 12}}},
+            {58, {59, {3, 4}}},
+        };
+        port.Radio = [this, &port, &form](const TLinkMessage&) {
+            const int request = port.SentIds().back();
+            if (request == 35)
+                RetrieveEnabledDuringQuery = form.m_RetrieveVersionInfoButton->isEnabled();
+            if (Silent.count(request) || !answers.count(request))
+                return;
+            port.Reply(answers.at(request).first, answers.at(request).second);
+        };
+    }
+};
+
+class TVersionReadout : public TFormFixture {
+  protected:
+    std::unique_ptr<TBrantwickMainDispForm> MakeReadyForm() {
+        MakeAvailable({1});
+        WriteAttributes(SampleAttributes());
+        auto form = MakeForm();
+        Radio.Attach(Port, *form);
+        return form;
+    }
+
+    // Rate codes of every rate change the host sent.
+    std::vector<int> RateCodes() const {
+        std::vector<int> codes;
+        for (const TLinkMessage& message : Port.Sent)
+            if (message.Count == 3 && message.Bytes[0] == 0x09 && message.Bytes[1] == 0x00)
+                codes.push_back(message.Bytes[2]);
+        return codes;
+    }
+
+    TFakeRadio Radio;
+};
+
+TEST_F(TVersionReadout, FillsThePanelAndReturnsTo19200) {
+    auto form = MakeReadyForm();
+    form->m_RetrieveVersionInfoButton->click();
+
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(form->FileVersionLabel->text(), "1.2");
+    EXPECT_EQ(form->DSPVersionLabel->text(), "1.2.3");
+    EXPECT_EQ(form->HWControllerVersionHeadingLabel->text(), "Controller Version:");
+    EXPECT_EQ(form->HWControllerVersionLabel->text(), "2.0.1");
+    EXPECT_EQ(form->HWRevisionLabel->text(), "Not Applicable");
+    EXPECT_EQ(form->SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
+    EXPECT_EQ(form->BootLoadVersionLabel->text(), "1.12");
+    EXPECT_EQ(form->TPXVersionLabel->text(), "3.4");
+
+    EXPECT_EQ(RateCodes(), (std::vector<int>{5, 1}));
+    ASSERT_FALSE(Port.BaudChanges.empty());
+    EXPECT_EQ(Port.BaudChanges.back().first, 19200);
+    EXPECT_FALSE(Radio.RetrieveEnabledDuringQuery);
+    EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
+    EXPECT_FALSE(Port.IsOpen());
+    EXPECT_EQ(form->m_PortOpenState[0], psAvailable);
+    // A readout is not an update.
+    EXPECT_FALSE(form->m_UpdateInProgress);
+    EXPECT_EQ(form->m_StatusLabel->text(), "Idle");
+}
+
+TEST_F(TVersionReadout, MissingTpxVersionStillCountsAsAnAnswer) {
+    Radio.Silent = {58};
+    auto form = MakeReadyForm();
+    form->m_RetrieveVersionInfoButton->click();
+
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(form->SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
+    EXPECT_EQ(form->TPXVersionLabel->text(), "Not Applicable");
+    EXPECT_EQ(RateCodes(), (std::vector<int>{5, 1}));
+    EXPECT_FALSE(Port.IsOpen());
+}
+
+TEST_F(TVersionReadout, SilentRadioLeavesTheLabelsAndSaysSo) {
+    struct TRow {
+        const char* name;
+        int silentOn;
+    };
+    const TRow rows[] = {{"no file format version", 35}, {"no serial number", 24}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Boxes.clear();
+        Port.Sent.clear();
+        Radio.Silent = {row.silentOn};
+        auto form = MakeReadyForm();
+        form->m_RetrieveVersionInfoButton->click();
+
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].text, "Communication error while retrieving version information.");
+        EXPECT_EQ(Boxes[0].caption, "Communication");
+        EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(Boxes[0].buttons, QMessageBox::Ok);
+        EXPECT_EQ(form->FileVersionLabel->text(), "<Blank>");
+        EXPECT_EQ(form->HWControllerVersionHeadingLabel->text(), "HC08 Software Version:");
+        EXPECT_EQ(form->SerialNumberLabel->text(), "<Blank>");
+        EXPECT_EQ(RateCodes(), std::vector<int>{5});
+        EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
+        EXPECT_FALSE(Port.IsOpen());
+        EXPECT_EQ(form->m_PortOpenState[0], psAvailable);
+    }
+}
+
+TEST_F(TVersionReadout, AFailedReadoutKeepsWhatTheLastOneShowed) {
+    auto form = MakeReadyForm();
+    form->m_RetrieveVersionInfoButton->click();
+    ASSERT_EQ(form->DSPVersionLabel->text(), "1.2.3");
+
+    Radio.Silent = {30};
+    form->m_RetrieveVersionInfoButton->click();
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(form->DSPVersionLabel->text(), "1.2.3");
+    EXPECT_EQ(form->HWControllerVersionHeadingLabel->text(), "Controller Version:");
+}
+
+TEST_F(TVersionReadout, UnavailablePortShowsOnlyTheOpenBox) {
+    WriteAttributes(SampleAttributes());
+    auto form = MakeForm();
+    Radio.Attach(Port, *form);
+    form->m_RetrieveVersionInfoButton->click();
+
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].text, "Selected COM port is in use or not available.");
+    EXPECT_EQ(Boxes[0].caption, "COM Port");
+    EXPECT_TRUE(Port.Sent.empty());
+    EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
+    EXPECT_EQ(form->FileVersionLabel->text(), "<Blank>");
+}
+
+} // namespace
