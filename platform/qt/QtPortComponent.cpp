@@ -104,7 +104,8 @@ void TQtPortComponent::Close() {
     if (!m_Port.isOpen())
         return;
     m_RtsRelease.stop();
-    m_Port.clear(QSerialPort::AllDirections);
+    m_Port.clear(QSerialPort::Input);
+    DropQueuedOutput();
     m_Port.close();
     m_Port.clearError();
 }
@@ -255,10 +256,18 @@ void TQtPortComponent::FlushInBuffer() {
         m_Port.clear(QSerialPort::Input);
 }
 
+void TQtPortComponent::DropQueuedOutput() {
+    // Only when something is queued: on a pseudo-terminal the kernel's flush
+    // also drops what the other end has not read yet, such as the last
+    // message of an update.
+    if (OutBuffUsed() > 0)
+        m_Port.clear(QSerialPort::Output);
+}
+
 void TQtPortComponent::FlushOutBuffer() {
     if (!m_Port.isOpen())
         return;
-    m_Port.clear(QSerialPort::Output);
+    DropQueuedOutput();
     if (m_RtsByHand) {
         m_RtsRelease.stop();
         SetRts(false);

@@ -54,6 +54,7 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     static constexpr int OutputBufferSize = 4096;
 
   private:
+    void DropQueuedOutput();
     struct TTrigger {
         QTimer* timer = nullptr; // child of the component
         int32_t ticks = 0;

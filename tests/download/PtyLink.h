@@ -24,11 +24,8 @@ class TPtyLink {
         SetLinkBaud(link, 19200);
         SendBaudChange(link, 115200);
     }
-    // What the end of an update does, after a short pause: closing a
-    // pseudo-terminal at once discards the bytes its other end has not read
-    // yet, the end message 5 among them.
+    // What the end of an update does.
     ~TPtyLink() {
-        pump.DelayTicks(4);
         SetActive(link, false);
         CloseLink(link);
     }
