@@ -43,15 +43,16 @@ void TPortComboBox::paintEvent(QPaintEvent* /*event*/) {
     QStylePainter painter(this);
     QStyleOptionComboBox option;
     initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    // Only the text turns grey; the frame and arrow stay as the style draws them.
     const bool available = isEnabled() && IsAvailable && IsAvailable(currentIndex());
     if (!available) {
         for (QPalette::ColorGroup group :
              {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText,
-                                             QPalette::WindowText, QPalette::HighlightedText})
+            for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText})
                 option.palette.setColor(group, role, UnavailableText);
+        painter.setPen(UnavailableText);
     }
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 

@@ -95,6 +95,30 @@ TEST_F(TPortList, DrawsUnavailableEntriesGreyOnWhite) {
     EXPECT_TRUE(HasPixel(PaintEntry(*form, 2, false), Grey));
 }
 
+// Darkest pixel of the closed list's text, left of the arrow.
+int DarkestTextPixel(TBrantwickMainDispForm& form) {
+    const QImage image = form.m_ComportComboBox->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 4; x < image.width() / 2; ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+TEST_F(TPortList, ClosedListShowsAnUnavailableSelectionInGrey) {
+    MakeAvailable({2});
+    WriteAttributes(SampleAttributes());
+    auto form = MakeForm();
+    ASSERT_EQ(form->m_ComportComboBox->currentIndex(), 0);
+    EXPECT_GE(DarkestTextPixel(*form), 120);
+
+    form->m_ComportComboBox->setCurrentIndex(1);
+    EXPECT_LT(DarkestTextPixel(*form), 80);
+
+    form->EnterBusyState();
+    EXPECT_GE(DarkestTextPixel(*form), 120);
+}
+
 TEST_F(TPortList, ProbesEveryPortAndNamesItsDevice) {
     MakeAvailable({3, 7});
     WriteAttributes(SampleAttributes());
