@@ -61,6 +61,8 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
         m_ApplicationRadioButton->show();
         m_BootRadioButton->show();
     }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 TBrantwickMainDispForm::~TBrantwickMainDispForm() {
@@ -206,8 +208,6 @@ void TBrantwickMainDispForm::BuildControls() {
             [this] { m_RetrieveVersionInfoButtonClick(); });
 
     setFixedSize(694, ClientHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(694 / 2, ClientHeight / 2));
 }
 
 void TBrantwickMainDispForm::InitControls(const QString& executablePath) {
