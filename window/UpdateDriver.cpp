@@ -1,5 +1,6 @@
 // The Start/Stop command: one whole firmware update, from the factory password
 // to the end of the download, and the close query that can end it.
+#include <QPushButton>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +45,9 @@ void TBrantwickMainDispForm::m_StartButtonClick() {
     const bool bootUpdate = IsBootUpdate();
     if (m_UpdateInProgress) {
         EndSession();
+        // The stopped update still unwinds further down the stack (an erase
+        // pause runs to its end): a new update must not start inside it.
+        m_StartButton->setEnabled(false);
         return;
     }
 
@@ -105,6 +109,7 @@ void TBrantwickMainDispForm::m_StartButtonClick() {
         }
     }
     EndSession();
+    m_StartButton->setEnabled(true);
     CodeDownPassDispDlg = nullptr;
 }
 

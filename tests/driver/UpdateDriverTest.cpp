@@ -403,6 +403,32 @@ TEST_F(UpdateDriver, StopDuringTheDownloadEndsItAtOnce) {
     ExpectEndedClean();
 }
 
+TEST_F(UpdateDriver, NoNewUpdateStartsWhileAStoppedOneUnwinds) {
+    TImageAttributes record = ShortPauseAttributes(utApplication);
+    record.Platform = 1; // radio type 5: the long erase pause
+    Radio.Boot[1] = 9;
+    TBrantwickMainDispForm& form = MakeForm(record);
+    bool enabledWhileUnwinding = true;
+    Radio.OnMessage = [&](int id) {
+        if (id != 5)
+            return;
+        // Stop, then Start again, both during the erase pause after the loader.
+        Port.At(Port.Now() + 1000, [&] { form.m_StartButton->click(); });
+        Port.At(Port.Now() + 2000, [&] {
+            enabledWhileUnwinding = form.m_StartButton->isEnabled();
+            form.m_StartButton->click();
+        });
+    };
+    PressStart(form, "pelican");
+
+    ASSERT_EQ(Port.Delays, std::vector<int32_t>{1440});
+    EXPECT_FALSE(enabledWhileUnwinding);
+    EXPECT_EQ(DialogsShown, 1) << "no password asked, no update nested in the stopped one";
+    EXPECT_EQ(Radio.Units.size(), 1u);
+    EXPECT_TRUE(form.m_StartButton->isEnabled());
+    ExpectEndedClean();
+}
+
 TEST_F(UpdateDriver, CloseQueryDuringAnUpdate) {
     struct Row {
         const char* name;
