@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "download/DownloadSession.h"
 #include "download/SRecord.h"
 
 namespace {
@@ -16,19 +17,6 @@ constexpr int SumMismatchId = 7;
 constexpr int EndImageId = 5;
 constexpr int VerifyAddressBytes = 4;
 constexpr int ProgressPerBlock = 64;
-
-struct DownloadSession {
-    TLinkMessage block;
-    int32_t fill = 2;
-    int32_t progress = 0;
-    uint16_t sum = 0;
-    bool secondOfPair = false;
-    TLinkResult result = lrOk;
-    TCommLink* link = nullptr;
-    TStatusCallback status = nullptr;
-    TBrantwickMainDispForm* statusForm = nullptr;
-    TProgressBar* progressBar = nullptr;
-};
 
 DownloadSession Session;
 

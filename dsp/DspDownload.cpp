@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "download/DownloadSession.h"
 #include "download/SRecord.h"
 #include "dsp/DspPaging.h"
 
@@ -15,25 +16,12 @@ namespace {
 
 constexpr int DspBlockByteCount = 130;
 
-// Same shape as the flash download's session, but a separate instance, so a
-// DSP download never disturbs the flash download's state.
-struct DownloadSession {
-    TLinkMessage block;
-    int32_t fill = 2;
-    int32_t progress = 0;
-    uint16_t sum = 0;
-    bool secondOfPair = false;
-    TLinkResult result = lrOk;
-    TCommLink* link = nullptr;
-    TStatusCallback status = nullptr;
-    TBrantwickMainDispForm* statusForm = nullptr;
-    TProgressBar* progressBar = nullptr;
-    // The radio's sum differed for at least one pair. The radio expects the
-    // transfer to go on regardless, so this only decides the outcome.
-    bool mismatch = false;
-};
-
+// Separate from the flash download's session, so a DSP download never
+// disturbs its state.
 DownloadSession DspSession;
+// The radio's sum differed for at least one pair. The radio expects the
+// transfer to go on regardless, so this only decides the outcome.
+bool DspMismatch = false;
 PageFileSet DspPages;
 char LineBuffer[LineBufferSize];
 uint8_t PageBuffer[PieceBytes];
@@ -99,7 +87,7 @@ void FlushDspBlock() {
             Send(6);
         } else {
             Send(7);
-            s.mismatch = true;
+            DspMismatch = true;
         }
     }
     Await(8);
@@ -317,7 +305,7 @@ TLinkResult DspPageDownload(int objectFd, const std::string& pageDirectory) {
     }
     Send(5);
     DeletePageFiles(DspPages);
-    if (s.mismatch) {
+    if (DspMismatch) {
         Status("DSP download failed: the radio reported a checksum mismatch.");
         s.result = lrCancelled;
         return lrCancelled;
@@ -336,7 +324,7 @@ TLinkResult DspDownload(TCommLink& link, std::FILE* loaderFile, int objectFd,
     s.status = status;
     s.statusForm = statusForm;
     s.progressBar = progressBar;
-    s.mismatch = false;
+    DspMismatch = false;
     if (!AddWatchdog(link, DownloadWatchdogTicks)) {
         s.result = lrNoResponse;
         return lrNoResponse;
