@@ -1,0 +1,187 @@
+// Retrieve pressed in the real main window (offscreen) against the virtual radio
+// over a pseudo-terminal: the wall time of each readout against the time its
+// bytes need on the wire.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "link/Comm.h"
+#include "platform/qt/QtMessagePump.h"
+#include "platform/qt/QtPortComponent.h"
+#include "platform/qt/QtResourceStore.h"
+#include "platform/qt/Settings.h"
+#include "tests/download/RadioProcess.h"
+#include "window/BrantwickMainForm.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Bytes on the line for the rate change request, whichever rate it names.
+int RateChangeFrameBytes() {
+    TLinkMessage message;
+    BuildMessage(message, 42, true);
+    message.Bytes[2] = BaudRateCode(115200);
+    message.Count = 3;
+    return EncodeFrame(message).Count;
+}
+
+double WireMs(double bytes, int rate) {
+    return bytes * 10.0 * 1000.0 / rate;
+}
+
+int Usage() {
+    std::fputs("Usage: readout_bench [--count N] [--paced] [--radio PATH]\n"
+               "Presses Retrieve N times (default 20) in the offscreen window, COM 1 bound to\n"
+               "a virtual radio (unpaced unless --paced).\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    int count = 20;
+    bool paced = false;
+    std::string radioPath = VIRTUAL_RADIO_PATH;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--count" && i + 1 < argc)
+            count = std::atoi(argv[++i]);
+        else if (option == "--paced")
+            paced = true;
+        else if (option == "--radio" && i + 1 < argc)
+            radioPath = argv[++i];
+        else
+            return Usage();
+    }
+    if (count < 1)
+        return Usage();
+
+    TScratchDir dir;
+    TRadioProcess radio(radioPath, dir,
+                        paced ? std::vector<std::string>{"--pace"} : std::vector<std::string>{});
+    if (radio.Device.empty()) {
+        std::fprintf(stderr, "readout_bench: the virtual radio did not start (%s)\n",
+                     radioPath.c_str());
+        return 1;
+    }
+    TSettings settings(QString::fromStdString(dir.File("brantwick.ini")));
+    settings.SetValue("Ports/COM1", QString::fromStdString(radio.Device));
+
+    std::vector<std::string> boxes;
+    TBrantwickMainDispForm::MessageBoxHook = [&boxes](const QString& text, const QString& caption,
+                                                      QMessageBox::Icon,
+                                                      QMessageBox::StandardButtons) {
+        boxes.push_back(caption.toStdString() + ": " + text.toStdString());
+        return QMessageBox::Ok;
+    };
+    TQtResourceStore resources;
+    TQtPortComponent port(settings);
+    TQtMessagePump pump;
+    TBrantwickMainDispForm form(resources, settings, port, pump,
+                                QCoreApplication::applicationFilePath());
+    form.show();
+    QCoreApplication::processEvents();
+    if (form.m_ComportComboBox->currentIndex() != 0) {
+        std::fprintf(stderr, "readout_bench: COM 1 (the virtual radio) is not selected\n");
+        return 1;
+    }
+
+    // Every open probes all 64 ports first; timed apart to show its share.
+    std::vector<double> probeMs;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        form.ProbePorts();
+        probeMs.push_back(Ms(Clock::now() - start));
+    }
+
+    std::vector<double> wallMs;
+    for (int i = 0; i < count; ++i) {
+        form.FileVersionLabel->clear();
+        form.SerialNumberLabel->clear();
+        form.TPXVersionLabel->clear();
+        const auto start = Clock::now();
+        form.m_RetrieveVersionInfoButton->click();
+        wallMs.push_back(Ms(Clock::now() - start));
+        if (!boxes.empty() || form.FileVersionLabel->text() != "1.2" ||
+            form.SerialNumberLabel->text() != "0A-00-FF-10-01-02-03-04" ||
+            form.TPXVersionLabel->text() != "3.4") {
+            std::fprintf(stderr, "readout_bench: Retrieve %d did not fill the panel (%s)\n", i + 1,
+                         boxes.empty() ? "no box" : boxes.front().c_str());
+            return 1;
+        }
+    }
+    TBrantwickMainDispForm::MessageBoxHook = nullptr;
+
+    radio.Terminate();
+    const std::string report = ReadWhole(dir.File("report.json"));
+    if (report.find("\"violations\": []") == std::string::npos ||
+        ReportNumber(report, "42") != 2LL * count) {
+        std::fprintf(stderr, "readout_bench: the radio saw something wrong:\n%s", report.c_str());
+        return 1;
+    }
+    const double n = count;
+    const double toRadio = static_cast<double>(ReportNumber(report, "bytes_received")) / n;
+    const double fromRadio = static_cast<double>(ReportNumber(report, "bytes_sent")) / n;
+    const double frames = static_cast<double>(ReportNumber(report, "frames_received") +
+                                              ReportNumber(report, "frames_sent")) /
+                          n;
+    // The first rate change goes out at 19200; everything after it at 115200.
+    const double slowBytes = RateChangeFrameBytes();
+    const double fastBytes = toRadio + fromRadio - slowBytes;
+    const double wireMs = WireMs(slowBytes, 19200) + WireMs(fastBytes, 115200);
+
+    std::vector<double> beyondMs;
+    for (double w : wallMs)
+        beyondMs.push_back(w - wireMs);
+    const double minWall = *std::min_element(wallMs.begin(), wallMs.end());
+    const double maxWall = *std::max_element(wallMs.begin(), wallMs.end());
+    const double medianWall = Median(wallMs);
+
+    std::printf("Retrieve in the offscreen window, virtual radio %s, %d readouts\n",
+                paced ? "paced at the line rate" : "unpaced", count);
+    std::printf("%-34s %9s %9s %9s\n", "", "min", "median", "max");
+    std::printf("%-34s %9.2f %9.2f %9.2f\n", "wall per Retrieve (ms)", minWall, medianWall,
+                maxWall);
+    std::printf("%-34s %9.2f %9.2f %9.2f\n", "wall beyond wire time (ms)", minWall - wireMs,
+                Median(beyondMs), maxWall - wireMs);
+    std::printf("%-34s %9.2f %9.2f %9.2f\n", "probe of the 64 ports (ms)",
+                *std::min_element(probeMs.begin(), probeMs.end()), Median(probeMs),
+                *std::max_element(probeMs.begin(), probeMs.end()));
+    std::printf("wire time per Retrieve: %.2f ms = %.0f bytes at 19200 (%.2f ms) + %.0f bytes at "
+                "115200 (%.2f ms)\n",
+                wireMs, slowBytes, WireMs(slowBytes, 19200), fastBytes, WireMs(fastBytes, 115200));
+    std::printf("per Retrieve: %.0f bytes to the radio, %.0f from it, %.0f frames\n", toRadio,
+                fromRadio, frames);
+    std::printf("host turnaround as the radio saw it: median %lld us, p99 %lld us, max %lld us\n",
+                ReportNumber(report, "median"), ReportNumber(report, "p99"),
+                ReportNumber(report, "max"));
+    if (!paced)
+        std::printf("unpaced, the wire takes no real time: the wall itself is the host's share\n");
+    const bool met = maxWall - wireMs < 100.0;
+    std::printf("goal: every Retrieve under 100 ms beyond its wire time: %s\n",
+                met ? "met" : "NOT met");
+    std::fflush(stdout);
+    return 0;
+}
