@@ -1,0 +1,280 @@
+// A whole application update of the embedded sample firmware set, from the
+// Start button of the real window (offscreen) through the real port component
+// to the virtual radio on a pseudo-terminal, paced at the line rate: the wall
+// time against the wire time plus the erase pause, processor time and memory.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "download/FlashUpdate.h"
+#include "link/Comm.h"
+#include "platform/qt/QtMessagePump.h"
+#include "platform/qt/QtPortComponent.h"
+#include "platform/qt/QtResourceStore.h"
+#include "platform/qt/Settings.h"
+#include "tests/download/RadioProcess.h"
+#include "window/BrantwickMainForm.h"
+#include "window/CodeDownPassDlg.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int RateChangeFrameBytes() {
+    TLinkMessage message;
+    BuildMessage(message, 42, true);
+    message.Bytes[2] = BaudRateCode(115200);
+    message.Count = 3;
+    return EncodeFrame(message).Count;
+}
+
+std::string Resource(const QString& name) {
+    QFile file(":/firmware/" + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// The data bytes of S2 and S3 records, in file order.
+std::vector<uint8_t> SRecordData(const std::string& text) {
+    std::vector<uint8_t> bytes;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() < 4 || line[0] != 'S' || (line[1] != '2' && line[1] != '3'))
+            continue;
+        const int count = std::stoi(line.substr(2, 2), nullptr, 16);
+        const int addressBytes = line[1] == '2' ? 3 : 4;
+        for (int i = 0; i < count - addressBytes - 1; ++i)
+            bytes.push_back(static_cast<uint8_t>(
+                std::stoi(line.substr(4 + 2 * (addressBytes + i), 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// What the radio keeps of an image: its bytes, then FF to whole pairs of blocks.
+std::vector<uint8_t> AsSent(std::vector<uint8_t> bytes) {
+    const size_t pairs = std::max<size_t>(1, (bytes.size() + 255) / 256);
+    bytes.resize(pairs * 256, 0xFF);
+    return bytes;
+}
+
+// Empty when the radio kept exactly the expected bytes.
+std::string Difference(const std::string& saved, const std::vector<uint8_t>& expected) {
+    size_t at = 0;
+    while (at < saved.size() && at < expected.size() &&
+           static_cast<uint8_t>(saved[at]) == expected[at])
+        ++at;
+    if (at == saved.size() && at == expected.size())
+        return {};
+    return std::to_string(saved.size()) + " bytes saved, " + std::to_string(expected.size()) +
+           " expected, first difference at " + std::to_string(at);
+}
+
+int Usage() {
+    std::fputs("Usage: update_bench [--unpaced] [--radio PATH]\n"
+               "One application update of the embedded sample set from the offscreen window's\n"
+               "Start button, COM 1 bound to a virtual radio paced at the line rate.\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    bool paced = true;
+    std::string radioPath = VIRTUAL_RADIO_PATH;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--unpaced")
+            paced = false;
+        else if (option == "--radio" && i + 1 < argc)
+            radioPath = argv[++i];
+        else
+            return Usage();
+    }
+
+    TScratchDir dir;
+    // The working files of the update go to the scratch directory.
+    QDir().mkpath(QString::fromStdString(dir.File("tmp")));
+    setenv("TMPDIR", dir.File("tmp").c_str(), 1);
+    // The radio saves what it receives into dir and exits after the code's end message.
+    TRadioProcess radio(radioPath, dir,
+                        paced ? std::vector<std::string>{"--pace"} : std::vector<std::string>{});
+    if (radio.Device.empty()) {
+        std::fprintf(stderr, "update_bench: the virtual radio did not start (%s)\n",
+                     radioPath.c_str());
+        return 1;
+    }
+    TSettings settings(QString::fromStdString(dir.File("brantwick.ini")));
+    settings.SetValue("Ports/COM1", QString::fromStdString(radio.Device));
+
+    std::vector<std::string> boxes;
+    TBrantwickMainDispForm::MessageBoxHook = [&boxes](const QString& text, const QString& caption,
+                                                      QMessageBox::Icon,
+                                                      QMessageBox::StandardButtons) {
+        boxes.push_back(caption.toStdString() + ": " + text.toStdString());
+        return QMessageBox::Ok;
+    };
+    int dialogs = 0;
+    TBrantwickMainDispForm::PasswordDialogHook = [&dialogs](TCodeDownPassDispDlg& dialog) {
+        ++dialogs;
+        dialog.open();
+        dialog.m_PasswordEdit->setText("pelican");
+        dialog.BitBtn1->click();
+    };
+
+    TQtResourceStore resources;
+    TQtPortComponent port(settings);
+    TQtMessagePump pump;
+    TBrantwickMainDispForm form(resources, settings, port, pump,
+                                QCoreApplication::applicationFilePath());
+    form.show();
+    QCoreApplication::processEvents();
+    if (form.m_ComportComboBox->currentIndex() != 0 ||
+        !form.m_ApplicationRadioButton->isChecked()) {
+        std::fprintf(stderr, "update_bench: COM 1 or the Application choice is not selected\n");
+        return 1;
+    }
+
+    // Each status text with the moment it was first seen (to within the poll).
+    struct TPhase {
+        double at;
+        std::string text;
+    };
+    // The first texts come before the event loop runs again.
+    std::vector<TPhase> phases{{0.0, "(password, extraction, port opening)"}};
+    Clock::time_point start;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const std::string text = form.m_StatusLabel->text().toStdString();
+        if (phases.back().text != text)
+            phases.push_back({Seconds(Clock::now() - start), text});
+    });
+
+    const double cpuStart = CpuSeconds();
+    start = Clock::now();
+    watch.start();
+    form.m_StartButton->click();
+    const double wall = Seconds(Clock::now() - start);
+    const double cpu = CpuSeconds() - cpuStart;
+    watch.stop();
+    const std::string status = form.m_StatusLabel->text().toStdString();
+    TBrantwickMainDispForm::MessageBoxHook = nullptr;
+    TBrantwickMainDispForm::PasswordDialogHook = nullptr;
+
+    bool ok = dialogs == 1 && boxes.empty() && status == "Download finished.";
+    if (!ok)
+        std::fprintf(stderr, "update_bench: the update did not finish: \"%s\"%s%s\n",
+                     status.c_str(), boxes.empty() ? "" : ", box ",
+                     boxes.empty() ? "" : boxes.front().c_str());
+    if (!radio.Wait(20000)) {
+        std::fprintf(stderr, "update_bench: the radio did not end after the update\n");
+        radio.Terminate();
+        ok = false;
+    }
+    const std::string report = ReadWhole(dir.File("report.json"));
+    if (report.find("\"violations\": []") == std::string::npos ||
+        ReportNumber(report, "updates_completed") != 1 || ReportNumber(report, "resends") != 0) {
+        std::fprintf(stderr, "update_bench: the radio saw something wrong:\n%s", report.c_str());
+        ok = false;
+    }
+    std::string code;
+    for (int n = 1; n <= form.m_Attributes.AppCodeParts; ++n)
+        code += Resource(QString("CODE_%1").arg(n));
+    const std::string loaderDiff =
+        Difference(ReadWhole(dir.File("image1.bin")), AsSent(SRecordData(Resource("LOADER_1"))));
+    const std::string codeDiff =
+        Difference(ReadWhole(dir.File("image2.bin")), AsSent(SRecordData(code)));
+    if (!loaderDiff.empty() || !codeDiff.empty()) {
+        std::fprintf(stderr, "update_bench: the radio's images differ: loader %s, code %s\n",
+                     loaderDiff.empty() ? "same" : loaderDiff.c_str(),
+                     codeDiff.empty() ? "same" : codeDiff.c_str());
+        ok = false;
+    }
+
+    const double toRadio = static_cast<double>(ReportNumber(report, "bytes_received"));
+    const double fromRadio = static_cast<double>(ReportNumber(report, "bytes_sent"));
+    // Only the first rate change goes out at 19200.
+    const double slowBytes = RateChangeFrameBytes();
+    const double fastBytes = toRadio + fromRadio - slowBytes;
+    const double wire = slowBytes * 10.0 / 19200 + fastBytes * 10.0 / 115200;
+    const TErasePause pause = ErasePauseFor(form.m_RadioType, false);
+    const double pauseSeconds = pause.Ticks * 0.055;
+    const double expected = wire + pauseSeconds;
+
+    std::printf("Application update of the embedded sample set, offscreen window, virtual radio "
+                "%s\n",
+                paced ? "paced at the line rate" : "unpaced");
+    std::printf("  %-44s %12.3f s\n", "wall, Start click to the end", wall);
+    std::printf("  %-44s %12.3f s\n", "wire time of all bytes (10 bits a byte)", wire);
+    std::printf("    %-42s %12.0f bytes\n", "host to radio", toRadio);
+    std::printf("    %-42s %12.0f bytes\n", "radio to host", fromRadio);
+    std::printf("    %-42s %12.0f bytes (%.4f s)\n", "at 19200 (the first rate change)", slowBytes,
+                slowBytes * 10.0 / 19200);
+    std::printf("    %-42s %12.0f bytes (%.3f s)\n", "at 115200", fastBytes,
+                fastBytes * 10.0 / 115200);
+    std::printf("  %-44s %12.3f s (radio type %d, %d ticks)\n", "erase pause", pauseSeconds,
+                form.m_RadioType, pause.Ticks);
+    std::printf("  %-44s %12.4f\n", "wall / (wire + pause)", wall / expected);
+    std::printf("  %-44s %12.3f s (%.1f%% of the wall)\n", "host processor time", cpu,
+                100.0 * cpu / wall);
+    std::printf("  %-44s %12ld kB\n", "peak memory (ru_maxrss)", PeakKilobytes());
+    std::printf("  %-44s %12lld us / %lld us / %lld us\n", "host turnaround median / p99 / max",
+                ReportNumber(report, "median"), ReportNumber(report, "p99"),
+                ReportNumber(report, "max"));
+    std::printf("  %-44s %12lld\n", "frames exchanged",
+                ReportNumber(report, "frames_received") + ReportNumber(report, "frames_sent"));
+    std::printf("  phases (status line, polled every 5 ms):\n");
+    for (size_t i = 0; i < phases.size(); ++i) {
+        const double end = i + 1 < phases.size() ? phases[i + 1].at : wall;
+        std::printf("    %9.3f s %9.3f s  %s\n", phases[i].at, end - phases[i].at,
+                    phases[i].text.c_str());
+    }
+    std::printf("  images in the radio equal the S-record data: %s\n", ok ? "yes" : "NO");
+    if (paced)
+        std::printf("  goal: wall within 2%% of wire + pause: %s\n",
+                    wall <= 1.02 * expected ? "met" : "NOT met");
+    std::printf("  goal: peak memory under 100 MB: %s\n",
+                PeakKilobytes() < 100'000 ? "met" : "NOT met");
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
