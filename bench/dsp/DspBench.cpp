@@ -1,0 +1,246 @@
+// A DSP update of a 1 MiB object file (pages 0, 5 and 8) after a small loader,
+// through the real port component to the virtual radio on a pseudo-terminal,
+// paced at the line rate: the wall time against the wire time.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dsp/DspDownload.h"
+#include "tests/download/PtyLink.h"
+#include "tests/download/RadioProcess.h"
+#include "tests/dsp/CoffWriter.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// 3 × 174762 words: 1,048,572 bytes of section data.
+constexpr int32_t SectionWords = 174762;
+constexpr uint8_t Pages[] = {0, 5, 8};
+constexpr int LoaderWords = 2048;
+
+Clock::time_point g_Start;
+struct TStatusSeen {
+    double at;
+    std::string text;
+};
+std::vector<TStatusSeen> g_Statuses;
+
+void RecordStatus(TBrantwickMainDispForm*, const std::string& text) {
+    g_Statuses.push_back({std::chrono::duration<double>(Clock::now() - g_Start).count(), text});
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int RateChangeFrameBytes() {
+    TLinkMessage message;
+    BuildMessage(message, 42, true);
+    message.Bytes[2] = BaudRateCode(115200);
+    message.Count = 3;
+    return EncodeFrame(message).Count;
+}
+
+// S3 records of 16 data bytes, then S9.
+std::string LoaderRecords(const std::vector<uint8_t>& bytes) {
+    std::string text;
+    char field[16];
+    for (size_t at = 0; at < bytes.size(); at += 16) {
+        const size_t n = std::min<size_t>(16, bytes.size() - at);
+        const auto address = static_cast<uint32_t>(at);
+        unsigned sum = static_cast<unsigned>(n + 5);
+        std::snprintf(field, sizeof field, "S3%02X%08X", static_cast<unsigned>(n + 5), address);
+        text += field;
+        for (int i = 0; i < 4; ++i)
+            sum += (address >> (8 * i)) & 0xFF;
+        for (size_t i = 0; i < n; ++i) {
+            std::snprintf(field, sizeof field, "%02X", bytes[at + i]);
+            text += field;
+            sum += bytes[at + i];
+        }
+        std::snprintf(field, sizeof field, "%02X\r\n", ~sum & 0xFF);
+        text += field;
+    }
+    return text + "S9030000FC\r\n";
+}
+
+// What the radio keeps of a loader or a page: its bytes, then 20 to whole pairs.
+std::vector<uint8_t> AsSent(std::vector<uint8_t> bytes) {
+    const size_t pairs = std::max<size_t>(1, (bytes.size() + 255) / 256);
+    bytes.resize(pairs * 256, 0x20);
+    return bytes;
+}
+
+bool SameAs(const std::string& saved, const std::vector<uint8_t>& expected) {
+    return saved.size() == expected.size() &&
+           std::equal(expected.begin(), expected.end(), saved.begin(),
+                      [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+}
+
+int Usage() {
+    std::fputs("Usage: dsp_bench [--unpaced] [--radio PATH]\n"
+               "One DSP download (small loader, 1 MiB object file on pages 0, 5, 8) to a\n"
+               "virtual radio paced at the line rate.\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    bool paced = true;
+    std::string radioPath = VIRTUAL_RADIO_PATH;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--unpaced")
+            paced = false;
+        else if (option == "--radio" && i + 1 < argc)
+            radioPath = argv[++i];
+        else
+            return Usage();
+    }
+
+    TScratchDir dir;
+    const std::string pageDir = dir.File("pages") + "/";
+    // The radio saves loader.bin, page1.bin... here.
+    const std::string saveDir = dir.Path();
+    if (::mkdir(pageDir.c_str(), 0700) != 0) {
+        std::fprintf(stderr, "dsp_bench: cannot make the scratch folders in %s\n",
+                     dir.Path().c_str());
+        return 1;
+    }
+
+    TCoffFile coff;
+    for (uint8_t page : Pages)
+        coff.sections.push_back({0, SectionWords, page, std::nullopt, std::nullopt});
+    const std::vector<uint8_t> object = BuildCoff(coff);
+    const std::vector<uint8_t> loaderBytes = Pattern(2 * LoaderWords, 0x5C);
+    const std::string loaderText = LoaderRecords(loaderBytes);
+    {
+        std::FILE* file = std::fopen(dir.File("dsp.out").c_str(), "wb");
+        if (file == nullptr ||
+            std::fwrite(object.data(), 1, object.size(), file) != object.size() ||
+            std::fclose(file) != 0) {
+            std::fprintf(stderr, "dsp_bench: cannot write the object file\n");
+            return 1;
+        }
+    }
+    std::FILE* loader = std::fopen(dir.File("Loader.hex").c_str(), "w+");
+    if (loader == nullptr) {
+        std::fprintf(stderr, "dsp_bench: cannot write the loader file\n");
+        return 1;
+    }
+    std::fputs(loaderText.c_str(), loader);
+    std::rewind(loader);
+    const int objectFd = ::open(dir.File("dsp.out").c_str(), O_RDONLY | O_CLOEXEC);
+
+    TLinkResult result = lrNoResponse;
+    double wall = 0;
+    double cpu = 0;
+    std::string report;
+    {
+        std::vector<std::string> options = {"--mode", "dsp"};
+        if (paced)
+            options.push_back("--pace");
+        TRadioProcess radio(radioPath, dir, options);
+        if (radio.Device.empty()) {
+            std::fprintf(stderr, "dsp_bench: the virtual radio did not start (%s)\n",
+                         radioPath.c_str());
+            return 1;
+        }
+        {
+            TPtyLink pty(radio.Device);
+            if (!pty.opened) {
+                std::fprintf(stderr, "dsp_bench: cannot open %s\n", radio.Device.c_str());
+                return 1;
+            }
+            // Let the rate change land before the clock starts.
+            pty.pump.DelayTicks(2);
+            const double cpuStart = CpuSeconds();
+            g_Start = Clock::now();
+            result =
+                DspDownload(pty.link, loader, objectFd, RecordStatus, nullptr, pageDir, nullptr);
+            wall = std::chrono::duration<double>(Clock::now() - g_Start).count();
+            cpu = CpuSeconds() - cpuStart;
+        }
+        if (!radio.Wait(10000)) {
+            std::fprintf(stderr, "dsp_bench: the radio did not end after the download\n");
+            radio.Terminate();
+        }
+        report = ReadWhole(dir.File("report.json"));
+    }
+    std::fclose(loader);
+    ::close(objectFd);
+
+    bool ok = result == lrOk;
+    if (!ok)
+        std::fprintf(stderr, "dsp_bench: the download ended with result %d\n", result);
+    if (report.find("\"violations\": []") == std::string::npos ||
+        ReportNumber(report, "updates_completed") != 1) {
+        std::fprintf(stderr, "dsp_bench: the radio saw something wrong:\n%s", report.c_str());
+        ok = false;
+    }
+    if (!SameAs(ReadWhole(saveDir + "/loader.bin"), AsSent(loaderBytes))) {
+        std::fprintf(stderr, "dsp_bench: the radio's loader differs from the S-record data\n");
+        ok = false;
+    }
+    for (size_t k = 0; k < coff.sections.size(); ++k) {
+        const std::string name = "page" + std::to_string(k + 1) + ".bin";
+        if (!SameAs(ReadWhole(saveDir + "/" + name), AsSent(SectionData(coff.sections[k], k)))) {
+            std::fprintf(stderr, "dsp_bench: the radio's %s differs from page %d's data\n",
+                         name.c_str(), Pages[k]);
+            ok = false;
+        }
+    }
+
+    const double toRadio = static_cast<double>(ReportNumber(report, "bytes_received"));
+    const double fromRadio = static_cast<double>(ReportNumber(report, "bytes_sent"));
+    // The rate change went out at 19200 before the clock started.
+    const double timedBytes = toRadio + fromRadio - RateChangeFrameBytes();
+    const double wire = timedBytes * 10.0 / 115200;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+
+    std::printf("DSP download, %zu-byte object file (pages 0, 5, 8) after a %d-word loader, "
+                "virtual radio %s\n",
+                object.size(), LoaderWords, paced ? "paced at the line rate" : "unpaced");
+    std::printf("  %-40s %12.3f s\n", "wall, DspDownload", wall);
+    std::printf("  %-40s %12.3f s (%.0f bytes at 115200: %.0f to the radio, %.0f from it)\n",
+                "wire time", wire, timedBytes, toRadio - RateChangeFrameBytes(), fromRadio);
+    std::printf("  %-40s %12.4f\n", "wall / wire", wall / wire);
+    std::printf("  %-40s %12.3f s (%.1f%% of the wall)\n", "host processor time", cpu,
+                100.0 * cpu / wall);
+    std::printf("  %-40s %12ld kB\n", "peak memory (ru_maxrss)", usage.ru_maxrss);
+    std::printf("  %-40s %12lld us / %lld us / %lld us\n", "host turnaround median / p99 / max",
+                ReportNumber(report, "median"), ReportNumber(report, "p99"),
+                ReportNumber(report, "max"));
+    std::printf("  %-40s %12lld\n", "frames exchanged",
+                ReportNumber(report, "frames_received") + ReportNumber(report, "frames_sent"));
+    std::printf("  status texts:\n");
+    for (size_t i = 0; i < g_Statuses.size(); ++i) {
+        const double end = i + 1 < g_Statuses.size() ? g_Statuses[i + 1].at : wall;
+        std::printf("    %9.3f s %9.3f s  %s\n", g_Statuses[i].at, end - g_Statuses[i].at,
+                    g_Statuses[i].text.c_str());
+    }
+    std::printf("  loader and pages in the radio equal what was sent: %s\n", ok ? "yes" : "NO");
+    if (paced)
+        std::printf("  goal: wall within 2%% of the wire time: %s\n",
+                    wall <= 1.02 * wire ? "met" : "NOT met");
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
