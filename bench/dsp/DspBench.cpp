@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/update/AwakeProcessors.h"
 #include "dsp/DspDownload.h"
 #include "tests/download/PtyLink.h"
 #include "tests/download/RadioProcess.h"
@@ -91,9 +92,11 @@ bool SameAs(const std::string& saved, const std::vector<uint8_t>& expected) {
 }
 
 int Usage() {
-    std::fputs("Usage: dsp_bench [--unpaced] [--radio PATH]\n"
+    std::fputs("Usage: dsp_bench [--unpaced] [--awake] [--radio PATH]\n"
                "One DSP download (small loader, 1 MiB object file on pages 0, 5, 8) to a\n"
-               "virtual radio paced at the line rate.\n",
+               "virtual radio paced at the line rate.\n"
+               "--awake keeps the processors from sleeping (idle-priority busy processes), so\n"
+               "that the machine's wake-up latency is left out.\n",
                stderr);
     return 2;
 }
@@ -101,19 +104,23 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
     bool paced = true;
+    bool awake = false;
     std::string radioPath = VIRTUAL_RADIO_PATH;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--unpaced")
             paced = false;
+        else if (option == "--awake")
+            awake = true;
         else if (option == "--radio" && i + 1 < argc)
             radioPath = argv[++i];
         else
             return Usage();
     }
+    const TAwakeProcessors busy(awake);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
 
     TScratchDir dir;
     const std::string pageDir = dir.File("pages") + "/";
@@ -219,6 +226,8 @@ int main(int argc, char** argv) {
     std::printf("DSP download, %zu-byte object file (pages 0, 5, 8) after a %d-word loader, "
                 "virtual radio %s\n",
                 object.size(), LoaderWords, paced ? "paced at the line rate" : "unpaced");
+    if (busy.On())
+        std::printf("  (processors kept awake by idle-priority busy processes)\n");
     std::printf("  %-40s %12.3f s\n", "wall, DspDownload", wall);
     std::printf("  %-40s %12.3f s (%.0f bytes at 115200: %.0f to the radio, %.0f from it)\n",
                 "wire time", wire, timedBytes, toRadio - RateChangeFrameBytes(), fromRadio);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/update/AwakeProcessors.h"
 #include "download/FlashUpdate.h"
 #include "link/Comm.h"
 #include "platform/qt/QtMessagePump.h"
@@ -107,9 +108,11 @@ std::string Difference(const std::string& saved, const std::vector<uint8_t>& exp
 }
 
 int Usage() {
-    std::fputs("Usage: update_bench [--unpaced] [--radio PATH]\n"
+    std::fputs("Usage: update_bench [--unpaced] [--awake] [--radio PATH]\n"
                "One application update of the embedded sample set from the offscreen window's\n"
-               "Start button, COM 1 bound to a virtual radio paced at the line rate.\n",
+               "Start button, COM 1 bound to a virtual radio paced at the line rate.\n"
+               "--awake keeps the processors from sleeping (idle-priority busy processes), so\n"
+               "that the machine's wake-up latency is left out.\n",
                stderr);
     return 2;
 }
@@ -117,19 +120,23 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
     bool paced = true;
+    bool awake = false;
     std::string radioPath = VIRTUAL_RADIO_PATH;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--unpaced")
             paced = false;
+        else if (option == "--awake")
+            awake = true;
         else if (option == "--radio" && i + 1 < argc)
             radioPath = argv[++i];
         else
             return Usage();
     }
+    const TAwakeProcessors busy(awake);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
 
     TScratchDir dir;
     // The working files of the update go to the scratch directory.
@@ -244,6 +251,8 @@ int main(int argc, char** argv) {
     std::printf("Application update of the embedded sample set, offscreen window, virtual radio "
                 "%s\n",
                 paced ? "paced at the line rate" : "unpaced");
+    if (busy.On())
+        std::printf("  (processors kept awake by idle-priority busy processes)\n");
     std::printf("  %-44s %12.3f s\n", "wall, Start click to the end", wall);
     std::printf("  %-44s %12.3f s\n", "wire time of all bytes (10 bits a byte)", wire);
     std::printf("    %-42s %12.0f bytes\n", "host to radio", toRadio);
