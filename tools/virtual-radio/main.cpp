@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -359,6 +360,9 @@ class LineWriter {
 
 int main(int argc, char** argv) {
     const TSettings settings = ParseArguments(argc, argv);
+    // Paced replies sleep until a byte's wire time; the kernel's default
+    // timer slack (50 us) would add to every one of them.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
