@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/update/AwakeProcessors.h"
+#include "bench/support/AwakeProcessors.h"
 #include "dsp/DspDownload.h"
 #include "tests/download/PtyLink.h"
 #include "tests/download/RadioProcess.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/WindowBench.h"
 #include "link/Comm.h"
 #include "platform/qt/QtMessagePump.h"
 #include "platform/qt/QtPortComponent.h"
@@ -86,16 +87,11 @@ int main(int argc, char** argv) {
                      radioPath.c_str());
         return 1;
     }
-    TSettings settings(QString::fromStdString(dir.File("brantwick.ini")));
-    settings.SetValue("Ports/COM1", QString::fromStdString(radio.Device));
+    const std::unique_ptr<TSettings> settingsFile = SettingsWithRadioOnCom1(dir, radio);
+    TSettings& settings = *settingsFile;
 
-    std::vector<std::string> boxes;
-    TBrantwickMainDispForm::MessageBoxHook = [&boxes](const QString& text, const QString& caption,
-                                                      QMessageBox::Icon,
-                                                      QMessageBox::StandardButtons) {
-        boxes.push_back(caption.toStdString() + ": " + text.toStdString());
-        return QMessageBox::Ok;
-    };
+    TBoxRecorder recorder;
+    const std::vector<std::string>& boxes = recorder.Boxes;
     TQtResourceStore resources;
     TQtPortComponent port(settings);
     TQtMessagePump pump;
@@ -132,7 +128,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    TBrantwickMainDispForm::MessageBoxHook = nullptr;
 
     radio.Terminate();
     const std::string report = ReadWhole(dir.File("report.json"));

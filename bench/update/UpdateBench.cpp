@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/update/AwakeProcessors.h"
+#include "bench/support/AwakeProcessors.h"
+#include "bench/support/WindowBench.h"
 #include "download/FlashUpdate.h"
 #include "link/Comm.h"
 #include "platform/qt/QtMessagePump.h"
@@ -150,16 +151,11 @@ int main(int argc, char** argv) {
                      radioPath.c_str());
         return 1;
     }
-    TSettings settings(QString::fromStdString(dir.File("brantwick.ini")));
-    settings.SetValue("Ports/COM1", QString::fromStdString(radio.Device));
+    const std::unique_ptr<TSettings> settingsFile = SettingsWithRadioOnCom1(dir, radio);
+    TSettings& settings = *settingsFile;
 
-    std::vector<std::string> boxes;
-    TBrantwickMainDispForm::MessageBoxHook = [&boxes](const QString& text, const QString& caption,
-                                                      QMessageBox::Icon,
-                                                      QMessageBox::StandardButtons) {
-        boxes.push_back(caption.toStdString() + ": " + text.toStdString());
-        return QMessageBox::Ok;
-    };
+    TBoxRecorder recorder;
+    const std::vector<std::string>& boxes = recorder.Boxes;
     int dialogs = 0;
     TBrantwickMainDispForm::PasswordDialogHook = [&dialogs](TCodeDownPassDispDlg& dialog) {
         ++dialogs;
@@ -205,7 +201,6 @@ int main(int argc, char** argv) {
     const double cpu = CpuSeconds() - cpuStart;
     watch.stop();
     const std::string status = form.m_StatusLabel->text().toStdString();
-    TBrantwickMainDispForm::MessageBoxHook = nullptr;
     TBrantwickMainDispForm::PasswordDialogHook = nullptr;
 
     bool ok = dialogs == 1 && boxes.empty() && status == "Download finished.";
