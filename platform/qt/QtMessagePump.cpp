@@ -1,6 +1,7 @@
 #include "platform/qt/QtMessagePump.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,14 @@ constexpr int WakeIntervalMs = 20;
 TQtMessagePump::TQtMessagePump() {
     m_Wake.setInterval(WakeIntervalMs);
     m_Wake.setTimerType(Qt::CoarseTimer);
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool TQtMessagePump::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+        m_QuitRequested = true;
+    return false;
 }
 
 void TQtMessagePump::ProcessMessages() {
@@ -27,10 +36,12 @@ void TQtMessagePump::WaitAndProcessMessages() {
 void TQtMessagePump::DelayTicks(int32_t ticks) {
     // Over once more than `ticks` ticks have passed: at the start of tick now + ticks + 1.
     const int64_t endMs = (TickCount() + ticks + 1) * TickMilliseconds;
+    m_QuitRequested = false;
     QTimer step;
     step.setSingleShot(true);
     step.setTimerType(Qt::PreciseTimer);
-    for (int64_t now = Milliseconds(); now < endMs && !QCoreApplication::closingDown();
+    for (int64_t now = Milliseconds();
+         now < endMs && !m_QuitRequested && !QCoreApplication::closingDown();
          now = Milliseconds()) {
         step.start(static_cast<int>(std::max<int64_t>(1, endMs - now)));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

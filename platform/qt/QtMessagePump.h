@@ -1,12 +1,16 @@
 #pragma once
+#include <QObject>
 #include <QTimer>
 
 #include "platform/MessagePump.h"
 
 // The Qt event loop seen as the message pump of the long operations.
-class TQtMessagePump final : public TMessagePump {
+class TQtMessagePump final : public QObject, public TMessagePump {
   public:
     TQtMessagePump();
+    // Ends a tick delay early when the application is asked to quit (its
+    // last window closed); the request itself goes on to the application.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void ProcessMessages() override;
     void WaitAndProcessMessages() override;
     void DelayTicks(int32_t ticks) override;
@@ -19,4 +23,5 @@ class TQtMessagePump final : public TMessagePump {
     // Wakes a blocked wait whose condition changes without an event of its
     // own (the kernel's output queue draining, CTS).
     QTimer m_Wake;
+    bool m_QuitRequested = false;
 };

@@ -1,4 +1,7 @@
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -249,6 +252,21 @@ TEST_F(PortComponentTest, TimerTriggers) {
     port.RemoveTrigger(second);
     pump.DelayTicks(2);
     EXPECT_EQ(fired, std::vector<int>{first});
+}
+
+TEST_F(PortComponentTest, TickDelayEndsWhenTheApplicationIsAskedToQuit) {
+    TQtMessagePump quitAware;
+    QTimer::singleShot(50, [] {
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+    });
+    const int64_t start = TQtMessagePump::Milliseconds();
+    quitAware.DelayTicks(200); // 11 s unless the quit request ends it
+    EXPECT_LT(TQtMessagePump::Milliseconds() - start, 5000);
+
+    // A later delay runs its full length again.
+    const int64_t again = TQtMessagePump::Milliseconds();
+    quitAware.DelayTicks(2);
+    EXPECT_GE(TQtMessagePump::Milliseconds() - again, 2 * TickMilliseconds);
 }
 
 TEST_F(PortComponentTest, DroppedLineClosesThePortUnderAWait) {
