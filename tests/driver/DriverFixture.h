@@ -19,6 +19,7 @@
 
 #include "images/ImageAttributes.h"
 #include "platform/qt/Settings.h"
+#include "tests/support/SavedImages.h"
 #include "window/BrantwickMainForm.h"
 #include "window/CodeDownPassDlg.h"
 
@@ -64,13 +65,6 @@ inline std::string SRecords(const std::vector<uint8_t>& bytes, bool s3, uint32_t
         text += field;
     }
     return text + "S9030000FC\r\n";
-}
-
-// What the radio keeps of an image: its bytes, then FF to whole pairs of blocks.
-inline std::vector<uint8_t> AsSent(std::vector<uint8_t> bytes) {
-    const size_t pairs = std::max<size_t>(1, (bytes.size() + 255) / 256);
-    bytes.resize(pairs * 256, 0xFF);
-    return bytes;
 }
 
 // Cuts S-record text into `parts` pieces of whole lines.
