@@ -23,8 +23,9 @@ TLinkResult FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeF
         const TErasePause pause = ErasePauseFor(radioType, boot);
         if (pause.Status)
             status(statusForm, pause.Status);
-        // Keeps the window responsive; a Stop here shows at the code's first receive.
-        link.Pump->DelayTicks(pause.Ticks);
+        // Keeps the window responsive, and a Stop ends the pause at once: the
+        // code download then ends at its first receive.
+        link.Pump->DelayTicksWhile(pause.Ticks, [&link] { return IsActive(link); });
         result = DownloadImage(codeFile, true);
         if (result == lrOk)
             status(statusForm, "Download finished.");

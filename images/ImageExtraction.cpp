@@ -1,7 +1,9 @@
 #include "images/ImageExtraction.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,15 +16,26 @@ std::string PartPath(const std::string& directory, const std::string& base, int 
     return directory + "/" + base + "." + std::to_string(n);
 }
 
-// Creates or replaces the file; false when any byte did not reach it.
-bool SaveFile(const std::string& path, std::span<const uint8_t> data) {
+// The reason of the write that just failed; a short write without one is
+// still a failure.
+int LastWriteError() {
+    return errno != 0 ? errno : EIO;
+}
+
+// Creates or replaces the file; 0, or the errno of the first failure. A full
+// disk often shows only when the buffer is flushed by the close.
+int SaveFile(const std::string& path, std::span<const uint8_t> data) {
+    errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
-        return false;
-    const bool written =
-        data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+        return LastWriteError();
+    int error = 0;
+    if (!data.empty() && std::fwrite(data.data(), 1, data.size(), file) != data.size())
+        error = LastWriteError();
+    errno = 0;
+    if (std::fclose(file) != 0 && error == 0)
+        error = LastWriteError();
+    return error;
 }
 
 // Size of an ordinary file, or -1 when there is none.
@@ -37,6 +50,7 @@ int64_t RegularFileSize(const std::string& path) {
 struct TSavedParts {
     int Count = 0;
     int64_t Bytes = 0;
+    int WriteError = 0; // errno of the first part that could not be written
 };
 
 TSavedParts SaveParts(TResourceStore& store, const std::string& directory, const std::string& base,
@@ -48,8 +62,11 @@ TSavedParts SaveParts(TResourceStore& store, const std::string& directory, const
             const auto resource = store.Find(name, "TEXT");
             if (!resource.found)
                 continue;
-            if (!SaveFile(PartPath(directory, base, n), resource.data))
+            if (const int error = SaveFile(PartPath(directory, base, n), resource.data)) {
+                if (saved.WriteError == 0)
+                    saved.WriteError = error;
                 continue;
+            }
             ++saved.Count;
             saved.Bytes += static_cast<int64_t>(resource.data.size());
         } catch (const std::exception&) {
@@ -59,14 +76,22 @@ TSavedParts SaveParts(TResourceStore& store, const std::string& directory, const
     return saved;
 }
 
+std::string JoinInto(const std::string& directory, const std::string& base, int count,
+                     const std::string& extension, int& writeError);
+
 // A joined file shorter or longer than its parts (a full disk, a part gone
 // between saving and joining) must not reach the radio, so it does not count.
 bool JoinImage(const std::string& directory, const std::string& base, int count,
-               const TSavedParts& saved) {
-    if (saved.Count != count)
-        return false;
-    const std::string target = JoinParts(directory, base, count, "hex");
-    return RegularFileSize(target) == saved.Bytes;
+               const TSavedParts& saved, std::string& writeError) {
+    int error = saved.WriteError;
+    bool joined = false;
+    if (saved.Count == count) {
+        const std::string target = JoinInto(directory, base, count, "hex", error);
+        joined = error == 0 && RegularFileSize(target) == saved.Bytes;
+    }
+    if (error != 0)
+        writeError = std::strerror(error);
+    return joined;
 }
 
 void DeleteParts(const std::string& directory, const std::string& base, int count) {
@@ -74,14 +99,15 @@ void DeleteParts(const std::string& directory, const std::string& base, int coun
         ::unlink(PartPath(directory, base, n).c_str()); // never a directory of that name
 }
 
-} // namespace
-
-std::string JoinParts(const std::string& directory, const std::string& base, int count,
-                      const std::string& extension) {
+std::string JoinInto(const std::string& directory, const std::string& base, int count,
+                     const std::string& extension, int& writeError) {
     const std::string target = directory + "/" + base + "." + extension;
+    errno = 0;
     std::FILE* out = std::fopen(target.c_str(), "wb");
-    if (!out)
+    if (!out) {
+        writeError = LastWriteError();
         return target;
+    }
     char buffer[JoinBufferSize];
     for (int i = 1; i <= count; ++i) {
         const std::string part = PartPath(directory, base, i);
@@ -97,14 +123,28 @@ std::string JoinParts(const std::string& directory, const std::string& base, int
             // A part that shrank or cannot be read ends its copy early.
             if (got == 0)
                 break;
-            if (std::fwrite(buffer, 1, got, out) != got)
+            errno = 0;
+            if (std::fwrite(buffer, 1, got, out) != got) {
+                if (writeError == 0)
+                    writeError = LastWriteError();
                 break;
+            }
             copied += static_cast<int64_t>(got);
         }
         std::fclose(in);
     }
-    std::fclose(out);
+    errno = 0;
+    if (std::fclose(out) != 0 && writeError == 0)
+        writeError = LastWriteError();
     return target;
+}
+
+} // namespace
+
+std::string JoinParts(const std::string& directory, const std::string& base, int count,
+                      const std::string& extension) {
+    int ignored = 0;
+    return JoinInto(directory, base, count, extension, ignored);
 }
 
 TExtractionResult ExtractImages(TResourceStore& store, const TImageAttributes& attributes,
@@ -114,10 +154,11 @@ TExtractionResult ExtractImages(TResourceStore& store, const TImageAttributes& a
 
     TExtractionResult result;
     const TSavedParts loader = SaveParts(store, directory, "Loader", bootSet, loaderCount);
-    result.LoaderJoined = JoinImage(directory, "Loader", loaderCount, loader);
+    result.LoaderJoined =
+        JoinImage(directory, "Loader", loaderCount, loader, result.LoaderWriteError);
     // The code image is tried even when the loader failed.
     const TSavedParts code = SaveParts(store, directory, "Code", bootSet, codeCount);
-    result.CodeJoined = JoinImage(directory, "Code", codeCount, code);
+    result.CodeJoined = JoinImage(directory, "Code", codeCount, code, result.CodeWriteError);
 
     DeleteParts(directory, "Loader", loaderCount);
     DeleteParts(directory, "Code", codeCount);

@@ -9,6 +9,11 @@
 struct TExtractionResult {
     bool LoaderJoined = false;
     bool CodeJoined = false;
+    // The system's reason ("No space left on device") when an image failed
+    // because a file could not be written to the directory; empty when it
+    // failed because a part could not be read from the store, or succeeded.
+    std::string LoaderWriteError;
+    std::string CodeWriteError;
 };
 
 // Writes the loader and code images of the chosen set as part files in

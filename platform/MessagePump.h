@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 constexpr int32_t TickMilliseconds = 55;
 
@@ -14,6 +15,13 @@ public:
     virtual void WaitAndProcessMessages() = 0;
     // Waits until more than `ticks` ticks have passed, dispatching events.
     virtual void DelayTicks(int32_t ticks) = 0;
+    // As DelayTicks, but also over as soon as `keepWaiting` answers false; it
+    // is asked after every batch of events, so an event that makes it false
+    // (Stop) ends the wait there. A pump that cannot tell waits the whole time.
+    virtual void DelayTicksWhile(int32_t ticks, const std::function<bool()>& keepWaiting) {
+        if (keepWaiting())
+            DelayTicks(ticks);
+    }
     // Milliseconds of a monotonic clock divided by 55.
     virtual int64_t TickCount() = 0;
 };

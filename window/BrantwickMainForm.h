@@ -27,6 +27,7 @@ class QToolButton;
 class TSettings;
 class TCodeDownPassDispDlg;
 class QCloseEvent;
+struct TExtractionResult;
 
 enum TPortState : int32_t {
     psNotAvailable = 0,
@@ -127,6 +128,11 @@ class TBrantwickMainDispForm : public QWidget {
     bool CheckTargetRadio();
     // Safe to run again while an update unwinds after Stop.
     void EndSession();
+    // Stop, or Yes in the close query: ends the update at once and says so.
+    void StopUpdate();
+    // SIGTERM and the like: ends as Stop with Yes to the close query would,
+    // without asking, then closes the window and quits.
+    void EndOnTerminationSignal();
     bool IsBootUpdate() const;
     // Tests answer the password dialog here instead of in its modal loop: fill
     // the field, then accept, reject or close the dialog.
@@ -190,6 +196,8 @@ class TBrantwickMainDispForm : public QWidget {
     std::array<TPortState, PortCount> m_PortOpenState{};
     // The files of the running update; none between updates.
     TWorkingDirectory m_WorkingDirectory;
+    // Set once a termination signal has come: nothing new starts.
+    bool m_Terminating = false;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -198,6 +206,9 @@ class TBrantwickMainDispForm : public QWidget {
     void BuildControls();
     void InitControls(const QString& executablePath);
     void ReadImageAttributes();
+    // Shows what kept an image from being extracted; true when both were.
+    bool ReportExtraction(const TExtractionResult& extracted);
+    bool OpenPortOrSay();
     void SetOuterWidth(int width);
     void RetrieveVersionInfo(bool& buttonDisabled);
     QString DevicePath(int portNumber) const;

@@ -1,7 +1,8 @@
 // The Start/Stop command: one whole firmware update, from the factory password
 // to the end of the download, and the close query that can end it.
-#include <QPushButton>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -19,6 +20,8 @@
 #include "window/FactoryPasswords.h"
 
 namespace {
+
+constexpr char StoppedStatus[] = "Update stopped.";
 
 // Closes a C stream when the download returns, whichever way.
 struct TStreamCloser {
@@ -44,12 +47,11 @@ bool TBrantwickMainDispForm::IsBootUpdate() const {
 void TBrantwickMainDispForm::m_StartButtonClick() {
     const bool bootUpdate = IsBootUpdate();
     if (m_UpdateInProgress) {
-        EndSession();
-        // The stopped update still unwinds further down the stack (an erase
-        // pause runs to its end): a new update must not start inside it.
-        m_StartButton->setEnabled(false);
+        StopUpdate();
         return;
     }
+    if (m_Terminating)
+        return;
 
     std::unique_ptr<TCodeDownPassDispDlg> dialog = std::make_unique<TCodeDownPassDispDlg>(this);
     CodeDownPassDispDlg = dialog.get();
@@ -63,7 +65,8 @@ void TBrantwickMainDispForm::m_StartButtonClick() {
     const bool accepted =
         confirmed && FactoryPasswordAccepted(m_Settings, bootUpdate, ReadPassword(*dialog));
     dialog->m_PasswordEdit->clear();
-    if (!accepted) {
+    // A termination signal that came while the dialog was open has closed it.
+    if (!accepted || m_Terminating) {
         CodeDownPassDispDlg = nullptr;
         return;
     }
@@ -80,19 +83,15 @@ void TBrantwickMainDispForm::m_StartButtonClick() {
         m_Attributes.UpgradeType == utApplicationBoot && m_BootRadioButton->isChecked();
     const TExtractionResult extracted =
         ExtractImages(m_Resources, m_Attributes, bootSet, m_WorkingDirectory.Path());
-    if (!extracted.LoaderJoined)
-        ShowMessageBox("Could not read embedded Loader file.", "Embedded Files",
-                       QMessageBox::Critical, QMessageBox::Ok);
-    if (!extracted.CodeJoined)
-        ShowMessageBox("Could not read embedded Code file.", "Embedded Files",
-                       QMessageBox::Critical, QMessageBox::Ok);
+    const bool extractedBoth = ReportExtraction(extracted);
     // An image that was not joined would be downloaded as whatever its file
-    // holds, or not at all: no update starts without both.
-    if (extracted.LoaderJoined && extracted.CodeJoined && OpenPort() &&
-        (!bootUpdate || CheckBootVersion())) {
+    // holds, or not at all: no update starts without both. Each step that
+    // dispatches events may have been stopped under it (Stop, the close
+    // query, a termination signal), which ends the busy state.
+    if (extractedBoth && OpenPortOrSay() && m_UpdateInProgress &&
+        (!bootUpdate || CheckBootVersion()) && m_UpdateInProgress) {
         m_StatusLabel->setText("Checking target radio...");
-        if (CheckTargetRadio()) {
-            // A Stop during the checks has already removed the files.
+        if (CheckTargetRadio() && m_UpdateInProgress) {
             TStream loader(std::fopen(m_WorkingDirectory.FilePath("Loader.hex").c_str(), "r"));
             if (m_Attributes.UpgradeType == utDsp) {
                 TFdCloser code{
@@ -100,17 +99,67 @@ void TBrantwickMainDispForm::m_StartButtonClick() {
                 if (loader && code.fd >= 0)
                     DspDownload(m_CommLink, loader.get(), code.fd, ShowStatus, this,
                                 m_WorkingDirectory.Path() + "/", &ProgressBar());
+                else
+                    m_StatusLabel->setText("Could not open the extracted firmware files.");
             } else {
                 TStream code(std::fopen(m_WorkingDirectory.FilePath("Code.hex").c_str(), "r"));
                 if (loader && code)
                     FlashUpdate(m_CommLink, loader.get(), code.get(), ShowStatus, this, m_RadioType,
                                 &ProgressBar(), m_Attributes.UpgradeType == utBoot);
+                else
+                    m_StatusLabel->setText("Could not open the extracted firmware files.");
             }
         }
     }
+    // Only a nested Stop ends the busy state before this point; its text
+    // replaces whatever the step it cut short said last.
+    const bool stopped = !m_UpdateInProgress;
     EndSession();
+    if (stopped)
+        m_StatusLabel->setText(StoppedStatus);
     m_StartButton->setEnabled(true);
     CodeDownPassDispDlg = nullptr;
+}
+
+bool TBrantwickMainDispForm::ReportExtraction(const TExtractionResult& extracted) {
+    if (extracted.LoaderJoined && extracted.CodeJoined)
+        return true;
+    // A full disk fails both images for one reason: one box says it.
+    const std::string& writeError = !extracted.LoaderWriteError.empty()
+                                        ? extracted.LoaderWriteError
+                                        : extracted.CodeWriteError;
+    QString failure;
+    if (!writeError.empty()) {
+        failure = "Could not write the embedded files to the working folder.";
+        ShowMessageBox(QString("Could not write the embedded files to the working folder %1: %2.")
+                           .arg(QString::fromStdString(m_WorkingDirectory.Path()),
+                                QString::fromLocal8Bit(writeError.c_str())),
+                       "Embedded Files", QMessageBox::Critical, QMessageBox::Ok);
+    }
+    const std::pair<bool, const char*> unread[] = {
+        {!extracted.LoaderJoined && extracted.LoaderWriteError.empty(),
+         "Could not read embedded Loader file."},
+        {!extracted.CodeJoined && extracted.CodeWriteError.empty(),
+         "Could not read embedded Code file."},
+    };
+    for (const auto& [failed, text] : unread) {
+        if (!failed)
+            continue;
+        if (failure.isEmpty())
+            failure = text;
+        ShowMessageBox(text, "Embedded Files", QMessageBox::Critical, QMessageBox::Ok);
+    }
+    m_StatusLabel->setText(failure);
+    return false;
+}
+
+bool TBrantwickMainDispForm::OpenPortOrSay() {
+    if (OpenPort())
+        return true;
+    // The box has said why; the status line must not go on naming a step.
+    if (m_UpdateInProgress)
+        m_StatusLabel->setText("The COM port could not be opened.");
+    return false;
 }
 
 bool TBrantwickMainDispForm::CheckBootVersion() {
@@ -135,8 +184,10 @@ bool TBrantwickMainDispForm::CheckBootVersion() {
 bool TBrantwickMainDispForm::CheckTargetRadio() {
     uint8_t version[2] = {0, 0};
     const TLinkResult result = QueryBootLoadVersion(m_CommLink, m_RadioType, version);
-    if (result == lrNoBootLoadVersion)
+    if (result == lrNoBootLoadVersion) {
+        m_StatusLabel->setText("The target radio did not report its boot version.");
         return false;
+    }
     if (result != lrOk) {
         m_StatusLabel->setText("Communication error while trying to check target radio.");
         return false;
@@ -155,6 +206,24 @@ void TBrantwickMainDispForm::EndSession() {
     EnterIdleState();
 }
 
+void TBrantwickMainDispForm::StopUpdate() {
+    EndSession();
+    m_StatusLabel->setText(StoppedStatus);
+    // The stopped update still unwinds further down the stack: a new update
+    // must not start inside it.
+    m_StartButton->setEnabled(false);
+}
+
+void TBrantwickMainDispForm::EndOnTerminationSignal() {
+    m_Terminating = true;
+    if (CodeDownPassDispDlg)
+        CodeDownPassDispDlg->reject();
+    if (m_UpdateInProgress)
+        StopUpdate();
+    close();
+    QCoreApplication::quit();
+}
+
 void TBrantwickMainDispForm::FormCloseQuery(bool& CanClose) {
     if (!m_UpdateInProgress)
         return;
@@ -162,7 +231,7 @@ void TBrantwickMainDispForm::FormCloseQuery(bool& CanClose) {
         ShowMessageBox("Update in progress.  Really quit ?", "Confirm", QMessageBox::Question,
                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     if (CanClose)
-        EndSession();
+        StopUpdate();
 }
 
 void TBrantwickMainDispForm::closeEvent(QCloseEvent* event) {

@@ -2,10 +2,12 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "images/WorkingDirectory.h"
 #include "platform/qt/QtMessagePump.h"
 #include "platform/qt/QtPortComponent.h"
 #include "platform/qt/QtResourceStore.h"
 #include "platform/qt/Settings.h"
+#include "platform/qt/TerminationSignals.h"
 #include "window/BrantwickMainForm.h"
 
 namespace {
@@ -36,14 +38,29 @@ int main(int argc, char* argv[]) {
     TBrantwickApplication application(argc, argv);
     QApplication::setApplicationName("Brantwick");
     try {
+        // Before anything is written: a kill must not leave the firmware behind.
+        TTerminationSignals termination;
+        TBrantwickMainDispForm* window = nullptr;
+        bool terminated = false;
+        termination.OnSignal = [&](int) {
+            terminated = true;
+            if (window)
+                window->EndOnTerminationSignal();
+        };
+        TWorkingDirectory::RemoveStale();
         TQtMessagePump pump;
         TSettings settings;
         TQtResourceStore resources;
         TQtPortComponent port(settings);
         TBrantwickMainDispForm form(resources, settings, port, pump,
                                     QCoreApplication::applicationFilePath());
-        form.show();
-        QApplication::exec();
+        window = &form;
+        // A signal during construction (a box open) came before the loop ran.
+        if (!terminated) {
+            form.show();
+            QApplication::exec();
+        }
+        window = nullptr;
     } catch (const std::exception& error) {
         ShowException(error);
     }

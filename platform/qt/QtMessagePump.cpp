@@ -34,6 +34,10 @@ void TQtMessagePump::WaitAndProcessMessages() {
 }
 
 void TQtMessagePump::DelayTicks(int32_t ticks) {
+    DelayTicksWhile(ticks, [] { return true; });
+}
+
+void TQtMessagePump::DelayTicksWhile(int32_t ticks, const std::function<bool()>& keepWaiting) {
     // Over once more than `ticks` ticks have passed: at the start of tick now + ticks + 1.
     const int64_t endMs = (TickCount() + ticks + 1) * TickMilliseconds;
     m_QuitRequested = false;
@@ -41,7 +45,7 @@ void TQtMessagePump::DelayTicks(int32_t ticks) {
     step.setSingleShot(true);
     step.setTimerType(Qt::PreciseTimer);
     for (int64_t now = Milliseconds();
-         now < endMs && !m_QuitRequested && !QCoreApplication::closingDown();
+         now < endMs && !m_QuitRequested && !QCoreApplication::closingDown() && keepWaiting();
          now = Milliseconds()) {
         step.start(static_cast<int>(std::max<int64_t>(1, endMs - now)));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

@@ -14,6 +14,7 @@ class TQtMessagePump final : public QObject, public TMessagePump {
     void ProcessMessages() override;
     void WaitAndProcessMessages() override;
     void DelayTicks(int32_t ticks) override;
+    void DelayTicksWhile(int32_t ticks, const std::function<bool()>& keepWaiting) override;
     int64_t TickCount() override;
 
     // The monotonic millisecond clock the ticks are counted on.

@@ -1,15 +1,21 @@
 // Whole updates from the Start button through the real port component to the
 // virtual-radio program on a pseudo-terminal. These take real time.
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QProgressBar>
 #include <QThread>
+#include <QTimer>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/PortProbe.h"
 #include "platform/qt/QtMessagePump.h"
 #include "platform/qt/QtPortComponent.h"
 #include "platform/qt/QtResourceStore.h"
+#include "platform/qt/TerminationSignals.h"
 #include "tests/driver/DriverFixture.h"
 
 namespace {
@@ -71,6 +77,23 @@ class DriverEndToEnd : public TDriverFixture {
             EXPECT_TRUE(ProbeDevice(RadioLink().toStdString())) << "the port is free again";
         }
         EXPECT_TRUE(LeftInTmp().empty());
+    }
+
+    // Runs `start` inside the application's loop, as the program runs the
+    // window, until something asks the loop to quit. False when only the
+    // guard, long after any signal should have been handled, ended it.
+    static bool RunUntilQuit(const std::function<void()>& start) {
+        bool guardFired = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            guardFired = true;
+            QCoreApplication::quit();
+        });
+        guard.start(120000);
+        QTimer::singleShot(0, start);
+        QApplication::exec();
+        return !guardFired;
     }
 
     std::unique_ptr<TBrantwickMainDispForm> Form;
@@ -141,6 +164,134 @@ TEST_F(DriverEndToEnd, TheEmbeddedSampleSetUpdatesTheRadio) {
     EXPECT_EQ(Difference(ReadWhole(Dir.filePath("saved/image1.bin")), loader), "");
     EXPECT_EQ(Difference(ReadWhole(Dir.filePath("saved/image2.bin")), code), "");
     ExpectEndedClean(false);
+}
+
+// Raises a signal at the process the first time an image part is read.
+class TSignallingStore final : public TResourceStore {
+  public:
+    TSignallingStore(std::unique_ptr<TResourceStore> inner, int signal)
+        : m_Inner(std::move(inner)), m_Signal(signal) {}
+    TResource Find(std::string_view name, std::string_view type) override {
+        if (m_Signal != 0 && name != ImageAttributesResource) {
+            std::raise(m_Signal);
+            m_Signal = 0;
+        }
+        return m_Inner->Find(name, type);
+    }
+
+  private:
+    std::unique_ptr<TResourceStore> m_Inner;
+    int m_Signal;
+};
+
+enum class TPhase { PasswordDialog, Extraction, Download, ErasePause };
+
+// A kill in the middle of an update must leave neither the firmware on disk
+// nor the port held: the program ends as on Stop with Yes to the close query.
+TEST_F(DriverEndToEnd, ATerminationSignalEndsTheUpdateCleanlyAndQuits) {
+    struct Row {
+        const char* name;
+        TPhase phase;
+        int signal;
+    };
+    const Row rows[] = {
+        {"SIGHUP with the password dialog open", TPhase::PasswordDialog, SIGHUP},
+        {"SIGINT while the images are written out", TPhase::Extraction, SIGINT},
+        {"SIGTERM during the code download", TPhase::Download, SIGTERM},
+        {"SIGTERM in the erase pause", TPhase::ErasePause, SIGTERM},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        TImageAttributes record = ShortPauseAttributes(utApplication);
+        if (row.phase == TPhase::ErasePause)
+            record.Platform = 1; // radio type 5: an 80 second pause
+        WriteFirmwareSet(record, TTestImages{});
+        TSignallingStore resources(
+            MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString()),
+            row.phase == TPhase::Extraction ? row.signal : 0);
+        StartRadio({"--boot", row.phase == TPhase::ErasePause ? "1.9" : "1.3"});
+        TBrantwickMainDispForm& form = MakeForm(resources);
+        form.show();
+        TTerminationSignals termination;
+        termination.OnSignal = [&](int) { form.EndOnTerminationSignal(); };
+
+        bool raised = false;
+        const auto raiseWhen = [&](bool now) {
+            if (now && !raised) {
+                raised = true;
+                std::raise(row.signal);
+            }
+        };
+        if (row.phase == TPhase::PasswordDialog) {
+            TBrantwickMainDispForm::PasswordDialogHook = [&](TCodeDownPassDispDlg& dialog) {
+                dialog.open();
+                dialog.m_PasswordEdit->setText("pelican");
+                raiseWhen(true);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000));
+                // The operator's OK, a moment too late.
+                dialog.accept();
+            };
+        }
+        QObject::connect(form.m_ProgressBar, &QProgressBar::valueChanged, &form, [&] {
+            raiseWhen(row.phase == TPhase::Download &&
+                      form.m_StatusLabel->text().startsWith("Downloading Application"));
+        });
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            raiseWhen(row.phase == TPhase::ErasePause &&
+                      form.m_StatusLabel->text().startsWith("Erasing flash"));
+        });
+        watch.start(10);
+
+        EXPECT_TRUE(RunUntilQuit([&] { PressStart(form, "pelican"); }));
+        watch.stop();
+
+        EXPECT_TRUE(raised);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.m_StatusLabel->text(),
+                  row.phase == TPhase::PasswordDialog ? "Idle" : "Update stopped.");
+        ExpectEndedClean();
+        if (row.phase == TPhase::PasswordDialog) {
+            const std::string report = RadioReport();
+            EXPECT_NE(report.find("\"frames_received\": 0"), std::string::npos) << report;
+        }
+    }
+}
+
+// The program itself, idle: it removes what a killed run left, and a signal
+// ends it with its normal exit.
+TEST_F(DriverEndToEnd, TheProgramRemovesAKilledRunsFolderAndQuitsOnASignal) {
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const QString leftover =
+            Dir.filePath(QString("tmp/brantwick-update.%1.Ab3dEf").arg(dead));
+        ASSERT_TRUE(QDir().mkpath(leftover));
+        WriteFile(leftover + "/Code.hex", "S9030000FC\r\n");
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("TMPDIR", Dir.filePath("tmp"));
+        environment.insert("XDG_CONFIG_HOME", Dir.filePath("config"));
+        program.setProcessEnvironment(environment);
+        program.start(BRANTWICK_PATH, {});
+        ASSERT_TRUE(program.waitForStarted());
+        // Gone means the signals are already being handled, whether the
+        // window is up yet or not.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(leftover); }, 20000));
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(LeftInTmp().empty());
+    }
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // The Start command on the real window, offscreen, with the fake port and its
 // simulated clock: erase pauses and watchdogs pass in no real time.
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/driver/DriverFixture.h"
 #include "tests/dsp/CoffWriter.h"
@@ -331,7 +335,7 @@ TEST_F(UpdateDriver, TargetCheckRefusesAnotherRadioBeforeAnythingIsSent) {
         {"same type, another branch", 1, 2, 3, false,
          "Target radio is not of the same type as the intended radio."},
         {"no reply from a radio that must give its boot version", 1, 1, 3, true,
-         "Checking target radio..."},
+         "The target radio did not report its boot version."},
         {"no reply from a radio that need not", 0, 1, 9, true,
          "Communication error while trying to check target radio."},
         {"the intended radio", 1, 1, 9, false, "Download finished."},
@@ -397,35 +401,68 @@ TEST_F(UpdateDriver, StopDuringTheDownloadEndsItAtOnce) {
 
     EXPECT_EQ(DialogsShown, 1) << "Stop asks for no password";
     EXPECT_EQ(Radio.Units.size(), 1u) << "the code image never started";
-    EXPECT_NE(Status(), "Download finished.");
+    EXPECT_EQ(Status(), "Update stopped.");
     ASSERT_FALSE(seen.empty());
     EXPECT_FALSE(std::filesystem::exists(seen));
     ExpectEndedClean();
 }
 
-TEST_F(UpdateDriver, NoNewUpdateStartsWhileAStoppedOneUnwinds) {
+TEST_F(UpdateDriver, StopDuringTheErasePauseLeavesTheWindowIdleAtOnce) {
     TImageAttributes record = ShortPauseAttributes(utApplication);
     record.Platform = 1; // radio type 5: the long erase pause
     Radio.Boot[1] = 9;
     TBrantwickMainDispForm& form = MakeForm(record);
-    bool enabledWhileUnwinding = true;
+    int64_t stoppedAt = -1;
+    QString statusInPause;
+    bool enabledAfterStop = true;
     Radio.OnMessage = [&](int id) {
         if (id != 5)
             return;
-        // Stop, then Start again, both during the erase pause after the loader.
-        Port.At(Port.Now() + 1000, [&] { form.m_StartButton->click(); });
-        Port.At(Port.Now() + 2000, [&] {
-            enabledWhileUnwinding = form.m_StartButton->isEnabled();
+        // Stop a second into the pause after the loader, and press again at
+        // once, as a double click would.
+        Port.At(Port.Now() + 1000, [&] {
+            statusInPause = Status();
+            stoppedAt = Port.Now();
+            form.m_StartButton->click();
+            enabledAfterStop = form.m_StartButton->isEnabled();
             form.m_StartButton->click();
         });
     };
     PressStart(form, "pelican");
 
     ASSERT_EQ(Port.Delays, std::vector<int32_t>{1440});
-    EXPECT_FALSE(enabledWhileUnwinding);
-    EXPECT_EQ(DialogsShown, 1) << "no password asked, no update nested in the stopped one";
+    EXPECT_EQ(statusInPause, "Erasing flash (80 seconds)...");
+    ASSERT_GE(stoppedAt, 0);
+    EXPECT_EQ(Port.Now(), stoppedAt) << "the pause ended with the Stop";
+    EXPECT_FALSE(enabledAfterStop) << "no update starts inside the stopped one";
+    EXPECT_EQ(DialogsShown, 1);
     EXPECT_EQ(Radio.Units.size(), 1u);
+    EXPECT_EQ(Status(), "Update stopped.");
     EXPECT_TRUE(form.m_StartButton->isEnabled());
+    ExpectEndedClean();
+}
+
+// A full disk is not a damaged program: the operator must learn which folder
+// could not be written and why, and the status line must say the update ended.
+TEST_F(UpdateDriver, AFullDiskIsReportedAsAFolderThatCouldNotBeWritten) {
+    const std::string tmp = Dir.filePath("tmp").toStdString();
+    if (::mount("tmpfs", tmp.c_str(), "tmpfs", 0, "size=4k,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    PressStart(MakeForm(ShortPauseAttributes(utApplication)), "pelican");
+    std::vector<std::string> left = LeftInTmp();
+    ::umount(tmp.c_str());
+
+    ASSERT_EQ(Boxes.size(), 1u);
+    const std::string text = Boxes[0].text.toStdString();
+    const std::string start = "Could not write the embedded files to the working folder " + tmp +
+                              "/brantwick-update." + std::to_string(getpid()) + ".";
+    EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+    EXPECT_TRUE(text.ends_with(": No space left on device.")) << text;
+    EXPECT_EQ(Boxes[0].caption, "Embedded Files");
+    EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(Status(), "Could not write the embedded files to the working folder.");
+    EXPECT_TRUE(Port.Written.empty());
+    EXPECT_TRUE(left.empty());
     ExpectEndedClean();
 }
 
@@ -438,7 +475,7 @@ TEST_F(UpdateDriver, CloseQueryDuringAnUpdate) {
     };
     const Row rows[] = {
         {"No keeps the update running", QMessageBox::No, false, "Download finished."},
-        {"Yes ends it and closes", QMessageBox::Yes, true, ""},
+        {"Yes ends it and closes", QMessageBox::Yes, true, "Update stopped."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -503,7 +540,7 @@ TEST_F(UpdateDriver, AMissingImagePartStopsBeforeThePortOpens) {
         }
         EXPECT_EQ(texts, row.boxes);
         EXPECT_TRUE(Port.Written.empty()) << "nothing goes to the radio";
-        EXPECT_EQ(Status(), "Extracting embedded files...");
+        EXPECT_EQ(Status(), row.boxes[0]) << "no step shown under way once idle";
         ExpectEndedClean();
     }
 }
@@ -536,6 +573,7 @@ TEST_F(UpdateDriver, APortThatCannotBeOpenedEndsIdle) {
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].text, row.box);
         EXPECT_EQ(Boxes[0].caption, "COM Port");
+        EXPECT_EQ(Status(), "The COM port could not be opened.");
         EXPECT_TRUE(Port.Written.empty());
         ExpectEndedClean();
     }

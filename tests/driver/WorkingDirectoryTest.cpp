@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "images/WorkingDirectory.h"
 
@@ -38,6 +40,16 @@ class WorkingDirectory : public ::testing::Test {
     static void Touch(const fs::path& path) { std::ofstream(path) << "S9030000FC\r\n"; }
 };
 
+// The id of a process that has ended and been reaped.
+pid_t DeadPid() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
 TEST_F(WorkingDirectory, IsAPrivateNewDirectoryUnderTmpdir) {
     TWorkingDirectory first;
     TWorkingDirectory second;
@@ -45,6 +57,11 @@ TEST_F(WorkingDirectory, IsAPrivateNewDirectoryUnderTmpdir) {
     ASSERT_TRUE(second.Create());
     EXPECT_NE(first.Path(), second.Path());
     EXPECT_EQ(fs::path(first.Path()).parent_path(), temp);
+    // The owner is named, so that a later run can tell a killed one's leftovers.
+    EXPECT_EQ(fs::path(first.Path()).filename().string().rfind(
+                  "brantwick-update." + std::to_string(getpid()) + ".", 0),
+              0u)
+        << first.Path();
     struct stat info {};
     ASSERT_EQ(stat(first.Path().c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -103,6 +120,53 @@ TEST_F(WorkingDirectory, FailsCleanlyWhenTmpdirIsUnusable) {
     EXPECT_FALSE(directory.Create());
     EXPECT_TRUE(directory.Path().empty());
     directory.Remove();
+}
+
+TEST_F(WorkingDirectory, StartUpRemovesOnlyThisUsersDirectoriesOfEndedProcesses) {
+    const std::string dead = std::to_string(DeadPid());
+    const fs::path outside = temp / "elsewhere";
+    fs::create_directory(outside);
+    Touch(outside / "precious");
+    struct Row {
+        const char* name;
+        std::string entry;
+        bool removed;
+    };
+    const Row rows[] = {
+        {"ended process", "brantwick-update." + dead + ".Ab3dEf", true},
+        {"live process", "brantwick-update." + std::to_string(getppid()) + ".Ab3dEf", false},
+        {"this process", "brantwick-update." + std::to_string(getpid()) + ".Ab3dEf", false},
+        {"no owner in the name", "brantwick-update.Ab3dEf", false},
+        {"link to a directory", "brantwick-update." + dead + ".Link01", false},
+        {"ordinary file", "brantwick-update." + dead + ".File01", false},
+        {"another user's", "brantwick-update." + dead + ".Other1", false},
+        {"not ours at all", "other-tool." + dead + ".Ab3dEf", false},
+    };
+    for (const Row& row : rows) {
+        const fs::path path = temp / row.entry;
+        if (row.entry.ends_with("Link01")) {
+            fs::create_directory_symlink(outside, path);
+        } else if (row.entry.ends_with("File01")) {
+            Touch(path);
+        } else {
+            fs::create_directory(path);
+            Touch(path / "Code.hex");
+        }
+    }
+    const fs::path others = temp / rows[6].entry;
+    // Only root can make a directory someone else's; without that the row is left out.
+    const bool canGiveAway = chown(others.c_str(), 65534, 65534) == 0;
+    if (!canGiveAway)
+        fs::remove_all(others);
+
+    EXPECT_EQ(TWorkingDirectory::RemoveStale(temp.string()), 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.entry == rows[6].entry && !canGiveAway)
+            continue;
+        EXPECT_EQ(fs::exists(fs::symlink_status(temp / row.entry)), !row.removed);
+    }
+    EXPECT_TRUE(fs::exists(outside / "precious"));
 }
 
 } // namespace

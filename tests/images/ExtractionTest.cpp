@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/resource.h>
 
 #include "images/ImageExtraction.h"
 #include "tests/images/TempDir.h"
@@ -144,6 +146,45 @@ TEST_F(Extraction, AnImageWithAPartShortIsNotJoinedAndTheOtherStillIs) {
         for (int n = 1; n <= 9; ++n)
             EXPECT_FALSE(std::filesystem::is_regular_file(Work / ("Code." + std::to_string(n))))
                 << "Code." << n;
+    }
+}
+
+// A disk that is full or a limit reached is the system's doing, not a damaged
+// program: the result carries the system's reason for the write that failed.
+TEST_F(Extraction, AFileThatCannotBeWrittenIsToldApartFromAPartThatCannotBeRead) {
+    struct Row {
+        const char* name;
+        std::string unreadable;
+        rlim_t fileSizeLimit;
+        std::string loaderError, codeError;
+    };
+    const Row rows[] = {
+        {"part unreadable", "Code_3", RLIM_INFINITY, "", ""},
+        {"limit below every part", "", 1000, "File too large", "File too large"},
+        // The parts fit; the nine joined into Code.hex do not.
+        {"limit below the joined code", "", 4000, "", "File too large"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::string& name : FileNames(Work.Path()))
+            std::filesystem::remove_all(Work / name);
+        TCountingStore store(Set.Path().string());
+        store.Unreadable = row.unreadable;
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        // Ignored, SIGXFSZ turns into EFBIG from the write instead of ending the test.
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = row.fileSizeLimit;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        const TExtractionResult result = Extract(store, false);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        EXPECT_EQ(result.LoaderJoined, row.loaderError.empty());
+        EXPECT_FALSE(result.CodeJoined);
+        EXPECT_EQ(result.LoaderWriteError, row.loaderError);
+        EXPECT_EQ(result.CodeWriteError, row.codeError);
     }
 }
 

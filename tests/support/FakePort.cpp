@@ -141,9 +141,13 @@ void TFakePort::WaitAndProcessMessages() {
 }
 
 void TFakePort::DelayTicks(int32_t ticks) {
+    DelayTicksWhile(ticks, [] { return true; });
+}
+
+void TFakePort::DelayTicksWhile(int32_t ticks, const std::function<bool()>& keepWaiting) {
     Delays.push_back(ticks);
     const int64_t end = (TickCount() + ticks + 1) * TickMilliseconds;
-    while (m_Now < end) {
+    while (m_Now < end && keepWaiting()) {
         m_Now = std::min(end, std::max(m_Now, NextEventTime()));
         RunDue();
     }

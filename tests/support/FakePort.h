@@ -32,7 +32,7 @@ public:
     std::function<void(const uint8_t*, int)> OnRawBytes;
     // Rate changes as (rate, how many bytes had been written when it happened).
     std::vector<std::pair<int32_t, size_t>> BaudChanges;
-    std::vector<int32_t> Delays; // DelayTicks calls
+    std::vector<int32_t> Delays; // DelayTicks and DelayTicksWhile calls
     int Pumps = 0;
 
     int64_t Now() const { return m_Now; }
@@ -72,6 +72,7 @@ public:
     void ProcessMessages() override;
     void WaitAndProcessMessages() override;
     void DelayTicks(int32_t ticks) override;
+    void DelayTicksWhile(int32_t ticks, const std::function<bool()>& keepWaiting) override;
     int64_t TickCount() override { return m_Now / TickMilliseconds; }
 
     // A wait with nothing scheduled would never end: the test is wrong.
