@@ -2,9 +2,9 @@
 // to the end of the download, and the close query that can end it.
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <cstdio>
 #include <fcntl.h>
@@ -125,9 +125,8 @@ bool TBrantwickMainDispForm::ReportExtraction(const TExtractionResult& extracted
     if (extracted.LoaderJoined && extracted.CodeJoined)
         return true;
     // A full disk fails both images for one reason: one box says it.
-    const std::string& writeError = !extracted.LoaderWriteError.empty()
-                                        ? extracted.LoaderWriteError
-                                        : extracted.CodeWriteError;
+    const std::string& writeError =
+        !extracted.LoaderWriteError.empty() ? extracted.LoaderWriteError : extracted.CodeWriteError;
     QString failure;
     if (!writeError.empty()) {
         failure = "Could not write the embedded files to the working folder.";

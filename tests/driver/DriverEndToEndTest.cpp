@@ -269,8 +269,7 @@ TEST_F(DriverEndToEnd, TheProgramRemovesAKilledRunsFolderAndQuitsOnASignal) {
     waitpid(dead, nullptr, 0);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
-        const QString leftover =
-            Dir.filePath(QString("tmp/brantwick-update.%1.Ab3dEf").arg(dead));
+        const QString leftover = Dir.filePath(QString("tmp/brantwick-update.%1.Ab3dEf").arg(dead));
         ASSERT_TRUE(QDir().mkpath(leftover));
         WriteFile(leftover + "/Code.hex", "S9030000FC\r\n");
 

@@ -58,8 +58,10 @@ TEST_F(WorkingDirectory, IsAPrivateNewDirectoryUnderTmpdir) {
     EXPECT_NE(first.Path(), second.Path());
     EXPECT_EQ(fs::path(first.Path()).parent_path(), temp);
     // The owner is named, so that a later run can tell a killed one's leftovers.
-    EXPECT_EQ(fs::path(first.Path()).filename().string().rfind(
-                  "brantwick-update." + std::to_string(getpid()) + ".", 0),
+    EXPECT_EQ(fs::path(first.Path())
+                  .filename()
+                  .string()
+                  .rfind("brantwick-update." + std::to_string(getpid()) + ".", 0),
               0u)
         << first.Path();
     struct stat info {};
