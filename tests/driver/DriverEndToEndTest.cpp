@@ -175,9 +175,11 @@ class TSignallingStore final : public TResourceStore {
         if (m_Signal != 0 && name != ImageAttributesResource) {
             std::raise(m_Signal);
             m_Signal = 0;
+            Raised = true;
         }
         return m_Inner->Find(name, type);
     }
+    bool Raised = false;
 
   private:
     std::unique_ptr<TResourceStore> m_Inner;
@@ -248,7 +250,7 @@ TEST_F(DriverEndToEnd, ATerminationSignalEndsTheUpdateCleanlyAndQuits) {
         EXPECT_TRUE(RunUntilQuit([&] { PressStart(form, "pelican"); }));
         watch.stop();
 
-        EXPECT_TRUE(raised);
+        EXPECT_TRUE(raised || resources.Raised);
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(form.m_StatusLabel->text(),
                   row.phase == TPhase::PasswordDialog ? "Idle" : "Update stopped.");
@@ -267,6 +269,9 @@ TEST_F(DriverEndToEnd, TheProgramRemovesAKilledRunsFolderAndQuitsOnASignal) {
     if (dead == 0)
         _exit(0);
     waitpid(dead, nullptr, 0);
+    ASSERT_TRUE(QDir(Dir.path()).mkpath("runtime"));
+    QFile::setPermissions(Dir.filePath("runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         const QString leftover = Dir.filePath(QString("tmp/brantwick-update.%1.Ab3dEf").arg(dead));
@@ -278,6 +283,8 @@ TEST_F(DriverEndToEnd, TheProgramRemovesAKilledRunsFolderAndQuitsOnASignal) {
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("TMPDIR", Dir.filePath("tmp"));
         environment.insert("XDG_CONFIG_HOME", Dir.filePath("config"));
+        // Else Qt makes its runtime folder in TMPDIR.
+        environment.insert("XDG_RUNTIME_DIR", Dir.filePath("runtime"));
         program.setProcessEnvironment(environment);
         program.start(BRANTWICK_PATH, {});
         ASSERT_TRUE(program.waitForStarted());
