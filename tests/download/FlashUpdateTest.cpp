@@ -114,7 +114,7 @@ TEST_F(FlashUpdateTest, StopDuringThePauseEndsTheCodeDownload) {
     });
     EXPECT_EQ(Run(6, false), lrCancelled);
     EXPECT_EQ(port.Delays, (std::vector<int32_t>{1440}));
-    EXPECT_GE(port.Now(), 1440 * 55) << "Stop does not shorten the pause";
+    EXPECT_EQ(port.Now(), 10'000 + 200) << "Stop ends the pause there";
     // The code's announcement goes nowhere and its first wait ends at once.
     EXPECT_EQ(statuses, (TStatusLog{Preparing, LoaderText, Erase80,
                                     "Code download timed out or canceled by user."}));
