@@ -71,6 +71,10 @@ void ShowDspError(TLinkResult result) {
         Status("DSP download timed out or canceled by user.");
 }
 
+void ShowOverlongLine(int lineNumber) {
+    Status("Loader file has a record too long to send (line " + std::to_string(lineNumber) + ").");
+}
+
 void FlushDspBlock() {
     DownloadSession& s = DspSession;
     if (s.result != lrOk || s.fill < DspBlockByteCount)
@@ -145,6 +149,12 @@ int TextLength(const char* line) {
 
 TLinkResult DspLoaderDownload(std::FILE* loaderFile) {
     DownloadSession& s = DspSession;
+    // Found before the loader is announced, the radio gets none of it.
+    if (const int overlong = FirstOverlongLine(loaderFile)) {
+        ShowOverlongLine(overlong);
+        s.result = lrRecordTooLong;
+        return s.result;
+    }
     SetBar(FileSize(fileno(loaderFile)) / 4 + 64);
     s.progress = 0;
 
@@ -159,9 +169,17 @@ TLinkResult DspLoaderDownload(std::FILE* loaderFile) {
     ResetBlock();
     Status("Downloading Loader code...");
 
+    int lineNumber = 0;
     while (s.result == lrOk) {
-        if (std::fgets(LineBuffer, LineBufferSize, loaderFile) == nullptr)
+        const TReadResult read = ReadLine(loaderFile, LineBuffer);
+        if (read == rdEnd)
             break;
+        ++lineNumber;
+        if (read == rdTooLong) {
+            ShowOverlongLine(lineNumber);
+            s.result = lrRecordTooLong;
+            return s.result;
+        }
         // Only S9 ends the loader; every other line is read as an S3 record.
         if (LineBuffer[0] == 'S' && LineBuffer[1] == '9')
             break;
