@@ -179,7 +179,7 @@ void BeginDownloadSession(TCommLink& link, TStatusCallback status,
 
 TLinkResult DownloadImage(std::FILE* file, bool isApplication) {
     // Found before the image is announced, the radio gets none of it.
-    if (const int overlong = FirstOverlongLine(file)) {
+    if (const int overlong = FirstOverlongLine(file, IsEndRecord)) {
         ReportOverlongLine(isApplication, overlong);
         Session.result = lrRecordTooLong;
         return Session.result;

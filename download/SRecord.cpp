@@ -120,17 +120,21 @@ TReadResult ReadLine(std::FILE* file, char (&line)[LineBufferSize]) {
     return rdTooLong;
 }
 
-int FirstOverlongLine(std::FILE* file) {
+int FirstOverlongLine(std::FILE* file, bool (*endsImage)(const char* line)) {
     const long start = std::ftell(file);
     if (start < 0)
         return 0;
     char line[LineBufferSize];
     int lineNumber = 0;
     int overlong = 0;
-    for (TReadResult read; overlong == 0 && (read = ReadLine(file, line)) != rdEnd;) {
+    for (TReadResult read; (read = ReadLine(file, line)) != rdEnd;) {
         ++lineNumber;
-        if (read == rdTooLong)
+        if (read == rdTooLong) {
             overlong = lineNumber;
+            break;
+        }
+        if (endsImage(line))
+            break;
     }
     std::clearerr(file);
     if (std::fseek(file, start, SEEK_SET) != 0)

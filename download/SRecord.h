@@ -60,9 +60,10 @@ enum TReadResult : int32_t { rdEnd = 0, rdLine = 1, rdTooLong = 2 };
 TReadResult ReadLine(std::FILE* file, char (&line)[LineBufferSize]);
 
 // The number (from 1) of the first line from the file's current position that
-// is too long to be read whole, or 0. Leaves the position where it was; a file
-// that cannot be repositioned is not scanned and gives 0.
-int FirstOverlongLine(std::FILE* file);
+// is too long to be read whole, or 0. Stops at the line for which `endsImage`
+// holds, as the reader does. Leaves the position where it was; a file that
+// cannot be repositioned is not scanned and gives 0.
+int FirstOverlongLine(std::FILE* file, bool (*endsImage)(const char* line));
 
 // Reads on to the next S1/S2/S3 line: rdLine with its kind; rdEnd at end of
 // file or at an S9/S7 line, which ends the image; rdTooLong for a line that

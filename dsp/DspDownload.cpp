@@ -71,6 +71,11 @@ void ShowDspError(TLinkResult result) {
         Status("DSP download timed out or canceled by user.");
 }
 
+// Only S9 ends the loader; every other line is read as an S3 record.
+bool EndsLoader(const char* line) {
+    return line[0] == 'S' && line[1] == '9';
+}
+
 void ShowOverlongLine(int lineNumber) {
     Status("Loader file has a record too long to send (line " + std::to_string(lineNumber) + ").");
 }
@@ -150,7 +155,7 @@ int TextLength(const char* line) {
 TLinkResult DspLoaderDownload(std::FILE* loaderFile) {
     DownloadSession& s = DspSession;
     // Found before the loader is announced, the radio gets none of it.
-    if (const int overlong = FirstOverlongLine(loaderFile)) {
+    if (const int overlong = FirstOverlongLine(loaderFile, EndsLoader)) {
         ShowOverlongLine(overlong);
         s.result = lrRecordTooLong;
         return s.result;
@@ -180,8 +185,7 @@ TLinkResult DspLoaderDownload(std::FILE* loaderFile) {
             s.result = lrRecordTooLong;
             return s.result;
         }
-        // Only S9 ends the loader; every other line is read as an S3 record.
-        if (LineBuffer[0] == 'S' && LineBuffer[1] == '9')
+        if (EndsLoader(LineBuffer))
             break;
         s.progress += 4;
         const int length = TextLength(LineBuffer);

@@ -177,12 +177,14 @@ TEST(SRecordReader, FindsTheFirstOverLongLineAndKeepsThePosition) {
                     RecordLine(rkS3, 250, "\n") + RecordLine(rkS3, 250, "\n"));
     char line[LineBufferSize];
     ASSERT_EQ(ReadLine(file.get(), line), rdLine);
-    EXPECT_EQ(FirstOverlongLine(file.get()), 3) << "counted from the current position";
+    EXPECT_EQ(FirstOverlongLine(file.get(), IsEndRecord), 3) << "counted from the current position";
     EXPECT_EQ(ReadLine(file.get(), line), rdLine);
     EXPECT_EQ(line, RecordLine(rkS3, 16, "\n"));
 
-    TImageFile clean(RecordLine(rkS3, 140, "\r\n") + "S9030000FC\r\n");
-    EXPECT_EQ(FirstOverlongLine(clean.get()), 0);
+    // What follows the end record is never read, so its length does not matter.
+    TImageFile clean(RecordLine(rkS3, 140, "\r\n") + "S70500000000FA\r\n" +
+                     RecordLine(rkS3, 250, "\n"));
+    EXPECT_EQ(FirstOverlongLine(clean.get(), IsEndRecord), 0);
     EXPECT_EQ(std::ftell(clean.get()), 0);
 }
 
