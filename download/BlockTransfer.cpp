@@ -1,5 +1,6 @@
 #include "download/BlockTransfer.h"
 
+#include <string>
 #include <sys/stat.h>
 
 #include "download/DownloadSession.h"
@@ -62,6 +63,11 @@ void ReportDownloadError(TLinkResult result) {
     default:
         break;
     }
+}
+
+void ReportOverlongLine(bool isApplication, int lineNumber) {
+    ShowStatus(std::string(isApplication ? "Code" : "Loader") +
+               " file has a record too long to send (line " + std::to_string(lineNumber) + ").");
 }
 
 void ReportVerifyFailure(const uint8_t* address) {
@@ -172,6 +178,12 @@ void BeginDownloadSession(TCommLink& link, TStatusCallback status,
 }
 
 TLinkResult DownloadImage(std::FILE* file, bool isApplication) {
+    // Found before the image is announced, the radio gets none of it.
+    if (const int overlong = FirstOverlongLine(file, IsEndRecord)) {
+        ReportOverlongLine(isApplication, overlong);
+        Session.result = lrRecordTooLong;
+        return Session.result;
+    }
     Session.progress = 0;
     if (Session.progressBar) {
         Session.progressBar->SetRange(0, static_cast<int32_t>(FileSize(file) / 4 + 64));
@@ -196,7 +208,16 @@ TLinkResult DownloadImage(std::FILE* file, bool isApplication) {
     char line[LineBufferSize];
     uint16_t words[MaxRecordWords];
     TRecordKind kind = rkOther;
-    while (Session.result == lrOk && NextDataRecord(file, line, kind)) {
+    int lineNumber = 0;
+    while (Session.result == lrOk) {
+        const TReadResult read = NextDataRecord(file, line, kind, lineNumber);
+        if (read == rdEnd)
+            break;
+        if (read == rdTooLong) {
+            ReportOverlongLine(isApplication, lineNumber);
+            Session.result = lrRecordTooLong;
+            return Session.result;
+        }
         Session.progress += RecordLayout[kind].ProgressWeight;
         const int count = RecordDataWords(line, words);
         for (int i = 0; i < count && Session.result == lrOk; ++i)

@@ -16,4 +16,6 @@ void BeginDownloadSession(TCommLink& link, TStatusCallback status,
 
 // Sends one S-record image, read on from the file's current position; the
 // file is neither rewound nor closed. isApplication only picks the status word.
+// lrRecordTooLong, with its line on the status line, for an image holding a
+// line that cannot be read whole; the image is then not announced.
 TLinkResult DownloadImage(std::FILE* file, bool isApplication);

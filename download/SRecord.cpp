@@ -1,10 +1,6 @@
 #include "download/SRecord.h"
 
-const TRecordLayoutRow RecordLayout[3] = {
-    {4, 8, 3},
-    {6, 10, 3},
-    {8, 12, 4},
-};
+#include <cstring>
 
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9')
@@ -110,13 +106,55 @@ int RecordDataWords(const char* line, uint16_t (&words)[MaxRecordWords]) {
     return count;
 }
 
-bool NextDataRecord(std::FILE* file, char (&line)[LineBufferSize], TRecordKind& kind) {
-    while (std::fgets(line, LineBufferSize, file)) {
+TReadResult ReadLine(std::FILE* file, char (&line)[LineBufferSize]) {
+    if (!std::fgets(line, LineBufferSize, file))
+        return rdEnd;
+    const size_t length = std::strlen(line);
+    if (length < static_cast<size_t>(MaxLineChars) || line[length - 1] == '\n')
+        return rdLine;
+    // A full buffer without its line feed: whole only if the file ends here.
+    const int next = std::getc(file);
+    if (next == EOF)
+        return rdLine;
+    std::ungetc(next, file);
+    return rdTooLong;
+}
+
+int FirstOverlongLine(std::FILE* file, bool (*endsImage)(const char* line)) {
+    const long start = std::ftell(file);
+    if (start < 0)
+        return 0;
+    char line[LineBufferSize];
+    int lineNumber = 0;
+    int overlong = 0;
+    for (TReadResult read; (read = ReadLine(file, line)) != rdEnd;) {
+        ++lineNumber;
+        if (read == rdTooLong) {
+            overlong = lineNumber;
+            break;
+        }
+        if (endsImage(line))
+            break;
+    }
+    std::clearerr(file);
+    if (std::fseek(file, start, SEEK_SET) != 0)
+        return 0;
+    return overlong;
+}
+
+TReadResult NextDataRecord(std::FILE* file, char (&line)[LineBufferSize], TRecordKind& kind,
+                           int& lineNumber) {
+    for (;;) {
+        const TReadResult read = ReadLine(file, line);
+        if (read == rdEnd)
+            return rdEnd;
+        ++lineNumber;
+        if (read == rdTooLong)
+            return rdTooLong;
         if (IsEndRecord(line))
-            return false;
+            return rdEnd;
         kind = RecordKindOf(line);
         if (kind >= rkS1 && kind <= rkS3)
-            return true;
+            return rdLine;
     }
-    return false;
 }

@@ -71,6 +71,15 @@ void ShowDspError(TLinkResult result) {
         Status("DSP download timed out or canceled by user.");
 }
 
+// Only S9 ends the loader; every other line is read as an S3 record.
+bool EndsLoader(const char* line) {
+    return line[0] == 'S' && line[1] == '9';
+}
+
+void ShowOverlongLine(int lineNumber) {
+    Status("Loader file has a record too long to send (line " + std::to_string(lineNumber) + ").");
+}
+
 void FlushDspBlock() {
     DownloadSession& s = DspSession;
     if (s.result != lrOk || s.fill < DspBlockByteCount)
@@ -145,6 +154,12 @@ int TextLength(const char* line) {
 
 TLinkResult DspLoaderDownload(std::FILE* loaderFile) {
     DownloadSession& s = DspSession;
+    // Found before the loader is announced, the radio gets none of it.
+    if (const int overlong = FirstOverlongLine(loaderFile, EndsLoader)) {
+        ShowOverlongLine(overlong);
+        s.result = lrRecordTooLong;
+        return s.result;
+    }
     SetBar(FileSize(fileno(loaderFile)) / 4 + 64);
     s.progress = 0;
 
@@ -159,11 +174,18 @@ TLinkResult DspLoaderDownload(std::FILE* loaderFile) {
     ResetBlock();
     Status("Downloading Loader code...");
 
+    int lineNumber = 0;
     while (s.result == lrOk) {
-        if (std::fgets(LineBuffer, LineBufferSize, loaderFile) == nullptr)
+        const TReadResult read = ReadLine(loaderFile, LineBuffer);
+        if (read == rdEnd)
             break;
-        // Only S9 ends the loader; every other line is read as an S3 record.
-        if (LineBuffer[0] == 'S' && LineBuffer[1] == '9')
+        ++lineNumber;
+        if (read == rdTooLong) {
+            ShowOverlongLine(lineNumber);
+            s.result = lrRecordTooLong;
+            return s.result;
+        }
+        if (EndsLoader(LineBuffer))
             break;
         s.progress += 4;
         const int length = TextLength(LineBuffer);

@@ -18,6 +18,7 @@ constexpr uint16_t DspFillerWord = 0x2020;
 // pair's sum mismatched (the transfer still runs to its end, as the radio
 // expects), when a page file cannot be made, written or read back, or when
 // the object file is damaged; the status line then says which.
+// lrRecordTooLong when a loader line cannot be read whole: nothing more is sent.
 TLinkResult DspDownload(TCommLink& link, std::FILE* loaderFile, int objectFd,
                         TStatusCallback status, TBrantwickMainDispForm* statusForm,
                         const std::string& pageDirectory, TProgressBar* progressBar);

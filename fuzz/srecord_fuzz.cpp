@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     TRecordKind kind = rkOther;
     uint16_t words[MaxRecordWords];
-    while (NextDataRecord(file, line, kind)) {
+    int lineNumber = 0;
+    while (NextDataRecord(file, line, kind, lineNumber) == rdLine) {
         FUZZ_CHECK(kind >= rkS1 && kind <= rkS3);
         (void)RecordDataWords(line, words);
     }

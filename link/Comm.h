@@ -16,6 +16,7 @@ enum TLinkResult : int32_t {
     lrNoBootLoadVersion = 5,
     lrVerifyFailed = 6,
     lrNoTpxVersion = 8,
+    lrRecordTooLong = 9, // an image line the download cannot read whole; nothing more is sent
 };
 
 constexpr int32_t NoWatchdog = -1;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "download/BlockTransfer.h"
@@ -274,6 +277,64 @@ TEST_F(BlockTransfer, FollowsTheRadioThroughEachExchange) {
         if (!row.lastStatus.empty())
             expected.push_back(row.lastStatus);
         EXPECT_EQ(log, expected);
+    }
+}
+
+// A line the reader cannot take whole fails the image instead of cutting it short.
+TEST_F(BlockTransfer, OverLongLineFailsTheImage) {
+    std::string head = MakeImage(100);
+    head.resize(head.size() - std::string("S9030000FC\n").size());
+    const int line = static_cast<int>(std::count(head.begin(), head.end(), '\n')) + 1;
+    // 250 data bytes: a 514-character S3 line.
+    const std::string text =
+        head + "S3FF00000000" + std::string(500, 'A') + "FF\r\n" + MakeImage(10);
+    const std::string lineText = "(line " + std::to_string(line) + ").";
+    const struct {
+        const char* name;
+        bool pipe; // a stream that cannot be scanned ahead: the reading loop finds the line
+        bool isApplication;
+        std::vector<int> sentIds;
+        TStatusLog statuses;
+    } rows[] = {
+        {"loader file: found before anything is sent",
+         false,
+         false,
+         {},
+         {"Loader file has a record too long to send " + lineText}},
+        {"code file: found before anything is sent",
+         false,
+         true,
+         {},
+         {"Code file has a record too long to send " + lineText}},
+        {"read from a pipe: ends at the line, without message 5",
+         true,
+         false,
+         {47, 48},
+         {LoaderText, "Loader file has a record too long to send " + lineText}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        port.Sent.clear();
+        statuses.clear();
+        BeginDownloadSession(link, RecordStatus, AsForm(statuses), &bar);
+        std::FILE* file = nullptr;
+        if (row.pipe) {
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+            close(fds[1]);
+            file = fdopen(fds[0], "r");
+        } else {
+            file = std::tmpfile();
+            std::fputs(text.c_str(), file);
+            std::rewind(file);
+        }
+        ASSERT_NE(file, nullptr);
+
+        EXPECT_EQ(DownloadImage(file, row.isApplication), lrRecordTooLong);
+        EXPECT_EQ(port.SentIds(), row.sentIds);
+        EXPECT_EQ(statuses, row.statuses);
+        std::fclose(file);
     }
 }
 

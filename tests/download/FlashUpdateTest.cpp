@@ -99,6 +99,19 @@ TEST_F(FlashUpdateTest, CodeFailureShowsItsMessageLast) {
                                     "Flash Verify failed at address: 0x00012AF0"}));
 }
 
+TEST_F(FlashUpdateTest, OverLongCodeLineEndsTheUpdate) {
+    TImageFile longCode("S00600004844521B\r\nS3FF00000000" + std::string(500, '0') + "00\r\n" +
+                        MakeImage(10));
+    EXPECT_EQ(FlashUpdate(link, loader.get(), longCode.get(), RecordStatus, AsForm(statuses), 4,
+                          &bar, false),
+              lrRecordTooLong);
+    EXPECT_EQ(statuses, (TStatusLog{Preparing, LoaderText, Erase40,
+                                    "Code file has a record too long to send (line 2)."}));
+    // The loader went out whole; of the code, nothing.
+    EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48, 48, 6, 5}));
+    EXPECT_EQ(link.WatchdogHandle, NoWatchdog);
+}
+
 TEST_F(FlashUpdateTest, NoWatchdogNoUpdate) {
     port.HandOutNoTrigger = true;
     EXPECT_EQ(Run(1, false), lrNoResponse);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace {
 struct TReadOut {
     std::vector<uint16_t> words;
     int progress = 0;
+    int tooLongLine = 0; // the line that ended the reading as too long, or 0
 };
 
 // The reading half of a download: every word the block transfer would be handed.
@@ -20,12 +22,42 @@ TReadOut ReadAll(const std::string& text) {
     char line[LineBufferSize];
     uint16_t words[MaxRecordWords];
     TRecordKind kind = rkOther;
-    while (NextDataRecord(file.get(), line, kind)) {
+    int lineNumber = 0;
+    for (TReadResult read; (read = NextDataRecord(file.get(), line, kind, lineNumber)) != rdEnd;) {
+        if (read == rdTooLong) {
+            out.tooLongLine = lineNumber;
+            break;
+        }
         out.progress += RecordLayout[kind].ProgressWeight;
         const int count = RecordDataWords(line, words);
         out.words.insert(out.words.end(), words, words + count);
     }
     return out;
+}
+
+// A valid record of `kind` at address 0 holding the bytes 00, 01, 02, ...
+std::string RecordLine(TRecordKind kind, int dataBytes, const char* lineEnd) {
+    const int addressBytes = RecordLayout[kind].AddressDigits / 2;
+    const int count = addressBytes + dataBytes + 1;
+    char field[8];
+    std::snprintf(field, sizeof field, "S%d%02X", kind + 1, count);
+    std::string line = field + std::string(2 * static_cast<size_t>(addressBytes), '0');
+    unsigned sum = static_cast<unsigned>(count);
+    for (int i = 0; i < dataBytes; ++i) {
+        std::snprintf(field, sizeof field, "%02X", i & 0xFF);
+        line += field;
+        sum += static_cast<unsigned>(i & 0xFF);
+    }
+    std::snprintf(field, sizeof field, "%02X", ~sum & 0xFF);
+    return line + field + lineEnd;
+}
+
+// The words of RecordLine's data.
+std::vector<uint16_t> RecordWords(int dataBytes) {
+    std::vector<uint16_t> words;
+    for (int i = 0; i + 1 < dataBytes; i += 2)
+        words.push_back(static_cast<uint16_t>((i & 0xFF) | ((i + 1) & 0xFF) << 8));
+    return words;
 }
 
 std::vector<uint16_t> Counting(uint16_t first, uint16_t step, int n) {
@@ -47,11 +79,6 @@ struct TReaderRow {
 };
 
 TEST(SRecordReader, ReadsDataWordsInFileOrder) {
-    const std::string longLine = "S1FF0000" + std::string(291, 'A') + "S1070000D4C3B2A1CC\n";
-    std::vector<uint16_t> longWords(72, 0xAAAA);
-    longWords.push_back(0xC3D4);
-    longWords.push_back(0xA1B2);
-
     const TReaderRow rows[] = {
         {"only S0 records", "S00600004844521B\nS0030000FC\n", {}, 0},
         {"only an end record", "S9030000FC\n", {}, 0},
@@ -95,7 +122,6 @@ TEST(SRecordReader, ReadsDataWordsInFileOrder) {
          "S1060000D4C3B27E\n",
          {0xC3D4, 0xFFB2},
          3},
-        {"a line over 299 characters is read in pieces", longLine, longWords, 6},
     };
     for (const TReaderRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -103,6 +129,63 @@ TEST(SRecordReader, ReadsDataWordsInFileOrder) {
         EXPECT_EQ(out.words, row.words);
         EXPECT_EQ(out.progress, row.progress);
     }
+}
+
+// A line the buffer cannot take whole ends the reading, never a shorter record.
+TEST(SRecordReader, LinesAtTheBufferLimit) {
+    const std::string header = "S00600004844521B\r\n";
+    const struct {
+        const char* name;
+        std::string line;
+        int words; // read whole: its word count; -1: too long
+    } rows[] = {
+        {"S1 of 142 bytes with CR LF, the most that fits", RecordLine(rkS1, 142, "\r\n"), 71},
+        {"S1 of 144 bytes with CR LF", RecordLine(rkS1, 144, "\r\n"), -1},
+        {"S2 of 142 bytes with CR LF, the most that fits", RecordLine(rkS2, 142, "\r\n"), 71},
+        {"S2 of 144 bytes with CR LF", RecordLine(rkS2, 144, "\r\n"), -1},
+        {"S3 of 140 bytes with CR LF, the most that fits", RecordLine(rkS3, 140, "\r\n"), 70},
+        {"S3 of 142 bytes with CR LF: 300 characters", RecordLine(rkS3, 142, "\r\n"), -1},
+        {"S3 of 142 bytes with LF: 299 characters", RecordLine(rkS3, 142, "\n"), 71},
+        {"S3 of 144 bytes with LF", RecordLine(rkS3, 144, "\n"), -1},
+        {"S3 of 250 bytes: a 514-character line", RecordLine(rkS3, 250, "\r\n"), -1},
+        {"299 characters ending in a lone CR at the file's end", RecordLine(rkS3, 142, "\r"), 71},
+        {"an over-long line that is no data record", "S5" + std::string(400, '0') + "\n", -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string after = row.line.ends_with('\n') ? RecordLine(rkS1, 2, "\n") : "";
+        const TReadOut out = ReadAll(header + row.line + after);
+        if (row.words < 0) {
+            EXPECT_EQ(out.tooLongLine, 2);
+            EXPECT_TRUE(out.words.empty());
+            continue;
+        }
+        EXPECT_EQ(out.tooLongLine, 0);
+        std::vector<uint16_t> expected = RecordWords(2 * row.words);
+        if (!after.empty())
+            expected.push_back(0x0100);
+        EXPECT_EQ(out.words, expected);
+    }
+    EXPECT_EQ(MaxRecordDataBytes(rkS1, 2), 142);
+    EXPECT_EQ(MaxRecordDataBytes(rkS2, 2), 142);
+    EXPECT_EQ(MaxRecordDataBytes(rkS3, 2), 140);
+    EXPECT_EQ(MaxRecordDataBytes(rkS3, 1), 142);
+}
+
+TEST(SRecordReader, FindsTheFirstOverLongLineAndKeepsThePosition) {
+    TImageFile file("S0030000FC\n" + RecordLine(rkS3, 16, "\n") + RecordLine(rkS3, 16, "\n") +
+                    RecordLine(rkS3, 250, "\n") + RecordLine(rkS3, 250, "\n"));
+    char line[LineBufferSize];
+    ASSERT_EQ(ReadLine(file.get(), line), rdLine);
+    EXPECT_EQ(FirstOverlongLine(file.get(), IsEndRecord), 3) << "counted from the current position";
+    EXPECT_EQ(ReadLine(file.get(), line), rdLine);
+    EXPECT_EQ(line, RecordLine(rkS3, 16, "\n"));
+
+    // What follows the end record is never read, so its length does not matter.
+    TImageFile clean(RecordLine(rkS3, 140, "\r\n") + "S70500000000FA\r\n" +
+                     RecordLine(rkS3, 250, "\n"));
+    EXPECT_EQ(FirstOverlongLine(clean.get(), IsEndRecord), 0);
+    EXPECT_EQ(std::ftell(clean.get()), 0);
 }
 
 TEST(SRecordReader, ClassifiesLinesByTheirFirstTwoCharacters) {

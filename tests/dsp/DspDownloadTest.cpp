@@ -298,6 +298,36 @@ TEST_F(DspDownloadTest, LoaderLinesBecomeBlocksOfWords) {
     }
 }
 
+TEST_F(DspDownloadTest, OverLongLoaderLineFailsBeforeAnythingIsSent) {
+    // 250 data bytes: a 514-character line, of which the buffer would hold 299.
+    const std::string loader = "S0030000FC\n" + S3Line(Words(125, 5)) + "S9030000FC\n";
+    EXPECT_EQ(Run(loader, OnPages({{0, 8}})), lrRecordTooLong);
+    EXPECT_TRUE(port.SentIds().empty());
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{"Loader file has a record too long to send (line 2)."}));
+    EXPECT_EQ(link.WatchdogHandle, NoWatchdog);
+
+    // A pipe cannot be scanned ahead: the reading loop stops at the line, with
+    // the words before it sent and no message 5.
+    Fresh();
+    const std::string piped = LoaderOf(Words(72, 9)) + S3Line(Words(125, 5));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], piped.data(), piped.size()), static_cast<ssize_t>(piped.size()));
+    close(fds[1]);
+    std::FILE* loaderFile = fdopen(fds[0], "r");
+    ASSERT_NE(loaderFile, nullptr);
+    const std::string objectPath = dir.Write("Code.hex", BuildCoff(OnPages({{0, 8}})));
+    const int objectFd = open(objectPath.c_str(), O_RDONLY);
+    EXPECT_EQ(DspDownload(link, loaderFile, objectFd, &Status,
+                          reinterpret_cast<TBrantwickMainDispForm*>(this), pageDirectory, &bar),
+              lrRecordTooLong);
+    std::fclose(loaderFile);
+    close(objectFd);
+    EXPECT_THAT(port.SentIds(), ElementsAre(47, 48));
+    EXPECT_EQ(LastStatus(), "Loader file has a record too long to send (line 12).");
+}
+
 TEST_F(DspDownloadTest, FillerPairSumsTo1000) {
     // The radio's answer is fixed: only a host that sums 128 words of 2020 agrees.
     radio.fixedSum = 0x1000;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "images/ImageExtraction.h"
 #include "tests/images/TempDir.h"
@@ -64,6 +65,31 @@ TImageFacts CheckSampleImage(const std::string& text, char type) {
     return facts;
 }
 
+// A valid record at address 0 holding the bytes 00, 01, 02, ...
+std::string RecordLine(char type, int dataBytes, const char* lineEnd = "\r\n") {
+    const int addressBytes = type == '3' || type == '7' ? 4 : type == '2' || type == '8' ? 3 : 2;
+    const int count = addressBytes + dataBytes + 1;
+    char field[8];
+    std::snprintf(field, sizeof field, "S%c%02X", type, count);
+    std::string line = field + std::string(2 * static_cast<size_t>(addressBytes), '0');
+    unsigned sum = static_cast<unsigned>(count);
+    for (int i = 0; i < dataBytes; ++i) {
+        std::snprintf(field, sizeof field, "%02X", i & 0xFF);
+        line += field;
+        sum += static_cast<unsigned>(i & 0xFF);
+    }
+    std::snprintf(field, sizeof field, "%02X", ~sum & 0xFF);
+    return line + field + lineEnd;
+}
+
+// Every file of a directory with its content.
+std::map<std::string, std::string> Snapshot(const fs::path& directory) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : FileNames(directory))
+        files[name] = fs::is_directory(directory / name) ? "<dir>" : ReadFile(directory / name);
+    return files;
+}
+
 std::string Quote(const std::string& text) {
     return "'" + text + "'";
 }
@@ -73,10 +99,12 @@ struct TRun {
     std::string Output;
 };
 
-TRun RunScript(const std::string& arguments, const TTempDir& scratch) {
+// `shellPrefix` runs in the same shell before the script, to set limits.
+TRun RunScript(const std::string& arguments, const TTempDir& scratch,
+               const std::string& shellPrefix = "") {
     const std::string output = scratch / "script-output";
-    const std::string command = "FIRMWARE_SET_TOOL=" + Quote(FIRMWARE_SET_TOOL) + " " +
-                                Quote(MAKE_FIRMWARE_SET_SCRIPT) + " " + arguments + " >" +
+    const std::string command = shellPrefix + "FIRMWARE_SET_TOOL=" + Quote(FIRMWARE_SET_TOOL) +
+                                " " + Quote(MAKE_FIRMWARE_SET_SCRIPT) + " " + arguments + " >" +
                                 Quote(output) + " 2>&1";
     const int status = std::system(command.c_str());
     TRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(output)};
@@ -173,6 +201,70 @@ TEST(SRecordSplit, PartsHoldWholeLinesUpToTheLimit) {
     EXPECT_THROW(SplitSRecordImage(""), std::runtime_error);
 }
 
+// Every record the download would cut, shift or leave out is refused, naming its line.
+TEST(SRecordSplit, RefusesWhatTheDownloadCannotCarryWhole) {
+    const std::string header = "S00600004844521B\r\n";
+    const std::string end = "S9030000FC\r\n";
+    struct Row {
+        const char* name;
+        std::string image;
+        TImageReader reader;
+        const char* fault; // nullptr: accepted
+    };
+    const Row rows[] = {
+        {"S1 of 142 bytes, the most that fits", header + RecordLine('1', 142) + end, irFlash,
+         nullptr},
+        {"S1 of 144 bytes", header + RecordLine('1', 144) + end, irFlash,
+         "line 2 cannot be sent whole: 300 characters with its line end are too long"},
+        {"S2 of 142 bytes, the most that fits", header + RecordLine('2', 142) + end, irFlash,
+         nullptr},
+        {"S2 of 144 bytes", header + RecordLine('2', 144) + end, irFlash, "line 2 cannot be sent"},
+        {"S3 of 140 bytes, the most that fits", header + RecordLine('3', 140) + end, irFlash,
+         nullptr},
+        {"S3 of 141 bytes fits but is odd", header + RecordLine('3', 141) + end, irFlash,
+         "line 2 cannot be sent whole: an S3 record of 141 data bytes"},
+        {"S3 of 142 bytes with CR LF", header + RecordLine('3', 142) + end, irFlash,
+         "300 characters with its line end are too long for the download, which reads lines of "
+         "at most 299 (an S3 record carries at most 140 data bytes, this one 142)"},
+        {"S3 of 142 bytes with LF", header + RecordLine('3', 142, "\n") + end, irFlash, nullptr},
+        {"S3 of 250 bytes: a 514-character line", header + RecordLine('3', 250) + end, irFlash,
+         "line 2 cannot be sent whole: 516 characters"},
+        {"an odd last record", RecordLine('1', 16) + RecordLine('1', 3) + end, irFlash,
+         "line 2 cannot be sent whole: an S1 record of 3 data bytes"},
+        {"data after S9", RecordLine('1', 16) + end + RecordLine('1', 16), irFlash,
+         "line 3 cannot be sent whole: data after the end record"},
+        {"data after S7", RecordLine('3', 16) + "S70500000000FA\r\n" + RecordLine('3', 16), irFlash,
+         "line 3 cannot be sent whole: data after the end record"},
+        {"data after S8", RecordLine('2', 16) + "S804000000FB\r\n" + RecordLine('2', 16), irFlash,
+         "line 3 cannot be sent whole: data after the end record"},
+        {"S9 with a 24-bit address", RecordLine('1', 16) + "S904000000FB\r\n", irFlash, nullptr},
+        {"an end record after the end record", RecordLine('1', 16) + end + end, irFlash, nullptr},
+        {"DSP loader of S3 records with S7", RecordLine('3', 16) + "S70500000000FA\r\n",
+         irDspLoader, nullptr},
+        {"DSP loader with a bare S0", "S0030000FC\r\n" + RecordLine('3', 16) + end, irDspLoader,
+         nullptr},
+        {"DSP loader with header text", header + RecordLine('3', 16) + end, irDspLoader,
+         "line 1 cannot be sent whole: an S0 record in a DSP loader"},
+        {"DSP loader of S2 records", RecordLine('2', 16) + end, irDspLoader,
+         "line 1 cannot be sent whole: an S2 record in a DSP loader"},
+        {"DSP loader with a two-byte S1", RecordLine('1', 2) + end, irDspLoader,
+         "an S1 record in a DSP loader"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string fault;
+        try {
+            SplitSRecordImage(row.image, MaxPartBytes, row.reader);
+        } catch (const std::runtime_error& e) {
+            fault = e.what();
+        }
+        if (row.fault)
+            EXPECT_NE(fault.find(row.fault), std::string::npos) << fault;
+        else
+            EXPECT_EQ(fault, "");
+    }
+}
+
 class MakeFirmwareSetScript : public ::testing::Test {
   protected:
     TTempDir Dir;
@@ -227,9 +319,15 @@ TEST_F(MakeFirmwareSetScript, RoundTripThroughExtraction) {
 }
 
 TEST_F(MakeFirmwareSetScript, DspObjectIsSplitByBytesAndReplacesAnOldSetWithForce) {
-    fs::create_directory(Dir / "set");
-    WriteFile(Dir / "set/stale", "x");
-    const TRun run = RunScript("--loader " + In("L.hex") + " --code " + In("dsp.out") +
+    const TRun old = RunScript("--loader " + In("L.hex") + " --code " + In("C.hex") +
+                                   " --series 0 --platform 1 --branch 0 --upgrade-type application"
+                                   " --out " +
+                                   In("set"),
+                               Dir);
+    ASSERT_EQ(old.Status, 0) << old.Output;
+    ASSERT_TRUE(fs::exists(Dir / "set/CODE_9"));
+    // The DSP loader path reads S3 records only.
+    const TRun run = RunScript("--loader " + In("BC.hex") + " --code " + In("dsp.out") +
                                    " --series 0 --platform 1 --branch 0 --upgrade-type dsp"
                                    " --force --out " +
                                    In("set"),
@@ -255,6 +353,9 @@ TEST_F(MakeFirmwareSetScript, RefusesWhatIsNotWhatItClaimsAndWritesNothing) {
     WriteFile(Dir / "badsum.hex", badChecksum);
     WriteFile(Dir / "text.hex", Images.BootLoader.substr(0, 460) + "not a record\r\n");
     WriteFile(Dir / "empty.out", "");
+    WriteFile(Dir / "long.hex",
+              "S0030000FC\r\n" + RecordLine('2', 16) + RecordLine('2', 250) + "S9030000FC\r\n");
+    WriteFile(Dir / "after-end.hex", Images.BootCode + RecordLine('3', 16));
     fs::create_directory(Dir / "full");
     WriteFile(Dir / "full/keep", "mine");
 
@@ -292,8 +393,19 @@ TEST_F(MakeFirmwareSetScript, RefusesWhatIsNotWhatItClaimsAndWritesNothing) {
              " --upgrade-type application-boot "
              "--boot-version 1.2",
          "needs --boot-loader and --boot-code"},
+        {"record too long for the download's line buffer",
+         "--loader " + In("long.hex") + " --code " + In("C.hex") + target +
+             " --upgrade-type application",
+         "long.hex: line 3 cannot be sent whole: 514 characters with its line end are too long"},
+        {"data after the end record",
+         "--loader " + In("L.hex") + " --code " + In("after-end.hex") + target +
+             " --upgrade-type application",
+         "after-end.hex: line 8172 cannot be sent whole: data after the end record"},
+        {"S2 loader in a DSP set",
+         "--loader " + In("L.hex") + " --code " + In("dsp.out") + target + " --upgrade-type dsp",
+         "L.hex: line 1 cannot be sent whole: an S2 record in a DSP loader"},
         {"empty DSP object",
-         "--loader " + In("L.hex") + " --code " + In("empty.out") + target + " --upgrade-type dsp",
+         "--loader " + In("BC.hex") + " --code " + In("empty.out") + target + " --upgrade-type dsp",
          "is empty"},
         {"series missing", app + " --platform 1 --branch 1 --upgrade-type application",
          "--series is required"},
@@ -315,4 +427,90 @@ TEST_F(MakeFirmwareSetScript, RefusesWhatIsNotWhatItClaimsAndWritesNothing) {
 
     for (const std::string& name : FileNames(Dir.Path()))
         EXPECT_EQ(name.find(".firmware-set-"), std::string::npos) << "staging left: " << name;
+}
+
+TEST_F(MakeFirmwareSetScript, ForceReplacesOnlyAFirmwareSet) {
+    const std::string app = "--loader " + In("L.hex") + " --code " + In("C.hex") +
+                            " --series 0 --platform 1 --branch 1 --upgrade-type application";
+
+    // The input folder itself, as with --out . run where the images are.
+    WriteFile(Dir / "notes.txt", "mine");
+    fs::create_directories(Dir / "odd/CODE_2");
+    WriteFile(Dir / "odd/RESOURCEATTRIBUTES_", "x");
+    fs::create_directories(Dir / "unnamed");
+    WriteFile(Dir / "unnamed/CODE_1", "x");
+    WriteFile(Dir / "unnamed/LOADER_1", "x");
+    fs::create_directories(Dir / "stranger");
+    WriteFile(Dir / "stranger/RESOURCEATTRIBUTES_", "x");
+    WriteFile(Dir / "stranger/CODE_01", "x");
+    const struct {
+        const char* name;
+        std::string out;
+        std::string message;
+    } rows[] = {
+        {"the folder of the input images", Dir.Path().string() + "/.", ", which is not a set file"},
+        {"a directory among set files", Dir / "odd", "odd holds CODE_2, which is not a set file"},
+        {"set files without an attributes record", Dir / "unnamed",
+         "unnamed holds no RESOURCEATTRIBUTES_"},
+        {"a part number with a leading zero", Dir / "stranger",
+         "stranger holds CODE_01, which is not a set file"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto before = Snapshot(row.out);
+        const TRun run = RunScript(app + " --force --out " + Quote(row.out), Dir);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Output.find("--force replaces only a firmware set: "), std::string::npos)
+            << run.Output;
+        EXPECT_NE(run.Output.find(row.message), std::string::npos) << run.Output;
+        EXPECT_EQ(Snapshot(row.out), before);
+    }
+
+    // A set whose replacement fails midway, here at a file size limit that lets
+    // LOADER_1 through and stops CODE_1, stays as it was.
+    const TRun first = RunScript(app + " --out " + In("set"), Dir);
+    ASSERT_EQ(first.Status, 0) << first.Output;
+    const auto set = Snapshot(Dir / "set");
+    const TRun failed =
+        RunScript(app + " --force --out " + In("set"), Dir, "trap '' XFSZ; ulimit -f 800; ");
+    EXPECT_EQ(failed.Status, 1);
+    EXPECT_NE(failed.Output.find("cannot write the set"), std::string::npos) << failed.Output;
+    EXPECT_EQ(Snapshot(Dir / "set"), set);
+
+    // Without the limit it is replaced.
+    const TRun replaced = RunScript("--loader " + In("BL.hex") + " --code " + In("BC.hex") +
+                                        " --series 1 --platform 0 --branch 2"
+                                        " --upgrade-type application --force --out " +
+                                        In("set"),
+                                    Dir);
+    ASSERT_EQ(replaced.Status, 0) << replaced.Output;
+    EXPECT_EQ(FileNames(Dir / "set"),
+              (std::set<std::string>{"RESOURCEATTRIBUTES_", "LOADER_1", "CODE_1"}));
+    EXPECT_EQ(ReadFile(Dir / "set/CODE_1"), Images.BootCode);
+
+    for (const std::string& name : FileNames(Dir.Path()))
+        EXPECT_EQ(name.find(".firmware-set-"), std::string::npos) << "staging left: " << name;
+}
+
+TEST(ReplaceDirectory, PutsTheOldDirectoryBackWhenTheNewOneCannotMoveIn) {
+    TTempDir dir;
+    fs::create_directories(dir / "set");
+    WriteFile(dir / "set/RESOURCEATTRIBUTES_", "old");
+    fs::create_directories(dir / "staged");
+    WriteFile(dir / "staged/RESOURCEATTRIBUTES_", "new");
+    const fs::path staged = dir / "staged";
+
+    const auto failStaged = [&](const fs::path& from, const fs::path& to) {
+        if (from == staged)
+            throw fs::filesystem_error("rename", from, to,
+                                       std::make_error_code(std::errc::io_error));
+        fs::rename(from, to);
+    };
+    EXPECT_THROW(ReplaceDirectory(staged, dir / "set", failStaged), fs::filesystem_error);
+    EXPECT_EQ(ReadFile(dir / "set/RESOURCEATTRIBUTES_"), "old");
+    EXPECT_EQ(FileNames(dir.Path()), (std::set<std::string>{"set", "staged"}));
+
+    ReplaceDirectory(staged, dir / "set");
+    EXPECT_EQ(ReadFile(dir / "set/RESOURCEATTRIBUTES_"), "new");
+    EXPECT_EQ(FileNames(dir.Path()), (std::set<std::string>{"set"}));
 }

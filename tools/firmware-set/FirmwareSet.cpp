@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "download/SRecord.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -141,10 +143,11 @@ void WriteAttributes(const fs::path& directory, const TImageAttributes& record) 
     WriteWholeFile(directory / "RESOURCEATTRIBUTES_", std::string(bytes.begin(), bytes.end()));
 }
 
-std::vector<std::string> SplitImageFile(const std::string& path, const char* what) {
+std::vector<std::string> SplitImageFile(const std::string& path, const char* what,
+                                        TImageReader reader = irFlash) {
     const std::string image = ReadWholeFile(path, what);
     try {
-        return SplitSRecordImage(image);
+        return SplitSRecordImage(image, MaxPartBytes, reader);
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(std::string(what) + " " + path + ": " + e.what());
     }
@@ -180,10 +183,47 @@ std::optional<std::string> SRecordLineFault(std::string_view line) {
     return std::nullopt;
 }
 
-std::vector<std::string> SplitSRecordImage(const std::string& image, size_t maxPart) {
+std::optional<std::string> DownloadLineFault(std::string_view line, size_t lineEndChars,
+                                             TImageReader reader, bool afterEnd) {
+    const char type = line[1];
+    const int byteCount = HexValue(line[2]) * 16 + HexValue(line[3]);
+    const int dataBytes = byteCount - AddressBytes(type) - 1;
+    const bool dataRecord = type == '1' || type == '2' || type == '3';
+    const std::string name = std::string("an S") + type + " record";
+    const size_t chars = line.size() + lineEndChars;
+    if (chars > static_cast<size_t>(MaxLineChars)) {
+        std::string fault = std::to_string(chars) +
+                            " characters with its line end are too long for the download, "
+                            "which reads lines of at most " +
+                            std::to_string(MaxLineChars);
+        if (dataRecord)
+            fault += " (" + name + " carries at most " +
+                     std::to_string(MaxRecordDataBytes(static_cast<TRecordKind>(type - '1'),
+                                                       static_cast<int>(lineEndChars))) +
+                     " data bytes, this one " + std::to_string(dataBytes) + ")";
+        return fault;
+    }
+    if (dataRecord && afterEnd)
+        return std::string("data after the end record, which the download never sends");
+    if (dataRecord && dataBytes % 2 != 0)
+        return name + " of " + std::to_string(dataBytes) +
+               " data bytes: the download sends 16-bit words and needs an even count";
+    // The DSP loader path reads every line but S9 with the S3 layout, as byte
+    // count - 5 data bytes from column 12: S1 and S2 data would be cut or
+    // shifted, and any other line with a larger count sent as data.
+    if (reader == irDspLoader &&
+        (type == '1' || type == '2' || (type != '3' && type != '9' && byteCount > 5)))
+        return name + " in a DSP loader, which the DSP download reads as an S3 record and "
+                      "would send wrongly";
+    return std::nullopt;
+}
+
+std::vector<std::string> SplitSRecordImage(const std::string& image, size_t maxPart,
+                                           TImageReader reader) {
     std::vector<std::string> parts;
     std::string current;
     size_t lineNumber = 0;
+    bool ended = false;
     for (size_t at = 0; at < image.size();) {
         size_t end = image.find('\n', at);
         end = end == std::string::npos ? image.size() : end + 1;
@@ -197,6 +237,10 @@ std::vector<std::string> SplitSRecordImage(const std::string& image, size_t maxP
         if (auto fault = SRecordLineFault(content))
             throw std::runtime_error("line " + std::to_string(lineNumber) +
                                      " is not an S-record: " + *fault);
+        if (auto fault = DownloadLineFault(content, line.size() - content.size(), reader, ended))
+            throw std::runtime_error("line " + std::to_string(lineNumber) +
+                                     " cannot be sent whole: " + *fault);
+        ended = ended || content[1] == '7' || content[1] == '8' || content[1] == '9';
         if (!current.empty() && current.size() + line.size() > maxPart)
             parts.push_back(std::move(current)), current.clear();
         current += line;
@@ -213,6 +257,59 @@ std::vector<std::string> SplitBinaryImage(const std::string& image, size_t maxPa
     for (size_t at = 0; at < image.size(); at += maxPart)
         parts.push_back(image.substr(at, maxPart));
     return parts;
+}
+
+bool IsSetFileName(std::string_view name) {
+    if (name == "RESOURCEATTRIBUTES_")
+        return true;
+    for (std::string_view prefix : {"LOADER_", "CODE_", "LOADER_BOOT_", "CODE_BOOT_"}) {
+        if (!name.starts_with(prefix))
+            continue;
+        const std::string_view number = name.substr(prefix.size());
+        if (!number.empty() && number[0] != '0' &&
+            number.find_first_not_of("0123456789") == std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::string> NotAFirmwareSet(const fs::path& directory) {
+    bool hasRecord = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (!fs::is_regular_file(entry.symlink_status()) || !IsSetFileName(name))
+            return directory.string() + " holds " + name + ", which is not a set file";
+        hasRecord = hasRecord || name == "RESOURCEATTRIBUTES_";
+    }
+    if (!hasRecord)
+        return directory.string() + " holds no RESOURCEATTRIBUTES_";
+    return std::nullopt;
+}
+
+void ReplaceDirectory(const fs::path& staged, const fs::path& target, const TRenameFn& rename) {
+    // An empty directory to rename the old one onto, so the name is ours alone.
+    std::string pattern = (target.parent_path() / ".firmware-set-old-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a directory in " + target.parent_path().string() +
+                                 ": " + std::strerror(errno));
+    const fs::path aside(pattern);
+    std::error_code error;
+    try {
+        rename(target, aside);
+    } catch (...) {
+        fs::remove(aside, error);
+        throw;
+    }
+    try {
+        rename(staged, target);
+    } catch (const std::exception& e) {
+        fs::rename(aside, target, error);
+        if (error)
+            throw std::runtime_error(std::string(e.what()) + "; the old set is kept in " +
+                                     aside.string());
+        throw;
+    }
+    fs::remove_all(aside, error);
 }
 
 TSampleImages MakeSampleImages() {
@@ -283,15 +380,21 @@ void MakeFirmwareSet(const TSetRequest& request) {
     if (fs::exists(out, error)) {
         if (!fs::is_directory(out, error))
             throw std::runtime_error(out.string() + " exists and is not a directory");
-        if (!fs::is_empty(out, error) && !request.Force)
-            throw std::runtime_error(out.string() + " is not empty (use --force to replace it)");
+        if (!fs::is_empty(out, error)) {
+            if (!request.Force)
+                throw std::runtime_error(out.string() +
+                                         " is not empty (use --force to replace it)");
+            if (auto reason = NotAFirmwareSet(out))
+                throw std::runtime_error("--force replaces only a firmware set: " + *reason);
+        }
     }
     const fs::path parent = out.parent_path();
     if (!fs::is_directory(parent, error))
         throw std::runtime_error("the directory " + parent.string() + " does not exist");
 
     // Everything is read and checked before anything is written.
-    const auto loader = SplitImageFile(request.Loader, "loader image");
+    const auto loader = SplitImageFile(request.Loader, "loader image",
+                                       request.UpgradeType == utDsp ? irDspLoader : irFlash);
     std::vector<std::string> code;
     if (request.UpgradeType == utDsp) {
         code = SplitBinaryImage(ReadWholeFile(request.Code, "code object file"));
@@ -333,8 +436,9 @@ void MakeFirmwareSet(const TSetRequest& request) {
                                      fs::perms::group_exec | fs::perms::others_read |
                                      fs::perms::others_exec);
         if (fs::exists(out))
-            fs::remove_all(out);
-        fs::rename(staging, out);
+            ReplaceDirectory(staging, out);
+        else
+            fs::rename(staging, out);
     } catch (const std::exception& e) {
         fs::remove_all(staging, error);
         throw std::runtime_error(std::string("cannot write the set: ") + e.what());
