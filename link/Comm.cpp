@@ -40,17 +40,21 @@ void InitCommLink(TCommLink& link, TMessagePump& pump) {
     link.Pump = &pump;
 }
 
-bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText) {
+bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText, std::string* cause) {
     link.Port = &port;
     try {
         port.Open();
         port.FlushInBuffer();
         port.FlushOutBuffer();
-    } catch (const EPortInUse&) {
+    } catch (const EPortInUse& error) {
         errorText = "The chosen COM port is in use or not available";
+        if (cause)
+            *cause = error.what();
         return false;
-    } catch (const EPortError&) {
+    } catch (const EPortError& error) {
         errorText = "Unable to start communication: COM port error";
+        if (cause)
+            *cause = error.what();
         return false;
     }
     errorText.clear();

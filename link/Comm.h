@@ -36,8 +36,10 @@ struct TCommLink {
 };
 
 void InitCommLink(TCommLink& link, TMessagePump& pump);
-// On failure errorText holds the operator-facing reason.
-bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText);
+// On failure errorText holds the operator-facing reason and `cause`, when
+// given, the port's own "device: reason".
+bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText,
+              std::string* cause = nullptr);
 void CloseLink(TCommLink& link);
 
 void SetActive(TCommLink& link, bool active);

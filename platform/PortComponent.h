@@ -7,13 +7,15 @@
 // The serial port component the link sits on. Implementations: the Qt one in
 // platform/qt, and the in-memory fake of the tests.
 
-// Any failure to open the port.
+// Any failure to open the port. The text reads "device: reason", the reason
+// keeping the system's own message.
 class EPortError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// The port exists but another program (or this one) holds it.
+// The port exists but another program (or this one) holds it, or the system
+// refuses access to it.
 class EPortInUse : public EPortError {
 public:
     using EPortError::EPortError;

@@ -1,4 +1,5 @@
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStylePainter>
 
 #include "platform/PortProbe.h"
@@ -10,6 +11,8 @@ namespace {
 const QColor UnavailableText(128, 128, 128);
 const QColor UnavailableSelectedBackground(255, 255, 255);
 constexpr int TextIndent = 3;
+// Per entry: "device: reason" when the last probe found the port unavailable.
+constexpr int PortProblemRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -88,11 +91,19 @@ QString TBrantwickMainDispForm::DevicePath(int portNumber) const {
 }
 
 void TBrantwickMainDispForm::ProbePorts() {
+    // The probe does not repaint the list; hover reads the tooltips afresh.
+    const QSignalBlocker quiet(m_ComportComboBox->model());
     for (int n = 1; n <= PortCount; ++n) {
-        const TPortState state =
-            ProbeDevice(DevicePath(n).toStdString()) ? psAvailable : psNotAvailable;
+        const QString path = DevicePath(n);
+        const TPortProbe probe = ProbePort(path.toStdString());
+        const TPortState state = probe.State == dsAvailable ? psAvailable : psNotAvailable;
         m_PortDisplayState[n - 1] = state;
         m_PortOpenState[n - 1] = state;
+        const QString problem =
+            state == psAvailable ? QString() : path + ": " + QString::fromStdString(probe.Reason);
+        m_ComportComboBox->setItemData(n - 1, problem, PortProblemRole);
+        m_ComportComboBox->setItemData(n - 1, state == psAvailable ? path : problem,
+                                       Qt::ToolTipRole);
     }
 }
 
@@ -118,18 +129,21 @@ bool TBrantwickMainDispForm::OpenPort() {
     ProbePorts();
     const int n = m_ComportComboBox->currentIndex() + 1;
     if (n < 1 || n > PortCount || m_PortOpenState[n - 1] != psAvailable) {
-        ShowMessageBox("Selected COM port is in use or not available.", "COM Port",
-                       QMessageBox::Critical, QMessageBox::Ok);
+        QString text = "Selected COM port is in use or not available.";
+        if (n >= 1 && n <= PortCount)
+            text += "\n" + m_ComportComboBox->itemData(n - 1, PortProblemRole).toString();
+        ShowMessageBox(text, "COM Port", QMessageBox::Critical, QMessageBox::Ok);
         return false;
     }
     ApdComPort.SetComNumber(n);
     m_PortOpenState[n - 1] = psOpenedHere;
     ApdComPort.SetRS485Mode(m_Attributes.Series == 1);
     std::string errorText;
-    if (!OpenLink(m_CommLink, ApdComPort, errorText)) {
+    std::string cause;
+    if (!OpenLink(m_CommLink, ApdComPort, errorText, &cause)) {
         m_PortOpenState[n - 1] = psAvailable;
-        ShowMessageBox(QString::fromStdString(errorText), "COM Port", QMessageBox::Critical,
-                       QMessageBox::Ok);
+        ShowMessageBox(QString::fromStdString(errorText + "\n" + cause), "COM Port",
+                       QMessageBox::Critical, QMessageBox::Ok);
         return false;
     }
     SetActive(m_CommLink, true);

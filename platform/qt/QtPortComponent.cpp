@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <linux/serial.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <thread>
 
+#include "platform/PortProbe.h"
 #include "platform/qt/PortMap.h"
 #include "platform/qt/QtMessagePump.h"
 #include "platform/qt/Settings.h"
@@ -23,6 +23,15 @@ constexpr auto DrainMargin = std::chrono::milliseconds(500);
 // 8N1: ten bits on the wire per byte.
 std::chrono::microseconds WireTime(int bytes, int32_t rate) {
     return std::chrono::microseconds(int64_t{bytes} * 10'000'000 / std::max<int32_t>(rate, 1));
+}
+
+// The system denying access is what a port held elsewhere looks like.
+[[noreturn]] void ThrowOpenError(const std::string& device, TDeviceState state,
+                                 const std::string& reason) {
+    const std::string text = device + ": " + reason;
+    if (state == dsInUse || state == dsNoPermission)
+        throw EPortInUse(text);
+    throw EPortError(text);
 }
 
 } // namespace
@@ -50,10 +59,10 @@ void TQtPortComponent::Open() {
     if (m_Port.isOpen())
         return;
     const QString path = DevicePath();
-    const QString where = QStringLiteral("COM%1 (%2)").arg(m_ComNumber).arg(path);
     if (path.isEmpty())
         throw EPortError(
             QStringLiteral("COM%1: no device for this port").arg(m_ComNumber).toStdString());
+    const std::string device = path.toStdString();
 
     m_Port.setPortName(path);
     m_Port.setBaudRate(m_Baud);
@@ -63,29 +72,28 @@ void TQtPortComponent::Open() {
     m_Port.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_Port.open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError error = m_Port.error();
-        const std::string text =
-            (where + QStringLiteral(": ") + m_Port.errorString()).toStdString();
+        const std::string qtText = m_Port.errorString().toStdString();
         m_Port.clearError();
-        // Qt reports both a lock file held by another Qt program and a device
-        // the system refuses (busy, no access) as a permission error.
-        if (error == QSerialPort::PermissionError)
-            throw EPortInUse(text);
-        throw EPortError(text);
+        // Qt gives the bare system message ("Inappropriate ioctl for device"
+        // for a file that is no terminal); the probe says what it means.
+        TPortProbe probe = ProbePort(device);
+        if (probe.State == dsAvailable) {
+            // Refused by Qt alone, such as a lock file of another Qt program.
+            probe.State = error == QSerialPort::PermissionError ? dsInUse : dsFailed;
+            probe.Reason = qtText;
+        }
+        ThrowOpenError(device, probe.State, probe.Reason);
     }
     m_Port.clearError();
     ++m_Session;
 
     // Qt's lock file stops only Qt programs and TIOCEXCL does not stop root;
-    // ProbeDevice takes the same lock.
+    // ProbePort takes the same lock.
     const int fd = m_Port.handle();
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         m_Port.close();
-        const std::string text =
-            (where + QStringLiteral(": ")).toStdString() + std::strerror(error);
-        if (error == EWOULDBLOCK)
-            throw EPortInUse(text);
-        throw EPortError(text);
+        ThrowOpenError(device, DeviceErrorState(error), DeviceErrorText(error, device));
     }
 
     // USB adapters otherwise hold short replies for their latency timer.

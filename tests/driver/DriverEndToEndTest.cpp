@@ -136,7 +136,8 @@ TEST_F(DriverEndToEnd, APortHeldByAnotherProgramIsRefused) {
 
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].caption, "COM Port");
-    EXPECT_EQ(Boxes[0].text, "Selected COM port is in use or not available.");
+    EXPECT_EQ(Boxes[0].text, "Selected COM port is in use or not available.\n" + RadioLink() +
+                                 ": in use by another program");
     ExpectEndedClean();
     const std::string report = RadioReport();
     EXPECT_NE(report.find("\"frames_received\": 0"), std::string::npos) << report;

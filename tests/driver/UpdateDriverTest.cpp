@@ -9,6 +9,7 @@
 #include "tests/driver/DriverFixture.h"
 #include "tests/dsp/CoffWriter.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/PseudoTerminal.h"
 
 namespace {
 
@@ -97,7 +98,9 @@ class UpdateDriver : public TDriverFixture {
     void SetUp() override {
         Form.reset();
         TDriverFixture::SetUp();
-        WriteFile(Dir.filePath("port1"), "");
+        // Only terminals are ports.
+        QFile::remove(Dir.filePath("port1"));
+        ASSERT_TRUE(QFile::link(QString::fromStdString(Line.SlavePath()), Dir.filePath("port1")));
         Settings->SetValue("Ports/COM1", Dir.filePath("port1"));
     }
 
@@ -126,6 +129,7 @@ class UpdateDriver : public TDriverFixture {
     QString Status() const { return Form->m_StatusLabel->text(); }
 
     TTestImages Images;
+    TPseudoTerminal Line;
     TFakePort Port;
     TFakeRadio Radio{Port};
     std::unique_ptr<TResourceStore> Resources;
@@ -571,7 +575,12 @@ TEST_F(UpdateDriver, APortThatCannotBeOpenedEndsIdle) {
         PressStart(form, "pelican");
 
         ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0].text, row.box);
+        // The device and the reason follow on a line of their own.
+        EXPECT_EQ(Boxes[0].text,
+                  row.box + "\n" +
+                      (row.portFileExists
+                           ? "in use"
+                           : Dir.filePath("port1") + ": missing (No such file or directory)"));
         EXPECT_EQ(Boxes[0].caption, "COM Port");
         EXPECT_EQ(Status(), "The COM port could not be opened.");
         EXPECT_TRUE(Port.Written.empty());

@@ -6,8 +6,14 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <optional>
 #include <sys/file.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -16,7 +22,7 @@
 #include "platform/qt/QtMessagePump.h"
 #include "platform/qt/QtPortComponent.h"
 #include "platform/qt/Settings.h"
-#include "tests/platform/PseudoTerminal.h"
+#include "tests/support/PseudoTerminal.h"
 #include "tools/virtual-radio/RadioFrames.h"
 
 namespace {
@@ -62,65 +68,173 @@ class PortComponentTest : public ::testing::Test {
     TCommLink link;
 };
 
-TEST_F(PortComponentTest, OpenFailures) {
-    struct Row {
-        const char* name;
-        int com;
-        std::function<std::function<void()>(PortComponentTest&)> hold; // returns the release
-        bool inUse;
-        const char* text;
-    };
-    const Row rows[] = {
-        {"held by another component of this program", RadioCom,
-         [](PortComponentTest& t) {
-             auto other = std::make_shared<TQtPortComponent>(t.settings);
-             other->SetComNumber(RadioCom);
-             other->Open();
-             return std::function<void()>([other] { other->Close(); });
-         },
-         true, "The chosen COM port is in use or not available"},
-        {"locked by another program", RadioCom,
-         [](PortComponentTest& t) {
-             const int fd = ::open(t.pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-             EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-             return std::function<void()>([fd] { ::close(fd); });
-         },
-         true, "The chosen COM port is in use or not available"},
-        {"no such device", MissingCom,
-         [](PortComponentTest&) { return std::function<void()>([] {}); }, false,
-         "Unable to start communication: COM port error"},
-        {"outside the port map", 65,
-         [](PortComponentTest&) { return std::function<void()>([] {}); }, false,
-         "Unable to start communication: COM port error"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const std::function<void()> release = row.hold(*this);
-        port.SetComNumber(row.com);
-        try {
-            port.Open();
-            ADD_FAILURE() << "opened";
-        } catch (const EPortInUse& error) {
-            EXPECT_TRUE(row.inUse) << error.what();
-        } catch (const EPortError& error) {
-            EXPECT_FALSE(row.inUse) << error.what();
-            // The port and its device stay in the text for the operator.
-            EXPECT_NE(std::string(error.what()).find(port.DevicePath().toStdString()),
-                      std::string::npos)
-                << error.what();
+// Holds a device as another program would: a child process opens and locks it
+// until this object goes.
+class TLockingProcess {
+  public:
+    explicit TLockingProcess(const std::string& path) {
+        int ready[2], release[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0)
+            return;
+        m_Child = ::fork();
+        if (m_Child == 0) {
+            // Only async-signal-safe calls in the child of a threaded process.
+            ::close(release[1]);
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const char locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            (void)!::write(ready[1], &locked, 1);
+            char byte = 0;
+            (void)!::read(release[0], &byte, 1); // end of file when released
+            ::_exit(0);
         }
-        EXPECT_FALSE(port.IsOpen());
-
-        std::string text;
-        EXPECT_FALSE(OpenLink(link, port, text));
-        EXPECT_EQ(text, row.text);
-        release();
-
-        // Once released the port opens.
-        port.SetComNumber(RadioCom);
-        ASSERT_TRUE(OpenLink(link, port, text)) << row.name;
-        CloseLink(link);
+        ::close(ready[1]);
+        ::close(release[0]);
+        char locked = 0;
+        m_Locked = m_Child > 0 && ::read(ready[0], &locked, 1) == 1 && locked;
+        ::close(ready[0]);
+        m_Release = release[1];
     }
+    ~TLockingProcess() {
+        ::close(m_Release);
+        if (m_Child > 0)
+            ::waitpid(m_Child, nullptr, 0);
+    }
+    bool Locked() const { return m_Locked; }
+
+  private:
+    pid_t m_Child = -1;
+    int m_Release = -1;
+    bool m_Locked = false;
+};
+
+// Opens files as an unprivileged user would, on this thread only, while it lives.
+class TOrdinaryUser {
+  public:
+    TOrdinaryUser() {
+        ::setfsgid(Nobody);
+        ::setfsuid(Nobody);
+    }
+    ~TOrdinaryUser() {
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    static constexpr uid_t Nobody = 65534;
+};
+
+struct TDeviceCase {
+    std::string name;
+    std::string path;
+    TDeviceState state;
+    std::string reason;
+    bool asOrdinaryUser = false;
+};
+
+// Every kind of device a port may be bound to, each with what the probe and
+// the opener must say about it.
+class DeviceCases : public PortComponentTest {
+  protected:
+    void SetUp() override {
+        const std::string dir = directory.path().toStdString();
+        ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+        QFile file(directory.filePath(QStringLiteral("file")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(locker.Locked());
+        settings.SetValue(QStringLiteral("Ports/COM9"), QString::fromStdString(held.SlavePath()));
+        holder.SetComNumber(9);
+        holder.Open();
+
+        const std::string notTerminal = "not a serial port (not a terminal)";
+        const std::string inUse = "in use by another program";
+        cases = {
+            {"pseudo-terminal", pty.SlavePath(), dsAvailable, ""},
+            {"/dev/null", "/dev/null", dsNotTerminal, notTerminal},
+            {"/dev/zero", "/dev/zero", dsNotTerminal, notTerminal},
+            {"FIFO", dir + "/fifo", dsNotTerminal, notTerminal},
+            {"regular file", dir + "/file", dsNotTerminal, notTerminal},
+            {"missing", dir + "/no-such-tty", dsMissing, "missing (No such file or directory)"},
+            {"pseudo-terminal locked by another process", locked.SlavePath(), dsInUse, inUse},
+            {"pseudo-terminal held by another component here", held.SlavePath(), dsInUse, inUse},
+        };
+        // Root alone can hand a device to the dialout group; the probe then
+        // runs as a user outside it.
+        const group* dialout = ::getgrnam("dialout");
+        if (::geteuid() == 0 && dialout) {
+            ASSERT_EQ(::chown(guarded.SlavePath().c_str(), 0, dialout->gr_gid), 0);
+            ASSERT_EQ(::chmod(guarded.SlavePath().c_str(), 0660), 0);
+            cases.push_back({"pseudo-terminal of the dialout group", guarded.SlavePath(),
+                             dsNoPermission,
+                             "no permission (Permission denied), the device belongs to group "
+                             "dialout",
+                             true});
+        } else {
+            std::cout << "[ NOTE ] not root: the no-permission case is left out\n";
+        }
+    }
+
+    TPseudoTerminal locked;
+    TPseudoTerminal held;
+    TPseudoTerminal guarded;
+    TLockingProcess locker{locked.SlavePath()};
+    TQtPortComponent holder{settings};
+    std::vector<TDeviceCase> cases;
+};
+
+TEST_F(DeviceCases, OnlyTerminalsProbeAvailableAndTheProbeSaysWhy) {
+    for (const TDeviceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<TOrdinaryUser> user;
+        if (c.asOrdinaryUser)
+            user.emplace();
+        const TPortProbe probe = ProbePort(c.path);
+        EXPECT_EQ(probe.State, c.state);
+        EXPECT_EQ(probe.Reason, c.reason);
+        EXPECT_EQ(ProbeDevice(c.path), c.state == dsAvailable);
+    }
+}
+
+TEST_F(DeviceCases, OpenErrorsNameTheDeviceAndTheReason) {
+    for (const TDeviceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.SetValue(QStringLiteral("Ports/COM%1").arg(MissingCom),
+                          QString::fromStdString(c.path));
+        port.SetComNumber(MissingCom);
+        std::optional<TOrdinaryUser> user;
+        if (c.asOrdinaryUser)
+            user.emplace();
+        std::string text, cause;
+        const bool opened = OpenLink(link, port, text, &cause);
+        user.reset();
+        EXPECT_EQ(opened, c.state == dsAvailable);
+        EXPECT_EQ(port.IsOpen(), opened);
+        if (opened) {
+            EXPECT_EQ(text, "");
+            CloseLink(link);
+            continue;
+        }
+        const bool refused = c.state == dsInUse || c.state == dsNoPermission;
+        EXPECT_EQ(text, refused ? "The chosen COM port is in use or not available"
+                                : "Unable to start communication: COM port error");
+        EXPECT_EQ(cause, c.path + ": " + c.reason);
+    }
+
+    // Each refusal leaves the component able to open a free port.
+    port.SetComNumber(RadioCom);
+    std::string text;
+    EXPECT_TRUE(OpenLink(link, port, text)) << text;
+    CloseLink(link);
+}
+
+TEST_F(PortComponentTest, PortOutsideTheMapIsNamedByItsNumber) {
+    port.SetComNumber(65);
+    try {
+        port.Open();
+        ADD_FAILURE() << "opened";
+    } catch (const EPortInUse& error) {
+        ADD_FAILURE() << error.what();
+    } catch (const EPortError& error) {
+        EXPECT_STREQ(error.what(), "COM65: no device for this port");
+    }
+    EXPECT_FALSE(port.IsOpen());
 }
 
 TEST_F(PortComponentTest, ProbeSeesThePortHeldHere) {

@@ -9,6 +9,7 @@
 #include "images/ImageAttributes.h"
 #include "platform/qt/Settings.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/PseudoTerminal.h"
 #include "window/BrantwickMainForm.h"
 
 struct TRecordedBox {
@@ -62,10 +63,14 @@ class TFormFixture : public testing::Test {
 
     QString PortFile(int n) const { return m_Dir.filePath(QString("port%1").arg(n)); }
 
+    // Only terminals are ports: each available port is a pseudo-terminal the
+    // fixture keeps open, reached through the port's file.
     void MakeAvailable(const std::set<int>& portNumbers) {
         for (int n : portNumbers) {
-            QFile file(PortFile(n));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            QFile::remove(PortFile(n));
+            m_Lines.push_back(std::make_unique<TPseudoTerminal>());
+            ASSERT_TRUE(
+                QFile::link(QString::fromStdString(m_Lines.back()->SlavePath()), PortFile(n)));
         }
     }
 
@@ -88,6 +93,7 @@ class TFormFixture : public testing::Test {
     }
 
     QTemporaryDir m_Dir;
+    std::vector<std::unique_ptr<TPseudoTerminal>> m_Lines;
     std::unique_ptr<TSettings> Settings;
     std::unique_ptr<TResourceStore> Resources;
     TFakePort Port;

@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 
 #include "tests/window/FormFixture.h"
@@ -129,8 +130,11 @@ TEST_F(TPortList, ProbesEveryPortAndNamesItsDevice) {
         EXPECT_EQ(form->m_PortDisplayState[i], expected);
         EXPECT_EQ(form->m_PortOpenState[i], expected);
         EXPECT_EQ(form->IsPortAvailable(i), expected == psAvailable);
+        // An unavailable port's tooltip says why.
         EXPECT_EQ(form->m_ComportComboBox->itemData(i, Qt::ToolTipRole).toString(),
-                  PortFile(i + 1));
+                  expected == psAvailable
+                      ? PortFile(i + 1)
+                      : PortFile(i + 1) + ": missing (No such file or directory)");
     }
     // Start-up never moves the selection, even off an unavailable COM1.
     EXPECT_EQ(form->m_ComportComboBox->currentIndex(), 0);
@@ -173,14 +177,36 @@ struct TOpenRow {
     const char* box; // nullptr: opens
 };
 
+TEST_F(TPortList, DeviceThatIsNoSerialLineIsRefusedWithItsReason) {
+    MakeAvailable({2});
+    WriteAttributes(SampleAttributes());
+    Settings->SetValue("Ports/COM1", "/dev/null");
+    auto form = MakeForm();
+    EXPECT_FALSE(form->IsPortAvailable(0));
+    EXPECT_TRUE(form->IsPortAvailable(1));
+    EXPECT_EQ(form->m_ComportComboBox->itemData(0, Qt::ToolTipRole).toString(),
+              "/dev/null: not a serial port (not a terminal)");
+
+    form->m_RetrieveVersionInfoButton->click();
+
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].text, "Selected COM port is in use or not available.\n"
+                             "/dev/null: not a serial port (not a terminal)");
+    EXPECT_EQ(Boxes[0].caption, "COM Port");
+    EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
+    EXPECT_FALSE(Port.IsOpen());
+    EXPECT_TRUE(Port.Sent.empty());
+}
+
 TEST_F(TPortList, OpenPortBringsTheLinkTo115200OrSaysWhyNot) {
     const TOpenRow rows[] = {
         {"series 0 opens", 0, TFakePort::TOpenOutcome::Ok, nullptr},
         {"series 1 opens in RS-485 mode", 1, TFakePort::TOpenOutcome::Ok, nullptr},
+        // The port's own words follow on a line of their own.
         {"held by another program", 0, TFakePort::TOpenOutcome::InUse,
-         "The chosen COM port is in use or not available"},
+         "The chosen COM port is in use or not available\nin use"},
         {"vanished after the probe", 0, TFakePort::TOpenOutcome::Missing,
-         "Unable to start communication: COM port error"},
+         "Unable to start communication: COM port error\nno such port"},
     };
     MakeAvailable({2, 5});
     for (const TOpenRow& row : rows) {
@@ -238,7 +264,8 @@ TEST_F(TPortList, OpenPortRefusesAPortTheProbeCannotTake) {
 
     EXPECT_FALSE(form->OpenPort());
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].text, "Selected COM port is in use or not available.");
+    EXPECT_EQ(Boxes[0].text, "Selected COM port is in use or not available.\n" + PortFile(1) +
+                                 ": missing (No such file or directory)");
     EXPECT_EQ(Boxes[0].caption, "COM Port");
     EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
     EXPECT_FALSE(Port.IsOpen());

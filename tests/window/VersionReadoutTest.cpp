@@ -221,7 +221,8 @@ TEST_F(TVersionReadout, UnavailablePortShowsOnlyTheOpenBox) {
     form->m_RetrieveVersionInfoButton->click();
 
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].text, "Selected COM port is in use or not available.");
+    EXPECT_EQ(Boxes[0].text, "Selected COM port is in use or not available.\n" + PortFile(1) +
+                                 ": missing (No such file or directory)");
     EXPECT_EQ(Boxes[0].caption, "COM Port");
     EXPECT_TRUE(Port.Sent.empty());
     EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
