@@ -11,24 +11,29 @@ TErasePause ErasePauseFor(int radioType, bool boot) {
 }
 
 TLinkResult FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeFile,
-                        TStatusCallback status, TBrantwickMainDispForm* statusForm, int radioType,
-                        TProgressBar* progressBar, bool boot) {
-    BeginDownloadSession(link, status, statusForm, progressBar);
-    status(statusForm, "Preparing to download ...");
-    if (!AddWatchdog(link, DownloadWatchdogTicks))
+                        TTransferObserver& observer, int radioType, bool boot,
+                        TTransferFailure* failure) {
+    observer.ShowStatus("Preparing to download ...");
+    if (!AddWatchdog(link, DownloadWatchdogTicks)) {
+        if (failure)
+            *failure = LinkFailure(link, "Code", "preparing the download");
         return lrNoResponse;
+    }
 
-    TLinkResult result = DownloadImage(loaderFile, false);
+    TBlockTransfer transfer(link, observer, FlashTransferPolicy);
+    TLinkResult result = DownloadImage(transfer, loaderFile, false);
     if (result == lrOk) {
         const TErasePause pause = ErasePauseFor(radioType, boot);
         if (pause.Status)
-            status(statusForm, pause.Status);
+            observer.ShowStatus(pause.Status);
         // Keeps the window responsive; a Stop here shows at the code's first receive.
         link.Pump->DelayTicks(pause.Ticks);
-        result = DownloadImage(codeFile, true);
+        result = DownloadImage(transfer, codeFile, true);
         if (result == lrOk)
-            status(statusForm, "Download finished.");
+            observer.ShowStatus("Download finished.");
     }
+    if (failure)
+        *failure = transfer.Failure();
     RemoveWatchdog(link);
     return result;
 }

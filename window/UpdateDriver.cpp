@@ -1,9 +1,9 @@
 // The Start/Stop command: one whole firmware update, from the factory password
 // to the end of the download, and the close query that can end it.
-#include <QPushButton>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <cstdio>
 #include <fcntl.h>
@@ -44,6 +44,7 @@ bool TBrantwickMainDispForm::IsBootUpdate() const {
 void TBrantwickMainDispForm::m_StartButtonClick() {
     const bool bootUpdate = IsBootUpdate();
     if (m_UpdateInProgress) {
+        StopLink(m_CommLink);
         EndSession();
         // The stopped update still unwinds further down the stack (an erase
         // pause runs to its end): a new update must not start inside it.
@@ -98,13 +99,13 @@ void TBrantwickMainDispForm::m_StartButtonClick() {
                 TFdCloser code{
                     ::open(m_WorkingDirectory.FilePath("Code.hex").c_str(), O_RDONLY | O_CLOEXEC)};
                 if (loader && code.fd >= 0)
-                    DspDownload(m_CommLink, loader.get(), code.fd, ShowStatus, this,
-                                m_WorkingDirectory.Path() + "/", &ProgressBar());
+                    DspDownload(m_CommLink, loader.get(), code.fd, Observer(),
+                                m_WorkingDirectory.Path() + "/");
             } else {
                 TStream code(std::fopen(m_WorkingDirectory.FilePath("Code.hex").c_str(), "r"));
                 if (loader && code)
-                    FlashUpdate(m_CommLink, loader.get(), code.get(), ShowStatus, this, m_RadioType,
-                                &ProgressBar(), m_Attributes.UpgradeType == utBoot);
+                    FlashUpdate(m_CommLink, loader.get(), code.get(), Observer(), m_RadioType,
+                                m_Attributes.UpgradeType == utBoot);
             }
         }
     }
@@ -161,8 +162,10 @@ void TBrantwickMainDispForm::FormCloseQuery(bool& CanClose) {
     CanClose =
         ShowMessageBox("Update in progress.  Really quit ?", "Confirm", QMessageBox::Question,
                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    if (CanClose)
+    if (CanClose) {
+        StopLink(m_CommLink);
         EndSession();
+    }
 }
 
 void TBrantwickMainDispForm::closeEvent(QCloseEvent* event) {
