@@ -1,162 +1,20 @@
 #include "download/BlockTransfer.h"
 
-#include <string>
+#include <algorithm>
+#include <climits>
 #include <sys/stat.h>
 
-#include "download/DownloadSession.h"
 #include "download/SRecord.h"
 
 namespace {
 
-constexpr int AnnounceId = 47;
-constexpr int AckId = 8;
-constexpr int VerifyFailureId = 49;
-constexpr int BlockId = 48;
-constexpr int PairSumId = 3;
-constexpr int SumMatchId = 6;
-constexpr int SumMismatchId = 7;
-constexpr int EndImageId = 5;
 constexpr int VerifyAddressBytes = 4;
 constexpr int ProgressPerBlock = 64;
 
-DownloadSession Session;
-
-TLinkMessage Message(int id) {
+TLinkMessage Message(TMessageId id) {
     TLinkMessage message;
     BuildMessage(message, id, true);
     return message;
-}
-
-void Send(int id) {
-    SendLinkMessage(*Session.link, Message(id));
-}
-
-void ShowStatus(const std::string& text) {
-    if (Session.status)
-        Session.status(Session.statusForm, text);
-}
-
-void ResetBlock() {
-    BuildMessage(Session.block, BlockId, true);
-    Session.block.Count = BlockByteCount;
-    Session.fill = 2;
-}
-
-// Waits for message 8 or for message 49 with `extraB` payload bytes.
-TLinkMessage AwaitAckOr49(int extraB, uint8_t& which) {
-    which = 0;
-    const TLinkMessage reply =
-        ReceiveOneOf(*Session.link, Message(AckId), ReplyLength(AckId, true), false,
-                     Message(VerifyFailureId), ReplyLength(VerifyFailureId, true) + extraB, which);
-    Session.result = LinkResult(*Session.link);
-    return reply;
-}
-
-void ReportDownloadError(TLinkResult result) {
-    switch (result) {
-    case lrNoResponse:
-        ShowStatus("Communication problem during code download.");
-        break;
-    case lrCancelled:
-        ShowStatus("Code download timed out or canceled by user.");
-        break;
-    default:
-        break;
-    }
-}
-
-void ReportOverlongLine(bool isApplication, int lineNumber) {
-    ShowStatus(std::string(isApplication ? "Code" : "Loader") +
-               " file has a record too long to send (line " + std::to_string(lineNumber) + ").");
-}
-
-void ReportVerifyFailure(const uint8_t* address) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text = "Flash Verify failed at address: 0x";
-    for (int i = 0; i < VerifyAddressBytes; ++i) {
-        text += digits[address[i] >> 4];
-        text += digits[address[i] & 0x0F];
-    }
-    ShowStatus(text);
-}
-
-void FlushFullBlock() {
-    if (Session.result != lrOk || Session.fill < BlockByteCount)
-        return;
-    SendLinkMessage(*Session.link, Session.block);
-
-    bool mismatched = false;
-    if (Session.secondOfPair) {
-        uint8_t which = 0;
-        const TLinkMessage reply =
-            ReceiveOneOf(*Session.link, Message(PairSumId), ReplyLength(PairSumId, true), false,
-                         Message(VerifyFailureId), ReplyLength(VerifyFailureId, true), which);
-        Session.result = LinkResult(*Session.link);
-        if (Session.result != lrOk)
-            return;
-        // Message 49 carries no sum: -1 can never equal a 16-bit sum, so such
-        // a pair counts as mismatched.
-        const int32_t radioSum = which == 1 ? -1 : reply.Bytes[2] * 256 + reply.Bytes[3];
-        mismatched = radioSum != Session.sum;
-        Send(mismatched ? SumMismatchId : SumMatchId);
-    }
-
-    int resends = 0;
-    for (;;) {
-        uint8_t which = 0;
-        const TLinkMessage reply = AwaitAckOr49(VerifyAddressBytes, which);
-        if (Session.result != lrOk)
-            return;
-        if (!Session.secondOfPair)
-            break;
-        if (which == 1) {
-            ReportVerifyFailure(reply.Bytes + 2);
-            Session.result = lrVerifyFailed;
-            return;
-        }
-        if (!mismatched)
-            break;
-        // The block buffer still holds the pair's second block.
-        SendLinkMessage(*Session.link, Session.block);
-        if (++resends == BlockResendLimit) {
-            Session.result = lrCancelled;
-            return;
-        }
-    }
-
-    if (Session.secondOfPair) {
-        Session.secondOfPair = false;
-        Session.sum = 0;
-    } else {
-        Session.secondOfPair = true;
-    }
-    ResetBlock();
-    Session.progress += ProgressPerBlock;
-    if (Session.progressBar)
-        Session.progressBar->SetPosition(Session.progress);
-}
-
-void AppendWord(uint16_t word) {
-    FlushFullBlock();
-    if (Session.result != lrOk)
-        return;
-    Session.block.Bytes[Session.fill] = static_cast<uint8_t>(word & 0xFF);
-    Session.block.Bytes[Session.fill + 1] = static_cast<uint8_t>(word >> 8);
-    Session.fill += 2;
-    Session.sum = static_cast<uint16_t>(Session.sum + word);
-}
-
-void FillAndFlush() {
-    while (Session.result == lrOk && Session.fill < BlockByteCount)
-        AppendWord(FillerWord);
-    FlushFullBlock();
-}
-
-// Every image goes out as whole pairs of blocks.
-void FinishImage() {
-    FillAndFlush();
-    if (Session.secondOfPair)
-        FillAndFlush();
 }
 
 long FileSize(std::FILE* file) {
@@ -168,75 +26,259 @@ long FileSize(std::FILE* file) {
 
 } // namespace
 
-void BeginDownloadSession(TCommLink& link, TStatusCallback status,
-                          TBrantwickMainDispForm* statusForm, TProgressBar* progressBar) {
-    Session.link = &link;
-    Session.status = status;
-    Session.statusForm = statusForm;
-    Session.progressBar = progressBar;
-    Session.result = lrOk;
+TBlockTransfer::TBlockTransfer(TCommLink& link, TTransferObserver& observer,
+                               const TBlockTransferPolicy& policy)
+    : m_Link(link), m_Observer(observer), m_Policy(policy) {
+    ResetBlock();
 }
 
-TLinkResult DownloadImage(std::FILE* file, bool isApplication) {
+void TBlockTransfer::Send(TMessageId id) {
+    SendLinkMessage(m_Link, Message(id));
+}
+
+TLinkMessage TBlockTransfer::Await(TMessageId id, const std::string& where) {
+    uint8_t which = 0;
+    const TLinkMessage reply =
+        ReceiveOneOf(m_Link, Message(id), ReplyLength(id, true), false, Message(miDownloadNegative),
+                     ReplyLength(miDownloadNegative, true), which);
+    if (m_Result == lrOk && LinkResult(m_Link) != lrOk) {
+        m_Result = LinkResult(m_Link);
+        m_Failure = LinkFailure(m_Link, m_Policy.Download, where);
+    }
+    return reply;
+}
+
+TLinkMessage TBlockTransfer::AwaitAck(uint8_t& which) {
+    which = 0;
+    const int extra = m_Policy.NegativeCarriesVerifyAddress ? VerifyAddressBytes : 0;
+    const TLinkMessage reply = ReceiveOneOf(
+        m_Link, Message(miAcknowledge), ReplyLength(miAcknowledge, true), false,
+        Message(miDownloadNegative), ReplyLength(miDownloadNegative, true) + extra, which);
+    FailFromLink();
+    return reply;
+}
+
+void TBlockTransfer::FailFromLink() {
+    if (m_Result == lrOk && LinkResult(m_Link) != lrOk) {
+        m_Result = LinkResult(m_Link);
+        m_Failure = LinkFailure(m_Link, m_Policy.Download, PairWhere());
+    }
+}
+
+std::string TBlockTransfer::PairWhere() const {
+    return m_Image + ", pair " + std::to_string(m_Pairs + 1);
+}
+
+bool TBlockTransfer::Announce(TMessageId announce, const std::string& imageName) {
+    m_Image = imageName;
+    Send(announce);
+    Await(miAcknowledge, imageName + ", start");
+    if (!Ok())
+        return false;
+    BeginImage(imageName);
+    return true;
+}
+
+void TBlockTransfer::BeginImage(const std::string& imageName) {
+    m_Image = imageName;
+    m_Sum = 0;
+    m_SecondOfPair = false;
+    m_Pairs = 0;
+    ResetBlock();
+}
+
+void TBlockTransfer::ResetBlock() {
+    BuildMessage(m_Block, miDataBlock, true);
+    m_Block.Count = BlockByteCount;
+    m_Fill = 2;
+}
+
+void TBlockTransfer::FlushFullBlock() {
+    if (m_Result != lrOk || m_Fill < BlockByteCount)
+        return;
+    SendLinkMessage(m_Link, m_Block);
+
+    bool mismatched = false;
+    if (m_SecondOfPair) {
+        uint8_t which = 0;
+        const TLinkMessage reply = ReceiveOneOf(
+            m_Link, Message(miChecksumReport), ReplyLength(miChecksumReport, true), false,
+            Message(miDownloadNegative), ReplyLength(miDownloadNegative, true), which);
+        FailFromLink();
+        if (m_Result != lrOk)
+            return;
+        // Message 49 carries no sum: -1 can never equal a 16-bit sum, so such
+        // a pair counts as mismatched.
+        const int32_t radioSum = which == 1 ? -1 : reply.Bytes[2] * 256 + reply.Bytes[3];
+        mismatched = radioSum != m_Sum;
+        Send(mismatched ? miChecksumMismatch : miChecksumConfirmed);
+        if (mismatched && !m_Mismatched) {
+            m_Mismatched = true;
+            m_FirstMismatchPair = m_Pairs + 1;
+            if (!m_Policy.ResendOnMismatch) {
+                m_Failure.Kind = fkChecksum;
+                m_Failure.Download = m_Policy.Download;
+                m_Failure.Where = PairWhere();
+            }
+        }
+    }
+
+    int resends = 0;
+    for (;;) {
+        uint8_t which = 0;
+        const TLinkMessage reply = AwaitAck(which);
+        if (m_Result != lrOk)
+            return;
+        if (!m_SecondOfPair || !m_Policy.NegativeCarriesVerifyAddress)
+            break;
+        if (which == 1) {
+            const uint8_t* a = reply.Bytes + 2;
+            m_Result = lrVerifyFailed;
+            m_Failure = {};
+            m_Failure.Kind = fkVerify;
+            m_Failure.Download = m_Policy.Download;
+            m_Failure.Where = PairWhere();
+            m_Failure.Address = static_cast<uint32_t>(a[0]) << 24 |
+                                static_cast<uint32_t>(a[1]) << 16 |
+                                static_cast<uint32_t>(a[2]) << 8 | a[3];
+            return;
+        }
+        if (!mismatched || !m_Policy.ResendOnMismatch)
+            break;
+        // The block buffer still holds the pair's second block.
+        SendLinkMessage(m_Link, m_Block);
+        if (++resends == BlockResendLimit) {
+            m_Result = lrCancelled;
+            m_Failure = {};
+            m_Failure.Kind = fkChecksum;
+            m_Failure.Download = m_Policy.Download;
+            m_Failure.Where = PairWhere();
+            m_Failure.Resends = resends;
+            return;
+        }
+    }
+
+    if (m_SecondOfPair) {
+        m_SecondOfPair = false;
+        m_Sum = 0;
+        ++m_Pairs;
+    } else {
+        m_SecondOfPair = true;
+    }
+    ResetBlock();
+    AddProgress(ProgressPerBlock);
+}
+
+void TBlockTransfer::AppendWord(uint16_t word) {
+    FlushFullBlock();
+    if (m_Result != lrOk)
+        return;
+    m_Block.Bytes[m_Fill] = static_cast<uint8_t>(word & 0xFF);
+    m_Block.Bytes[m_Fill + 1] = static_cast<uint8_t>(word >> 8);
+    m_Fill += 2;
+    m_Sum = static_cast<uint16_t>(m_Sum + word);
+}
+
+void TBlockTransfer::FinishImage() {
+    // Every image goes out as whole pairs of blocks.
+    for (int half = 0; half < 2; ++half) {
+        if (half == 1 && !m_SecondOfPair)
+            break;
+        while (m_Result == lrOk && m_Fill < BlockByteCount)
+            AppendWord(m_Policy.Filler);
+        FlushFullBlock();
+    }
+}
+
+void TBlockTransfer::StartProgress(int64_t maximum) {
+    m_Progress = 0;
+    m_Observer.SetProgressRange(0, static_cast<int32_t>(std::min<int64_t>(maximum, INT32_MAX)));
+    m_Observer.SetProgressPosition(0);
+}
+
+void TBlockTransfer::ResetProgress() {
+    m_Progress = 0;
+    m_Observer.SetProgressPosition(0);
+}
+
+void TBlockTransfer::AddProgress(int32_t amount) {
+    m_Progress += amount;
+    m_Observer.SetProgressPosition(m_Progress);
+}
+
+void TBlockTransfer::Fail(TLinkResult result, const TTransferFailure& failure) {
+    if (m_Result != lrOk)
+        return;
+    m_Result = result;
+    m_Failure = failure;
+    if (m_Failure.Download.empty())
+        m_Failure.Download = m_Policy.Download;
+}
+
+void TBlockTransfer::FailOnMismatch() {
+    if (m_Result == lrOk && m_Mismatched)
+        m_Result = lrCancelled;
+}
+
+void TBlockTransfer::ReportFailure() {
+    if (m_Result == lrOk || m_Reported)
+        return;
+    m_Reported = true;
+    m_Observer.ShowStatus(FailureText(m_Failure));
+}
+
+TTransferFailure RecordTooLong(const std::string& file, int lineNumber) {
+    TTransferFailure failure;
+    failure.Kind = fkFile;
+    failure.Reason =
+        file + " file has a record too long to send (line " + std::to_string(lineNumber) + ").";
+    return failure;
+}
+
+TLinkResult DownloadImage(TBlockTransfer& transfer, std::FILE* file, bool isApplication) {
+    const std::string image = isApplication ? "Code" : "Loader";
     // Found before the image is announced, the radio gets none of it.
     if (const int overlong = FirstOverlongLine(file, IsEndRecord)) {
-        ReportOverlongLine(isApplication, overlong);
-        Session.result = lrRecordTooLong;
-        return Session.result;
+        transfer.Fail(lrRecordTooLong, RecordTooLong(image, overlong));
+        transfer.ReportFailure();
+        return transfer.Result();
     }
-    Session.progress = 0;
-    if (Session.progressBar) {
-        Session.progressBar->SetRange(0, static_cast<int32_t>(FileSize(file) / 4 + 64));
-        Session.progressBar->SetPosition(0);
+    transfer.StartProgress(FileSize(file) / 4 + 64);
+    if (!transfer.Announce(miCodeDownloadStart, image)) {
+        transfer.ReportFailure();
+        return transfer.Result();
     }
-
-    Send(AnnounceId);
-    uint8_t which = 0;
-    // Either reply lets the download begin.
-    AwaitAckOr49(0, which);
-    if (Session.result != lrOk) {
-        ReportDownloadError(Session.result);
-        return Session.result;
-    }
-
-    Session.sum = 0;
-    Session.secondOfPair = false;
-    ResetBlock();
-    ShowStatus(std::string("Downloading ") + (isApplication ? "Application " : "Loader ") +
-               "code ...");
+    transfer.Observer().ShowStatus(std::string("Downloading ") +
+                                   (isApplication ? "Application " : "Loader ") + "code ...");
 
     char line[LineBufferSize];
     uint16_t words[MaxRecordWords];
     TRecordKind kind = rkOther;
     int lineNumber = 0;
-    while (Session.result == lrOk) {
+    while (transfer.Ok()) {
         const TReadResult read = NextDataRecord(file, line, kind, lineNumber);
         if (read == rdEnd)
             break;
         if (read == rdTooLong) {
-            ReportOverlongLine(isApplication, lineNumber);
-            Session.result = lrRecordTooLong;
-            return Session.result;
+            // A file that could not be scanned ahead: the image ends without message 5.
+            transfer.Fail(lrRecordTooLong, RecordTooLong(image, lineNumber));
+            transfer.ReportFailure();
+            return transfer.Result();
         }
-        Session.progress += RecordLayout[kind].ProgressWeight;
+        transfer.CountProgress(RecordLayout[kind].ProgressWeight);
         const int count = RecordDataWords(line, words);
-        for (int i = 0; i < count && Session.result == lrOk; ++i)
-            AppendWord(words[i]);
+        for (int i = 0; i < count && transfer.Ok(); ++i)
+            transfer.AppendWord(words[i]);
     }
 
-    if (Session.result == lrOk) {
-        FinishImage();
-        Send(EndImageId);
-    }
-    if (Session.result == lrVerifyFailed)
-        return Session.result;
-    if (Session.result != lrOk) {
-        ReportDownloadError(Session.result);
-        return Session.result;
+    if (transfer.Ok()) {
+        transfer.FinishImage();
+        transfer.Send(miDownloadEnd);
     }
     // A Stop that landed while message 5 was queued.
-    Session.result = LinkResult(*Session.link);
-    if (Session.result != lrOk)
-        ReportDownloadError(Session.result);
-    return Session.result;
+    if (transfer.Ok() && LinkResult(transfer.Link()) != lrOk)
+        transfer.Fail(LinkResult(transfer.Link()),
+                      LinkFailure(transfer.Link(), "Code", image + ", end"));
+    transfer.ReportFailure();
+    return transfer.Result();
 }

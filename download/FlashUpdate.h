@@ -2,13 +2,14 @@
 #include <cstdio>
 
 #include "link/Comm.h"
-#include "platform/ProgressBar.h"
-#include "platform/StatusCallback.h"
+#include "platform/TransferObserver.h"
 
-// Loader, erase pause, code. The caller keeps and closes the link and both files.
+// Loader, erase pause, code. The caller keeps and closes the link and both
+// files. On failure `failure` (when given) says what went wrong; the status
+// line has already shown it.
 TLinkResult FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeFile,
-                        TStatusCallback status, TBrantwickMainDispForm* statusForm, int radioType,
-                        TProgressBar* progressBar, bool boot);
+                        TTransferObserver& observer, int radioType, bool boot,
+                        TTransferFailure* failure = nullptr);
 
 struct TErasePause {
     int32_t Ticks;

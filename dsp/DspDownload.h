@@ -4,10 +4,7 @@
 #include <string>
 
 #include "link/Comm.h"
-#include "platform/ProgressBar.h"
-#include "platform/StatusCallback.h"
-
-constexpr uint16_t DspFillerWord = 0x2020;
+#include "platform/TransferObserver.h"
 
 // Sends the loader's S-record data, then pages the object file into
 // `pageDirectory` and sends every page that received data. Neither file is
@@ -17,8 +14,9 @@ constexpr uint16_t DspFillerWord = 0x2020;
 // sum. lrNoResponse or lrCancelled from the link. lrCancelled as well when a
 // pair's sum mismatched (the transfer still runs to its end, as the radio
 // expects), when a page file cannot be made, written or read back, or when
-// the object file is damaged; the status line then says which.
-// lrRecordTooLong when a loader line cannot be read whole: nothing more is sent.
+// the object file is damaged; the status line then says which, and `failure`
+// (when given) holds it. lrRecordTooLong when a loader line cannot be read
+// whole: nothing more is sent.
 TLinkResult DspDownload(TCommLink& link, std::FILE* loaderFile, int objectFd,
-                        TStatusCallback status, TBrantwickMainDispForm* statusForm,
-                        const std::string& pageDirectory, TProgressBar* progressBar);
+                        TTransferObserver& observer, const std::string& pageDirectory,
+                        TTransferFailure* failure = nullptr);

@@ -2,7 +2,9 @@
 
 namespace {
 
-bool PortOpen(const TCommLink& link) { return link.Port && link.Port->IsOpen(); }
+bool PortOpen(const TCommLink& link) {
+    return link.Port && link.Port->IsOpen();
+}
 
 bool WatchdogValid(const TCommLink& link) {
     return link.Port && link.WatchdogHandle != NoWatchdog && link.WatchdogHandle != 0;
@@ -77,10 +79,29 @@ void CloseLink(TCommLink& link) {
     link.Port->Close();
 }
 
-void SetActive(TCommLink& link, bool active) { link.Active = active ? 1 : 0; }
-bool IsActive(const TCommLink& link) { return link.Active != 0; }
-bool IsIdle(const TCommLink& link) { return link.Idle != 0; }
-void SetLinkMode(TCommLink& link, TLinkMode mode) { link.Mode = mode; }
+void SetActive(TCommLink& link, bool active) {
+    link.Active = active ? 1 : 0;
+    if (active)
+        link.StopRequested = 0;
+}
+
+void StopLink(TCommLink& link) {
+    link.StopRequested = 1;
+    link.Active = 0;
+}
+
+bool StopRequested(const TCommLink& link) {
+    return link.StopRequested != 0;
+}
+bool IsActive(const TCommLink& link) {
+    return link.Active != 0;
+}
+bool IsIdle(const TCommLink& link) {
+    return link.Idle != 0;
+}
+void SetLinkMode(TCommLink& link, TLinkMode mode) {
+    link.Mode = mode;
+}
 
 void SetLinkBaud(TCommLink& link, int32_t rate) {
     if (link.Port)
@@ -166,20 +187,35 @@ TLinkResult LinkResult(const TCommLink& link) {
     return link.Active ? lrOk : lrCancelled;
 }
 
+TTransferFailure LinkFailure(const TCommLink& link, const std::string& download,
+                             const std::string& where) {
+    TTransferFailure failure;
+    failure.Kind = link.StopRequested ? fkStopped : fkNoResponse;
+    failure.Download = download;
+    failure.Where = where;
+    return failure;
+}
+
 uint8_t BaudRateCode(int32_t rate) {
     switch (rate) {
-    case 9600: return 0;
-    case 19200: return 1;
-    case 38400: return 3;
-    case 57600: return 4;
-    case 115200: return 5;
-    default: return 1;
+    case 9600:
+        return 0;
+    case 19200:
+        return 1;
+    case 38400:
+        return 3;
+    case 57600:
+        return 4;
+    case 115200:
+        return 5;
+    default:
+        return 1;
     }
 }
 
 void SendBaudChange(TCommLink& link, int32_t rate) {
     TLinkMessage message;
-    BuildMessage(message, 42, true);
+    BuildMessage(message, miBaudRateChange, true);
     message.Bytes[2] = BaudRateCode(rate);
     message.Count = 3;
     SendLinkMessage(link, message);

@@ -3,21 +3,12 @@
 #include <string>
 
 #include "link/FrameCodec.h"
+#include "link/LinkResult.h"
 #include "link/MessageCatalogue.h"
 #include "platform/MessagePump.h"
 #include "platform/PortComponent.h"
 
 enum TLinkMode : int32_t { lmRaw = 0, lmFramed = 1 };
-
-enum TLinkResult : int32_t {
-    lrOk = 1,
-    lrNoResponse = 2,
-    lrCancelled = 4,
-    lrNoBootLoadVersion = 5,
-    lrVerifyFailed = 6,
-    lrNoTpxVersion = 8,
-    lrRecordTooLong = 9, // an image line the download cannot read whole; nothing more is sent
-};
 
 constexpr int32_t NoWatchdog = -1;
 constexpr int32_t QueryWatchdogTicks = 36;
@@ -33,6 +24,9 @@ struct TCommLink {
     int32_t WatchdogHandle = NoWatchdog;
     int32_t WatchdogTicks = 0;
     TMessagePump* Pump = nullptr;
+    // Set by StopLink, cleared when the link is made active again: tells a
+    // Stop apart from a radio that went quiet.
+    uint8_t StopRequested = 0;
 };
 
 void InitCommLink(TCommLink& link, TMessagePump& pump);
@@ -43,6 +37,9 @@ bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText,
 void CloseLink(TCommLink& link);
 
 void SetActive(TCommLink& link, bool active);
+// The operator's Stop: every wait on the link ends at its next turn.
+void StopLink(TCommLink& link);
+bool StopRequested(const TCommLink& link);
 bool IsActive(const TCommLink& link);
 bool IsIdle(const TCommLink& link);
 void SetLinkMode(TCommLink& link, TLinkMode mode);
@@ -63,6 +60,9 @@ TLinkMessage ReceiveOneOf(TCommLink& link, const TLinkMessage& expectedA, int le
                           uint8_t& whichReply);
 TLinkMessage ReceiveAnyFrame(TCommLink& link);
 TLinkResult LinkResult(const TCommLink& link);
+// fkStopped after StopLink, fkNoResponse otherwise; `where` says what was awaited.
+TTransferFailure LinkFailure(const TCommLink& link, const std::string& download,
+                             const std::string& where);
 
 uint8_t BaudRateCode(int32_t rate);
 // Sends message 42 at the current rate, then switches the port to `rate`.

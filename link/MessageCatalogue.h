@@ -19,6 +19,36 @@ struct TLinkMessage {
     uint8_t Bytes[LinkMessageCapacity] = {};
 };
 
+// The ids this program sends or awaits; the catalogue holds more.
+enum TMessageId : int32_t {
+    miDspImageStart = 1,     // host: a DSP image follows; answered by 8 or 49
+    miChecksumReport = 3,    // radio: its sum of the last pair, high byte first
+    miPageEndAck = 4,        // radio: acknowledges miPageEnd
+    miDownloadEnd = 5,       // host: the image is complete; no reply
+    miChecksumConfirmed = 6, // host: the radio's sum equals ours
+    miChecksumMismatch = 7,  // host: the sums differ
+    miAcknowledge = 8,       // radio
+    miPageEnd = 11,          // host: end of a DSP page; answered by 4 or 49
+    miSerialNumberRequest = 24,
+    miSerialNumberReply = 25,
+    miHardwareRevisionRequest = 26,
+    miHardwareRevisionReply = 27,
+    miControllerVersionRequest = 28,
+    miControllerVersionReply = 29,
+    miDspVersionRequest = 30,
+    miDspVersionReply = 31,
+    miFileFormatVersionRequest = 35,
+    miFileFormatVersionReply = 36,
+    miBaudRateChange = 42,    // host: one rate code byte follows; no reply
+    miCodeDownloadStart = 47, // host: a code image follows; answered by 8 or 49
+    miDataBlock = 48,         // host: 128 data bytes
+    miDownloadNegative = 49,  // radio: refusal; after a block, 4 bytes of verify address
+    miQueryNegative = 51,     // radio: the query has no answer on this radio
+    miBootLoadVersionRequest = 56,
+    miBootLoadVersionReply = 57,
+    miTpxVersionRequest = 58, // any frame counts as its reply
+};
+
 constexpr int MessageCatalogueSize = 60;
 extern const std::array<TMessageSpec, MessageCatalogueSize> MessageCatalogue;
 

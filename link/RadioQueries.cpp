@@ -4,17 +4,12 @@
 
 namespace {
 
-constexpr int NegativeQueryReply = 51;
-constexpr int BootLoadVersionRequest = 56;
-constexpr int BootLoadVersionReply = 57;
-constexpr int TpxVersionRequest = 58;
-
 // These radios always carry a boot loader; a missing version is reported.
-bool MustGiveBootLoadVersion(RadioType radioType) {
+bool MustGiveBootLoadVersion(uint8_t radioType) {
     return radioType == 1 || radioType == 5 || radioType == 7;
 }
 
-bool MayHaveTpx(RadioType radioType, uint8_t controllerMajor) {
+bool MayHaveTpx(uint8_t radioType, uint8_t controllerMajor) {
     const bool typeFits = radioType == 1 || (radioType >= 4 && radioType <= 7);
     return typeFits && (controllerMajor == 2 || controllerMajor == 4);
 }
@@ -32,11 +27,11 @@ TLinkResult Exchange(TCommLink& link, int requestId, int replyId, uint8_t* field
     TLinkMessage expected;
     TLinkMessage negative;
     BuildMessage(expected, replyId, true);
-    BuildMessage(negative, NegativeQueryReply, true);
+    BuildMessage(negative, miQueryNegative, true);
     const int length = ReplyLength(replyId, true);
     uint8_t which = 0;
     const TLinkMessage reply = ReceiveOneOf(link, expected, length, false, negative,
-                                            ReplyLength(NegativeQueryReply, true), which);
+                                            ReplyLength(miQueryNegative, true), which);
     const TLinkResult result = LinkResult(link);
     if (result == lrOk) {
         if (which == 0)
@@ -48,9 +43,9 @@ TLinkResult Exchange(TCommLink& link, int requestId, int replyId, uint8_t* field
 }
 
 // Boot load version step shared by both queries.
-TLinkResult ExchangeBootLoadVersion(TCommLink& link, RadioType radioType, uint8_t version[2]) {
+TLinkResult ExchangeBootLoadVersion(TCommLink& link, uint8_t radioType, uint8_t version[2]) {
     uint8_t answer[2] = {};
-    TLinkResult result = Exchange(link, BootLoadVersionRequest, BootLoadVersionReply, answer);
+    TLinkResult result = Exchange(link, miBootLoadVersionRequest, miBootLoadVersionReply, answer);
     if (result == lrOk) {
         std::memcpy(version, answer, 2);
     } else if (MustGiveBootLoadVersion(radioType)) {
@@ -62,7 +57,7 @@ TLinkResult ExchangeBootLoadVersion(TCommLink& link, RadioType radioType, uint8_
 
 } // namespace
 
-TLinkResult QueryVersionInfo(TCommLink& link, RadioType radioType, TVersionBlock& block,
+TLinkResult QueryVersionInfo(TCommLink& link, uint8_t radioType, TVersionBlock& block,
                              bool wantTpxVersion) {
     if (!AddWatchdog(link, QueryWatchdogTicks))
         return lrNoResponse;
@@ -71,7 +66,7 @@ TLinkResult QueryVersionInfo(TCommLink& link, RadioType radioType, TVersionBlock
     return result;
 }
 
-TLinkResult ReadVersionBlock(TCommLink& link, RadioType radioType, TVersionBlock& block,
+TLinkResult ReadVersionBlock(TCommLink& link, uint8_t radioType, TVersionBlock& block,
                              bool wantTpxVersion) {
     struct Step {
         int request;
@@ -79,9 +74,11 @@ TLinkResult ReadVersionBlock(TCommLink& link, RadioType radioType, TVersionBlock
         uint8_t* field;
     };
     const Step steps[] = {
-        {35, 36, block.FileFormatVersion}, {30, 31, block.DspSoftwareVersion},
-        {28, 29, block.ControllerVersion}, {26, 27, block.HardwareRevision},
-        {24, 25, block.SerialNumber},
+        {miFileFormatVersionRequest, miFileFormatVersionReply, block.FileFormatVersion},
+        {miDspVersionRequest, miDspVersionReply, block.DspSoftwareVersion},
+        {miControllerVersionRequest, miControllerVersionReply, block.ControllerVersion},
+        {miHardwareRevisionRequest, miHardwareRevisionReply, block.HardwareRevision},
+        {miSerialNumberRequest, miSerialNumberReply, block.SerialNumber},
     };
     for (const Step& step : steps) {
         const TLinkResult result = Exchange(link, step.request, step.reply, step.field);
@@ -98,7 +95,7 @@ TLinkResult ReadVersionBlock(TCommLink& link, RadioType radioType, TVersionBlock
         return result;
 
     // The radio answers this request with a frame of its own choosing.
-    Send(link, TpxVersionRequest);
+    Send(link, miTpxVersionRequest);
     const TLinkMessage reply = ReceiveAnyFrame(link);
     if (LinkResult(link) != lrOk)
         return lrNoTpxVersion;
@@ -107,7 +104,7 @@ TLinkResult ReadVersionBlock(TCommLink& link, RadioType radioType, TVersionBlock
     return lrOk;
 }
 
-TLinkResult QueryBootLoadVersion(TCommLink& link, RadioType radioType, uint8_t version[2]) {
+TLinkResult QueryBootLoadVersion(TCommLink& link, uint8_t radioType, uint8_t version[2]) {
     if (!AddWatchdog(link, QueryWatchdogTicks))
         return lrNoResponse;
     const TLinkResult result = ExchangeBootLoadVersion(link, radioType, version);

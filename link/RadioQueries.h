@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "images/ImageAttributes.h"
 #include "link/Comm.h"
+
+// radioType: the condensed code of the intended radio (see images/).
 
 // The radio's version information, in the order it is asked for.
 struct TVersionBlock {
@@ -19,10 +20,10 @@ static_assert(sizeof(TVersionBlock) == 23);
 // Fills the block over an open, active, framed link, with its own 36-tick
 // watchdog. lrOk, lrNoBootLoadVersion and lrNoTpxVersion mean the block holds
 // the answers; a field answered by the negative reply holds zeros.
-TLinkResult QueryVersionInfo(TCommLink& link, RadioType radioType, TVersionBlock& block,
+TLinkResult QueryVersionInfo(TCommLink& link, uint8_t radioType, TVersionBlock& block,
                              bool wantTpxVersion);
 // The exchanges of QueryVersionInfo without creating or removing the watchdog.
-TLinkResult ReadVersionBlock(TCommLink& link, RadioType radioType, TVersionBlock& block,
+TLinkResult ReadVersionBlock(TCommLink& link, uint8_t radioType, TVersionBlock& block,
                              bool wantTpxVersion);
 // Major and minor boot load version, with its own 36-tick watchdog.
-TLinkResult QueryBootLoadVersion(TCommLink& link, RadioType radioType, uint8_t version[2]);
+TLinkResult QueryBootLoadVersion(TCommLink& link, uint8_t radioType, uint8_t version[2]);

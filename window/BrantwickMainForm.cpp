@@ -35,12 +35,16 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top, int w
 
 } // namespace
 
-void TQtProgressBarAdapter::SetRange(int32_t minimum, int32_t maximum) {
-    m_Bar->setRange(minimum, maximum);
+void TFormObserver::ShowStatus(const std::string& text) {
+    m_Form.m_StatusLabel->setText(QString::fromStdString(text));
 }
 
-void TQtProgressBarAdapter::SetPosition(int32_t position) {
-    m_Bar->setValue(position);
+void TFormObserver::SetProgressRange(int32_t minimum, int32_t maximum) {
+    m_Form.m_ProgressBar->setRange(minimum, maximum);
+}
+
+void TFormObserver::SetProgressPosition(int32_t position) {
+    m_Form.m_ProgressBar->setValue(position);
 }
 
 TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSettings& settings,
@@ -251,10 +255,6 @@ TBrantwickMainDispForm::ShowMessageBox(const QString& text, const QString& capti
         return MessageBoxHook(text, caption, icon, buttons);
     QMessageBox box(icon, caption, text, buttons, this);
     return static_cast<QMessageBox::StandardButton>(box.exec());
-}
-
-void TBrantwickMainDispForm::ShowStatus(TBrantwickMainDispForm* form, const std::string& text) {
-    form->m_StatusLabel->setText(QString::fromStdString(text));
 }
 
 void TBrantwickMainDispForm::SetOuterWidth(int width) {

@@ -12,8 +12,8 @@
 #include "link/Comm.h"
 #include "platform/MessagePump.h"
 #include "platform/PortComponent.h"
-#include "platform/ProgressBar.h"
 #include "platform/ResourceStore.h"
+#include "platform/TransferObserver.h"
 
 class QAction;
 class QFrame;
@@ -69,14 +69,18 @@ class TPortItemDelegate final : public QStyledItemDelegate {
     TPortComboBox* m_List;
 };
 
-class TQtProgressBarAdapter final : public TProgressBar {
+class TBrantwickMainDispForm;
+
+// The status line and the progress bar, as the downloads see them.
+class TFormObserver final : public TTransferObserver {
   public:
-    explicit TQtProgressBarAdapter(QProgressBar*& bar) : m_Bar(bar) {}
-    void SetRange(int32_t minimum, int32_t maximum) override;
-    void SetPosition(int32_t position) override;
+    explicit TFormObserver(TBrantwickMainDispForm& form) : m_Form(form) {}
+    void ShowStatus(const std::string& text) override;
+    void SetProgressRange(int32_t minimum, int32_t maximum) override;
+    void SetProgressPosition(int32_t position) override;
 
   private:
-    QProgressBar*& m_Bar;
+    TBrantwickMainDispForm& m_Form;
 };
 
 class TBrantwickMainDispForm : public QWidget {
@@ -96,9 +100,7 @@ class TBrantwickMainDispForm : public QWidget {
                                                QMessageBox::Icon icon,
                                                QMessageBox::StandardButtons buttons);
 
-    // The TStatusCallback of the window.
-    static void ShowStatus(TBrantwickMainDispForm* form, const std::string& text);
-    TProgressBar& ProgressBar() { return m_ProgressBarAdapter; }
+    TTransferObserver& Observer() { return m_Observer; }
 
     void ToggleVersionInfoPanel();
     void EnterBusyState();
@@ -215,5 +217,5 @@ class TBrantwickMainDispForm : public QWidget {
 
     TResourceStore& m_Resources;
     TSettings& m_Settings;
-    TQtProgressBarAdapter m_ProgressBarAdapter{m_ProgressBar};
+    TFormObserver m_Observer{*this};
 };

@@ -97,15 +97,15 @@ void TBrantwickMainDispForm::m_StartButtonClick() {
                 TFdCloser code{
                     ::open(m_WorkingDirectory.FilePath("Code.hex").c_str(), O_RDONLY | O_CLOEXEC)};
                 if (loader && code.fd >= 0)
-                    DspDownload(m_CommLink, loader.get(), code.fd, ShowStatus, this,
-                                m_WorkingDirectory.Path() + "/", &ProgressBar());
+                    DspDownload(m_CommLink, loader.get(), code.fd, Observer(),
+                                m_WorkingDirectory.Path() + "/");
                 else
                     m_StatusLabel->setText("Could not open the extracted firmware files.");
             } else {
                 TStream code(std::fopen(m_WorkingDirectory.FilePath("Code.hex").c_str(), "r"));
                 if (loader && code)
-                    FlashUpdate(m_CommLink, loader.get(), code.get(), ShowStatus, this, m_RadioType,
-                                &ProgressBar(), m_Attributes.UpgradeType == utBoot);
+                    FlashUpdate(m_CommLink, loader.get(), code.get(), Observer(), m_RadioType,
+                                m_Attributes.UpgradeType == utBoot);
                 else
                     m_StatusLabel->setText("Could not open the extracted firmware files.");
             }
@@ -206,6 +206,7 @@ void TBrantwickMainDispForm::EndSession() {
 }
 
 void TBrantwickMainDispForm::StopUpdate() {
+    StopLink(m_CommLink);
     EndSession();
     m_StatusLabel->setText(StoppedStatus);
     // The stopped update still unwinds further down the stack: a new update

@@ -36,9 +36,15 @@ struct TStatusSeen {
 };
 std::vector<TStatusSeen> g_Statuses;
 
-void RecordStatus(TBrantwickMainDispForm*, const std::string& text) {
-    g_Statuses.push_back({std::chrono::duration<double>(Clock::now() - g_Start).count(), text});
-}
+// Each status line with the time it was shown.
+class TTimedStatuses final : public TTransferObserver {
+  public:
+    void ShowStatus(const std::string& text) override {
+        g_Statuses.push_back({std::chrono::duration<double>(Clock::now() - g_Start).count(), text});
+    }
+    void SetProgressRange(int32_t, int32_t) override {}
+    void SetProgressPosition(int32_t) override {}
+};
 
 double CpuSeconds() {
     rusage usage{};
@@ -180,8 +186,8 @@ int main(int argc, char** argv) {
             pty.pump.DelayTicks(2);
             const double cpuStart = CpuSeconds();
             g_Start = Clock::now();
-            result =
-                DspDownload(pty.link, loader, objectFd, RecordStatus, nullptr, pageDir, nullptr);
+            TTimedStatuses statuses;
+            result = DspDownload(pty.link, loader, objectFd, statuses, pageDir);
             wall = std::chrono::duration<double>(Clock::now() - g_Start).count();
             cpu = CpuSeconds() - cpuStart;
         }

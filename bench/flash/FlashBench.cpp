@@ -32,8 +32,6 @@ std::FILE* ImageFile(int words) {
     return file;
 }
 
-void IgnoreStatus(TBrantwickMainDispForm*, const std::string&) {}
-
 // state.range(0): paced (1) or not; range(1): data words of the code image.
 void BM_TwoStageUpdate(benchmark::State& state) {
     const bool paced = state.range(0) != 0;
@@ -55,11 +53,12 @@ void BM_TwoStageUpdate(benchmark::State& state) {
             pty.pump.DelayTicks(2);
             const double cpuStart = CpuSeconds();
             const auto start = std::chrono::steady_clock::now();
-            BeginDownloadSession(pty.link, IgnoreStatus, nullptr, nullptr);
+            TSilentObserver observer;
+            TBlockTransfer transfer(pty.link, observer, FlashTransferPolicy);
             AddWatchdog(pty.link, DownloadWatchdogTicks);
-            result = DownloadImage(loader, false);
+            result = DownloadImage(transfer, loader, false);
             if (result == lrOk)
-                result = DownloadImage(code, true);
+                result = DownloadImage(transfer, code, true);
             const auto stop = std::chrono::steady_clock::now();
             const double seconds = std::chrono::duration<double>(stop - start).count();
             wall += seconds;

@@ -14,16 +14,20 @@ namespace {
 using K = TRadioAnswer::TKind;
 
 const std::string Ok = "";
-const std::string NoResponseText = "Communication problem during code download.";
-const std::string CancelledText = "Code download timed out or canceled by user.";
+std::string NoAnswer(const std::string& where) {
+    return "Communication problem during code download: the radio stopped answering (" + where +
+           ").";
+}
+const std::string NoAnswerPair1 = NoAnswer("Loader, pair 1");
+const std::string MismatchPair1 =
+    "Code download failed: checksum mismatch (Loader, pair 1) after 4 resends.";
+const std::string StoppedText = "Code download stopped by the operator.";
 const std::string LoaderText = "Downloading Loader code ...";
 
 class BlockTransfer : public TLinkFixture {
   protected:
-    BlockTransfer() {
-        AddWatchdog(link, DownloadWatchdogTicks);
-        BeginDownloadSession(link, RecordStatus, AsForm(statuses), &bar);
-    }
+    BlockTransfer() { AddWatchdog(link, DownloadWatchdogTicks); }
+    TBlockTransfer transfer{link, observer, FlashTransferPolicy};
 };
 
 // The blocks carry the data bytes in file order, then FF up to whole pairs.
@@ -51,11 +55,11 @@ TEST_F(BlockTransfer, SendsWholePairsOfBlocksWithFiller) {
         SetLinkMode(link, lmFramed);
         AddWatchdog(link, DownloadWatchdogTicks);
         TScriptedRadio radio(port, link);
-        TStatusLog log;
-        BeginDownloadSession(link, RecordStatus, AsForm(log), nullptr);
+        TRecordingObserver log;
+        TBlockTransfer transfer(link, log, FlashTransferPolicy);
         TImageFile image(MakeImage(row.words));
 
-        ASSERT_EQ(DownloadImage(image.get(), false), lrOk);
+        ASSERT_EQ(DownloadImage(transfer, image.get(), false), lrOk);
 
         std::vector<uint8_t> expected = ImageBytes(row.words);
         expected.resize(static_cast<size_t>(row.blocks) * 128, 0xFF);
@@ -74,13 +78,13 @@ TEST_F(BlockTransfer, SendsWholePairsOfBlocksWithFiller) {
         }
         ids.push_back(5);
         EXPECT_EQ(port.SentIds(), ids);
-        EXPECT_EQ(log, (TStatusLog{LoaderText}));
+        EXPECT_EQ(log.Statuses, (TStatusLog{LoaderText}));
     }
 }
 
 TEST_F(BlockTransfer, PairSumCoversFillerAsLittleEndianWords) {
     TImageFile image(MakeImage(0));
-    EXPECT_EQ(DownloadImage(image.get(), false), lrOk);
+    EXPECT_EQ(DownloadImage(transfer, image.get(), false), lrOk);
     EXPECT_EQ(radio.PairSums, (std::vector<uint16_t>{0xFF80}));
     EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48, 48, 6, 5}));
 }
@@ -103,10 +107,11 @@ TEST_F(BlockTransfer, ProgressMovesOnlyAfterWholeBlocks) {
         SCOPED_TRACE(row.name);
         TImageFile image(row.text);
         const int32_t maximum = static_cast<int32_t>(image.Size() / 4 + 64);
-        ASSERT_EQ(DownloadImage(image.get(), true), lrOk);
-        EXPECT_EQ(bar.Ranges.back(), (std::pair<int32_t, int32_t>{0, maximum}));
+        ASSERT_EQ(DownloadImage(transfer, image.get(), true), lrOk);
+        EXPECT_EQ(observer.Ranges.back(), (std::pair<int32_t, int32_t>{0, maximum}));
         // The first block goes when the 65th word (ninth record) arrives.
-        EXPECT_EQ(bar.Positions, (std::vector<int32_t>{0, row.weights + 64, row.weights + 128}));
+        EXPECT_EQ(observer.Positions,
+                  (std::vector<int32_t>{0, row.weights + 64, row.weights + 128}));
     }
     EXPECT_EQ(statuses.front(), "Downloading Application code ...");
 }
@@ -145,7 +150,7 @@ TEST_F(BlockTransfer, FollowsTheRadioThroughEachExchange) {
          {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0x34, 0x12})}},
          lrCancelled,
          mismatchThenEnd,
-         CancelledText},
+         MismatchPair1},
         {"49 answering the announcement starts the download",
          SumIs1234,
          {{TRadioTurn::Announce, 0, Answer(K::Plain49)}},
@@ -169,26 +174,26 @@ TEST_F(BlockTransfer, FollowsTheRadioThroughEachExchange) {
          {{TRadioTurn::FirstBlock, 0, Answer(K::Plain49)}},
          lrNoResponse,
          {47, 48},
-         NoResponseText},
+         NoAnswerPair1},
         {"49 in place of the sum counts as a mismatch",
          twoPairs,
          {{TRadioTurn::SecondBlock, 0, Answer(K::Plain49)}},
          lrCancelled,
          mismatch,
-         CancelledText},
+         MismatchPair1},
         {"49 in place of the sum mismatches even a pair summing to 0000",
          SumIs0000,
          {{TRadioTurn::SecondBlock, 0, Answer(K::Plain49)}},
          lrCancelled,
          mismatchThenEnd,
-         CancelledText},
+         MismatchPair1},
         {"mismatch: four resends, nothing awaited after the last",
          twoPairs,
          {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0, 0})},
           {TRadioTurn::Resend, 3, Answer(K::Silent)}},
          lrCancelled,
          mismatch,
-         CancelledText},
+         MismatchPair1},
         {"verify failure after a pair",
          twoPairs,
          {{TRadioTurn::Verdict, 0, Answer(K::Verify49, {0x00, 0x01, 0x2A, 0xF0})}},
@@ -213,44 +218,44 @@ TEST_F(BlockTransfer, FollowsTheRadioThroughEachExchange) {
          {{TRadioTurn::Announce, 0, Answer(K::Silent)}},
          lrNoResponse,
          {47},
-         NoResponseText},
+         NoAnswer("Loader, start")},
         {"silent after a pair's first block",
          twoPairs,
          {{TRadioTurn::FirstBlock, 0, Answer(K::Silent)}},
          lrNoResponse,
          {47, 48},
-         NoResponseText},
+         NoAnswerPair1},
         {"silent at the sum wait",
          twoPairs,
          {{TRadioTurn::SecondBlock, 0, Answer(K::Silent)}},
          lrNoResponse,
          {47, 48, 48},
-         NoResponseText},
+         NoAnswerPair1},
         {"silent after the verdict",
          twoPairs,
          {{TRadioTurn::Verdict, 0, Answer(K::Silent)}},
          lrNoResponse,
          {47, 48, 48, 6},
-         NoResponseText},
+         NoAnswerPair1},
         {"silent after a resend",
          twoPairs,
          {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0, 0})},
           {TRadioTurn::Resend, 0, Answer(K::Silent)}},
          lrNoResponse,
          {47, 48, 48, 7, 48},
-         NoResponseText},
+         NoAnswerPair1},
         {"silent at the filler pair's sum wait: message 5 still goes out",
          SumIs1234,
          {{TRadioTurn::SecondBlock, 0, Answer(K::Silent)}},
          lrNoResponse,
          {47, 48, 48, 5},
-         NoResponseText},
+         NoAnswerPair1},
         {"Stop during a quiet wait closes the port under it",
          twoPairs,
          {{TRadioTurn::SecondBlock, 0, Answer(K::Stop)}},
          lrNoResponse,
          {47, 48, 48},
-         NoResponseText},
+         StoppedText},
     };
     for (const TBehaviourRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -265,18 +270,18 @@ TEST_F(BlockTransfer, FollowsTheRadioThroughEachExchange) {
         AddWatchdog(link, DownloadWatchdogTicks);
         TScriptedRadio radio(port, link);
         radio.Overrides = row.overrides;
-        TStatusLog log;
-        BeginDownloadSession(link, RecordStatus, AsForm(log), nullptr);
+        TRecordingObserver log;
+        TBlockTransfer transfer(link, log, FlashTransferPolicy);
         TImageFile image(row.image);
 
-        EXPECT_EQ(DownloadImage(image.get(), false), row.result);
+        EXPECT_EQ(DownloadImage(transfer, image.get(), false), row.result);
         EXPECT_EQ(port.SentIds(), row.sentIds);
         TStatusLog expected;
         if (row.sentIds.size() > 1 || row.result == lrOk)
             expected.push_back(LoaderText);
         if (!row.lastStatus.empty())
             expected.push_back(row.lastStatus);
-        EXPECT_EQ(log, expected);
+        EXPECT_EQ(log.Statuses, expected);
     }
 }
 
@@ -316,7 +321,7 @@ TEST_F(BlockTransfer, OverLongLineFailsTheImage) {
         SCOPED_TRACE(row.name);
         port.Sent.clear();
         statuses.clear();
-        BeginDownloadSession(link, RecordStatus, AsForm(statuses), &bar);
+        TBlockTransfer transfer(link, observer, FlashTransferPolicy);
         std::FILE* file = nullptr;
         if (row.pipe) {
             int fds[2];
@@ -331,7 +336,7 @@ TEST_F(BlockTransfer, OverLongLineFailsTheImage) {
         }
         ASSERT_NE(file, nullptr);
 
-        EXPECT_EQ(DownloadImage(file, row.isApplication), lrRecordTooLong);
+        EXPECT_EQ(DownloadImage(transfer, file, row.isApplication), lrRecordTooLong);
         EXPECT_EQ(port.SentIds(), row.sentIds);
         EXPECT_EQ(statuses, row.statuses);
         std::fclose(file);
@@ -341,7 +346,7 @@ TEST_F(BlockTransfer, OverLongLineFailsTheImage) {
 TEST_F(BlockTransfer, ResendsThePairsSecondBlock) {
     radio.Overrides = {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0, 0})}};
     TImageFile image(MakeImage(128));
-    EXPECT_EQ(DownloadImage(image.get(), false), lrCancelled);
+    EXPECT_EQ(DownloadImage(transfer, image.get(), false), lrCancelled);
     ASSERT_EQ(radio.Blocks.size(), 6u);
     for (size_t i = 2; i < radio.Blocks.size(); ++i)
         EXPECT_EQ(radio.Blocks[i], radio.Blocks[1]) << "resend " << i - 1;
@@ -349,17 +354,17 @@ TEST_F(BlockTransfer, ResendsThePairsSecondBlock) {
 }
 
 TEST_F(BlockTransfer, StoppedLinkEndsAtTheFirstWait) {
-    SetActive(link, false);
+    StopLink(link);
     TImageFile image(MakeImage(10));
-    EXPECT_EQ(DownloadImage(image.get(), false), lrCancelled);
+    EXPECT_EQ(DownloadImage(transfer, image.get(), false), lrCancelled);
     EXPECT_EQ(port.SentIds(), (std::vector<int>{47}));
-    EXPECT_EQ(statuses, (TStatusLog{CancelledText}));
+    EXPECT_EQ(statuses, (TStatusLog{StoppedText}));
 }
 
 TEST_F(BlockTransfer, ReadsOnFromTheFilesPosition) {
     TImageFile image(MakeImage(64) + MakeImage(1));
-    ASSERT_EQ(DownloadImage(image.get(), false), lrOk);
-    ASSERT_EQ(DownloadImage(image.get(), false), lrOk);
+    ASSERT_EQ(DownloadImage(transfer, image.get(), false), lrOk);
+    ASSERT_EQ(DownloadImage(transfer, image.get(), false), lrOk);
     ASSERT_EQ(radio.Blocks.size(), 4u);
     std::vector<uint8_t> second = ImageBytes(1);
     second.resize(128, 0xFF);

@@ -10,6 +10,7 @@
 #include "link/Comm.h"
 #include "tests/download/SampleImage.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/RecordingObserver.h"
 
 // What the radio does at one of its turns in the block exchange.
 enum class TRadioTurn { Announce, FirstBlock, SecondBlock, Verdict, Resend };
@@ -118,7 +119,7 @@ class TScriptedRadio {
         case K::Stop:
             // The operator's Stop: clear Active, then close the port.
             m_Port.At(m_Port.Now() + 100, [this] {
-                SetActive(m_Link, false);
+                StopLink(m_Link);
                 CloseLink(m_Link);
             });
             break;
@@ -136,26 +137,7 @@ class TScriptedRadio {
     int m_Seen[5] = {};
 };
 
-class TRecordingBar final : public TProgressBar {
-  public:
-    void SetRange(int32_t minimum, int32_t maximum) override {
-        Ranges.emplace_back(minimum, maximum);
-        Positions.clear();
-    }
-    void SetPosition(int32_t position) override { Positions.push_back(position); }
-    std::vector<std::pair<int32_t, int32_t>> Ranges;
-    std::vector<int32_t> Positions; // since the last SetRange
-};
-
-// The status callback hands back the window pointer untouched; the tests pass
-// their own log in its place.
 using TStatusLog = std::vector<std::string>;
-inline TBrantwickMainDispForm* AsForm(TStatusLog& log) {
-    return reinterpret_cast<TBrantwickMainDispForm*>(&log);
-}
-inline void RecordStatus(TBrantwickMainDispForm* form, const std::string& text) {
-    reinterpret_cast<TStatusLog*>(form)->push_back(text);
-}
 
 // An S-record file on disk, read from its start.
 class TImageFile {
@@ -196,6 +178,6 @@ class TLinkFixture : public ::testing::Test {
     TFakePort port;
     TCommLink link;
     TScriptedRadio radio{port, link};
-    TRecordingBar bar;
-    TStatusLog statuses;
+    TRecordingObserver observer;
+    TStatusLog& statuses = observer.Statuses;
 };

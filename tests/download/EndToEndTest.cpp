@@ -30,10 +30,10 @@ TUpdateRun RunUpdate(const TScratchDir& dir, const std::vector<std::string>& fau
     {
         TPtyLink pty(radio.Device);
         EXPECT_TRUE(pty.opened);
-        TRecordingBar bar;
+        TRecordingObserver observer;
         // Radio type 1: the shortest erase pause.
-        run.result = FlashUpdate(pty.link, loader.get(), code.get(), RecordStatus,
-                                 AsForm(run.statuses), 1, &bar, false);
+        run.result = FlashUpdate(pty.link, loader.get(), code.get(), observer, 1, false);
+        run.statuses = observer.Statuses;
     }
     if (run.result == lrOk)
         EXPECT_EQ(radio.Wait(5000), 0) << "the radio ends after the code image";
@@ -75,7 +75,7 @@ TEST(FlashEndToEnd, RadioFaultsEndTheUpdateWithTheirMessage) {
         {"wrong sum for the first pair",
          {"--wrong-sum-at", "1"},
          lrCancelled,
-         "Code download timed out or canceled by user."},
+         "Code download failed: checksum mismatch (Loader, pair 1) after 4 resends."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

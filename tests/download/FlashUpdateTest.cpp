@@ -20,8 +20,7 @@ const std::string Erase80 = "Erasing flash (80 seconds)...";
 class FlashUpdateTest : public TLinkFixture {
   protected:
     TLinkResult Run(int radioType, bool boot) {
-        return FlashUpdate(link, loader.get(), code.get(), RecordStatus, AsForm(statuses),
-                           radioType, &bar, boot);
+        return FlashUpdate(link, loader.get(), code.get(), observer, radioType, boot);
     }
     TImageFile loader{MakeImage(100)};
     TImageFile code{MakeImage(300)};
@@ -52,19 +51,17 @@ TEST_F(FlashUpdateTest, PausesForTheEraseByTheFirstMatchingRule) {
         SetLinkMode(link, lmFramed);
         port.OnTriggerTimer = [&](int) { WatchdogExpired(link); };
         TScriptedRadio radio(port, link);
-        TStatusLog log;
+        TRecordingObserver log;
         TImageFile loader(MakeImage(1));
         TImageFile code(MakeImage(1));
 
-        EXPECT_EQ(FlashUpdate(link, loader.get(), code.get(), RecordStatus, AsForm(log),
-                              row.radioType, nullptr, row.boot),
-                  lrOk);
+        EXPECT_EQ(FlashUpdate(link, loader.get(), code.get(), log, row.radioType, row.boot), lrOk);
         EXPECT_EQ(port.Delays, (std::vector<int32_t>{row.ticks}));
         TStatusLog expected = {Preparing, LoaderText};
         if (!row.text.empty())
             expected.push_back(row.text);
         expected.insert(expected.end(), {CodeText, Finished});
-        EXPECT_EQ(log, expected);
+        EXPECT_EQ(log.Statuses, expected);
         EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48, 48, 6, 5, 47, 48, 48, 6, 5}));
         EXPECT_EQ(link.WatchdogHandle, NoWatchdog) << "the watchdog is removed at the end";
     }
@@ -73,19 +70,20 @@ TEST_F(FlashUpdateTest, PausesForTheEraseByTheFirstMatchingRule) {
 TEST_F(FlashUpdateTest, RestartsTheBarForTheCode) {
     ASSERT_EQ(Run(4, false), lrOk);
     // The code image: 300 words, 38 records of weight 3, six blocks.
-    EXPECT_EQ(bar.Ranges, (std::vector<std::pair<int32_t, int32_t>>{
-                              {0, static_cast<int32_t>(loader.Size() / 4 + 64)},
-                              {0, static_cast<int32_t>(code.Size() / 4 + 64)}}));
-    EXPECT_EQ(bar.Positions.front(), 0);
-    EXPECT_EQ(bar.Positions.back(), 38 * 3 + 6 * 64);
+    EXPECT_EQ(observer.Ranges, (std::vector<std::pair<int32_t, int32_t>>{
+                                   {0, static_cast<int32_t>(loader.Size() / 4 + 64)},
+                                   {0, static_cast<int32_t>(code.Size() / 4 + 64)}}));
+    EXPECT_EQ(observer.Positions.front(), 0);
+    EXPECT_EQ(observer.Positions.back(), 38 * 3 + 6 * 64);
     EXPECT_EQ(radio.Blocks.size(), 2u + 6u);
 }
 
 TEST_F(FlashUpdateTest, LoaderFailureEndsTheUpdate) {
     radio.Overrides = {{TRadioTurn::FirstBlock, 0, Answer(K::Silent)}};
     EXPECT_EQ(Run(5, false), lrNoResponse);
-    EXPECT_EQ(statuses,
-              (TStatusLog{Preparing, LoaderText, "Communication problem during code download."}));
+    EXPECT_EQ(statuses, (TStatusLog{Preparing, LoaderText,
+                                    "Communication problem during code download: the radio stopped "
+                                    "answering (Loader, pair 1)."}));
     EXPECT_TRUE(port.Delays.empty());
     EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48}));
     EXPECT_EQ(link.WatchdogHandle, NoWatchdog);
@@ -102,13 +100,12 @@ TEST_F(FlashUpdateTest, CodeFailureShowsItsMessageLast) {
 TEST_F(FlashUpdateTest, OverLongCodeLineEndsTheUpdate) {
     TImageFile longCode("S00600004844521B\r\nS3FF00000000" + std::string(500, '0') + "00\r\n" +
                         MakeImage(10));
-    EXPECT_EQ(FlashUpdate(link, loader.get(), longCode.get(), RecordStatus, AsForm(statuses), 4,
-                          &bar, false),
-              lrRecordTooLong);
-    EXPECT_EQ(statuses, (TStatusLog{Preparing, LoaderText, Erase40,
-                                    "Code file has a record too long to send (line 2)."}));
-    // The loader went out whole; of the code, nothing.
-    EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48, 48, 6, 5}));
+    EXPECT_EQ(FlashUpdate(link, loader.get(), longCode.get(), observer, 4, false), lrRecordTooLong);
+    EXPECT_EQ(statuses,
+              (TStatusLog{Preparing, "Code file has a record too long to send (line 2)."}));
+    // Found before the loader: the radio is neither loaded nor erased.
+    EXPECT_TRUE(port.SentIds().empty());
+    EXPECT_TRUE(port.Delays.empty());
     EXPECT_EQ(link.WatchdogHandle, NoWatchdog);
 }
 
@@ -122,7 +119,7 @@ TEST_F(FlashUpdateTest, NoWatchdogNoUpdate) {
 TEST_F(FlashUpdateTest, StopDuringThePauseEndsTheCodeDownload) {
     // Ten seconds into the 80-second pause.
     port.At(10'000 + 200, [this] {
-        SetActive(link, false);
+        StopLink(link);
         CloseLink(link);
     });
     EXPECT_EQ(Run(6, false), lrCancelled);
@@ -130,7 +127,7 @@ TEST_F(FlashUpdateTest, StopDuringThePauseEndsTheCodeDownload) {
     EXPECT_EQ(port.Now(), 10'000 + 200) << "Stop ends the pause there";
     // The code's announcement goes nowhere and its first wait ends at once.
     EXPECT_EQ(statuses, (TStatusLog{Preparing, LoaderText, Erase80,
-                                    "Code download timed out or canceled by user."}));
+                                    "Code download stopped by the operator."}));
     EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48, 48, 6, 5}));
 }
 

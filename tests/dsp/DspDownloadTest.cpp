@@ -111,13 +111,16 @@ struct TDspRadio {
     }
 };
 
-struct TRecordingBar final : TProgressBar {
+// Every range and position in order, across ranges.
+struct TRecordingBar final : TTransferObserver {
     std::vector<std::pair<int32_t, int32_t>> ranges;
     std::vector<int32_t> positions;
-    void SetRange(int32_t minimum, int32_t maximum) override {
+    std::vector<std::string> statuses;
+    void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+    void SetProgressRange(int32_t minimum, int32_t maximum) override {
         ranges.emplace_back(minimum, maximum);
     }
-    void SetPosition(int32_t position) override { positions.push_back(position); }
+    void SetProgressPosition(int32_t position) override { positions.push_back(position); }
 };
 
 // An S3 line carrying these words, low byte first, as the loader holds them.
@@ -169,9 +172,9 @@ std::vector<uint8_t> Padded(std::vector<uint8_t> bytes) {
 }
 
 const char* const Finished = "Download finished";
-const char* const LoaderCommProblem = "Communication problem during DSP download.";
-const char* const TimedOut = "DSP download timed out or canceled by user.";
-const char* const MismatchText = "DSP download failed: the radio reported a checksum mismatch.";
+const std::string NoAnswer =
+    "Communication problem during DSP download: the radio stopped answering";
+const std::string MismatchText = "DSP download failed: the radio reported a checksum mismatch";
 
 class DspDownloadTest : public ::testing::Test {
   protected:
@@ -180,8 +183,9 @@ class DspDownloadTest : public ::testing::Test {
     TTempDir dir;
     TDspRadio radio{&port};
     TRecordingBar bar;
-    std::vector<std::string> statuses;
+    std::vector<std::string>& statuses = bar.statuses;
     std::string pageDirectory;
+    TTransferFailure failure;
 
     void SetUp() override {
         InitCommLink(link, port);
@@ -195,10 +199,6 @@ class DspDownloadTest : public ::testing::Test {
         std::filesystem::create_directory(pageDirectory);
     }
 
-    static void Status(TBrantwickMainDispForm* form, const std::string& text) {
-        reinterpret_cast<DspDownloadTest*>(form)->statuses.push_back(text);
-    }
-
     TLinkResult Run(const std::string& loader, const TCoffFile& object) {
         const std::string loaderPath =
             dir.Write("Loader.hex", std::vector<uint8_t>(loader.begin(), loader.end()));
@@ -208,8 +208,7 @@ class DspDownloadTest : public ::testing::Test {
         EXPECT_NE(loaderFile, nullptr);
         EXPECT_GE(objectFd, 0);
         const TLinkResult result =
-            DspDownload(link, loaderFile, objectFd, &Status,
-                        reinterpret_cast<TBrantwickMainDispForm*>(this), pageDirectory, &bar);
+            DspDownload(link, loaderFile, objectFd, bar, pageDirectory, &failure);
         std::fclose(loaderFile);
         close(objectFd);
         return result;
@@ -229,7 +228,7 @@ class DspDownloadTest : public ::testing::Test {
         port.Sent.clear();
         radio = TDspRadio{&port};
         bar = TRecordingBar{};
-        statuses.clear();
+        failure = {};
         SetActive(link, true);
     }
 
@@ -319,9 +318,7 @@ TEST_F(DspDownloadTest, OverLongLoaderLineFailsBeforeAnythingIsSent) {
     ASSERT_NE(loaderFile, nullptr);
     const std::string objectPath = dir.Write("Code.hex", BuildCoff(OnPages({{0, 8}})));
     const int objectFd = open(objectPath.c_str(), O_RDONLY);
-    EXPECT_EQ(DspDownload(link, loaderFile, objectFd, &Status,
-                          reinterpret_cast<TBrantwickMainDispForm*>(this), pageDirectory, &bar),
-              lrRecordTooLong);
+    EXPECT_EQ(DspDownload(link, loaderFile, objectFd, bar, pageDirectory), lrRecordTooLong);
     std::fclose(loaderFile);
     close(objectFd);
     EXPECT_THAT(port.SentIds(), ElementsAre(47, 48));
@@ -342,11 +339,12 @@ TEST_F(DspDownloadTest, ChecksumMismatchGoesOnButFailsTheDownload) {
         const char* name;
         int wrongSumPair;
         bool sumAs49;
+        std::string where; // the first pair that mismatched
     };
     const Row rows[] = {
-        {"wrong sum for the loader's pair", 0, false},
-        {"wrong sum for the page's second pair", 2, false},
-        {"message 49 in place of the sum", -1, true},
+        {"wrong sum for the loader's pair", 0, false, "Loader, pair 1"},
+        {"wrong sum for the page's second pair", 2, false, "page 1 of 1, pair 2"},
+        {"message 49 in place of the sum", -1, true, "Loader, pair 1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -366,7 +364,8 @@ TEST_F(DspDownloadTest, ChecksumMismatchGoesOnButFailsTheDownload) {
         EXPECT_EQ(Count(5), 2);
         EXPECT_EQ(ids.back(), 5);
         EXPECT_FALSE(Shown(Finished));
-        EXPECT_EQ(LastStatus(), MismatchText);
+        EXPECT_EQ(LastStatus(), MismatchText + (" (" + row.where + ")."));
+        EXPECT_EQ(failure.Kind, fkChecksum);
     }
 }
 
@@ -385,7 +384,7 @@ TEST_F(DspDownloadTest, Message49AcknowledgesABlockOnlyWithoutPayload) {
     // message 5 follows whatever the outcome.
     EXPECT_THAT(port.SentIds(), ElementsAre(47, 48, 5));
     EXPECT_GE(port.Now() - start, DownloadWatchdogTicks * TickMilliseconds);
-    EXPECT_EQ(LastStatus(), LoaderCommProblem);
+    EXPECT_EQ(LastStatus(), NoAnswer + " (Loader, pair 1).");
 }
 
 TEST_F(DspDownloadTest, WatchdogDuringTheLoaderEndsBeforeThePages) {
@@ -394,19 +393,21 @@ TEST_F(DspDownloadTest, WatchdogDuringTheLoaderEndsBeforeThePages) {
     EXPECT_THAT(port.SentIds(), ElementsAre(47, 48, 48, 6, 48));
     EXPECT_EQ(Count(5), 0);
     EXPECT_EQ(Count(1), 0);
-    EXPECT_EQ(statuses,
-              (std::vector<std::string>{"Downloading Loader code...", LoaderCommProblem}));
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Downloading Loader code...",
+                                                  NoAnswer + " (Loader, pair 2)."}));
 }
 
 TEST_F(DspDownloadTest, WatchdogDuringAPageStillClosesThePage) {
     radio.silentAfterBlocks = 2 + 3; // loader pair, then three blocks of page 0
-    EXPECT_EQ(Run(LoaderOf(Words(8, 9)), OnPages({{0, 1000}, {5, 8}})), lrCancelled);
+    // The radio went quiet: reported as such, not as a Stop.
+    EXPECT_EQ(Run(LoaderOf(Words(8, 9)), OnPages({{0, 1000}, {5, 8}})), lrNoResponse);
     const std::vector<int> ids = port.SentIds();
     EXPECT_EQ(Count(48), 5);
     EXPECT_EQ(ids.back(), 11);
     EXPECT_EQ(Count(5), 1); // the loader's, none at the end
     EXPECT_FALSE(Shown("Downloading page 2 of 2 from input DSP file ..."));
-    EXPECT_EQ(LastStatus(), TimedOut);
+    EXPECT_EQ(LastStatus(), NoAnswer + " (page 1 of 2, pair 2).");
+    EXPECT_EQ(failure.Kind, fkNoResponse);
 }
 
 TEST_F(DspDownloadTest, UsedPagesGoOutInPageOrderAndAreNumbered) {

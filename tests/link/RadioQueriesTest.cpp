@@ -110,7 +110,7 @@ const std::vector<int> All = {35, 30, 28, 26, 24, 56, 58};
 TEST(RadioQueries, QueryVersionInfo) {
     struct Row {
         const char* name;
-        RadioType type;
+        uint8_t type;
         bool wantTpx;
         TRadio radio;
         TLinkResult result;
@@ -228,7 +228,7 @@ TEST(RadioQueries, NoWatchdogMeansNothingSent) {
 TEST(RadioQueries, QueryBootLoadVersion) {
     struct Row {
         const char* name;
-        RadioType type;
+        uint8_t type;
         TRadio radio;
         TLinkResult result;
         Bytes version;

@@ -222,9 +222,9 @@ TEST_F(TMainForm, AttributeRecordsThatCannotBeShownAsStored) {
 TEST_F(TMainForm, BusyAndIdleStatesLeaveStatusAndProgressAlone) {
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
-    TBrantwickMainDispForm::ShowStatus(form.get(), "Download finished.");
-    form->ProgressBar().SetRange(0, 40);
-    form->ProgressBar().SetPosition(40);
+    form->Observer().ShowStatus("Download finished.");
+    form->Observer().SetProgressRange(0, 40);
+    form->Observer().SetProgressPosition(40);
 
     form->EnterBusyState();
     EXPECT_EQ(form->m_StartButton->text(), "&Stop");

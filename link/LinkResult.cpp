@@ -1,0 +1,46 @@
+#include "link/LinkResult.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string Hex8(uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+std::string At(const std::string& where) {
+    return where.empty() ? std::string() : " (" + where + ")";
+}
+
+} // namespace
+
+std::string FailureText(const TTransferFailure& failure) {
+    // The flash download speaks of "code", as its status lines always have.
+    const std::string download = failure.Download.empty() ? "Code" : failure.Download;
+    const std::string lower = download == "Code" ? "code" : download;
+    switch (failure.Kind) {
+    case fkNone:
+        return {};
+    case fkStopped:
+        return download + " download stopped by the operator.";
+    case fkNoResponse:
+        return "Communication problem during " + lower + " download: the radio stopped answering" +
+               At(failure.Where) + ".";
+    case fkChecksum:
+        if (failure.Resends > 0)
+            return download + " download failed: checksum mismatch" + At(failure.Where) +
+                   " after " + std::to_string(failure.Resends) + " resends.";
+        return download + " download failed: the radio reported a checksum mismatch" +
+               At(failure.Where) + ".";
+    case fkVerify:
+        return "Flash Verify failed at address: 0x" + Hex8(failure.Address);
+    case fkPort:
+        return "COM port error on " + (failure.Device.empty() ? "the port" : failure.Device) +
+               (failure.Reason.empty() ? "" : ": " + failure.Reason) + ".";
+    case fkFile:
+        return failure.Reason;
+    }
+    return {};
+}
