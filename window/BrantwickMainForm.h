@@ -100,6 +100,9 @@ class TBrantwickMainDispForm : public QWidget {
     TProgressBar& ProgressBar() { return m_ProgressBarAdapter; }
 
     void ToggleVersionInfoPanel();
+    // False while the settings file cannot be relied on; then says so in a box
+    // naming the file and the fault, and in the status line.
+    bool CheckSettingsFile();
     void EnterBusyState();
     void EnterIdleState();
 

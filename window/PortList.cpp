@@ -117,6 +117,10 @@ void TBrantwickMainDispForm::m_ComportComboBoxChange(int index) {
 bool TBrantwickMainDispForm::OpenPort() {
     ProbePorts();
     const int n = m_ComportComboBox->currentIndex() + 1;
+    if (const QString refused = PortBindingForCom(n, m_Settings).Problem; !refused.isEmpty()) {
+        ShowMessageBox(refused, "COM Port", QMessageBox::Critical, QMessageBox::Ok);
+        return false;
+    }
     if (n < 1 || n > PortCount || m_PortOpenState[n - 1] != psAvailable) {
         ShowMessageBox("Selected COM port is in use or not available.", "COM Port",
                        QMessageBox::Critical, QMessageBox::Ok);

@@ -50,6 +50,8 @@ void TBrantwickMainDispForm::m_StartButtonClick() {
         m_StartButton->setEnabled(false);
         return;
     }
+    if (!CheckSettingsFile())
+        return;
 
     std::unique_ptr<TCodeDownPassDispDlg> dialog = std::make_unique<TCodeDownPassDispDlg>(this);
     CodeDownPassDispDlg = dialog.get();
