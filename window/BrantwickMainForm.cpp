@@ -14,6 +14,9 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "platform/qt/PortMap.h"
+#include "platform/qt/Settings.h"
+
 #ifndef BRANTWICK_VERSION
 #define BRANTWICK_VERSION "0"
 #endif
@@ -60,6 +63,7 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
     m_RadioType =
         IntendedRadioType(m_Attributes.Series, m_Attributes.Branch, m_Attributes.Platform == 0);
     ProbePorts();
+    CheckSettingsFile();
     if (m_Attributes.UpgradeType == utApplicationBoot) {
         m_UpgradeTypeLabel->show();
         m_ApplicationRadioButton->show();
@@ -221,7 +225,9 @@ void TBrantwickMainDispForm::InitControls(const QString& executablePath) {
     m_ComportComboBox->clear();
     for (int n = 1; n <= PortCount; ++n) {
         m_ComportComboBox->addItem(QString("COM %1").arg(n));
-        m_ComportComboBox->setItemData(n - 1, DevicePath(n), Qt::ToolTipRole);
+        const TPortBinding binding = PortBindingForCom(n, m_Settings);
+        m_ComportComboBox->setItemData(
+            n - 1, binding.Problem.isEmpty() ? binding.Device : binding.Problem, Qt::ToolTipRole);
     }
     m_ComportComboBox->setCurrentIndex(0);
 
@@ -255,6 +261,18 @@ TBrantwickMainDispForm::ShowMessageBox(const QString& text, const QString& capti
         return MessageBoxHook(text, caption, icon, buttons);
     QMessageBox box(icon, caption, text, buttons, this);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+bool TBrantwickMainDispForm::CheckSettingsFile() {
+    const QString problem = m_Settings.Problem();
+    if (problem.isEmpty())
+        return true;
+    m_StatusLabel->setText("Settings file unusable; default port map in use.");
+    ShowMessageBox("The settings file cannot be used:\n" + problem +
+                       "\n\nNo update can start until it is repaired. Retrieve uses the default "
+                       "port map.",
+                   "Settings", QMessageBox::Critical, QMessageBox::Ok);
+    return false;
 }
 
 void TBrantwickMainDispForm::SetOuterWidth(int width) {

@@ -103,6 +103,9 @@ class TBrantwickMainDispForm : public QWidget {
     TTransferObserver& Observer() { return m_Observer; }
 
     void ToggleVersionInfoPanel();
+    // False while the settings file cannot be relied on; then says so in a box
+    // naming the file and the fault, and in the status line.
+    bool CheckSettingsFile();
     void EnterBusyState();
     void EnterIdleState();
 

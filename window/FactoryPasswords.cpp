@@ -1,5 +1,6 @@
 #include "window/FactoryPasswords.h"
 
+#include <QByteArrayView>
 #include <charconv>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -78,8 +79,8 @@ std::string MakePasswordDigest(const std::string& password, std::span<const uint
            Base64(hash);
 }
 
-bool PasswordMatchesDigest(const std::string& password, const std::string& digest) {
-    std::string_view rest = digest;
+bool ParsePasswordDigest(std::string_view text, TPasswordDigest& digest) {
+    std::string_view rest = text;
     if (NextField(rest) != Scheme)
         return false;
     const std::string_view count = NextField(rest);
@@ -90,16 +91,37 @@ bool PasswordMatchesDigest(const std::string& password, const std::string& diges
         iterations > MaxPasswordDigestIterations)
         return false;
     std::vector<uint8_t> salt;
-    std::vector<uint8_t> expected;
+    std::vector<uint8_t> hash;
     if (!FromBase64(NextField(rest), salt) || salt.empty())
         return false;
     const std::string_view hashText = NextField(rest);
-    if (!rest.empty() || !FromBase64(hashText, expected) || expected.size() != HashBytes)
+    if (!rest.empty() || !FromBase64(hashText, hash) || hash.size() != HashBytes)
+        return false;
+    digest = {iterations, std::move(salt), std::move(hash)};
+    return true;
+}
+
+bool PasswordMatchesDigest(const std::string& password, const std::string& digest) {
+    TPasswordDigest fields;
+    if (!ParsePasswordDigest(digest, fields))
         return false;
     uint8_t hash[HashBytes];
-    if (!Derive(password, salt, iterations, hash))
+    if (!Derive(password, fields.Salt, fields.Iterations, hash))
         return false;
-    return CRYPTO_memcmp(hash, expected.data(), HashBytes) == 0;
+    return CRYPTO_memcmp(hash, fields.Hash.data(), HashBytes) == 0;
+}
+
+std::string PasswordProblem(const std::string& password) {
+    // The dialog trims what is typed, so a password with outer blanks could
+    // never be entered.
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    if (password.empty() || blank(password.front()) || blank(password.back()))
+        return "A password must not be empty nor begin or end with a blank";
+    if (password.size() > MaxPasswordBytes)
+        return "A password must not be longer than " + std::to_string(MaxPasswordBytes) + " bytes";
+    if (!QByteArrayView(password.data(), static_cast<qsizetype>(password.size())).isValidUtf8())
+        return "A password must be UTF-8 text, as the dialog's field holds it";
+    return {};
 }
 
 const char* PasswordSettingFor(bool bootUpdate) {
@@ -114,14 +136,30 @@ std::string ExpectedPasswordDigest(TSettings& settings, const char* setting) {
 }
 
 bool FactoryPasswordAccepted(TSettings& settings, bool bootUpdate, const std::string& entered) {
+    // A damaged file would otherwise read as one without the setting, and the
+    // shipped password would work again.
+    if (!settings.Problem().isEmpty())
+        return false;
     return PasswordMatchesDigest(entered,
                                  ExpectedPasswordDigest(settings, PasswordSettingFor(bootUpdate)));
 }
 
-bool StoreFactoryPassword(TSettings& settings, const char* setting, const std::string& password) {
+bool StoreFactoryPassword(TSettings& settings, const char* setting, const std::string& password,
+                          std::string* error) {
+    const auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (const std::string problem = PasswordProblem(password); !problem.empty())
+        return fail(problem);
+    if (const QString problem = settings.Problem(); !problem.isEmpty())
+        return fail("The settings file is damaged and is left as it is: " + problem.toStdString());
     const std::string digest = MakePasswordDigest(password);
     if (digest.empty())
-        return false;
-    settings.SetValue(QString::fromLatin1(setting), QString::fromStdString(digest));
+        return fail("Could not make the digest");
+    QString written;
+    if (!settings.SetValue(QString::fromLatin1(setting), QString::fromStdString(digest), &written))
+        return fail("The password did not reach the settings file: " + written.toStdString());
     return true;
 }

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class TSettings;
 
@@ -22,16 +24,35 @@ inline constexpr int PasswordDigestIterations = 310000;
 // Refuses to work through a setting that asks for absurd effort.
 inline constexpr int MaxPasswordDigestIterations = 10000000;
 
+// The dialog's edit holds text: a password that is not UTF-8 or longer than
+// this could never be typed into it.
+inline constexpr size_t MaxPasswordBytes = 256;
+
+// Why `password` cannot be a factory password, or empty.
+std::string PasswordProblem(const std::string& password);
+
 // A fresh random salt. Empty on failure of the random source.
 std::string MakePasswordDigest(const std::string& password);
 std::string MakePasswordDigest(const std::string& password, std::span<const uint8_t> salt,
                                int iterations);
+// The fields of a digest text.
+struct TPasswordDigest {
+    int Iterations = 0;
+    std::vector<uint8_t> Salt;
+    std::vector<uint8_t> Hash;
+};
+// False for a digest that is not well formed.
+bool ParsePasswordDigest(std::string_view text, TPasswordDigest& digest);
 // False for a digest that is not well formed.
 bool PasswordMatchesDigest(const std::string& password, const std::string& digest);
 
 // The setting a Start press checks against.
 const char* PasswordSettingFor(bool bootUpdate);
 std::string ExpectedPasswordDigest(TSettings& settings, const char* setting);
+// False while the settings cannot be relied on, whatever was entered.
 bool FactoryPasswordAccepted(TSettings& settings, bool bootUpdate, const std::string& entered);
-// False (and nothing written) when no digest could be made.
-bool StoreFactoryPassword(TSettings& settings, const char* setting, const std::string& password);
+// False, with the reason in `error`, when the password is refused, the
+// settings file is damaged (rewriting it would lose what QSettings could not
+// read), or the digest did not reach the file.
+bool StoreFactoryPassword(TSettings& settings, const char* setting, const std::string& password,
+                          std::string* error = nullptr);

@@ -94,13 +94,18 @@ void TBrantwickMainDispForm::ProbePorts() {
     // The probe does not repaint the list; hover reads the tooltips afresh.
     const QSignalBlocker quiet(m_ComportComboBox->model());
     for (int n = 1; n <= PortCount; ++n) {
-        const QString path = DevicePath(n);
+        const TPortBinding binding = PortBindingForCom(n, m_Settings);
+        const QString& path = binding.Device;
         const TPortProbe probe = ProbePort(path.toStdString());
-        const TPortState state = probe.State == dsAvailable ? psAvailable : psNotAvailable;
+        const TPortState state =
+            binding.Problem.isEmpty() && probe.State == dsAvailable ? psAvailable : psNotAvailable;
         m_PortDisplayState[n - 1] = state;
         m_PortOpenState[n - 1] = state;
-        const QString problem =
-            state == psAvailable ? QString() : path + ": " + QString::fromStdString(probe.Reason);
+        // A refused binding has no device to probe: its refusal is the reason.
+        const QString problem = state == psAvailable ? QString()
+                                : !binding.Problem.isEmpty()
+                                    ? binding.Problem
+                                    : path + ": " + QString::fromStdString(probe.Reason);
         m_ComportComboBox->setItemData(n - 1, problem, PortProblemRole);
         m_ComportComboBox->setItemData(n - 1, state == psAvailable ? path : problem,
                                        Qt::ToolTipRole);
@@ -128,6 +133,10 @@ void TBrantwickMainDispForm::m_ComportComboBoxChange(int index) {
 bool TBrantwickMainDispForm::OpenPort() {
     ProbePorts();
     const int n = m_ComportComboBox->currentIndex() + 1;
+    if (const QString refused = PortBindingForCom(n, m_Settings).Problem; !refused.isEmpty()) {
+        ShowMessageBox(refused, "COM Port", QMessageBox::Critical, QMessageBox::Ok);
+        return false;
+    }
     if (n < 1 || n > PortCount || m_PortOpenState[n - 1] != psAvailable) {
         QString text = "Selected COM port is in use or not available.";
         if (n >= 1 && n <= PortCount)

@@ -50,7 +50,7 @@ void TBrantwickMainDispForm::m_StartButtonClick() {
         StopUpdate();
         return;
     }
-    if (m_Terminating)
+    if (m_Terminating || !CheckSettingsFile())
         return;
 
     std::unique_ptr<TCodeDownPassDispDlg> dialog = std::make_unique<TCodeDownPassDispDlg>(this);

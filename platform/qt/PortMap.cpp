@@ -2,10 +2,9 @@
 
 #include "platform/qt/Settings.h"
 
-QString DevicePathForCom(int n, const TSettings& settings) {
-    const QString bound = settings.Value(QStringLiteral("Ports/COM%1").arg(n)).trimmed();
-    if (!bound.isEmpty())
-        return bound;
+namespace {
+
+QString BuiltInDevice(int n) {
     if (n >= 1 && n <= 32)
         return QStringLiteral("/dev/ttyS%1").arg(n - 1);
     if (n >= 33 && n <= 48)
@@ -13,4 +12,36 @@ QString DevicePathForCom(int n, const TSettings& settings) {
     if (n >= 49 && n <= HighestComNumber)
         return QStringLiteral("/dev/ttyACM%1").arg(n - 49);
     return QString();
+}
+
+} // namespace
+
+QString BoundPathProblem(const QString& key, const QString& path) {
+    const auto refused = [&](const char* why) {
+        return QStringLiteral("The setting %1 %2.").arg(key, QLatin1String(why));
+    };
+    if (path.trimmed().isEmpty())
+        return refused("is empty");
+    if (!path.startsWith(QLatin1Char('/')))
+        return refused("is not an absolute device path");
+    for (const QChar c : path)
+        if (c.category() == QChar::Other_Control)
+            return refused("holds a control character");
+    return {};
+}
+
+TPortBinding PortBindingForCom(int n, const TSettings& settings) {
+    if (!settings.Problem().isEmpty())
+        return {BuiltInDevice(n), {}};
+    const QString key = QStringLiteral("Ports/COM%1").arg(n);
+    const std::optional<QString> bound = settings.RawValue(key);
+    if (!bound)
+        return {BuiltInDevice(n), {}};
+    if (const QString problem = BoundPathProblem(key, *bound); !problem.isEmpty())
+        return {{}, problem};
+    return {*bound, {}};
+}
+
+QString DevicePathForCom(int n, const TSettings& settings) {
+    return PortBindingForCom(n, settings).Device;
 }

@@ -1,11 +1,14 @@
+#include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/qt/Settings.h"
 #include "window/FactoryPasswords.h"
@@ -129,11 +132,18 @@ TEST_F(FactoryPasswords, AMalformedSettingLocksTheUpdateInsteadOfFallingBack) {
 class SetPasswordCommand : public FactoryPasswords {
   protected:
     std::string output;
-    int Run(const std::string& input, const std::string& arguments) {
+    // `input` is what the command reads on its standard input; `prefix` runs
+    // it under another command (another user).
+    int Run(const std::string& input, const std::string& arguments, QString settings = {},
+            const std::string& prefix = {}) {
+        if (settings.isEmpty())
+            settings = file();
+        const std::string inFile = dir.filePath("in.txt").toStdString();
         const std::string outFile = dir.filePath("out.txt").toStdString();
-        const std::string command = "printf '" + input + "' | '" SET_PASSWORD_EXE "' --settings '" +
-                                    file().toStdString() + "' " + arguments + " >'" + outFile +
-                                    "' 2>&1";
+        std::ofstream(inFile, std::ios::binary) << input;
+        const std::string command = prefix + " '" SET_PASSWORD_EXE "' --settings '" +
+                                    settings.toStdString() + "' " + arguments + " <'" + inFile +
+                                    "' >'" + outFile + "' 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(outFile);
         std::stringstream text;
@@ -141,10 +151,14 @@ class SetPasswordCommand : public FactoryPasswords {
         output = text.str();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    static std::string Bytes(const QString& path) {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll().toStdString() : std::string("(none)");
+    }
 };
 
 TEST_F(SetPasswordCommand, WritesADigestTheToolAccepts) {
-    ASSERT_EQ(Run("kingfisher\\n", "BootPassword"), 0) << output;
+    ASSERT_EQ(Run("kingfisher\n", "BootPassword"), 0) << output;
     EXPECT_EQ(output.find("kingfisher"), std::string::npos);
     EXPECT_EQ(FileText().find("kingfisher"), std::string::npos);
     TSettings settings(file());
@@ -159,20 +173,123 @@ TEST_F(SetPasswordCommand, RefusesWhatCouldNeverBeTypedOrNamed) {
         std::string input;
         std::string arguments;
         int status;
+        const char* says;
     };
     const Row rows[] = {
-        {"no input", "", "ApplicationPassword", 1},
-        {"empty line", "\\n", "ApplicationPassword", 1},
-        {"trailing blank", "heron \\n", "ApplicationPassword", 1},
-        {"leading tab", "\\theron\\n", "ApplicationPassword", 1},
-        {"unknown setting", "heron\\n", "AdminPassword", 2},
-        {"setting missing", "heron\\n", "", 2},
+        {"no input", "", "ApplicationPassword", 1, "No password read"},
+        {"empty line", "\n", "ApplicationPassword", 1, "must not be empty"},
+        {"trailing blank", "heron \n", "ApplicationPassword", 1, "blank"},
+        {"leading tab", "\theron\n", "ApplicationPassword", 1, "blank"},
+        {"not UTF-8", "her\xff\xfeon\n", "ApplicationPassword", 1, "UTF-8"},
+        {"a cut UTF-8 sequence", "heron\xc3\n", "ApplicationPassword", 1, "UTF-8"},
+        {"257 bytes", std::string(257, 'h') + "\n", "ApplicationPassword", 1, "256 bytes"},
+        {"a megabyte", std::string(1 << 20, 'h') + "\n", "BootPassword", 1, "256 bytes"},
+        {"unknown setting", "heron\n", "AdminPassword", 2, "Usage"},
+        {"setting missing", "heron\n", "", 2, "Usage"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Run(row.input, row.arguments), row.status) << output;
+        EXPECT_NE(output.find(row.says), std::string::npos) << output;
         EXPECT_FALSE(QFile::exists(file()));
     }
+}
+
+TEST_F(SetPasswordCommand, LongestAndNonAsciiPasswordsThatCanBeTypedAreStored) {
+    for (const std::string& password : {std::string(256, 'h'), std::string("h\xc3\xa9ron")}) {
+        ASSERT_EQ(Run(password + "\n", "ApplicationPassword"), 0) << output;
+        TSettings settings(file());
+        EXPECT_TRUE(FactoryPasswordAccepted(settings, false, password));
+    }
+}
+
+// Success is said only once the digest is in the file; a file the tool cannot
+// read as written is left alone, with the administrator's other settings.
+TEST_F(SetPasswordCommand, SaysWhyNothingWasSavedAndLeavesTheFileAsItWas) {
+    const uint8_t salt[] = {1, 2, 3, 4};
+    const std::string heron = MakePasswordDigest("heron", salt, 1000);
+    const std::string otherSettings = "[Ports]\nCOM1=/dev/serial/by-id/usb-cable\n";
+    struct Row {
+        const char* name;
+        std::function<QString()> make; // the --settings path
+        int status;
+        const char* says;
+    };
+    const auto write = [&](const std::string& text) {
+        std::ofstream(file().toStdString(), std::ios::binary) << text;
+        return file();
+    };
+    const Row rows[] = {
+        {"missing", [&] { return file(); }, 0, "ApplicationPassword changed in"},
+        {"fine, with other settings",
+         [&] { return write("[General]\nApplicationPassword=" + heron + "\n" + otherSettings); }, 0,
+         "ApplicationPassword changed in"},
+        {"a folder",
+         [&] {
+             QDir().mkpath(file());
+             return file();
+         },
+         1, "is a folder"},
+        {"under a regular file",
+         [&] {
+             write("plain");
+             return file() + "/brantwick.ini";
+         },
+         1, "is not a folder"},
+        {"quote left open",
+         [&] {
+             return write(otherSettings + "COM2=\"/dev/a\n[General]\nApplicationPassword=" + heron +
+                          "\n");
+         },
+         1, "line 3 opens a quote"},
+        {"random bytes", [&] { return write("\x93\x01[Ports\xff\n=\x7f\n"); }, 1, "not UTF-8"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(file()).removeRecursively();
+        QFile::remove(file());
+        const QString settings = row.make();
+        const std::string before = Bytes(settings);
+        EXPECT_EQ(Run("kingfisher\n", "ApplicationPassword", settings), row.status) << output;
+        EXPECT_NE(output.find(row.says), std::string::npos) << output;
+        EXPECT_NE(output.find(settings.toStdString()), std::string::npos) << output;
+        TSettings after(settings);
+        if (row.status == 0) {
+            EXPECT_TRUE(FactoryPasswordAccepted(after, false, "kingfisher"));
+            if (before != "(none)") {
+                EXPECT_NE(FileText().find(otherSettings), std::string::npos) << FileText();
+            }
+        } else {
+            EXPECT_NE(output.find("nothing changed"), std::string::npos) << output;
+            EXPECT_EQ(output.find("ApplicationPassword changed"), std::string::npos) << output;
+            EXPECT_EQ(Bytes(settings), before);
+        }
+    }
+}
+
+// A file the operator may not write: only an ordinary user sees it read-only.
+TEST_F(SetPasswordCommand, AReadOnlyFileKeepsTheOldPassword) {
+    if (geteuid() != 0 || std::system("command -v setpriv >/dev/null") != 0)
+        GTEST_SKIP() << "needs root and setpriv to run the tool as another user";
+    const uint8_t salt[] = {1, 2, 3, 4};
+    const std::string heron = MakePasswordDigest("heron", salt, 1000);
+    std::ofstream(file().toStdString()) << "[General]\nApplicationPassword=" << heron << "\n";
+    ASSERT_TRUE(
+        QFile::setPermissions(file(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadOther |
+                                                      QFile::ExeOther));
+    const std::string before = FileText();
+    EXPECT_EQ(Run("kingfisher\n", "ApplicationPassword", file(),
+                  "setpriv --reuid=65534 --regid=65534 --clear-groups"),
+              1)
+        << output;
+    EXPECT_NE(output.find(file().toStdString() + ": it is read-only for this user"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(FileText(), before);
+    TSettings settings(file());
+    EXPECT_TRUE(FactoryPasswordAccepted(settings, false, "heron"));
 }
 
 } // namespace

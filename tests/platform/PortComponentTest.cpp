@@ -161,6 +161,9 @@ class DeviceCases : public PortComponentTest {
         if (::geteuid() == 0 && dialout) {
             ASSERT_EQ(::chown(guarded.SlavePath().c_str(), 0, dialout->gr_gid), 0);
             ASSERT_EQ(::chmod(guarded.SlavePath().c_str(), 0660), 0);
+            // The component reads its port map as that user too.
+            ASSERT_EQ(::chmod(directory.path().toLocal8Bit().constData(), 0755), 0);
+            ASSERT_EQ(::chmod(settings.FilePath().toLocal8Bit().constData(), 0644), 0);
             cases.push_back({"pseudo-terminal of the dialout group", guarded.SlavePath(),
                              dsNoPermission,
                              "no permission (Permission denied), the device belongs to group "

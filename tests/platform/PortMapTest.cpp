@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -39,6 +40,66 @@ TEST(PortMap, FixedMapAndOverrides) {
     }
 }
 
+// A binding is one path as written, or no device at all: never the port's
+// built-in device, which may be another radio.
+TEST(PortMap, ABindingIsTakenAsWrittenOrRefused) {
+    struct Row {
+        const char* name;
+        const char* line;
+        const char* device;
+        const char* problem;
+    };
+    const Row rows[] = {
+        {"a path with a comma", "COM1=/dev/serial/by-id/usb-a,x", "/dev/serial/by-id/usb-a,x", ""},
+        {"quoted with a comma", "COM1=\"/dev/serial/by-id/usb-a,x\"", "/dev/serial/by-id/usb-a,x",
+         ""},
+        {"empty", "COM1=", "", "The setting Ports/COM1 is empty."},
+        {"only blanks", "COM1=\"  \"", "", "The setting Ports/COM1 is empty."},
+        {"a relative name", "COM1=ttyUSB0", "", "The setting Ports/COM1 is not an absolute"},
+        {"a list of two names", "COM1=ttyUSB0,/dev/ttyUSB1", "",
+         "The setting Ports/COM1 is not an absolute"},
+        {"an escaped line break", "COM1=\"/dev/a\\nb\"", "",
+         "The setting Ports/COM1 holds a control character"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir directory;
+        const QString file = directory.filePath(QStringLiteral("brantwick.ini"));
+        {
+            QFile ini(file);
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(QByteArray("[Ports]\n") + row.line + "\n");
+        }
+        const TSettings settings(file);
+        ASSERT_TRUE(settings.Problem().isEmpty()) << settings.Problem().toStdString();
+        const TPortBinding binding = PortBindingForCom(1, settings);
+        EXPECT_EQ(binding.Device.toStdString(), row.device);
+        EXPECT_EQ(DevicePathForCom(1, settings).toStdString(), row.device);
+        if (*row.problem == '\0')
+            EXPECT_TRUE(binding.Problem.isEmpty()) << binding.Problem.toStdString();
+        else
+            EXPECT_TRUE(binding.Problem.startsWith(QLatin1String(row.problem)))
+                << binding.Problem.toStdString();
+    }
+}
+
+TEST(PortMap, ADamagedFileLeavesTheBuiltInMapAlone) {
+    QTemporaryDir directory;
+    const QString file = directory.filePath(QStringLiteral("brantwick.ini"));
+    {
+        QFile ini(file);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Ports]\nCOM2=/dev/ttyUSB3\nCOM1=\"/dev/serial/by-id/usb-a\n");
+    }
+    const TSettings settings(file);
+    ASSERT_FALSE(settings.Problem().isEmpty());
+    for (int n : {1, 2}) {
+        const TPortBinding binding = PortBindingForCom(n, settings);
+        EXPECT_EQ(binding.Device, QStringLiteral("/dev/ttyS%1").arg(n - 1));
+        EXPECT_TRUE(binding.Problem.isEmpty());
+    }
+}
+
 TEST(Settings, PrivateFileReadsBackAndFallsBack) {
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
@@ -46,7 +107,7 @@ TEST(Settings, PrivateFileReadsBackAndFallsBack) {
     TSettings settings(file);
     EXPECT_EQ(settings.Value(QStringLiteral("ApplicationPassword"), QStringLiteral("none")),
               QStringLiteral("none"));
-    settings.SetValue(QStringLiteral("ApplicationPassword"), QStringLiteral("secret"));
+    EXPECT_TRUE(settings.SetValue(QStringLiteral("ApplicationPassword"), QStringLiteral("secret")));
     EXPECT_EQ(TSettings(file).Value(QStringLiteral("ApplicationPassword")),
               QStringLiteral("secret"));
     EXPECT_EQ(settings.FilePath(), file);

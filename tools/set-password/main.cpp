@@ -37,10 +37,11 @@ void OnSignal(int signal) {
     std::raise(signal);
 }
 
+// Stops one byte past the longest password, which is then refused.
 bool ReadLine(std::string& line) {
     line.clear();
     char c;
-    while (true) {
+    while (line.size() <= MaxPasswordBytes) {
         const ssize_t got = read(STDIN_FILENO, &c, 1);
         if (got <= 0)
             return !line.empty();
@@ -48,6 +49,7 @@ bool ReadLine(std::string& line) {
             return true;
         line += c;
     }
+    return true;
 }
 
 bool ReadSilently(const char* prompt, std::string& line) {
@@ -101,8 +103,16 @@ int main(int argc, char** argv) {
         std::signal(SIGTERM, OnSignal);
         std::signal(SIGHUP, OnSignal);
         std::string again;
-        if (!ReadSilently("New password: ", password) ||
-            !ReadSilently("Repeat password: ", again)) {
+        if (!ReadSilently("New password: ", password)) {
+            std::cerr << "No password read; nothing changed.\n";
+            return 1;
+        }
+        // No second entry for a password that is refused anyway.
+        if (const std::string problem = PasswordProblem(password); !problem.empty()) {
+            std::cerr << problem << "; nothing changed.\n";
+            return 1;
+        }
+        if (!ReadSilently("Repeat password: ", again)) {
             std::cerr << "No password read; nothing changed.\n";
             return 1;
         }
@@ -116,23 +126,17 @@ int main(int argc, char** argv) {
     }
     if (!password.empty() && password.back() == '\r')
         password.pop_back();
-    // The dialog trims what is typed, so a password with outer blanks could
-    // never be entered.
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    if (password.empty() || blank(password.front()) || blank(password.back())) {
-        std::cerr << "A password must not be empty nor begin or end with a blank; nothing "
-                     "changed.\n";
-        return 1;
-    }
 
     std::unique_ptr<TSettings> settings = settingsFile.isEmpty()
                                               ? std::make_unique<TSettings>()
                                               : std::make_unique<TSettings>(settingsFile);
-    if (!StoreFactoryPassword(*settings, setting.c_str(), password)) {
-        std::cerr << "Could not make the digest; nothing changed.\n";
+    std::string error;
+    const bool stored = StoreFactoryPassword(*settings, setting.c_str(), password, &error);
+    std::fill(password.begin(), password.end(), '\0');
+    if (!stored) {
+        std::cerr << error << "; nothing changed.\n";
         return 1;
     }
-    std::fill(password.begin(), password.end(), '\0');
-    std::cerr << setting << " changed.\n";
+    std::cerr << setting << " changed in " << settings->FilePath().toStdString() << ".\n";
     return 0;
 }

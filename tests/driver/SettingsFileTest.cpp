@@ -1,0 +1,167 @@
+// What the window does with each state of its settings file: a file that
+// cannot be read as written is reported once and stops every update, since it
+// would otherwise pass for a missing one (shipped passwords, built-in ports).
+#include <QDir>
+
+#include "tests/driver/DriverFixture.h"
+#include "tests/support/PseudoTerminal.h"
+
+#include "tests/support/FakePort.h"
+#include "window/FactoryPasswords.h"
+#include <unistd.h>
+
+namespace {
+
+class SettingsFile : public TDriverFixture {
+  protected:
+    void SetUp() override {
+        TDriverFixture::SetUp();
+        const uint8_t salt[] = {9, 8, 7, 6};
+        Heron = MakePasswordDigest("heron", salt, 1000);
+        WriteFirmwareSet(ShortPauseAttributes(utApplication), TTestImages{});
+        // Only terminals are ports: both names lead to a pseudo-terminal.
+        for (const char* name : {"port1", "port1,x"})
+            ASSERT_EQ(
+                ::symlink(Line.SlavePath().c_str(), Dir.filePath(name).toLocal8Bit().constData()),
+                0);
+    }
+
+    TPseudoTerminal Line;
+
+    QString Ini() const { return Dir.filePath("brantwick.ini"); }
+
+    // The administrator changed the password and bound COM1; `line` comes
+    // between the two.
+    std::string Text(const std::string& line) const {
+        return "[Ports]\nCOM1=" + Dir.filePath("port1").toStdString() + "\n" + line +
+               "\n[General]\nApplicationPassword=" + Heron + "\n";
+    }
+
+    TBrantwickMainDispForm& MakeForm() {
+        Form.reset();
+        Settings = std::make_unique<TSettings>(Ini());
+        Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
+        Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, Port, Port,
+                                                        "/opt/brantwick/Brantwick");
+        return *Form;
+    }
+
+    std::vector<TRecordedBox> BoxesCaptioned(const QString& caption) const {
+        std::vector<TRecordedBox> found;
+        for (const TRecordedBox& box : Boxes)
+            if (box.caption == caption)
+                found.push_back(box);
+        return found;
+    }
+
+    std::string Heron;
+    TFakePort Port;
+    std::unique_ptr<TResourceStore> Resources;
+    std::unique_ptr<TBrantwickMainDispForm> Form;
+};
+
+TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndStopsEveryUpdate) {
+    struct Row {
+        const char* name;
+        std::function<void()> make;
+        const char* reason; // empty: the file is sound
+    };
+    const Row rows[] = {
+        {"missing", [] {}, ""},
+        {"fine", [&] { WriteFile(Ini(), Text("COM2=/dev/ttyUSB0")); }, ""},
+        {"a folder", [&] { QDir().mkpath(Ini()); }, "is a folder"},
+        {"random bytes", [&] { WriteFile(Ini(), "\xb7\x02\xe9[Ports]\n\x81\x93\n" + Text("")); },
+         "not UTF-8"},
+        {"quote left open", [&] { WriteFile(Ini(), Text("COM2=\"/dev/ttyUSB0")); },
+         "line 3 opens a quote"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(Ini()).removeRecursively();
+        QFile::remove(Ini());
+        row.make();
+        Boxes.clear();
+        DialogsShown = 0;
+        TBrantwickMainDispForm& form = MakeForm();
+        const bool damaged = *row.reason != '\0';
+
+        ASSERT_EQ(BoxesCaptioned("Settings").size(), damaged ? 1u : 0u);
+        if (damaged) {
+            const QString text = BoxesCaptioned("Settings")[0].text;
+            EXPECT_TRUE(text.contains(Ini())) << text.toStdString();
+            EXPECT_TRUE(text.contains(QLatin1String(row.reason))) << text.toStdString();
+            EXPECT_EQ(form.m_StatusLabel->text(),
+                      "Settings file unusable; default port map in use.");
+            // COM1's binding is not read from a damaged file.
+            EXPECT_EQ(form.m_ComportComboBox->itemData(0, Qt::ToolTipRole).toString(),
+                      "/dev/ttyS0");
+        } else {
+            EXPECT_EQ(form.m_StatusLabel->text(), "Idle");
+        }
+
+        // Where the file is damaged the shipped password would be taken, and
+        // is not even asked for.
+        PressStart(form, damaged ? "pelican" : "wrong");
+        EXPECT_EQ(DialogsShown, damaged ? 0 : 1);
+        EXPECT_FALSE(form.m_UpdateInProgress);
+        EXPECT_EQ(BoxesCaptioned("Settings").size(), damaged ? 2u : 0u);
+        EXPECT_TRUE(Port.Sent.empty());
+        if (damaged) {
+            EXPECT_EQ(form.m_StatusLabel->text(),
+                      "Settings file unusable; default port map in use.");
+        }
+    }
+}
+
+TEST_F(SettingsFile, AFileRepairedWhileTheWindowIsOpenIsUsed) {
+    WriteFile(Ini(), Text("COM2=\"/dev/ttyUSB0"));
+    TBrantwickMainDispForm& form = MakeForm();
+    ASSERT_EQ(BoxesCaptioned("Settings").size(), 1u);
+    WriteFile(Ini(), Text("COM2=/dev/ttyUSB0"));
+    Typed = "pelican";
+    form.m_StartButton->click();
+    EXPECT_EQ(DialogsShown, 1);
+    EXPECT_EQ(BoxesCaptioned("Settings").size(), 1u);
+    EXPECT_TRUE(Port.Sent.empty()) << "the password changed by the administrator holds";
+}
+
+// A binding that is not one usable path leaves its port without a device:
+// shown unavailable with the reason, and refused by name when chosen.
+TEST_F(SettingsFile, ABindingThatIsNotAPathIsRefusedByName) {
+    struct Row {
+        const char* name;
+        std::string value;
+        const char* tooltip;
+        bool available;
+    };
+    const std::string commaPath = Dir.filePath("port1,x").toStdString();
+    const Row rows[] = {
+        {"a path with a comma", commaPath, "", true},
+        {"empty", "", "The setting Ports/COM1 is empty.", false},
+        {"a relative name", "ttyS0", "The setting Ports/COM1 is not an absolute device path.",
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFile(Ini(), "[Ports]\nCOM1=" + row.value + "\n");
+        Boxes.clear();
+        TBrantwickMainDispForm& form = MakeForm();
+        EXPECT_TRUE(Boxes.empty());
+        const QString tooltip = form.m_ComportComboBox->itemData(0, Qt::ToolTipRole).toString();
+        EXPECT_EQ(tooltip.toStdString(), *row.tooltip ? row.tooltip : commaPath);
+        EXPECT_EQ(form.IsPortAvailable(0), row.available);
+
+        form.m_RetrieveVersionInfoButton->click();
+        if (row.available) {
+            EXPECT_EQ(Port.ComNumber(), 1);
+        } else {
+            ASSERT_EQ(Boxes.size(), 1u);
+            EXPECT_EQ(Boxes[0].text.toStdString(), row.tooltip);
+            EXPECT_EQ(Boxes[0].caption, "COM Port");
+            EXPECT_FALSE(Port.IsOpen());
+        }
+        Port.SetComNumber(0);
+    }
+}
+
+} // namespace
