@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "fuzz/FuzzCheck.h"
-#include "platform/qt/PortMap.h"
-#include "platform/qt/Settings.h"
-#include "window/FactoryPasswords.h"
+#include "qt/PortMap.h"
+#include "qt/Settings.h"
+#include "passwords/FactoryPasswords.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include "platform/qt/PortMap.h"
-#include "platform/qt/Settings.h"
+#include "qt/PortMap.h"
+#include "qt/Settings.h"
 
 #ifndef BRANTWICK_VERSION
 #define BRANTWICK_VERSION "0"

@@ -3,7 +3,7 @@
 #include <QStylePainter>
 
 #include "platform/PortProbe.h"
-#include "platform/qt/PortMap.h"
+#include "qt/PortMap.h"
 #include "window/BrantwickMainForm.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/qt/QtMessagePump.h"
-#include "platform/qt/QtPortComponent.h"
-#include "platform/qt/QtResourceStore.h"
-#include "platform/qt/Settings.h"
+#include "qt/QtMessagePump.h"
+#include "qt/QtPortComponent.h"
+#include "qt/QtResourceStore.h"
+#include "qt/Settings.h"
 #include "window/BrantwickMainForm.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "link/RadioQueries.h"
 #include "window/BrantwickMainForm.h"
 #include "window/CodeDownPassDlg.h"
-#include "window/FactoryPasswords.h"
+#include "passwords/FactoryPasswords.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <exception>
 
 #include "images/WorkingDirectory.h"
-#include "platform/qt/QtMessagePump.h"
-#include "platform/qt/QtPortComponent.h"
-#include "platform/qt/QtResourceStore.h"
-#include "platform/qt/Settings.h"
-#include "platform/qt/TerminationSignals.h"
+#include "qt/QtMessagePump.h"
+#include "qt/QtPortComponent.h"
+#include "qt/QtResourceStore.h"
+#include "qt/Settings.h"
+#include "qt/TerminationSignals.h"
 #include "window/BrantwickMainForm.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "images/ImageExtraction.h"
-#include "platform/qt/QtResourceStore.h"
+#include "qt/QtResourceStore.h"
 #include "tools/firmware-set/FirmwareSet.h"
 
 namespace {

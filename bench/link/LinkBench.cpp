@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "link/Comm.h"
-#include "platform/qt/QtMessagePump.h"
-#include "platform/qt/QtPortComponent.h"
-#include "platform/qt/Settings.h"
+#include "qt/QtMessagePump.h"
+#include "qt/QtPortComponent.h"
+#include "qt/Settings.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 
 #include "bench/support/WindowBench.h"
 #include "link/Comm.h"
-#include "platform/qt/QtMessagePump.h"
-#include "platform/qt/QtPortComponent.h"
-#include "platform/qt/QtResourceStore.h"
-#include "platform/qt/Settings.h"
+#include "qt/QtMessagePump.h"
+#include "qt/QtPortComponent.h"
+#include "qt/QtResourceStore.h"
+#include "qt/Settings.h"
 #include "tests/download/RadioProcess.h"
 #include "window/BrantwickMainForm.h"
 

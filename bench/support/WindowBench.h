@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/Settings.h"
+#include "qt/Settings.h"
 #include "tests/download/RadioProcess.h"
 #include "window/BrantwickMainForm.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "link/Comm.h"
-#include "platform/qt/QtMessagePump.h"
-#include "platform/qt/QtPortComponent.h"
+#include "qt/QtMessagePump.h"
+#include "qt/QtPortComponent.h"
 
 // The real port component on a pseudo-terminal, opened as the window's opener
 // does: framed, 19200, then the rate change to 115200. Needs a QCoreApplication.

@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include "platform/PortProbe.h"
-#include "platform/qt/QtMessagePump.h"
-#include "platform/qt/QtPortComponent.h"
-#include "platform/qt/QtResourceStore.h"
-#include "platform/qt/TerminationSignals.h"
+#include "qt/QtMessagePump.h"
+#include "qt/QtPortComponent.h"
+#include "qt/QtResourceStore.h"
+#include "qt/TerminationSignals.h"
 #include "tests/driver/DriverFixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "images/ImageAttributes.h"
-#include "platform/qt/Settings.h"
+#include "qt/Settings.h"
 #include "tests/support/SavedImages.h"
 #include "window/BrantwickMainForm.h"
 #include "window/CodeDownPassDlg.h"

@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/qt/Settings.h"
-#include "window/FactoryPasswords.h"
+#include "qt/Settings.h"
+#include "passwords/FactoryPasswords.h"
 
 namespace {
 

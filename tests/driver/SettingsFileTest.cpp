@@ -7,7 +7,7 @@
 #include "tests/support/PseudoTerminal.h"
 
 #include "tests/support/FakePort.h"
-#include "window/FactoryPasswords.h"
+#include "passwords/FactoryPasswords.h"
 #include <unistd.h>
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "images/ImageExtraction.h"
-#include "platform/qt/QtResourceStore.h"
+#include "qt/QtResourceStore.h"
 #include "tests/images/TempDir.h"
 
 namespace {

@@ -19,9 +19,9 @@
 
 #include "link/Comm.h"
 #include "platform/PortProbe.h"
-#include "platform/qt/QtMessagePump.h"
-#include "platform/qt/QtPortComponent.h"
-#include "platform/qt/Settings.h"
+#include "qt/QtMessagePump.h"
+#include "qt/QtPortComponent.h"
+#include "qt/Settings.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tools/virtual-radio/RadioFrames.h"
 

@@ -2,8 +2,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "platform/qt/PortMap.h"
-#include "platform/qt/Settings.h"
+#include "qt/PortMap.h"
+#include "qt/Settings.h"
 
 TEST(PortMap, FixedMapAndOverrides) {
     QTemporaryDir directory;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "platform/qt/Settings.h"
+#include "qt/Settings.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "platform/PortProbe.h"
-#include "platform/qt/QtMessagePump.h"
-#include "platform/qt/QtPortComponent.h"
-#include "platform/qt/Settings.h"
+#include "qt/QtMessagePump.h"
+#include "qt/QtPortComponent.h"
+#include "qt/Settings.h"
 #include "window/BrantwickMainForm.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "images/ImageAttributes.h"
-#include "platform/qt/Settings.h"
+#include "qt/Settings.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
 #include "window/BrantwickMainForm.h"

@@ -15,8 +15,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/qt/Settings.h"
-#include "window/FactoryPasswords.h"
+#include "qt/Settings.h"
+#include "passwords/FactoryPasswords.h"
 
 namespace {
 

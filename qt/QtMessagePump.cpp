@@ -1,4 +1,4 @@
-#include "platform/qt/QtMessagePump.h"
+#include "qt/QtMessagePump.h"
 
 #include <QCoreApplication>
 #include <QEvent>

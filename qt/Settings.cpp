@@ -1,4 +1,4 @@
-#include "platform/qt/Settings.h"
+#include "qt/Settings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,7 +41,7 @@ QByteArray Stamp(const QString& path) {
            QByteArray::number(qint64(info.st_mtim.tv_nsec));
 }
 
-QString FileProblem(const QString& path) {
+QString ProblemOfFile(const QString& path) {
     struct stat info {};
     if (stat(QFile::encodeName(path).constData(), &info) != 0) {
         // Absent, or under something that is not a folder: nothing to read.
@@ -156,7 +156,7 @@ QString TSettings::Problem() const {
         const QByteArray stamp = Stamp(file);
         TCheck& check = m_Checks[file];
         if (check.stamp != stamp) {
-            check = {stamp, FileProblem(file)};
+            check = {stamp, ProblemOfFile(file)};
             changed = true;
         }
         if (first.isEmpty() && !check.problem.isEmpty())
@@ -245,4 +245,23 @@ QString SettingsTextProblem(QByteArrayView text) {
             return AtLine(first, "has a value without a setting name");
     }
     return {};
+}
+
+std::optional<std::string> TSettings::Text(const std::string& key) const {
+    const std::optional<QString> value = RawValue(QString::fromStdString(key));
+    if (!value)
+        return std::nullopt;
+    return value->toStdString();
+}
+
+std::string TSettings::FileProblem() const {
+    return Problem().toStdString();
+}
+
+bool TSettings::Store(const std::string& key, const std::string& value, std::string* error) {
+    QString why;
+    const bool stored = SetValue(QString::fromStdString(key), QString::fromStdString(value), &why);
+    if (!stored && error)
+        *error = why.toStdString();
+    return stored;
 }

@@ -1,6 +1,6 @@
-#include "platform/qt/PortMap.h"
+#include "qt/PortMap.h"
 
-#include "platform/qt/Settings.h"
+#include "qt/Settings.h"
 
 namespace {
 
@@ -44,4 +44,9 @@ TPortBinding PortBindingForCom(int n, const TSettings& settings) {
 
 QString DevicePathForCom(int n, const TSettings& settings) {
     return PortBindingForCom(n, settings).Device;
+}
+
+TDeviceBinding TSettingsPortDirectory::Binding(int comNumber) const {
+    const TPortBinding binding = PortBindingForCom(comNumber, m_Settings);
+    return {binding.Device.toStdString(), binding.Problem.toStdString()};
 }

@@ -1,19 +1,58 @@
-#include "window/FactoryPasswords.h"
+#include "passwords/FactoryPasswords.h"
 
-#include <QByteArrayView>
 #include <charconv>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <vector>
 
-#include "platform/qt/Settings.h"
+#include "platform/SettingsStore.h"
 
 namespace {
 
 constexpr std::string_view Scheme = "pbkdf2-sha256";
 constexpr int HashBytes = 32;
 constexpr int SaltBytes = 16;
+
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no
+// surrogates, nothing beyond U+10FFFF.
+bool IsUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char c = byte(i);
+        int extra = 0;
+        uint32_t code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<size_t>(extra) >= text.size())
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char next = byte(i + static_cast<size_t>(k));
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
 
 std::string Base64(std::span<const uint8_t> bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3), '\0');
@@ -119,7 +158,7 @@ std::string PasswordProblem(const std::string& password) {
         return "A password must not be empty nor begin or end with a blank";
     if (password.size() > MaxPasswordBytes)
         return "A password must not be longer than " + std::to_string(MaxPasswordBytes) + " bytes";
-    if (!QByteArrayView(password.data(), static_cast<qsizetype>(password.size())).isValidUtf8())
+    if (!IsUtf8(password))
         return "A password must be UTF-8 text, as the dialog's field holds it";
     return {};
 }
@@ -128,24 +167,24 @@ const char* PasswordSettingFor(bool bootUpdate) {
     return bootUpdate ? BootPasswordSetting : ApplicationPasswordSetting;
 }
 
-std::string ExpectedPasswordDigest(TSettings& settings, const char* setting) {
+std::string ExpectedPasswordDigest(const TSettingsStore& settings, const char* setting) {
     const bool boot = std::string_view(setting) == BootPasswordSetting;
-    const QString shipped =
-        QString::fromLatin1(boot ? ShippedBootPasswordDigest : ShippedApplicationPasswordDigest);
-    return settings.Value(QString::fromLatin1(setting), shipped).toStdString();
+    return settings.Text(setting).value_or(boot ? ShippedBootPasswordDigest
+                                                : ShippedApplicationPasswordDigest);
 }
 
-bool FactoryPasswordAccepted(TSettings& settings, bool bootUpdate, const std::string& entered) {
+bool FactoryPasswordAccepted(const TSettingsStore& settings, bool bootUpdate,
+                             const std::string& entered) {
     // A damaged file would otherwise read as one without the setting, and the
     // shipped password would work again.
-    if (!settings.Problem().isEmpty())
+    if (!settings.FileProblem().empty())
         return false;
     return PasswordMatchesDigest(entered,
                                  ExpectedPasswordDigest(settings, PasswordSettingFor(bootUpdate)));
 }
 
-bool StoreFactoryPassword(TSettings& settings, const char* setting, const std::string& password,
-                          std::string* error) {
+bool StoreFactoryPassword(TSettingsStore& settings, const char* setting,
+                          const std::string& password, std::string* error) {
     const auto fail = [&](const std::string& why) {
         if (error)
             *error = why;
@@ -153,13 +192,13 @@ bool StoreFactoryPassword(TSettings& settings, const char* setting, const std::s
     };
     if (const std::string problem = PasswordProblem(password); !problem.empty())
         return fail(problem);
-    if (const QString problem = settings.Problem(); !problem.isEmpty())
-        return fail("The settings file is damaged and is left as it is: " + problem.toStdString());
+    if (const std::string problem = settings.FileProblem(); !problem.empty())
+        return fail("The settings file is damaged and is left as it is: " + problem);
     const std::string digest = MakePasswordDigest(password);
     if (digest.empty())
         return fail("Could not make the digest");
-    QString written;
-    if (!settings.SetValue(QString::fromLatin1(setting), QString::fromStdString(digest), &written))
-        return fail("The password did not reach the settings file: " + written.toStdString());
+    std::string written;
+    if (!settings.Store(setting, digest, &written))
+        return fail("The password did not reach the settings file: " + written);
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "platform/PortDirectory.h"
+
 class TSettings;
 
 constexpr int HighestComNumber = 64;
@@ -24,3 +26,13 @@ QString DevicePathForCom(int n, const TSettings& settings);
 
 // Why `path`, bound to a port by `key`, cannot be a device, or empty.
 QString BoundPathProblem(const QString& key, const QString& path);
+
+// The settings' port map, as the update session asks for it.
+class TSettingsPortDirectory final : public TPortDirectory {
+  public:
+    explicit TSettingsPortDirectory(const TSettings& settings) : m_Settings(settings) {}
+    TDeviceBinding Binding(int comNumber) const override;
+
+  private:
+    const TSettings& m_Settings;
+};

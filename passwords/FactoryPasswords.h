@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-class TSettings;
+class TSettingsStore;
 
 // The factory passwords live in the settings file only as salted PBKDF2
 // digests, "pbkdf2-sha256$<iterations>$<salt base64>$<hash base64>", so the
@@ -48,11 +48,12 @@ bool PasswordMatchesDigest(const std::string& password, const std::string& diges
 
 // The setting a Start press checks against.
 const char* PasswordSettingFor(bool bootUpdate);
-std::string ExpectedPasswordDigest(TSettings& settings, const char* setting);
+std::string ExpectedPasswordDigest(const TSettingsStore& settings, const char* setting);
 // False while the settings cannot be relied on, whatever was entered.
-bool FactoryPasswordAccepted(TSettings& settings, bool bootUpdate, const std::string& entered);
+bool FactoryPasswordAccepted(const TSettingsStore& settings, bool bootUpdate,
+                             const std::string& entered);
 // False, with the reason in `error`, when the password is refused, the
 // settings file is damaged (rewriting it would lose what QSettings could not
 // read), or the digest did not reach the file.
-bool StoreFactoryPassword(TSettings& settings, const char* setting, const std::string& password,
-                          std::string* error = nullptr);
+bool StoreFactoryPassword(TSettingsStore& settings, const char* setting,
+                          const std::string& password, std::string* error = nullptr);

@@ -1,4 +1,4 @@
-#include "platform/qt/QtPortComponent.h"
+#include "qt/QtPortComponent.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "platform/PortProbe.h"
-#include "platform/qt/PortMap.h"
-#include "platform/qt/QtMessagePump.h"
-#include "platform/qt/Settings.h"
+#include "qt/PortMap.h"
+#include "qt/QtMessagePump.h"
+#include "qt/Settings.h"
 
 namespace {
 

@@ -6,15 +6,18 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+
+#include "platform/SettingsStore.h"
 
 // The program's settings file (INI): the user's ~/.config/Brantwick/brantwick.ini,
 // read over the system-wide /etc/xdg/Brantwick/brantwick.ini, which is never written.
-class TSettings {
+class TSettings final : public TSettingsStore {
   public:
     TSettings();
     // Only this file, no system-wide fallback: tests and the demo use a private one.
     explicit TSettings(const QString& filePath);
-    ~TSettings();
+    ~TSettings() override;
 
     QString Value(const QString& key, const QString& fallback = QString()) const;
     // The value as written in the file: one the INI reader split at its commas
@@ -29,6 +32,11 @@ class TSettings {
     // otherwise "<file>: <why it cannot be relied on>". Read again whenever a
     // file changes on disk.
     QString Problem() const;
+
+    // The seam the core reads the settings through.
+    std::optional<std::string> Text(const std::string& key) const override;
+    std::string FileProblem() const override;
+    bool Store(const std::string& key, const std::string& value, std::string* error) override;
 
   private:
     struct TCheck {

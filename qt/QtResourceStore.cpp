@@ -1,4 +1,4 @@
-#include "platform/qt/QtResourceStore.h"
+#include "qt/QtResourceStore.h"
 
 #include <QDir>
 #include <QResource>

@@ -1,0 +1,394 @@
+#include "session/UpdateSession.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+#include "download/FlashUpdate.h"
+#include "dsp/DspDownload.h"
+#include "images/ImageExtraction.h"
+#include "passwords/FactoryPasswords.h"
+
+namespace {
+
+constexpr char StoppedText[] = "Update stopped.";
+
+struct TStreamCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using TStream = std::unique_ptr<std::FILE, TStreamCloser>;
+
+struct TFdCloser {
+    int fd;
+    ~TFdCloser() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+TSessionOutcome OutcomeOf(const TTransferFailure& failure) {
+    switch (failure.Kind) {
+    case fkNone:
+        return soSuccess;
+    case fkStopped:
+        return soStopped;
+    case fkNoResponse:
+        return soNoAnswer;
+    case fkChecksum:
+    case fkVerify:
+        return soTransferFailed;
+    case fkPort:
+        return soPortProblem;
+    case fkFile:
+        return soFileProblem;
+    }
+    return soTransferFailed;
+}
+
+TUpdateSession::TUpdateSession(TResourceStore& resources, TSettingsStore& settings,
+                               const TPortDirectory& ports, TPortComponent& port,
+                               TMessagePump& pump, TSessionFrontEnd& frontEnd)
+    : m_Resources(resources), m_Settings(settings), m_Ports(ports), m_Port(port),
+      m_FrontEnd(frontEnd) {
+    InitCommLink(m_Link, pump);
+    m_Port.OnTriggerTimer = [this](int /*handle*/) { WatchdogExpired(m_Link); };
+}
+
+TUpdateSession::~TUpdateSession() {
+    m_Port.OnTriggerTimer = nullptr;
+}
+
+bool TUpdateSession::LoadAttributes() {
+    // Nothing is set unless the whole record was readable.
+    if (!LoadImageAttributes(m_Resources, m_Attributes)) {
+        m_Attributes = TImageAttributes{};
+        m_RadioType = UnknownRadioType;
+        m_FrontEnd.ShowBox("Could not read embedded file attributes.", "Embedded Files",
+                           bkCritical);
+        return false;
+    }
+    m_RadioType =
+        IntendedRadioType(m_Attributes.Series, m_Attributes.Branch, m_Attributes.Platform == 0);
+    return true;
+}
+
+bool TUpdateSession::IsBootUpdate(bool bootSelected) const {
+    return m_Attributes.UpgradeType == utBoot ||
+           (m_Attributes.UpgradeType == utApplicationBoot && bootSelected);
+}
+
+bool TUpdateSession::CheckSettings() {
+    const std::string problem = m_Settings.FileProblem();
+    if (problem.empty())
+        return true;
+    m_FrontEnd.ShowStatus("Settings file unusable; default port map in use.");
+    m_FrontEnd.ShowBox("The settings file cannot be used:\n" + problem +
+                           "\n\nNo update can start until it is repaired. Retrieve uses the "
+                           "default port map.",
+                       "Settings", bkCritical);
+    return false;
+}
+
+void TUpdateSession::SetState(TSessionState state) {
+    if (m_State == state)
+        return;
+    m_State = state;
+    m_FrontEnd.StateChanged(state);
+}
+
+void TUpdateSession::Say(TSessionResult& result, TSessionOutcome outcome,
+                         const std::string& text) {
+    result.Outcome = outcome;
+    result.Text = text;
+    m_FrontEnd.ShowStatus(text);
+}
+
+void TUpdateSession::Box(TSessionResult& result, TSessionOutcome outcome, const std::string& text,
+                         const std::string& caption) {
+    result.Outcome = outcome;
+    result.Text = text;
+    m_FrontEnd.ShowBox(text, caption, bkCritical);
+}
+
+TSessionResult TUpdateSession::Update(int comNumber, bool bootSelected) {
+    if (m_State != ssIdle)
+        return {soBusy, "An update or readout is already running.", {}};
+    if (m_Terminating)
+        return {soStopped, StoppedText, {}};
+    if (!CheckSettings())
+        return {soSettingsProblem, "The settings file cannot be used: " + m_Settings.FileProblem(),
+                {}};
+
+    const bool bootUpdate = IsBootUpdate(bootSelected);
+    const std::optional<std::string> typed = m_FrontEnd.AskPassword(bootUpdate);
+    // A termination request that came while the operator was asked has withdrawn it.
+    if (m_Terminating)
+        return {soStopped, StoppedText, {}};
+    if (!typed)
+        return {soWithdrawn, "", {}};
+    if (!FactoryPasswordAccepted(m_Settings, bootUpdate, *typed))
+        return {soWrongPassword, "The password is not the factory password.", {}};
+
+    SetState(ssUpdating);
+    TSessionResult result = RunUpdate(comNumber, bootSelected);
+    // Only a nested Stop ends the update before this point; its text replaces
+    // whatever the step it cut short said last.
+    const bool stopped = m_State != ssUpdating;
+    EndUpdate();
+    if (stopped) {
+        result.Outcome = soStopped;
+        result.Text = StoppedText;
+        m_FrontEnd.ShowStatus(StoppedText);
+    }
+    SetState(ssIdle);
+    return result;
+}
+
+TSessionResult TUpdateSession::RunUpdate(int comNumber, bool bootSelected) {
+    TSessionResult result;
+    m_FrontEnd.ShowStatus("Extracting embedded files...");
+    if (!m_WorkingDirectory.Create()) {
+        Say(result, soFileProblem, "Could not create a working folder for the embedded files.");
+        return result;
+    }
+    const bool bootSet = m_Attributes.UpgradeType == utApplicationBoot && bootSelected;
+    // An image that was not joined would be downloaded as whatever its file
+    // holds, or not at all: no update starts without both. Each step that
+    // dispatches events may have been stopped under it.
+    if (!Extract(bootSet, result) || !OpenPort(comNumber, result) || !StillUpdating())
+        return result;
+    if (IsBootUpdate(bootSelected) && (!CheckBootVersion(result) || !StillUpdating()))
+        return result;
+    m_FrontEnd.ShowStatus("Checking target radio...");
+    if (!CheckTargetRadio(result) || !StillUpdating())
+        return result;
+    Download(result);
+    return result;
+}
+
+bool TUpdateSession::Extract(bool bootSet, TSessionResult& result) {
+    const TExtractionResult extracted =
+        ExtractImages(m_Resources, m_Attributes, bootSet, m_WorkingDirectory.Path());
+    if (extracted.LoaderJoined && extracted.CodeJoined)
+        return true;
+    // A full disk fails both images for one reason: one box says it.
+    const std::string& writeError =
+        !extracted.LoaderWriteError.empty() ? extracted.LoaderWriteError : extracted.CodeWriteError;
+    std::string status;
+    if (!writeError.empty()) {
+        status = "Could not write the embedded files to the working folder.";
+        m_FrontEnd.ShowBox("Could not write the embedded files to the working folder " +
+                               m_WorkingDirectory.Path() + ": " + writeError + ".",
+                           "Embedded Files", bkCritical);
+    }
+    const std::pair<bool, const char*> unread[] = {
+        {!extracted.LoaderJoined && extracted.LoaderWriteError.empty(),
+         "Could not read embedded Loader file."},
+        {!extracted.CodeJoined && extracted.CodeWriteError.empty(),
+         "Could not read embedded Code file."},
+    };
+    for (const auto& [failed, text] : unread) {
+        if (!failed)
+            continue;
+        if (status.empty())
+            status = text;
+        m_FrontEnd.ShowBox(text, "Embedded Files", bkCritical);
+    }
+    Say(result, soFileProblem, status);
+    return false;
+}
+
+TPortStatus TUpdateSession::PortStatus(int comNumber) const {
+    const TDeviceBinding binding = m_Ports.Binding(comNumber);
+    TPortStatus status;
+    status.Device = binding.Device;
+    if (!binding.Problem.empty()) {
+        status.Problem = binding.Problem;
+        return status;
+    }
+    const TPortProbe probe = ProbePort(binding.Device);
+    status.Available = probe.State == dsAvailable;
+    if (!status.Available)
+        status.Problem = binding.Device + ": " + probe.Reason;
+    return status;
+}
+
+bool TUpdateSession::OpenPort(int comNumber, TSessionResult& result) {
+    const bool updating = m_State == ssUpdating;
+    const auto refuse = [&](const std::string& text) {
+        Box(result, soPortProblem, text, "COM Port");
+        // The box has said why; the status line must not go on naming a step.
+        if (updating)
+            m_FrontEnd.ShowStatus("The COM port could not be opened.");
+        return false;
+    };
+    const TDeviceBinding binding = m_Ports.Binding(comNumber);
+    if (!binding.Problem.empty())
+        return refuse(binding.Problem);
+    const TPortStatus status = PortStatus(comNumber);
+    if (comNumber < 1 || comNumber > PortCount || !status.Available) {
+        std::string text = "Selected COM port is in use or not available.";
+        if (!status.Problem.empty())
+            text += "\n" + status.Problem;
+        return refuse(text);
+    }
+    m_Port.SetComNumber(comNumber);
+    m_Port.SetRS485Mode(m_Attributes.Series == 1);
+    std::string errorText;
+    std::string cause;
+    if (!OpenLink(m_Link, m_Port, errorText, &cause)) {
+        result.Failure.Kind = fkPort;
+        result.Failure.Device = binding.Device;
+        result.Failure.Reason = cause;
+        return refuse(errorText + "\n" + cause);
+    }
+    SetActive(m_Link, true);
+    SetLinkMode(m_Link, lmFramed);
+    SetLinkBaud(m_Link, StartBaud);
+    SendBaudChange(m_Link, TransferBaud);
+    return true;
+}
+
+void TUpdateSession::ClosePort() {
+    CloseLink(m_Link);
+}
+
+bool TUpdateSession::CheckBootVersion(TSessionResult& result) {
+    uint8_t version[2] = {0, 0};
+    const TLinkResult answer = QueryBootLoadVersion(m_Link, m_RadioType, version);
+    if (answer != lrOk) {
+        Say(result, soNoAnswer, "Communication error while trying to retrieve boot version.");
+        return false;
+    }
+    if (version[0] != m_Attributes.BootMajor) {
+        Say(result, soWrongRadio,
+            "Error: the major boot versions of the radio and file are different.");
+        return false;
+    }
+    if (version[1] == m_Attributes.BootMinor) {
+        Say(result, soWrongRadio, "The boot version is current and does not need to be upgraded.");
+        return false;
+    }
+    return true;
+}
+
+bool TUpdateSession::CheckTargetRadio(TSessionResult& result) {
+    uint8_t version[2] = {0, 0};
+    const TLinkResult answer = QueryBootLoadVersion(m_Link, m_RadioType, version);
+    if (answer == lrNoBootLoadVersion) {
+        Say(result, soNoAnswer, "The target radio did not report its boot version.");
+        return false;
+    }
+    if (answer != lrOk) {
+        Say(result, soNoAnswer, "Communication error while trying to check target radio.");
+        return false;
+    }
+    if (ReportedRadioType(m_Attributes.Series, version[0], version[1]) == m_RadioType &&
+        version[0] == m_Attributes.Branch)
+        return true;
+    Say(result, soWrongRadio, "Target radio is not of the same type as the intended radio.");
+    return false;
+}
+
+void TUpdateSession::Download(TSessionResult& result) {
+    TStream loader(std::fopen(m_WorkingDirectory.FilePath("Loader.hex").c_str(), "re"));
+    TLinkResult answer = lrOk;
+    TTransferFailure failure;
+    if (m_Attributes.UpgradeType == utDsp) {
+        TFdCloser code{
+            ::open(m_WorkingDirectory.FilePath("Code.hex").c_str(), O_RDONLY | O_CLOEXEC)};
+        if (!loader || code.fd < 0) {
+            Say(result, soFileProblem, "Could not open the extracted firmware files.");
+            return;
+        }
+        answer = DspDownload(m_Link, loader.get(), code.fd, m_FrontEnd,
+                             m_WorkingDirectory.Path() + "/", &failure);
+    } else {
+        TStream code(std::fopen(m_WorkingDirectory.FilePath("Code.hex").c_str(), "re"));
+        if (!loader || !code) {
+            Say(result, soFileProblem, "Could not open the extracted firmware files.");
+            return;
+        }
+        answer = FlashUpdate(m_Link, loader.get(), code.get(), m_FrontEnd, m_RadioType,
+                             m_Attributes.UpgradeType == utBoot, &failure);
+    }
+    if (answer == lrOk) {
+        result.Outcome = soSuccess;
+        result.Text = "Download finished.";
+        return;
+    }
+    result.Failure = failure;
+    result.Outcome = OutcomeOf(failure);
+    result.Text = FailureText(failure);
+}
+
+void TUpdateSession::EndUpdate() {
+    SetActive(m_Link, false);
+    ClosePort();
+    m_WorkingDirectory.Remove();
+}
+
+void TUpdateSession::Stop() {
+    if (m_State != ssUpdating)
+        return;
+    StopLink(m_Link);
+    EndUpdate();
+    m_FrontEnd.ShowStatus(StoppedText);
+    // The stopped update still unwinds further down the stack: a new update
+    // must not start inside it.
+    SetState(ssStopping);
+}
+
+void TUpdateSession::Terminate() {
+    m_Terminating = true;
+    Stop();
+    if (m_State == ssReading)
+        StopLink(m_Link);
+}
+
+bool TUpdateSession::MayClose() {
+    if (m_State != ssUpdating)
+        return true;
+    const bool yes = m_FrontEnd.ShowBox("Update in progress.  Really quit ?", "Confirm",
+                                        bkQuestion) == baYes;
+    if (yes)
+        Stop();
+    return yes;
+}
+
+TSessionResult TUpdateSession::Retrieve(int comNumber, TVersionBlock& block) {
+    if (m_State != ssIdle)
+        return {soBusy, "An update or readout is already running.", {}};
+    if (m_Terminating)
+        return {soStopped, StoppedText, {}};
+    TSessionResult result;
+    SetState(ssReading);
+    // The port closes on every way out, an exception from it included.
+    struct TCloser {
+        TUpdateSession& session;
+        ~TCloser() {
+            session.ClosePort();
+            session.SetState(ssIdle);
+        }
+    } closer{*this};
+    if (!OpenPort(comNumber, result))
+        return result;
+    TVersionBlock read{};
+    const TLinkResult answer = QueryVersionInfo(m_Link, m_RadioType, read, true);
+    if (answer != lrOk && answer != lrNoBootLoadVersion && answer != lrNoTpxVersion) {
+        const TSessionOutcome outcome = StopRequested(m_Link) ? soStopped : soNoAnswer;
+        Box(result, outcome, "Communication error while retrieving version information.",
+            "Communication");
+        return result;
+    }
+    // The next command starts at 19200 on both ends.
+    SendBaudChange(m_Link, StartBaud);
+    block = read;
+    result.Outcome = soSuccess;
+    return result;
+}

@@ -1,0 +1,129 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "images/ImageAttributes.h"
+#include "images/WorkingDirectory.h"
+#include "link/Comm.h"
+#include "link/RadioQueries.h"
+#include "platform/MessagePump.h"
+#include "platform/PortComponent.h"
+#include "platform/PortDirectory.h"
+#include "platform/PortProbe.h"
+#include "platform/ResourceStore.h"
+#include "platform/SettingsStore.h"
+#include "session/SessionFrontEnd.h"
+
+// How an update or a readout ended, in terms a script can act on.
+enum TSessionOutcome : int32_t {
+    soSuccess,
+    soWithdrawn,       // the operator withdrew at the password
+    soWrongPassword,
+    soSettingsProblem, // the settings file cannot be relied on
+    soFileProblem,     // the embedded set could not be extracted or sent whole
+    soPortProblem,
+    soNoAnswer,        // the radio did not answer
+    soWrongRadio,      // not the intended radio, or its boot version does not fit
+    soTransferFailed,  // a checksum the resends did not clear, or a verify failure
+    soStopped,         // Stop, the close query, or a termination request
+    soBusy,            // another update or readout is running
+};
+
+struct TSessionResult {
+    TSessionOutcome Outcome = soSuccess;
+    // The last text the operator was shown about it (status line or box).
+    std::string Text;
+    // Set when a download ended it.
+    TTransferFailure Failure;
+};
+
+// What one probe found of a port of the list.
+struct TPortStatus {
+    std::string Device;  // empty when the settings leave the port without one
+    bool Available = false;
+    std::string Problem; // why not, for the operator ("<device>: <reason>")
+};
+
+constexpr int PortCount = 64;
+constexpr int32_t StartBaud = 19200;
+constexpr int32_t TransferBaud = 115200;
+
+// One update or version readout at a time over the serial port, without any
+// widget: the password check, the decision table of what may be updated,
+// extraction into a private working directory, port opening at 19200 and the
+// switch to 115200, the boot and target checks, the download, Stop, and the
+// return to 19200 and to an idle port. The front end lays out, enables and
+// asks; this decides.
+class TUpdateSession {
+  public:
+    TUpdateSession(TResourceStore& resources, TSettingsStore& settings,
+                   const TPortDirectory& ports, TPortComponent& port, TMessagePump& pump,
+                   TSessionFrontEnd& frontEnd);
+    ~TUpdateSession();
+    TUpdateSession(const TUpdateSession&) = delete;
+    TUpdateSession& operator=(const TUpdateSession&) = delete;
+
+    // Reads the embedded attributes record; a box says so when it cannot.
+    bool LoadAttributes();
+    const TImageAttributes& Attributes() const { return m_Attributes; }
+    RadioType IntendedRadio() const { return m_RadioType; }
+    // Boot when the set is a boot set, or the operator picked Boot of a set
+    // that carries both.
+    bool IsBootUpdate(bool bootSelected) const;
+
+    // A settings file that cannot be relied on is shown in a box (once per
+    // call) and stops every update; false then.
+    bool CheckSettings();
+
+    TSessionResult Update(int comNumber, bool bootSelected);
+    // Fills `block` from the radio; the block is untouched unless soSuccess.
+    TSessionResult Retrieve(int comNumber, TVersionBlock& block);
+
+    // The operator's Stop: the port closes and the files go at once; the
+    // update unwinds and reports soStopped.
+    void Stop();
+    // The program is asked to end: stops what runs and refuses new work.
+    void Terminate();
+    bool Terminating() const { return m_Terminating; }
+    // Whether the program may close now: while an update runs the operator
+    // is asked, and Yes stops it.
+    bool MayClose();
+
+    TSessionState State() const { return m_State; }
+    TPortStatus PortStatus(int comNumber) const;
+
+    // For tests and benchmarks.
+    TCommLink& Link() { return m_Link; }
+    const TWorkingDirectory& WorkingDirectory() const { return m_WorkingDirectory; }
+
+  private:
+    TSessionResult RunUpdate(int comNumber, bool bootSelected);
+    bool Extract(bool bootSet, TSessionResult& result);
+    bool OpenPort(int comNumber, TSessionResult& result);
+    void ClosePort();
+    bool CheckBootVersion(TSessionResult& result);
+    bool CheckTargetRadio(TSessionResult& result);
+    void Download(TSessionResult& result);
+    // Ends whatever the update left: link, port, files.
+    void EndUpdate();
+    void SetState(TSessionState state);
+    void Say(TSessionResult& result, TSessionOutcome outcome, const std::string& text);
+    void Box(TSessionResult& result, TSessionOutcome outcome, const std::string& text,
+             const std::string& caption);
+    bool StillUpdating() const { return m_State == ssUpdating; }
+
+    TResourceStore& m_Resources;
+    TSettingsStore& m_Settings;
+    const TPortDirectory& m_Ports;
+    TPortComponent& m_Port;
+    TSessionFrontEnd& m_FrontEnd;
+    TCommLink m_Link{};
+    TImageAttributes m_Attributes{};
+    RadioType m_RadioType = UnknownRadioType;
+    TWorkingDirectory m_WorkingDirectory;
+    TSessionState m_State = ssIdle;
+    bool m_Terminating = false;
+};
+
+// The operator's text and the outcome of a download's failure.
+TSessionOutcome OutcomeOf(const TTransferFailure& failure);
