@@ -20,8 +20,13 @@ template <typename Receiver> TLinkMessage Poll(TCommLink& link, Receiver& receiv
             link.Pump->WaitAndProcessMessages();
         else
             link.Pump->ProcessMessages();
-        if (!PortOpen(link))
+        // A port that closed by itself under the wait (the line hung up)
+        // gave no answer: never an empty message taken for one.
+        if (!PortOpen(link)) {
+            if (link.Active)
+                link.Idle = 1;
             break;
+        }
         if (link.Port->CharReady()) {
             link.Idle = 0;
             accepted = receiver.Feed(link.Port->GetChar());

@@ -64,17 +64,17 @@ TUpdateSession::~TUpdateSession() {
 }
 
 bool TUpdateSession::LoadAttributes() {
-    // Nothing is set unless the whole record was readable.
-    if (!LoadImageAttributes(m_Resources, m_Attributes)) {
+    // Nothing is kept unless the whole record was readable; the radio type
+    // then follows from the empty record.
+    const bool loaded = LoadImageAttributes(m_Resources, m_Attributes);
+    if (!loaded)
         m_Attributes = TImageAttributes{};
-        m_RadioType = UnknownRadioType;
-        m_FrontEnd.ShowBox("Could not read embedded file attributes.", "Embedded Files",
-                           bkCritical);
-        return false;
-    }
     m_RadioType =
         IntendedRadioType(m_Attributes.Series, m_Attributes.Branch, m_Attributes.Platform == 0);
-    return true;
+    if (!loaded)
+        m_FrontEnd.ShowBox("Could not read embedded file attributes.", "Embedded Files",
+                           bkCritical);
+    return loaded;
 }
 
 bool TUpdateSession::IsBootUpdate(bool bootSelected) const {
@@ -101,8 +101,7 @@ void TUpdateSession::SetState(TSessionState state) {
     m_FrontEnd.StateChanged(state);
 }
 
-void TUpdateSession::Say(TSessionResult& result, TSessionOutcome outcome,
-                         const std::string& text) {
+void TUpdateSession::Say(TSessionResult& result, TSessionOutcome outcome, const std::string& text) {
     result.Outcome = outcome;
     result.Text = text;
     m_FrontEnd.ShowStatus(text);
@@ -121,8 +120,8 @@ TSessionResult TUpdateSession::Update(int comNumber, bool bootSelected) {
     if (m_Terminating)
         return {soStopped, StoppedText, {}};
     if (!CheckSettings())
-        return {soSettingsProblem, "The settings file cannot be used: " + m_Settings.FileProblem(),
-                {}};
+        return {
+            soSettingsProblem, "The settings file cannot be used: " + m_Settings.FileProblem(), {}};
 
     const bool bootUpdate = IsBootUpdate(bootSelected);
     const std::optional<std::string> typed = m_FrontEnd.AskPassword(bootUpdate);
@@ -254,6 +253,11 @@ bool TUpdateSession::OpenPort(int comNumber, TSessionResult& result) {
     return true;
 }
 
+bool TUpdateSession::OpenPort(int comNumber) {
+    TSessionResult result;
+    return OpenPort(comNumber, result);
+}
+
 void TUpdateSession::ClosePort() {
     CloseLink(m_Link);
 }
@@ -354,8 +358,8 @@ void TUpdateSession::Terminate() {
 bool TUpdateSession::MayClose() {
     if (m_State != ssUpdating)
         return true;
-    const bool yes = m_FrontEnd.ShowBox("Update in progress.  Really quit ?", "Confirm",
-                                        bkQuestion) == baYes;
+    const bool yes =
+        m_FrontEnd.ShowBox("Update in progress.  Really quit ?", "Confirm", bkQuestion) == baYes;
     if (yes)
         Stop();
     return yes;

@@ -17,16 +17,16 @@
 // How an update or a readout ended, in terms a script can act on.
 enum TSessionOutcome : int32_t {
     soSuccess,
-    soWithdrawn,       // the operator withdrew at the password
+    soWithdrawn, // the operator withdrew at the password
     soWrongPassword,
     soSettingsProblem, // the settings file cannot be relied on
     soFileProblem,     // the embedded set could not be extracted or sent whole
     soPortProblem,
-    soNoAnswer,        // the radio did not answer
-    soWrongRadio,      // not the intended radio, or its boot version does not fit
-    soTransferFailed,  // a checksum the resends did not clear, or a verify failure
-    soStopped,         // Stop, the close query, or a termination request
-    soBusy,            // another update or readout is running
+    soNoAnswer,       // the radio did not answer
+    soWrongRadio,     // not the intended radio, or its boot version does not fit
+    soTransferFailed, // a checksum the resends did not clear, or a verify failure
+    soStopped,        // Stop, the close query, or a termination request
+    soBusy,           // another update or readout is running
 };
 
 struct TSessionResult {
@@ -39,7 +39,7 @@ struct TSessionResult {
 
 // What one probe found of a port of the list.
 struct TPortStatus {
-    std::string Device;  // empty when the settings leave the port without one
+    std::string Device; // empty when the settings leave the port without one
     bool Available = false;
     std::string Problem; // why not, for the operator ("<device>: <reason>")
 };
@@ -56,9 +56,8 @@ constexpr int32_t TransferBaud = 115200;
 // asks; this decides.
 class TUpdateSession {
   public:
-    TUpdateSession(TResourceStore& resources, TSettingsStore& settings,
-                   const TPortDirectory& ports, TPortComponent& port, TMessagePump& pump,
-                   TSessionFrontEnd& frontEnd);
+    TUpdateSession(TResourceStore& resources, TSettingsStore& settings, const TPortDirectory& ports,
+                   TPortComponent& port, TMessagePump& pump, TSessionFrontEnd& frontEnd);
     ~TUpdateSession();
     TUpdateSession(const TUpdateSession&) = delete;
     TUpdateSession& operator=(const TUpdateSession&) = delete;
@@ -90,17 +89,21 @@ class TUpdateSession {
     bool MayClose();
 
     TSessionState State() const { return m_State; }
+    // The port and the link as an update or a readout opens them: at 19200,
+    // then switched to 115200; a box says why when it cannot.
+    bool OpenPort(int comNumber);
+    void ClosePort();
     TPortStatus PortStatus(int comNumber) const;
 
     // For tests and benchmarks.
     TCommLink& Link() { return m_Link; }
+    const TCommLink& Link() const { return m_Link; }
     const TWorkingDirectory& WorkingDirectory() const { return m_WorkingDirectory; }
 
   private:
     TSessionResult RunUpdate(int comNumber, bool bootSelected);
     bool Extract(bool bootSet, TSessionResult& result);
     bool OpenPort(int comNumber, TSessionResult& result);
-    void ClosePort();
     bool CheckBootVersion(TSessionResult& result);
     bool CheckTargetRadio(TSessionResult& result);
     void Download(TSessionResult& result);

@@ -1,5 +1,7 @@
 #include "window/BrantwickMainForm.h"
 
+#include "window/CodeDownPassDlg.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -38,33 +41,65 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top, int w
 
 } // namespace
 
-void TFormObserver::ShowStatus(const std::string& text) {
+void TFormFrontEnd::ShowStatus(const std::string& text) {
     m_Form.m_StatusLabel->setText(QString::fromStdString(text));
 }
 
-void TFormObserver::SetProgressRange(int32_t minimum, int32_t maximum) {
+void TFormFrontEnd::SetProgressRange(int32_t minimum, int32_t maximum) {
     m_Form.m_ProgressBar->setRange(minimum, maximum);
 }
 
-void TFormObserver::SetProgressPosition(int32_t position) {
+void TFormFrontEnd::SetProgressPosition(int32_t position) {
     m_Form.m_ProgressBar->setValue(position);
+}
+
+std::optional<std::string> TFormFrontEnd::AskPassword(bool /*bootUpdate*/) {
+    TCodeDownPassDispDlg dialog(&m_Form);
+    m_Form.m_PasswordDialog = &dialog;
+    m_Form.m_Dialogs.RunPasswordDialog(dialog);
+    m_Form.m_PasswordDialog = nullptr;
+    // Only OK or Enter confirms: Cancel, Escape and the close button withdraw
+    // whatever was typed.
+    const bool confirmed = dialog.result() == QDialog::Accepted;
+    std::string typed = ReadPassword(dialog);
+    dialog.m_PasswordEdit->clear();
+    if (!confirmed)
+        return std::nullopt;
+    return typed;
+}
+
+TBoxAnswer TFormFrontEnd::ShowBox(const std::string& text, const std::string& caption,
+                                  TBoxKind kind) {
+    static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
+                                              QMessageBox::Critical, QMessageBox::Question};
+    const bool question = kind == bkQuestion;
+    const QMessageBox::StandardButton answer = m_Form.ShowMessageBox(
+        QString::fromStdString(text), QString::fromStdString(caption), icons[kind],
+        question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    if (!question)
+        return baOk;
+    return answer == QMessageBox::Yes ? baYes : baNo;
+}
+
+void TFormFrontEnd::StateChanged(TSessionState state) {
+    m_Form.ShowSessionState(state);
 }
 
 TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSettings& settings,
                                                TPortComponent& port, TMessagePump& pump,
-                                               const QString& executablePath, QWidget* parent)
-    : QWidget(parent), ApdComPort(port), m_Resources(resources), m_Settings(settings) {
+                                               const QString& executablePath,
+                                               TOperatorDialogs* dialogs, QWidget* parent)
+    : QWidget(parent), m_Dialogs(dialogs ? *dialogs : m_ModalDialogs), m_PortDirectory(settings),
+      m_Session(resources, settings, m_PortDirectory, port, pump, m_FrontEnd) {
     BuildControls();
-    InitCommLink(m_CommLink, pump);
-    ApdComPort.OnTriggerTimer = [this](int handle) { ApdComPortTriggerTimer(handle); };
     InitControls(executablePath);
     ToggleVersionInfoPanel();
-    ReadImageAttributes();
-    m_RadioType =
-        IntendedRadioType(m_Attributes.Series, m_Attributes.Branch, m_Attributes.Platform == 0);
+    // A failure leaves the design captions in place.
+    if (m_Session.LoadAttributes())
+        ShowAttributes();
     ProbePorts();
-    CheckSettingsFile();
-    if (m_Attributes.UpgradeType == utApplicationBoot) {
+    m_Session.CheckSettings();
+    if (m_Session.Attributes().UpgradeType == utApplicationBoot) {
         m_UpgradeTypeLabel->show();
         m_ApplicationRadioButton->show();
         m_BootRadioButton->show();
@@ -73,9 +108,7 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TBrantwickMainDispForm::~TBrantwickMainDispForm() {
-    ApdComPort.OnTriggerTimer = nullptr;
-}
+TBrantwickMainDispForm::~TBrantwickMainDispForm() = default;
 
 void TBrantwickMainDispForm::BuildControls() {
     setWindowTitle("Brantwick");
@@ -87,14 +120,14 @@ void TBrantwickMainDispForm::BuildControls() {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 
-    ControlBar1 = new QFrame(this);
-    ControlBar1->setGeometry(0, 0, 694, ControlBarHeight);
+    m_MenuBar = new QFrame(this);
+    m_MenuBar->setGeometry(0, 0, 694, ControlBarHeight);
     m_FileMenu = new QMenu("&File", this);
     m_FileExitMenuItem = m_FileMenu->addAction("E&xit");
     m_HelpMenu = new QMenu("&Help", this);
     m_HelpAboutMenuItem = m_HelpMenu->addAction("&About");
-    m_FileToolButton = new QToolButton(ControlBar1);
-    m_HelpToolButton = new QToolButton(ControlBar1);
+    m_FileToolButton = new QToolButton(m_MenuBar);
+    m_HelpToolButton = new QToolButton(m_MenuBar);
     int left = 2;
     for (auto [button, menu] :
          {std::pair{m_FileToolButton, m_FileMenu}, std::pair{m_HelpToolButton, m_HelpMenu}}) {
@@ -225,9 +258,11 @@ void TBrantwickMainDispForm::InitControls(const QString& executablePath) {
     m_ComportComboBox->clear();
     for (int n = 1; n <= PortCount; ++n) {
         m_ComportComboBox->addItem(QString("COM %1").arg(n));
-        const TPortBinding binding = PortBindingForCom(n, m_Settings);
+        const TDeviceBinding binding = m_PortDirectory.Binding(n);
         m_ComportComboBox->setItemData(
-            n - 1, binding.Problem.isEmpty() ? binding.Device : binding.Problem, Qt::ToolTipRole);
+            n - 1,
+            QString::fromStdString(binding.Problem.empty() ? binding.Device : binding.Problem),
+            Qt::ToolTipRole);
     }
     m_ComportComboBox->setCurrentIndex(0);
 
@@ -237,42 +272,20 @@ void TBrantwickMainDispForm::InitControls(const QString& executablePath) {
     m_NameLabel->setText("Name: " + name);
 }
 
-void TBrantwickMainDispForm::ReadImageAttributes() {
-    // Nothing is set unless the whole record source was readable, so a failure
-    // leaves the design captions in place.
-    if (!LoadImageAttributes(m_Resources, m_Attributes)) {
-        m_Attributes = TImageAttributes{};
-        ShowMessageBox("Could not read embedded file attributes.", "Embedded Files",
-                       QMessageBox::Critical, QMessageBox::Ok);
-        return;
-    }
-    m_TargetSeriesLabel->setText(QString::fromStdString(SeriesName(m_Attributes.Series)));
-    m_TargetPlatformLabel->setText(QString::fromStdString(PlatformName(m_Attributes.Platform)));
-    m_TargetSeriesBranchLabel->setText(QString::fromStdString(BranchName(m_Attributes.Branch)));
+void TBrantwickMainDispForm::ShowAttributes() {
+    const TImageAttributes& attributes = m_Session.Attributes();
+    m_TargetSeriesLabel->setText(QString::fromStdString(SeriesName(attributes.Series)));
+    m_TargetPlatformLabel->setText(QString::fromStdString(PlatformName(attributes.Platform)));
+    m_TargetSeriesBranchLabel->setText(QString::fromStdString(BranchName(attributes.Branch)));
     m_TargetUpgradeTypeLabel->setText(
-        QString::fromStdString(UpgradeTypeName(m_Attributes.UpgradeType)));
+        QString::fromStdString(UpgradeTypeName(attributes.UpgradeType)));
 }
 
 QMessageBox::StandardButton
 TBrantwickMainDispForm::ShowMessageBox(const QString& text, const QString& caption,
                                        QMessageBox::Icon icon,
                                        QMessageBox::StandardButtons buttons) {
-    if (MessageBoxHook)
-        return MessageBoxHook(text, caption, icon, buttons);
-    QMessageBox box(icon, caption, text, buttons, this);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
-}
-
-bool TBrantwickMainDispForm::CheckSettingsFile() {
-    const QString problem = m_Settings.Problem();
-    if (problem.isEmpty())
-        return true;
-    m_StatusLabel->setText("Settings file unusable; default port map in use.");
-    ShowMessageBox("The settings file cannot be used:\n" + problem +
-                       "\n\nNo update can start until it is repaired. Retrieve uses the default "
-                       "port map.",
-                   "Settings", QMessageBox::Critical, QMessageBox::Ok);
-    return false;
+    return m_Dialogs.ShowMessageBox(this, text, caption, icon, buttons);
 }
 
 void TBrantwickMainDispForm::SetOuterWidth(int width) {
@@ -325,8 +338,4 @@ void TBrantwickMainDispForm::m_FileExitMenuItemClick() {
 void TBrantwickMainDispForm::m_HelpAboutMenuItemClick() {
     ShowMessageBox(QString("Brantwick\nVersion %1").arg(BRANTWICK_VERSION), "About",
                    QMessageBox::Information, QMessageBox::Ok);
-}
-
-void TBrantwickMainDispForm::ApdComPortTriggerTimer(int /*handle*/) {
-    WatchdogExpired(m_CommLink);
 }

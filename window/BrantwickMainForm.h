@@ -7,13 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "images/ImageAttributes.h"
-#include "images/WorkingDirectory.h"
-#include "link/Comm.h"
-#include "platform/MessagePump.h"
-#include "platform/PortComponent.h"
-#include "platform/ResourceStore.h"
-#include "platform/TransferObserver.h"
+#include "qt/PortMap.h"
+#include "session/UpdateSession.h"
+#include "window/OperatorDialogs.h"
 
 class QAction;
 class QFrame;
@@ -27,15 +23,11 @@ class QToolButton;
 class TSettings;
 class TCodeDownPassDispDlg;
 class QCloseEvent;
-struct TExtractionResult;
 
 enum TPortState : int32_t {
     psNotAvailable = 0,
-    psOpenedHere = 1,
     psAvailable = 2,
 };
-
-constexpr int PortCount = 64;
 
 // How one entry of the port list is painted. `fill` false leaves the
 // background the list prepared.
@@ -71,52 +63,51 @@ class TPortItemDelegate final : public QStyledItemDelegate {
 
 class TBrantwickMainDispForm;
 
-// The status line and the progress bar, as the downloads see them.
-class TFormObserver final : public TTransferObserver {
+// What the session shows and asks, in the window: the status line, the
+// progress bar, the password dialog and the boxes.
+class TFormFrontEnd final : public TSessionFrontEnd {
   public:
-    explicit TFormObserver(TBrantwickMainDispForm& form) : m_Form(form) {}
+    explicit TFormFrontEnd(TBrantwickMainDispForm& form) : m_Form(form) {}
     void ShowStatus(const std::string& text) override;
     void SetProgressRange(int32_t minimum, int32_t maximum) override;
     void SetProgressPosition(int32_t position) override;
+    std::optional<std::string> AskPassword(bool bootUpdate) override;
+    TBoxAnswer ShowBox(const std::string& text, const std::string& caption, TBoxKind kind) override;
+    void StateChanged(TSessionState state) override;
 
   private:
     TBrantwickMainDispForm& m_Form;
 };
 
+// The operator's window: lays out the controls, enables them after the
+// session's state and forwards the commands to the session.
 class TBrantwickMainDispForm : public QWidget {
   public:
+    // `dialogs` runs the password dialog and the boxes; nullptr: modal Qt ones.
     TBrantwickMainDispForm(TResourceStore& resources, TSettings& settings, TPortComponent& port,
                            TMessagePump& pump, const QString& executablePath,
-                           QWidget* parent = nullptr);
+                           TOperatorDialogs* dialogs = nullptr, QWidget* parent = nullptr);
     ~TBrantwickMainDispForm() override;
 
-    // Every box of the window goes through here. Tests replace it before a
-    // window is built (the attributes box can come during construction).
-    using TMessageBoxHook = std::function<QMessageBox::StandardButton(
-        const QString& text, const QString& caption, QMessageBox::Icon icon,
-        QMessageBox::StandardButtons buttons)>;
-    static inline TMessageBoxHook MessageBoxHook;
     QMessageBox::StandardButton ShowMessageBox(const QString& text, const QString& caption,
                                                QMessageBox::Icon icon,
                                                QMessageBox::StandardButtons buttons);
 
-    TTransferObserver& Observer() { return m_Observer; }
+    TTransferObserver& Observer() { return m_FrontEnd; }
+    TUpdateSession& Session() { return m_Session; }
+    const TUpdateSession& Session() const { return m_Session; }
 
     void ToggleVersionInfoPanel();
-    // False while the settings file cannot be relied on; then says so in a box
-    // naming the file and the fault, and in the status line.
-    bool CheckSettingsFile();
     void EnterBusyState();
     void EnterIdleState();
 
-    // --- port list and opening ---
+    // --- port list ---
     void ProbePorts();
     bool IsPortAvailable(int index) const;
     void SelectFirstAvailable();
-    bool OpenPort();
-    void ClosePort();
+    int SelectedComNumber() const;
 
-    // --- handlers ---
+    // --- commands ---
     void m_ToggleVersionInfoSpeedButtonClick();
     void m_ApplicationRadioButtonClick();
     void m_BootRadioButtonClick();
@@ -124,28 +115,17 @@ class TBrantwickMainDispForm : public QWidget {
     void m_HelpAboutMenuItemClick();
     void m_ComportComboBoxChange(int index);
     void m_RetrieveVersionInfoButtonClick();
-    void ApdComPortTriggerTimer(int handle);
-
-    // --- update driver (UpdateDriver.cpp) ---
+    // Start, or Stop while an update runs.
     void m_StartButtonClick();
-    void FormCloseQuery(bool& CanClose);
-    bool CheckBootVersion();
-    bool CheckTargetRadio();
-    // Safe to run again while an update unwinds after Stop.
-    void EndSession();
-    // Stop, or Yes in the close query: ends the update at once and says so.
-    void StopUpdate();
     // SIGTERM and the like: ends as Stop with Yes to the close query would,
     // without asking, then closes the window and quits.
     void EndOnTerminationSignal();
     bool IsBootUpdate() const;
-    // Tests answer the password dialog here instead of in its modal loop: fill
-    // the field, then accept, reject or close the dialog.
-    using TPasswordDialogHook = std::function<void(TCodeDownPassDispDlg& dialog)>;
-    static inline TPasswordDialogHook PasswordDialogHook;
+    // The password dialog while it is open, else nullptr.
+    TCodeDownPassDispDlg* OpenPasswordDialog() const { return m_PasswordDialog; }
 
     // --- controls ---
-    QWidget* ControlBar1 = nullptr;
+    QWidget* m_MenuBar = nullptr;
     QToolButton* m_FileToolButton = nullptr;
     QToolButton* m_HelpToolButton = nullptr;
     QMenu* m_FileMenu = nullptr;
@@ -189,36 +169,26 @@ class TBrantwickMainDispForm : public QWidget {
     QFrame* m_VersionInfoRule = nullptr;
     QPushButton* m_RetrieveVersionInfoButton = nullptr;
 
-    TPortComponent& ApdComPort;
-
     // --- state ---
     bool m_VersionInfoShown = false;
     bool m_UpdateInProgress = false;
-    TImageAttributes m_Attributes{};
-    RadioType m_RadioType = 0;
-    TCommLink m_CommLink{};
     std::array<TPortState, PortCount> m_PortDisplayState{};
-    std::array<TPortState, PortCount> m_PortOpenState{};
-    // The files of the running update; none between updates.
-    TWorkingDirectory m_WorkingDirectory;
-    // Set once a termination signal has come: nothing new starts.
-    bool m_Terminating = false;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    friend class TFormFrontEnd;
     void BuildControls();
     void InitControls(const QString& executablePath);
-    void ReadImageAttributes();
-    // Shows what kept an image from being extracted; true when both were.
-    bool ReportExtraction(const TExtractionResult& extracted);
-    bool OpenPortOrSay();
+    void ShowAttributes();
     void SetOuterWidth(int width);
-    void RetrieveVersionInfo(bool& buttonDisabled);
-    QString DevicePath(int portNumber) const;
+    void ShowSessionState(TSessionState state);
 
-    TResourceStore& m_Resources;
-    TSettings& m_Settings;
-    TFormObserver m_Observer{*this};
+    TModalDialogs m_ModalDialogs;
+    TOperatorDialogs& m_Dialogs;
+    TSettingsPortDirectory m_PortDirectory;
+    TFormFrontEnd m_FrontEnd{*this};
+    TUpdateSession m_Session;
+    TCodeDownPassDispDlg* m_PasswordDialog = nullptr;
 };

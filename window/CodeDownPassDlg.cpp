@@ -9,54 +9,52 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TCodeDownPassDispDlg* CodeDownPassDispDlg = nullptr;
-
 TCodeDownPassDispDlg::TCodeDownPassDispDlg(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Radio Code Update - Factory Intended Feature"));
 
-    Panel1 = new QFrame(this);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Label1 = new QLabel(QStringLiteral("Please enter your password:"), Panel1);
-    m_PasswordEdit = new QLineEdit(Panel1);
+    m_PasswordPanel = new QFrame(this);
+    m_PasswordPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_PromptLabel = new QLabel(QStringLiteral("Please enter your password:"), m_PasswordPanel);
+    m_PasswordEdit = new QLineEdit(m_PasswordPanel);
     m_PasswordEdit->setEchoMode(QLineEdit::Password);
     // The style's own mask character varies between desktops; the operator
     // expects stars.
     m_PasswordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     m_PasswordEdit->setMinimumWidth(265);
-    Label1->setBuddy(m_PasswordEdit);
+    m_PromptLabel->setBuddy(m_PasswordEdit);
 
-    auto* panelLayout = new QVBoxLayout(Panel1);
+    auto* panelLayout = new QVBoxLayout(m_PasswordPanel);
     panelLayout->setContentsMargins(8, 8, 8, 12);
     panelLayout->setSpacing(12);
-    panelLayout->addWidget(Label1);
+    panelLayout->addWidget(m_PromptLabel);
     panelLayout->addWidget(m_PasswordEdit);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                              QStringLiteral("OK"), this);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                              QStringLiteral("Cancel"), this);
-    BitBtn1->setDefault(true);
-    BitBtn1->setAutoDefault(true);
-    BitBtn2->setAutoDefault(false);
-    BitBtn1->setMinimumWidth(75);
-    BitBtn2->setMinimumWidth(75);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    m_OkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                                 QStringLiteral("OK"), this);
+    m_CancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                     QStringLiteral("Cancel"), this);
+    m_OkButton->setDefault(true);
+    m_OkButton->setAutoDefault(true);
+    m_CancelButton->setAutoDefault(false);
+    m_OkButton->setMinimumWidth(75);
+    m_CancelButton->setMinimumWidth(75);
+    connect(m_OkButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(m_OkButton);
+    buttons->addWidget(m_CancelButton);
     buttons->addStretch();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(15);
-    layout->addWidget(Panel1, 1);
+    layout->addWidget(m_PasswordPanel, 1);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(m_PasswordEdit, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(m_PasswordEdit, m_OkButton);
+    setTabOrder(m_OkButton, m_CancelButton);
 }
 
 void TCodeDownPassDispDlg::FormActivate() {

@@ -14,11 +14,11 @@ class TCodeDownPassDispDlg : public QDialog {
   public:
     explicit TCodeDownPassDispDlg(QWidget* owner = nullptr);
 
-    QFrame* Panel1;
-    QLabel* Label1;
+    QFrame* m_PasswordPanel;
+    QLabel* m_PromptLabel;
     QLineEdit* m_PasswordEdit;
-    QPushButton* BitBtn1; // OK
-    QPushButton* BitBtn2; // Cancel
+    QPushButton* m_OkButton;
+    QPushButton* m_CancelButton;
 
     void FormActivate();
 
@@ -26,9 +26,6 @@ class TCodeDownPassDispDlg : public QDialog {
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 };
-
-// The dialog of the current Start press.
-extern TCodeDownPassDispDlg* CodeDownPassDispDlg;
 
 // The typed text without leading and trailing characters of code 32 or below.
 std::string ReadPassword(const TCodeDownPassDispDlg& dialog);

@@ -2,8 +2,6 @@
 #include <QSignalBlocker>
 #include <QStylePainter>
 
-#include "platform/PortProbe.h"
-#include "qt/PortMap.h"
 #include "window/BrantwickMainForm.h"
 
 namespace {
@@ -12,7 +10,6 @@ const QColor UnavailableText(128, 128, 128);
 const QColor UnavailableSelectedBackground(255, 255, 255);
 constexpr int TextIndent = 3;
 // Per entry: "device: reason" when the last probe found the port unavailable.
-constexpr int PortProblemRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -86,29 +83,16 @@ QSize TPortItemDelegate::sizeHint(const QStyleOptionViewItem& option,
             metrics.height() + 2};
 }
 
-QString TBrantwickMainDispForm::DevicePath(int portNumber) const {
-    return DevicePathForCom(portNumber, m_Settings);
-}
-
 void TBrantwickMainDispForm::ProbePorts() {
     // The probe does not repaint the list; hover reads the tooltips afresh.
     const QSignalBlocker quiet(m_ComportComboBox->model());
     for (int n = 1; n <= PortCount; ++n) {
-        const TPortBinding binding = PortBindingForCom(n, m_Settings);
-        const QString& path = binding.Device;
-        const TPortProbe probe = ProbePort(path.toStdString());
-        const TPortState state =
-            binding.Problem.isEmpty() && probe.State == dsAvailable ? psAvailable : psNotAvailable;
-        m_PortDisplayState[n - 1] = state;
-        m_PortOpenState[n - 1] = state;
-        // A refused binding has no device to probe: its refusal is the reason.
-        const QString problem = state == psAvailable ? QString()
-                                : !binding.Problem.isEmpty()
-                                    ? binding.Problem
-                                    : path + ": " + QString::fromStdString(probe.Reason);
-        m_ComportComboBox->setItemData(n - 1, problem, PortProblemRole);
-        m_ComportComboBox->setItemData(n - 1, state == psAvailable ? path : problem,
-                                       Qt::ToolTipRole);
+        const TPortStatus status = m_Session.PortStatus(n);
+        m_PortDisplayState[n - 1] = status.Available ? psAvailable : psNotAvailable;
+        const QString problem = QString::fromStdString(status.Problem);
+        m_ComportComboBox->setItemData(
+            n - 1, status.Available ? QString::fromStdString(status.Device) : problem,
+            Qt::ToolTipRole);
     }
 }
 
@@ -130,40 +114,6 @@ void TBrantwickMainDispForm::m_ComportComboBoxChange(int index) {
         SelectFirstAvailable();
 }
 
-bool TBrantwickMainDispForm::OpenPort() {
-    ProbePorts();
-    const int n = m_ComportComboBox->currentIndex() + 1;
-    if (const QString refused = PortBindingForCom(n, m_Settings).Problem; !refused.isEmpty()) {
-        ShowMessageBox(refused, "COM Port", QMessageBox::Critical, QMessageBox::Ok);
-        return false;
-    }
-    if (n < 1 || n > PortCount || m_PortOpenState[n - 1] != psAvailable) {
-        QString text = "Selected COM port is in use or not available.";
-        if (n >= 1 && n <= PortCount)
-            text += "\n" + m_ComportComboBox->itemData(n - 1, PortProblemRole).toString();
-        ShowMessageBox(text, "COM Port", QMessageBox::Critical, QMessageBox::Ok);
-        return false;
-    }
-    ApdComPort.SetComNumber(n);
-    m_PortOpenState[n - 1] = psOpenedHere;
-    ApdComPort.SetRS485Mode(m_Attributes.Series == 1);
-    std::string errorText;
-    std::string cause;
-    if (!OpenLink(m_CommLink, ApdComPort, errorText, &cause)) {
-        m_PortOpenState[n - 1] = psAvailable;
-        ShowMessageBox(QString::fromStdString(errorText + "\n" + cause), "COM Port",
-                       QMessageBox::Critical, QMessageBox::Ok);
-        return false;
-    }
-    SetActive(m_CommLink, true);
-    SetLinkMode(m_CommLink, lmFramed);
-    SetLinkBaud(m_CommLink, 19200);
-    SendBaudChange(m_CommLink, 115200);
-    return true;
-}
-
-void TBrantwickMainDispForm::ClosePort() {
-    CloseLink(m_CommLink);
-    if (const int index = m_ComportComboBox->currentIndex(); index >= 0 && index < PortCount)
-        m_PortOpenState[index] = psAvailable;
+int TBrantwickMainDispForm::SelectedComNumber() const {
+    return m_ComportComboBox->currentIndex() + 1;
 }

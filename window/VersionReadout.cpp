@@ -46,39 +46,11 @@ TVersionLabelTexts FormatVersionLabels(const TVersionBlock& block, RadioType rad
 }
 
 void TBrantwickMainDispForm::m_RetrieveVersionInfoButtonClick() {
-    bool buttonDisabled = false;
-    const auto finish = [&] {
-        if (buttonDisabled)
-            m_RetrieveVersionInfoButton->setEnabled(true);
-        ClosePort();
-    };
-    // An exception from the port must not leave the button disabled and the
-    // port open behind it.
-    try {
-        RetrieveVersionInfo(buttonDisabled);
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-}
-
-void TBrantwickMainDispForm::RetrieveVersionInfo(bool& buttonDisabled) {
-    if (!OpenPort())
-        return;
-    m_RetrieveVersionInfoButton->setEnabled(false);
-    buttonDisabled = true;
-
+    ProbePorts();
     TVersionBlock block{};
-    const TLinkResult result = QueryVersionInfo(m_CommLink, m_RadioType, block, true);
-    if (result != lrOk && result != lrNoBootLoadVersion && result != lrNoTpxVersion) {
-        ShowMessageBox("Communication error while retrieving version information.", "Communication",
-                       QMessageBox::Critical, QMessageBox::Ok);
+    if (m_Session.Retrieve(SelectedComNumber(), block).Outcome != soSuccess)
         return;
-    }
-    // The next command starts at 19200 on both ends.
-    SendBaudChange(m_CommLink, 19200);
-    const TVersionLabelTexts texts = FormatVersionLabels(block, m_RadioType);
+    const TVersionLabelTexts texts = FormatVersionLabels(block, m_Session.IntendedRadio());
     FileVersionLabel->setText(texts.FileVersion);
     DSPVersionLabel->setText(texts.DspVersion);
     HWControllerVersionHeadingLabel->setText("Controller Version:");

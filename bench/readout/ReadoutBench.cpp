@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     TQtPortComponent port(settings);
     TQtMessagePump pump;
     TBrantwickMainDispForm form(resources, settings, port, pump,
-                                QCoreApplication::applicationFilePath());
+                                QCoreApplication::applicationFilePath(), &recorder.Dialogs);
     form.show();
     QCoreApplication::processEvents();
     if (form.m_ComportComboBox->currentIndex() != 0) {

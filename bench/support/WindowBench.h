@@ -11,6 +11,7 @@
 
 #include "qt/Settings.h"
 #include "tests/download/RadioProcess.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "window/BrantwickMainForm.h"
 
 inline std::unique_ptr<TSettings> SettingsWithRadioOnCom1(TScratchDir& dir,
@@ -24,16 +25,16 @@ inline std::unique_ptr<TSettings> SettingsWithRadioOnCom1(TScratchDir& dir,
 class TBoxRecorder {
   public:
     TBoxRecorder() {
-        TBrantwickMainDispForm::MessageBoxHook = [this](const QString& text, const QString& caption,
-                                                        QMessageBox::Icon,
-                                                        QMessageBox::StandardButtons) {
+        Dialogs.OnBox = [this](const QString& text, const QString& caption, QMessageBox::Icon,
+                               QMessageBox::StandardButtons) {
             Boxes.push_back(caption.toStdString() + ": " + text.toStdString());
             return QMessageBox::Ok;
         };
     }
-    ~TBoxRecorder() { TBrantwickMainDispForm::MessageBoxHook = nullptr; }
     TBoxRecorder(const TBoxRecorder&) = delete;
     TBoxRecorder& operator=(const TBoxRecorder&) = delete;
 
     std::vector<std::string> Boxes;
+    // Hand these to the window.
+    TScriptedDialogs Dialogs;
 };

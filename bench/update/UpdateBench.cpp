@@ -119,18 +119,18 @@ int main(int argc, char** argv) {
     TBoxRecorder recorder;
     const std::vector<std::string>& boxes = recorder.Boxes;
     int dialogs = 0;
-    TBrantwickMainDispForm::PasswordDialogHook = [&dialogs](TCodeDownPassDispDlg& dialog) {
+    recorder.Dialogs.OnPassword = [&dialogs](TCodeDownPassDispDlg& dialog) {
         ++dialogs;
         dialog.open();
         dialog.m_PasswordEdit->setText("pelican");
-        dialog.BitBtn1->click();
+        dialog.m_OkButton->click();
     };
 
     TQtResourceStore resources;
     TQtPortComponent port(settings);
     TQtMessagePump pump;
     TBrantwickMainDispForm form(resources, settings, port, pump,
-                                QCoreApplication::applicationFilePath());
+                                QCoreApplication::applicationFilePath(), &recorder.Dialogs);
     form.show();
     QCoreApplication::processEvents();
     if (form.m_ComportComboBox->currentIndex() != 0 ||
@@ -163,7 +163,6 @@ int main(int argc, char** argv) {
     const double cpu = CpuSeconds() - cpuStart;
     watch.stop();
     const std::string status = form.m_StatusLabel->text().toStdString();
-    TBrantwickMainDispForm::PasswordDialogHook = nullptr;
 
     bool ok = dialogs == 1 && boxes.empty() && status == "Download finished.";
     if (!ok)
@@ -182,7 +181,7 @@ int main(int argc, char** argv) {
         ok = false;
     }
     std::string code;
-    for (int n = 1; n <= form.m_Attributes.AppCodeParts; ++n)
+    for (int n = 1; n <= form.Session().Attributes().AppCodeParts; ++n)
         code += Resource(QString("CODE_%1").arg(n));
     const std::string loaderDiff =
         Difference(ReadWhole(dir.File("image1.bin")), AsSent(SRecordData(Resource("LOADER_1"))));
@@ -201,7 +200,7 @@ int main(int argc, char** argv) {
     const double slowBytes = RateChangeFrameBytes();
     const double fastBytes = toRadio + fromRadio - slowBytes;
     const double wire = slowBytes * 10.0 / 19200 + fastBytes * 10.0 / 115200;
-    const TErasePause pause = ErasePauseFor(form.m_RadioType, false);
+    const TErasePause pause = ErasePauseFor(form.Session().IntendedRadio(), false);
     const double pauseSeconds = pause.Ticks * 0.055;
     const double expected = wire + pauseSeconds;
 
@@ -219,7 +218,7 @@ int main(int argc, char** argv) {
     std::printf("    %-42s %12.0f bytes (%.3f s)\n", "at 115200", fastBytes,
                 fastBytes * 10.0 / 115200);
     std::printf("  %-44s %12.3f s (radio type %d, %d ticks)\n", "erase pause", pauseSeconds,
-                form.m_RadioType, pause.Ticks);
+                form.Session().IntendedRadio(), pause.Ticks);
     std::printf("  %-44s %12.4f\n", "wall / (wire + pause)", wall / expected);
     std::printf("  %-44s %12.3f s (%.1f%% of the wall)\n", "host processor time", cpu,
                 100.0 * cpu / wall);

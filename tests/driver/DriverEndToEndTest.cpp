@@ -65,7 +65,7 @@ class DriverEndToEnd : public TDriverFixture {
 
     TBrantwickMainDispForm& MakeForm(TResourceStore& resources) {
         Form = std::make_unique<TBrantwickMainDispForm>(resources, *Settings, *m_Port, m_Pump,
-                                                        "/opt/brantwick/Brantwick");
+                                                        "/opt/brantwick/Brantwick", &Dialogs);
         return *Form;
     }
 
@@ -148,7 +148,7 @@ TEST_F(DriverEndToEnd, TheEmbeddedSampleSetUpdatesTheRadio) {
     TQtResourceStore resources;
     StartRadio({"--exit-after-end"});
     TBrantwickMainDispForm& form = MakeForm(resources);
-    ASSERT_EQ(form.m_Attributes.UpgradeType, utApplicationBoot);
+    ASSERT_EQ(form.Session().Attributes().UpgradeType, utApplicationBoot);
     ASSERT_TRUE(form.m_ApplicationRadioButton->isChecked());
     PressStart(form, "pelican");
 
@@ -158,7 +158,7 @@ TEST_F(DriverEndToEnd, TheEmbeddedSampleSetUpdatesTheRadio) {
     EXPECT_NE(report.find("\"violations\": []"), std::string::npos) << report;
     const QString set = BRANTWICK_SET_DIR;
     std::string codeText;
-    for (int n = 1; n <= form.m_Attributes.AppCodeParts; ++n)
+    for (int n = 1; n <= form.Session().Attributes().AppCodeParts; ++n)
         codeText += ReadWhole(set + QString("/CODE_%1").arg(n));
     const std::vector<uint8_t> loader = AsSent(SRecordData(ReadWhole(set + "/LOADER_1")));
     const std::vector<uint8_t> code = AsSent(SRecordData(codeText));
@@ -228,7 +228,7 @@ TEST_F(DriverEndToEnd, ATerminationSignalEndsTheUpdateCleanlyAndQuits) {
             }
         };
         if (row.phase == TPhase::PasswordDialog) {
-            TBrantwickMainDispForm::PasswordDialogHook = [&](TCodeDownPassDispDlg& dialog) {
+            Dialogs.OnPassword = [&](TCodeDownPassDispDlg& dialog) {
                 dialog.open();
                 dialog.m_PasswordEdit->setText("pelican");
                 raiseWhen(true);

@@ -20,6 +20,7 @@
 #include "images/ImageAttributes.h"
 #include "qt/Settings.h"
 #include "tests/support/SavedImages.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "window/BrantwickMainForm.h"
 #include "window/CodeDownPassDlg.h"
 
@@ -159,28 +160,26 @@ class TDriverFixture : public testing::Test {
             m_SavedTmpdir = value;
         setenv("TMPDIR", Dir.filePath("tmp").toUtf8().constData(), 1);
         Settings = std::make_unique<TSettings>(Dir.filePath("brantwick.ini"));
-        TBrantwickMainDispForm::MessageBoxHook = [this](const QString& text, const QString& caption,
-                                                        QMessageBox::Icon icon,
-                                                        QMessageBox::StandardButtons buttons) {
+        Dialogs.OnBox = [this](const QString& text, const QString& caption, QMessageBox::Icon icon,
+                               QMessageBox::StandardButtons buttons) {
             Boxes.push_back({text, caption, icon, buttons});
             if (OnBox)
                 OnBox();
             return buttons.testFlag(QMessageBox::Yes) ? BoxAnswer : QMessageBox::Ok;
         };
-        TBrantwickMainDispForm::PasswordDialogHook = [this](TCodeDownPassDispDlg& dialog) {
+        Dialogs.OnPassword = [this](TCodeDownPassDispDlg& dialog) {
             ++DialogsShown;
-            EXPECT_EQ(CodeDownPassDispDlg, &dialog);
             dialog.open();
             dialog.m_PasswordEdit->setText(QString::fromStdString(Typed));
             switch (End) {
             case TDialogEnd::Ok:
-                QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+                QTest::mouseClick(dialog.m_OkButton, Qt::LeftButton);
                 break;
             case TDialogEnd::Enter:
                 QTest::keyClick(dialog.m_PasswordEdit, Qt::Key_Return);
                 break;
             case TDialogEnd::Cancel:
-                QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+                QTest::mouseClick(dialog.m_CancelButton, Qt::LeftButton);
                 break;
             case TDialogEnd::Escape:
                 QTest::keyClick(dialog.m_PasswordEdit, Qt::Key_Escape);
@@ -194,8 +193,7 @@ class TDriverFixture : public testing::Test {
     }
 
     void TearDown() override {
-        TBrantwickMainDispForm::MessageBoxHook = nullptr;
-        TBrantwickMainDispForm::PasswordDialogHook = nullptr;
+
         if (m_SavedTmpdir.empty())
             unsetenv("TMPDIR");
         else
@@ -237,6 +235,7 @@ class TDriverFixture : public testing::Test {
         form.m_StartButton->click();
     }
 
+    TScriptedDialogs Dialogs;
     QTemporaryDir Dir;
     std::unique_ptr<TSettings> Settings;
     std::vector<TRecordedBox> Boxes;

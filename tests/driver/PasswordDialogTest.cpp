@@ -23,7 +23,7 @@ class PasswordDialog : public ::testing::Test {
 TEST_F(PasswordDialog, OpensEmptyWithTheCaretInThePasswordField) {
     Open();
     EXPECT_EQ(dialog.windowTitle(), "Radio Code Update - Factory Intended Feature");
-    EXPECT_EQ(dialog.Label1->text(), "Please enter your password:");
+    EXPECT_EQ(dialog.m_PromptLabel->text(), "Please enter your password:");
     EXPECT_TRUE(dialog.m_PasswordEdit->text().isEmpty());
     EXPECT_EQ(dialog.focusWidget(), dialog.m_PasswordEdit);
     // Keys typed without a click land in the field.
@@ -41,9 +41,9 @@ TEST_F(PasswordDialog, ShowsOneStarPerCharacter) {
 TEST_F(PasswordDialog, TabGoesFromTheFieldToOkThenCancel) {
     Open();
     QTest::keyClick(dialog.m_PasswordEdit, Qt::Key_Tab);
-    EXPECT_EQ(dialog.focusWidget(), dialog.BitBtn1);
-    QTest::keyClick(dialog.BitBtn1, Qt::Key_Tab);
-    EXPECT_EQ(dialog.focusWidget(), dialog.BitBtn2);
+    EXPECT_EQ(dialog.focusWidget(), dialog.m_OkButton);
+    QTest::keyClick(dialog.m_OkButton, Qt::Key_Tab);
+    EXPECT_EQ(dialog.focusWidget(), dialog.m_CancelButton);
 }
 
 TEST_F(PasswordDialog, KeysAndButtonsEndTheDialogWithTheirResult) {
@@ -59,10 +59,10 @@ TEST_F(PasswordDialog, KeysAndButtonsEndTheDialogWithTheirResult) {
          QDialog::Accepted},
         {"Escape rejects", [](auto& d) { QTest::keyClick(d.m_PasswordEdit, Qt::Key_Escape); },
          QDialog::Rejected},
-        {"OK clicked accepts", [](auto& d) { QTest::mouseClick(d.BitBtn1, Qt::LeftButton); },
+        {"OK clicked accepts", [](auto& d) { QTest::mouseClick(d.m_OkButton, Qt::LeftButton); },
          QDialog::Accepted},
-        {"Cancel clicked rejects", [](auto& d) { QTest::mouseClick(d.BitBtn2, Qt::LeftButton); },
-         QDialog::Rejected},
+        {"Cancel clicked rejects",
+         [](auto& d) { QTest::mouseClick(d.m_CancelButton, Qt::LeftButton); }, QDialog::Rejected},
         {"closing the window rejects", [](auto& d) { d.close(); }, QDialog::Rejected},
     };
     for (const Row& row : rows) {

@@ -6,8 +6,8 @@
 #include "tests/driver/DriverFixture.h"
 #include "tests/support/PseudoTerminal.h"
 
-#include "tests/support/FakePort.h"
 #include "passwords/FactoryPasswords.h"
+#include "tests/support/FakePort.h"
 #include <unistd.h>
 
 namespace {
@@ -42,7 +42,7 @@ class SettingsFile : public TDriverFixture {
         Settings = std::make_unique<TSettings>(Ini());
         Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
         Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, Port, Port,
-                                                        "/opt/brantwick/Brantwick");
+                                                        "/opt/brantwick/Brantwick", &Dialogs);
         return *Form;
     }
 

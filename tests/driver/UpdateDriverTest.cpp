@@ -110,7 +110,7 @@ class UpdateDriver : public TDriverFixture {
         WriteFirmwareSet(record, Images, missingPart);
         Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
         Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, Port, Port,
-                                                        "/opt/brantwick/Brantwick");
+                                                        "/opt/brantwick/Brantwick", &Dialogs);
         Form->show();
         return *Form;
     }
@@ -122,7 +122,7 @@ class UpdateDriver : public TDriverFixture {
         EXPECT_TRUE(Form->m_ComportComboBox->isEnabled());
         EXPECT_TRUE(Form->m_RetrieveVersionInfoButton->isEnabled());
         EXPECT_FALSE(Port.IsOpen());
-        EXPECT_TRUE(Form->m_WorkingDirectory.Path().empty());
+        EXPECT_TRUE(Form->Session().WorkingDirectory().Path().empty());
         EXPECT_TRUE(LeftInTmp().empty());
     }
 
@@ -182,7 +182,7 @@ TEST_F(UpdateDriver, OnlyOkOrEnterWithTheRightPasswordStartsAnUpdate) {
         PressStart(form, row.typed, row.end);
 
         EXPECT_EQ(DialogsShown, 1);
-        EXPECT_EQ(CodeDownPassDispDlg, nullptr);
+        EXPECT_EQ(Form->OpenPasswordDialog(), nullptr);
         EXPECT_TRUE(Boxes.empty());
         EXPECT_EQ(!Port.Written.empty(), row.starts);
         EXPECT_EQ(Status(), row.starts ? "Download finished." : "Idle")
@@ -232,7 +232,7 @@ TEST_F(UpdateDriver, UpgradeTypeAndBootChoiceDecideImagesChecksAndPause) {
         TImageAttributes record = ShortPauseAttributes(row.upgradeType);
         record.Platform = 1;
         TBrantwickMainDispForm& form = MakeForm(record);
-        ASSERT_EQ(form.m_RadioType, 5);
+        ASSERT_EQ(form.Session().IntendedRadio(), 5);
         if (row.bootSelected)
             form.m_BootRadioButton->click();
         PressStart(form, row.password);
@@ -265,12 +265,12 @@ TEST_F(UpdateDriver, DspUpdateSendsTheObjectFileAsPagesFromThePrivateDirectory) 
     WriteFile(Firmware("CODE_3"), std::string(coff.begin() + long(2 * third), coff.end()));
     Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
     Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, Port, Port,
-                                                    "/opt/brantwick/Brantwick");
+                                                    "/opt/brantwick/Brantwick", &Dialogs);
     std::vector<std::string> pagesSeen;
     Radio.OnMessage = [&](int id) {
         if (id == 11 && pagesSeen.empty())
             for (const auto& entry :
-                 std::filesystem::directory_iterator(Form->m_WorkingDirectory.Path()))
+                 std::filesystem::directory_iterator(Form->Session().WorkingDirectory().Path()))
                 pagesSeen.push_back(entry.path().filename().string());
     };
     PressStart(*Form, "pelican");
@@ -370,7 +370,7 @@ TEST_F(UpdateDriver, WorkingFilesLiveInAPrivateDirectoryDuringTheDownload) {
     Radio.OnMessage = [&](int id) {
         if (id != 47 || !seen.empty())
             return;
-        seen = form.m_WorkingDirectory.Path();
+        seen = form.Session().WorkingDirectory().Path();
         struct stat info {};
         ASSERT_EQ(stat(seen.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -396,7 +396,7 @@ TEST_F(UpdateDriver, StopDuringTheDownloadEndsItAtOnce) {
     std::string seen;
     Radio.OnMessage = [&](int id) {
         if (id == 48 && Radio.Blocks == 2) {
-            seen = form.m_WorkingDirectory.Path();
+            seen = form.Session().WorkingDirectory().Path();
             EXPECT_EQ(form.m_StartButton->text(), "&Stop");
             Port.At(Port.Now() + 5, [&] { form.m_StartButton->click(); });
         }

@@ -105,6 +105,7 @@ TEST(CommLink, HowAWaitEnds) {
         int which; // -1: not looked at
         int64_t endsFromMs;
         int64_t endsByMs;
+        bool hangsUp = false;
     };
     const std::vector<Row> rows = {
         {"positive reply as A", [](TRig& t) { t.fake.Reply(PositiveReply, {}, 300); }, -1, lrOk, 0,
@@ -124,6 +125,9 @@ TEST(CommLink, HowAWaitEnds) {
              t.fake.Reply(PositiveReply, {}, 250);
          },
          -1, lrOk, 0, 250, 250},
+        {"the line hangs up: no answer, not an empty reply",
+         [](TRig& t) { t.fake.At(400, [&t] { t.fake.Close(); }); }, -1, lrNoResponse, -1, 400, 400,
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -143,7 +147,7 @@ TEST(CommLink, HowAWaitEnds) {
             EXPECT_EQ(reply.Count, 2);
             EXPECT_EQ(which, row.which);
         }
-        EXPECT_EQ(rig.fake.IsOpen(), row.stopAtMs < 0);
+        EXPECT_EQ(rig.fake.IsOpen(), row.stopAtMs < 0 && !row.hangsUp);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
 #include "qt/Settings.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "window/BrantwickMainForm.h"
 
 namespace {
@@ -38,16 +39,15 @@ class TWindowWithRadio : public testing::Test {
         m_Settings = std::make_unique<TSettings>(m_Dir.filePath("brantwick.ini"));
         m_Settings->SetValue("Ports/COM1", RadioLink());
         m_Port = std::make_unique<TQtPortComponent>(*m_Settings);
-        TBrantwickMainDispForm::MessageBoxHook = [this](const QString& text, const QString& caption,
-                                                        QMessageBox::Icon,
-                                                        QMessageBox::StandardButtons) {
+        Dialogs.OnBox = [this](const QString& text, const QString& caption, QMessageBox::Icon,
+                               QMessageBox::StandardButtons) {
             Boxes.push_back({text, caption});
             return QMessageBox::Ok;
         };
     }
 
     void TearDown() override {
-        TBrantwickMainDispForm::MessageBoxHook = nullptr;
+
         if (m_Radio.state() != QProcess::NotRunning) {
             m_Radio.kill();
             m_Radio.waitForFinished();
@@ -77,12 +77,13 @@ class TWindowWithRadio : public testing::Test {
 
     std::unique_ptr<TBrantwickMainDispForm> MakeForm() {
         return std::make_unique<TBrantwickMainDispForm>(*m_Resources, *m_Settings, *m_Port, m_Pump,
-                                                        "/opt/brantwick/Brantwick");
+                                                        "/opt/brantwick/Brantwick", &Dialogs);
     }
 
     std::vector<TRecordedBox> Boxes;
 
   private:
+    TScriptedDialogs Dialogs;
     QTemporaryDir m_Dir;
     std::unique_ptr<TResourceStore> m_Resources;
     std::unique_ptr<TSettings> m_Settings;

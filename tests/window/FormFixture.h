@@ -10,6 +10,7 @@
 #include "qt/Settings.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "window/BrantwickMainForm.h"
 
 struct TRecordedBox {
@@ -51,15 +52,14 @@ class TFormFixture : public testing::Test {
             ini.write(QString("COM%1=%2\n").arg(n).arg(PortFile(n)).toUtf8());
         ini.close();
         Settings = std::make_unique<TSettings>(ini.fileName());
-        TBrantwickMainDispForm::MessageBoxHook = [this](const QString& text, const QString& caption,
-                                                        QMessageBox::Icon icon,
-                                                        QMessageBox::StandardButtons buttons) {
+        Dialogs.OnBox = [this](const QString& text, const QString& caption, QMessageBox::Icon icon,
+                               QMessageBox::StandardButtons buttons) {
             Boxes.push_back({text, caption, icon, buttons});
             return QMessageBox::Ok;
         };
     }
 
-    void TearDown() override { TBrantwickMainDispForm::MessageBoxHook = nullptr; }
+    void TearDown() override {}
 
     QString PortFile(int n) const { return m_Dir.filePath(QString("port%1").arg(n)); }
 
@@ -89,9 +89,10 @@ class TFormFixture : public testing::Test {
     MakeForm(const QString& executablePath = "/opt/brantwick/Brantwick.exe") {
         Resources = MakeDirectoryResourceStore(m_Dir.filePath("firmware").toStdString());
         return std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, Port, Port,
-                                                        executablePath);
+                                                        executablePath, &Dialogs);
     }
 
+    TScriptedDialogs Dialogs;
     QTemporaryDir m_Dir;
     std::vector<std::unique_ptr<TPseudoTerminal>> m_Lines;
     std::unique_ptr<TSettings> Settings;

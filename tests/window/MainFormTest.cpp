@@ -61,10 +61,10 @@ TEST_F(TMainForm, StartsWithTheDesignedControlsAndTheSampleRecord) {
 
     EXPECT_FALSE(f.m_VersionInfoShown);
     EXPECT_FALSE(f.m_UpdateInProgress);
-    EXPECT_EQ(f.m_RadioType, 4);
-    EXPECT_EQ(f.m_CommLink.Active, 0);
-    EXPECT_EQ(f.m_CommLink.WatchdogHandle, NoWatchdog);
-    EXPECT_EQ(f.m_CommLink.Port, nullptr);
+    EXPECT_EQ(f.Session().IntendedRadio(), 4);
+    EXPECT_EQ(f.Session().Link().Active, 0);
+    EXPECT_EQ(f.Session().Link().WatchdogHandle, NoWatchdog);
+    EXPECT_EQ(f.Session().Link().Port, nullptr);
     EXPECT_EQ(f.frameGeometry().width(), 417);
 }
 
@@ -206,13 +206,13 @@ TEST_F(TMainForm, AttributeRecordsThatCannotBeShownAsStored) {
             EXPECT_EQ(Boxes[0].caption, "Embedded Files");
             EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
             EXPECT_EQ(Boxes[0].buttons, QMessageBox::Ok);
-            EXPECT_EQ(form->m_Attributes.AppCodeParts, 0);
+            EXPECT_EQ(form->Session().Attributes().AppCodeParts, 0);
         }
         EXPECT_EQ(form->m_TargetSeriesLabel->text(), row.series);
         EXPECT_EQ(form->m_TargetPlatformLabel->text(), row.platform);
         EXPECT_EQ(form->m_TargetSeriesBranchLabel->text(), row.branch);
         EXPECT_EQ(form->m_TargetUpgradeTypeLabel->text(), row.upgradeType);
-        EXPECT_EQ(form->m_RadioType, row.radioType);
+        EXPECT_EQ(form->Session().IntendedRadio(), row.radioType);
         EXPECT_FALSE(form->m_ApplicationRadioButton->isVisibleTo(form.get()));
         // The window is complete all the same.
         EXPECT_EQ(form->m_ComportComboBox->count(), PortCount);
@@ -283,10 +283,10 @@ TEST_F(TMainForm, PortTimerTriggerEndsOnlyAQuietWait) {
     ASSERT_TRUE(Port.OnTriggerTimer);
     for (const bool idle : {false, true}) {
         SCOPED_TRACE(idle ? "line quiet" : "bytes arriving");
-        form->m_CommLink.Active = 1;
-        form->m_CommLink.Idle = idle;
+        form->Session().Link().Active = 1;
+        form->Session().Link().Idle = idle;
         Port.OnTriggerTimer(1);
-        EXPECT_EQ(form->m_CommLink.Active, idle ? 0 : 1);
+        EXPECT_EQ(form->Session().Link().Active, idle ? 0 : 1);
     }
 }
 

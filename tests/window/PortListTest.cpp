@@ -128,7 +128,6 @@ TEST_F(TPortList, ProbesEveryPortAndNamesItsDevice) {
         SCOPED_TRACE(i);
         const TPortState expected = (i == 2 || i == 6) ? psAvailable : psNotAvailable;
         EXPECT_EQ(form->m_PortDisplayState[i], expected);
-        EXPECT_EQ(form->m_PortOpenState[i], expected);
         EXPECT_EQ(form->IsPortAvailable(i), expected == psAvailable);
         // An unavailable port's tooltip says why.
         EXPECT_EQ(form->m_ComportComboBox->itemData(i, Qt::ToolTipRole).toString(),
@@ -221,7 +220,7 @@ TEST_F(TPortList, OpenPortBringsTheLinkTo115200OrSaysWhyNot) {
         auto form = MakeForm();
         form->m_ComportComboBox->setCurrentIndex(4);
 
-        const bool opened = form->OpenPort();
+        const bool opened = form->Session().OpenPort(form->SelectedComNumber());
         EXPECT_EQ(opened, row.box == nullptr);
         EXPECT_EQ(Port.ComNumber(), 5);
         EXPECT_EQ(Port.RS485Mode(), row.series == 1);
@@ -230,15 +229,13 @@ TEST_F(TPortList, OpenPortBringsTheLinkTo115200OrSaysWhyNot) {
             EXPECT_EQ(Boxes[0].text, row.box);
             EXPECT_EQ(Boxes[0].caption, "COM Port");
             EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
-            EXPECT_EQ(form->m_PortOpenState[4], psAvailable);
             EXPECT_TRUE(Port.Sent.empty());
             continue;
         }
         EXPECT_TRUE(Boxes.empty());
-        EXPECT_EQ(form->m_PortOpenState[4], psOpenedHere);
-        EXPECT_EQ(form->m_CommLink.Port, &Port);
-        EXPECT_EQ(form->m_CommLink.Active, 1);
-        EXPECT_EQ(form->m_CommLink.Mode, lmFramed);
+        EXPECT_EQ(form->Session().Link().Port, &Port);
+        EXPECT_EQ(form->Session().Link().Active, 1);
+        EXPECT_EQ(form->Session().Link().Mode, lmFramed);
         // The rate change goes out at 19200 before the port follows.
         EXPECT_EQ(Port.SentIds(), std::vector<int>{42});
         ASSERT_EQ(Port.Sent.size(), 1u);
@@ -247,9 +244,8 @@ TEST_F(TPortList, OpenPortBringsTheLinkTo115200OrSaysWhyNot) {
         EXPECT_EQ(Port.BaudChanges[0].first, 115200);
         EXPECT_EQ(Port.BaudChanges[0].second, Port.Written.size());
 
-        form->ClosePort();
+        form->Session().ClosePort();
         EXPECT_FALSE(Port.IsOpen());
-        EXPECT_EQ(form->m_PortOpenState[4], psAvailable);
         Port.SetBaud(19200);
     }
 }
@@ -262,7 +258,8 @@ TEST_F(TPortList, OpenPortRefusesAPortTheProbeCannotTake) {
     // The device went away after start-up; the list still shows it available.
     QFile::remove(PortFile(1));
 
-    EXPECT_FALSE(form->OpenPort());
+    form->ProbePorts();
+    EXPECT_FALSE(form->Session().OpenPort(form->SelectedComNumber()));
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].text, "Selected COM port is in use or not available.\n" + PortFile(1) +
                                  ": missing (No such file or directory)");
@@ -272,8 +269,8 @@ TEST_F(TPortList, OpenPortRefusesAPortTheProbeCannotTake) {
     EXPECT_EQ(form->m_PortDisplayState[0], psNotAvailable);
 
     // Closing after a failed first open touches no port.
-    form->ClosePort();
-    EXPECT_EQ(form->m_PortOpenState[0], psAvailable);
+    form->Session().ClosePort();
+    EXPECT_FALSE(Port.IsOpen());
 }
 
 } // namespace

@@ -155,7 +155,6 @@ TEST_F(TVersionReadout, FillsThePanelAndReturnsTo19200) {
     EXPECT_FALSE(Radio.RetrieveEnabledDuringQuery);
     EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
     EXPECT_FALSE(Port.IsOpen());
-    EXPECT_EQ(form->m_PortOpenState[0], psAvailable);
     // A readout is not an update.
     EXPECT_FALSE(form->m_UpdateInProgress);
     EXPECT_EQ(form->m_StatusLabel->text(), "Idle");
@@ -198,7 +197,6 @@ TEST_F(TVersionReadout, SilentRadioLeavesTheLabelsAndSaysSo) {
         EXPECT_EQ(RateCodes(), std::vector<int>{5});
         EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
         EXPECT_FALSE(Port.IsOpen());
-        EXPECT_EQ(form->m_PortOpenState[0], psAvailable);
     }
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+#include <QMessageBox>
+#include <functional>
+
+#include "window/CodeDownPassDlg.h"
+#include "window/OperatorDialogs.h"
+
+// The window's dialogs answered by a test instead of the operator. Unset, a
+// box is acknowledged with OK and the password dialog is cancelled.
+class TScriptedDialogs final : public TOperatorDialogs {
+  public:
+    using TBoxAnswerer = std::function<QMessageBox::StandardButton(
+        const QString& text, const QString& caption, QMessageBox::Icon icon,
+        QMessageBox::StandardButtons buttons)>;
+    TBoxAnswerer OnBox;
+    std::function<void(TCodeDownPassDispDlg& dialog)> OnPassword;
+
+    void RunPasswordDialog(TCodeDownPassDispDlg& dialog) override {
+        if (OnPassword)
+            OnPassword(dialog);
+        else
+            dialog.reject();
+    }
+    QMessageBox::StandardButton ShowMessageBox(QWidget* /*parent*/, const QString& text,
+                                               const QString& caption, QMessageBox::Icon icon,
+                                               QMessageBox::StandardButtons buttons) override {
+        return OnBox ? OnBox(text, caption, icon, buttons) : QMessageBox::Ok;
+    }
+};

@@ -1,0 +1,27 @@
+#pragma once
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+class TCodeDownPassDispDlg;
+
+// Runs the window's password dialog and boxes. The modal Qt ones serve the
+// operator; tests answer them in their place.
+class TOperatorDialogs {
+  public:
+    virtual ~TOperatorDialogs() = default;
+    // Returns when the dialog has ended; its result() says how.
+    virtual void RunPasswordDialog(TCodeDownPassDispDlg& dialog) = 0;
+    virtual QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
+                                                       const QString& caption,
+                                                       QMessageBox::Icon icon,
+                                                       QMessageBox::StandardButtons buttons) = 0;
+};
+
+class TModalDialogs final : public TOperatorDialogs {
+  public:
+    void RunPasswordDialog(TCodeDownPassDispDlg& dialog) override;
+    QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
+                                               const QString& caption, QMessageBox::Icon icon,
+                                               QMessageBox::StandardButtons buttons) override;
+};
