@@ -49,8 +49,10 @@ enum TFault {
 
 const char* FaultName(TFault fault) {
     static const char* const names[FaultKindCount] = {
-        "none", "silence",         "hang-up",      "noise",   "echo",     "wrong sum",
-        "verify failure", "Stop", "Stop in erase pause", "SIGTERM", "port held"};
+        "none",           "silence",  "hang-up",
+        "noise",          "echo",     "wrong sum",
+        "verify failure", "Stop",     "Stop in erase pause",
+        "SIGTERM",        "port held"};
     return names[fault];
 }
 
@@ -221,13 +223,16 @@ QString SerialAsShown(const QString& hex) {
 
 constexpr char EventDescriptor[] = "anon_inode:[eventfd]";
 
-// Open descriptors of this process, by number and what they point at.
+// Open descriptors of this process, by number and what they point at, but
+// the one that lists them.
 std::map<int, std::string> OpenDescriptors() {
+    const std::string listing = "/proc/" + std::to_string(getpid()) + "/fd";
     std::map<int, std::string> open;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code error;
         const auto target = std::filesystem::read_symlink(entry.path(), error);
-        open[std::stoi(entry.path().filename().string())] = error ? "?" : target.string();
+        if (target.string() != listing)
+            open[std::stoi(entry.path().filename().string())] = error ? "?" : target.string();
     }
     return open;
 }
@@ -282,10 +287,10 @@ class TSoakRadio {
     TSoakRadio(const QDir& dir, const QStringList& options) : m_Dir(dir) {
         QDir(m_Dir.filePath("saved")).removeRecursively();
         QFile::remove(m_Dir.filePath("report.json"));
-        m_Process.start(VIRTUAL_RADIO_PATH, QStringList{"--link", Link(), "--report",
-                                                        m_Dir.filePath("report.json"), "--save-dir",
-                                                        m_Dir.filePath("saved")} +
-                                                options);
+        m_Process.start(VIRTUAL_RADIO_PATH,
+                        QStringList{"--link", Link(), "--report", m_Dir.filePath("report.json"),
+                                    "--save-dir", m_Dir.filePath("saved")} +
+                            options);
         Started = m_Process.waitForStarted(5000);
         // The link of the previous radio may still be there: wait for this one's.
         const QString previous = QFile::symLinkTarget(Link());
@@ -423,8 +428,7 @@ class Soak : public testing::Test {
     void Readout(const TRunPlan& plan, TSoakRadio& radio,
                  const std::function<void(bool, const std::string&)>& check);
     void TerminatedChild(const TRunPlan& plan, TSoakRadio& radio,
-                         const std::function<void(bool, const std::string&)>& check,
-                         TTally& tally);
+                         const std::function<void(bool, const std::string&)>& check, TTally& tally);
 
     QTemporaryDir m_Root{QDir::tempPath() + "/brantwick-soak.XXXXXX"};
     std::unique_ptr<TSettings> m_Settings;
@@ -482,6 +486,9 @@ bool Soak::Run(const TRunPlan& plan, TTally& tally) {
         check(!m_ShortPort->IsOpen() && !m_LongPort->IsOpen(), "the port component is closed");
         const auto left = EntriesOf(Root().filePath("tmp"));
         check(left.empty(), "nothing left in TMPDIR, but: " + Joined(left));
+        // Judge each run by what it left itself.
+        for (const std::string& name : left)
+            std::filesystem::remove_all(Root().filePath("tmp").toStdString() + "/" + name);
         frames = ReportNumber(radio.End(), "frames_received");
     }
     QCoreApplication::processEvents();
@@ -501,9 +508,9 @@ bool Soak::Run(const TRunPlan& plan, TTally& tally) {
     const long rss = ResidentKilobytes();
     if (m_FirstRss < 0)
         m_FirstRss = rss;
-    check(rss <= m_FirstRss + RssAllowanceKilobytes,
-          "resident memory " + std::to_string(rss) + " kB, first run's " +
-              std::to_string(m_FirstRss) + " kB");
+    check(rss <= m_FirstRss + RssAllowanceKilobytes, "resident memory " + std::to_string(rss) +
+                                                         " kB, first run's " +
+                                                         std::to_string(m_FirstRss) + " kB");
 
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("run %4d  %-44s %6.1f s %4lld frames  %s  %s\n", plan.Run, plan.Describe().c_str(),
@@ -667,8 +674,9 @@ void Soak::Readout(const TRunPlan& plan, TSoakRadio& radio,
     default:
         break;
     }
-    m_Outcome = read ? "serial " + window.SerialNumber()
-                     : boxes.empty() ? "nothing read, no box" : "box \"" + boxes[0].text + "\"";
+    m_Outcome = read            ? "serial " + window.SerialNumber()
+                : boxes.empty() ? "nothing read, no box"
+                                : "box \"" + boxes[0].text + "\"";
     check(window.Status() == statusBefore, "a readout leaves the status line alone");
     if (plan.Fault == fkNone) {
         const std::string report = radio.End();
@@ -757,9 +765,10 @@ TEST_F(Soak, NothingIsLostOverManyRuns) {
     std::printf("  runs: %d (%d updates, %d readouts), %d failed\n", SoakOptions.Runs,
                 tally.Updates, tally.Readouts, tally.FailedRuns);
     for (int fault = 0; fault < FaultKindCount; ++fault)
-        std::printf("    %-22s %d\n", FaultName(TFault(fault)), tally.Faults[FaultName(TFault(fault))]);
-    std::printf("  Stop pressed mid-update: %d; SIGTERM sent mid-update: %d\n", tally.StopsMidUpdate,
-                tally.SignalsMidUpdate);
+        std::printf("    %-22s %d\n", FaultName(TFault(fault)),
+                    tally.Faults[FaultName(TFault(fault))]);
+    std::printf("  Stop pressed mid-update: %d; SIGTERM sent mid-update: %d\n",
+                tally.StopsMidUpdate, tally.SignalsMidUpdate);
     std::printf("  seconds: %.1f\n", seconds);
     std::printf("  \"nothing lost\" checks: %d passed, %d failed\n", tally.ChecksPassed,
                 tally.ChecksFailed);
