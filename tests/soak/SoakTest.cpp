@@ -180,13 +180,15 @@ TRunPlan PlanRun(uint32_t seed, int run) {
     default:
         break;
     }
+    // The last frame (the end message, the rate change back) has no reply, so
+    // neither a silence nor a hang-up there is anything the tool could see.
     const int frames = plan.Readout ? ReadoutFrames : UpdateFrames;
     switch (plan.Fault) {
     case fkSilence:
-        plan.Number = below(frames);
+        plan.Number = below(frames - 1);
         break;
     case fkHangup:
-        plan.Number = 1 + below(frames);
+        plan.Number = 1 + below(frames - 1);
         break;
     case fkNoise:
         plan.Number = 1 + below(8);
@@ -348,6 +350,7 @@ struct TTally {
     int FailedRuns = 0;
     int SignalsMidUpdate = 0;
     int StopsMidUpdate = 0;
+    long LargestRss = 0;
 };
 
 class Soak : public testing::Test {
@@ -508,6 +511,7 @@ bool Soak::Run(const TRunPlan& plan, TTally& tally) {
     const long rss = ResidentKilobytes();
     if (m_FirstRss < 0)
         m_FirstRss = rss;
+    tally.LargestRss = std::max(tally.LargestRss, rss);
     check(rss <= m_FirstRss + RssAllowanceKilobytes, "resident memory " + std::to_string(rss) +
                                                          " kB, first run's " +
                                                          std::to_string(m_FirstRss) + " kB");
@@ -770,6 +774,8 @@ TEST_F(Soak, NothingIsLostOverManyRuns) {
     std::printf("  Stop pressed mid-update: %d; SIGTERM sent mid-update: %d\n",
                 tally.StopsMidUpdate, tally.SignalsMidUpdate);
     std::printf("  seconds: %.1f\n", seconds);
+    std::printf("  resident memory: %ld kB after the first run, at most %ld kB\n", m_FirstRss,
+                tally.LargestRss);
     std::printf("  \"nothing lost\" checks: %d passed, %d failed\n", tally.ChecksPassed,
                 tally.ChecksFailed);
     std::fflush(stdout);
