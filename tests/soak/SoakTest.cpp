@@ -1,0 +1,784 @@
+// Many updates and readouts in a row through the offscreen window and the real
+// port component, the virtual radio on a pseudo-terminal, each with a fault
+// drawn from a seed. After every run nothing may be left behind: the window is
+// idle, the port free, no working folder, no descriptor or memory kept.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/qt/QtMessagePump.h"
+#include "platform/qt/QtPortComponent.h"
+#include "tests/driver/DriverFixture.h"
+#include "tests/soak/SoakOptions.h"
+#include "tests/soak/SoakWindow.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum TFault {
+    fkNone,
+    fkSilence,
+    fkHangup,
+    fkNoise,
+    fkEcho,
+    fkWrongSum,
+    fkVerifyFailure,
+    fkStop,
+    fkStopInErasePause,
+    fkTerminationSignal,
+    fkPortHeld,
+    FaultKindCount
+};
+
+const char* FaultName(TFault fault) {
+    static const char* const names[FaultKindCount] = {
+        "none",           "silence",  "hang-up",
+        "noise",          "echo",     "wrong sum",
+        "verify failure", "Stop",     "Stop in erase pause",
+        "SIGTERM",        "port held"};
+    return names[fault];
+}
+
+// Frames the radio receives in a whole update of the soak's set and in a
+// readout: a silence or a hang-up drawn below these always cuts the run short.
+constexpr int UpdateFrames = 609;
+constexpr int ReadoutFrames = 9;
+// The readout frames up to the serial number's: the rate change and five
+// queries. The boot-load and TPX versions after it are optional, so a radio
+// that answers these and then falls silent is still read.
+constexpr int ReadoutFramesToSerial = 6;
+// Pairs of blocks in the loader image, so that a verify failure always lands.
+constexpr int LoaderPairs = 8;
+// Roughly how long a whole update of the soak's set takes; a Stop at a random
+// moment is drawn within it.
+constexpr int UpdateMilliseconds = 1500;
+constexpr long RssAllowanceKilobytes = 20 * 1024;
+
+// The steps whose status text the child's SIGTERM is aimed at, in order.
+const char* const SignalSteps[] = {"Checking target radio", "Preparing to download",
+                                   "Downloading Loader", "Downloading Application"};
+
+const QString Finished = "Download finished.";
+const QString Stopped = "Update stopped.";
+const QString PortRefused = "The COM port could not be opened.";
+const QString PortInUseBox = "Selected COM port is in use or not available.";
+const QString ReadoutFailedBox = "Communication error while retrieving version information.";
+
+// Texts that name a step still under way: never what a run may end on.
+bool NamesAStepUnderWay(const QString& status) {
+    for (const char* step : {"Extracting embedded files", "Checking target radio", "Downloading ",
+                             "Erasing flash", "Preparing to download"})
+        if (status.startsWith(step))
+            return true;
+    return false;
+}
+
+// One run of the sequence. Everything in it follows from the seed and the
+// run number alone, so that a run can be replayed by itself.
+struct TRunPlan {
+    int Run = 0;
+    TFault Fault = fkNone;
+    bool Readout = false;
+    int Number = 0;  // the frame, noise byte count or pair the fault is about
+    int DelayMs = 0; // Stop's moment after Start, or after the pause began
+    int SignalStep = 0;
+    QString Serial;
+
+    QStringList RadioOptions() const {
+        QStringList options{"--boot", "1.3", "--serial", Serial};
+        switch (Fault) {
+        case fkSilence:
+            return options << "--silent-after" << QString::number(Number);
+        case fkHangup:
+            return options << "--hangup-after" << QString::number(Number);
+        case fkNoise:
+            return options << "--noise" << QString::number(Number) << "--seed"
+                           << QString::number(Run);
+        case fkEcho:
+            return options << "--echo";
+        case fkWrongSum:
+            return options << "--wrong-sum-at" << QString::number(Number);
+        case fkVerifyFailure:
+            return options << "--verify-fail-at" << QString::number(Number);
+        default:
+            return options;
+        }
+    }
+
+    std::string Describe() const {
+        std::string text = FaultName(Fault);
+        switch (Fault) {
+        case fkSilence:
+        case fkHangup:
+            text += " after frame " + std::to_string(Number);
+            break;
+        case fkNoise:
+            text += " of " + std::to_string(Number) + " bytes";
+            break;
+        case fkWrongSum:
+        case fkVerifyFailure:
+            text += " at pair " + std::to_string(Number);
+            break;
+        case fkStop:
+        case fkStopInErasePause:
+            text += " after " + std::to_string(DelayMs) + " ms";
+            break;
+        case fkTerminationSignal:
+            text += std::string(" at \"") + SignalSteps[SignalStep] + "\"";
+            break;
+        default:
+            break;
+        }
+        return text + (Readout ? ", Retrieve" : ", Start");
+    }
+};
+
+// Every round of FaultKindCount runs holds each fault once, in an order drawn
+// from the seed; the details of a run come from the seed and its number.
+TRunPlan PlanRun(uint32_t seed, int run) {
+    const int round = (run - 1) / FaultKindCount;
+    std::array<TFault, FaultKindCount> deck{};
+    for (int i = 0; i < FaultKindCount; ++i)
+        deck[size_t(i)] = TFault(i);
+    std::seed_seq deckSeed{seed, uint32_t(round), 1u};
+    std::mt19937 shuffler(deckSeed);
+    for (int i = FaultKindCount - 1; i > 0; --i)
+        std::swap(deck[size_t(i)], deck[shuffler() % uint32_t(i + 1)]);
+
+    std::seed_seq runSeed{seed, uint32_t(run), 2u};
+    std::mt19937 draw(runSeed);
+    const auto below = [&](int bound) { return int(draw() % uint32_t(bound)); };
+    TRunPlan plan;
+    plan.Run = run;
+    plan.Fault = deck[size_t((run - 1) % FaultKindCount)];
+    switch (plan.Fault) {
+    case fkNone:
+    case fkSilence:
+    case fkHangup:
+    case fkNoise:
+    case fkEcho:
+    case fkPortHeld:
+        plan.Readout = below(2) == 0;
+        break;
+    default:
+        break;
+    }
+    // The last frame (the end message, the rate change back) has no reply, so
+    // neither a silence nor a hang-up there is anything the tool could see.
+    const int frames = plan.Readout ? ReadoutFrames : UpdateFrames;
+    switch (plan.Fault) {
+    case fkSilence:
+        plan.Number = below(frames - 1);
+        break;
+    case fkHangup:
+        plan.Number = 1 + below(frames - 1);
+        break;
+    case fkNoise:
+        plan.Number = 1 + below(8);
+        break;
+    case fkWrongSum:
+    case fkVerifyFailure:
+        plan.Number = 1 + below(LoaderPairs);
+        break;
+    case fkStop:
+        plan.DelayMs = below(UpdateMilliseconds);
+        break;
+    case fkStopInErasePause:
+        plan.DelayMs = below(500);
+        break;
+    case fkTerminationSignal:
+        plan.SignalStep = below(int(std::size(SignalSteps)));
+        break;
+    default:
+        break;
+    }
+    char serial[17];
+    std::snprintf(serial, sizeof serial, "5A%06X%08X", unsigned(run) & 0xFFFFFF, unsigned(draw()));
+    plan.Serial = serial;
+    return plan;
+}
+
+// "5A0000070123ABCD" as the window shows it: "5A-00-00-07-01-23-AB-CD".
+QString SerialAsShown(const QString& hex) {
+    QStringList bytes;
+    for (int i = 0; i < hex.size(); i += 2)
+        bytes << hex.mid(i, 2).toUpper();
+    return bytes.join('-');
+}
+
+constexpr char EventDescriptor[] = "anon_inode:[eventfd]";
+
+// Open descriptors of this process, by number and what they point at, but
+// the one that lists them.
+std::map<int, std::string> OpenDescriptors() {
+    const std::string listing = "/proc/" + std::to_string(getpid()) + "/fd";
+    std::map<int, std::string> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (target.string() != listing)
+            open[std::stoi(entry.path().filename().string())] = error ? "?" : target.string();
+    }
+    return open;
+}
+
+int EventDescriptors(const std::map<int, std::string>& open) {
+    return int(std::count_if(open.begin(), open.end(),
+                             [](const auto& entry) { return entry.second == EventDescriptor; }));
+}
+
+long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// A whole number field of the radio's report, or -1.
+long long ReportNumber(const std::string& json, const std::string& key) {
+    const size_t at = json.find("\"" + key + "\": ");
+    return at == std::string::npos ? -1 : std::stoll(json.substr(at + key.size() + 4));
+}
+
+// What another program gets when it wants the port now.
+bool PortIsFree(const QString& device) {
+    const int fd = ::open(device.toUtf8().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+std::vector<std::string> EntriesOf(const QString& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.toStdString()))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items)
+        text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+// The virtual radio of one run, on the link the settings bind COM 1 to.
+class TSoakRadio {
+  public:
+    TSoakRadio(const QDir& dir, const QStringList& options) : m_Dir(dir) {
+        QDir(m_Dir.filePath("saved")).removeRecursively();
+        QFile::remove(m_Dir.filePath("report.json"));
+        m_Process.start(VIRTUAL_RADIO_PATH,
+                        QStringList{"--link", Link(), "--report", m_Dir.filePath("report.json"),
+                                    "--save-dir", m_Dir.filePath("saved")} +
+                            options);
+        Started = m_Process.waitForStarted(5000);
+        // The link of the previous radio may still be there: wait for this one's.
+        const QString previous = QFile::symLinkTarget(Link());
+        for (int i = 0; Started && i < 200; ++i) {
+            m_Device = QFile::symLinkTarget(Link());
+            if (!m_Device.isEmpty() && (m_Device != previous || i > 20))
+                break;
+            QThread::msleep(10);
+        }
+        Started = Started && !m_Device.isEmpty() && QFile::exists(m_Device);
+    }
+    ~TSoakRadio() { End(); }
+
+    QString Link() const { return m_Dir.filePath("radio-port"); }
+    bool Running() const { return m_Process.state() != QProcess::NotRunning; }
+    // A radio that hangs up exits too.
+    void WaitForExit() { m_Process.waitForFinished(5000); }
+
+    // The saved image once it has `size` bytes: the radio writes it when the
+    // end message arrives, which may be after the window let go of the port.
+    std::string Saved(const QString& name, size_t size) {
+        const QString path = m_Dir.filePath("saved/" + name);
+        for (int i = 0; i < 500 && size_t(QFileInfo(path).size()) < size; ++i)
+            QThread::msleep(10);
+        return ReadWhole(path);
+    }
+
+    // Ends the radio and returns its report.
+    std::string End() {
+        if (Running()) {
+            m_Process.terminate();
+            if (!m_Process.waitForFinished(5000)) {
+                m_Process.kill();
+                m_Process.waitForFinished(5000);
+            }
+        }
+        return ReadWhole(m_Dir.filePath("report.json"));
+    }
+
+    bool Started = false;
+
+  private:
+    QDir m_Dir;
+    QProcess m_Process;
+    QString m_Device;
+};
+
+// Counts of what the soak did and checked.
+struct TTally {
+    std::map<std::string, int> Faults;
+    int Updates = 0;
+    int Readouts = 0;
+    int ChecksPassed = 0;
+    int ChecksFailed = 0;
+    int FailedRuns = 0;
+    int SignalsMidUpdate = 0;
+    int StopsMidUpdate = 0;
+    long LargestRss = 0;
+};
+
+class Soak : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_Root.isValid());
+        const QDir root(m_Root.path());
+        for (const char* sub : {"tmp", "runtime", "radio", "short-pause", "long-pause"})
+            ASSERT_TRUE(root.mkpath(sub));
+        QFile::setPermissions(root.filePath("runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setenv("TMPDIR", root.filePath("tmp").toUtf8().constData(), 1);
+        // Else Qt makes its runtime folder in TMPDIR.
+        setenv("XDG_RUNTIME_DIR", root.filePath("runtime").toUtf8().constData(), 1);
+        m_Settings = std::make_unique<TSettings>(root.filePath("brantwick.ini"));
+        m_Settings->SetValue("Ports/COM1", root.filePath("radio/radio-port"));
+
+        // Radio type 1 pauses about a second after the loader; type 4 forty.
+        TImageAttributes shortPause = ShortPauseAttributes(utApplication);
+        TImageAttributes longPause = shortPause;
+        longPause.Series = 0;
+        WriteSet(root.filePath("short-pause"), shortPause);
+        WriteSet(root.filePath("long-pause"), longPause);
+        m_ShortResources = MakeDirectoryResourceStore(root.filePath("short-pause").toStdString());
+        m_LongResources = MakeDirectoryResourceStore(root.filePath("long-pause").toStdString());
+        m_ShortPort = std::make_unique<TQtPortComponent>(*m_Settings);
+        m_LongPort = std::make_unique<TQtPortComponent>(*m_Settings);
+        m_ShortPause =
+            std::make_unique<TSoakWindow>(*m_ShortResources, *m_Settings, *m_ShortPort, m_Pump);
+        m_LongPause =
+            std::make_unique<TSoakWindow>(*m_LongResources, *m_Settings, *m_LongPort, m_Pump);
+        m_ShortPause->Show();
+        m_LongPause->Show();
+        // The first process Qt starts leaves descriptors it keeps for good.
+        TSoakRadio warmUp(root.filePath("radio"), {});
+        ASSERT_TRUE(warmUp.Started);
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override {
+        m_ShortPause.reset();
+        m_LongPause.reset();
+    }
+
+    void WriteSet(const QString& dir, const TImageAttributes& record) {
+        const auto bytes = EncodeImageAttributes(record);
+        WriteFile(dir + "/RESOURCEATTRIBUTES_", std::string(bytes.begin(), bytes.end()));
+        const std::vector<std::string> codeParts =
+            SplitLines(SRecords(m_Images.appCode, true, 0x10000), record.AppCodeParts);
+        WriteFile(dir + "/LOADER_1", SRecords(m_Images.appLoader, false, 0x2000));
+        for (int n = 1; n <= record.AppCodeParts; ++n)
+            WriteFile(dir + QString("/CODE_%1").arg(n), codeParts[size_t(n - 1)]);
+        WriteFile(dir + "/LOADER_BOOT_1", SRecords(m_Images.bootLoader, false, 0x2000));
+        WriteFile(dir + "/CODE_BOOT_1", SRecords(m_Images.bootCode, true, 0x0));
+    }
+
+    QDir Root() const { return QDir(m_Root.path()); }
+
+    // One run; false when any of its checks failed (each is reported).
+    bool Run(const TRunPlan& plan, TTally& tally);
+
+    // The images of the soak: big enough that a download takes a while.
+    struct TSoakImages : TTestImages {
+        TSoakImages() {
+            appLoader = ImageData(LoaderPairs * 256 - 100, 0x11);
+            appCode = ImageData(48 * 1024 + 77, 0x42);
+        }
+    };
+    const TSoakImages m_Images;
+    long m_FirstRss = -1;
+    int m_FirstEventDescriptors = -1;
+    // How the run ended, for its line.
+    QString m_Outcome;
+
+  private:
+    void Update(const TRunPlan& plan, TSoakWindow& window, TSoakRadio& radio,
+                const std::function<void(bool, const std::string&)>& check, TTally& tally);
+    void Readout(const TRunPlan& plan, TSoakRadio& radio,
+                 const std::function<void(bool, const std::string&)>& check);
+    void TerminatedChild(const TRunPlan& plan, TSoakRadio& radio,
+                         const std::function<void(bool, const std::string&)>& check, TTally& tally);
+
+    QTemporaryDir m_Root{QDir::tempPath() + "/brantwick-soak.XXXXXX"};
+    std::unique_ptr<TSettings> m_Settings;
+    std::unique_ptr<TResourceStore> m_ShortResources;
+    std::unique_ptr<TResourceStore> m_LongResources;
+    std::unique_ptr<TQtPortComponent> m_ShortPort;
+    std::unique_ptr<TQtPortComponent> m_LongPort;
+    TQtMessagePump m_Pump;
+    std::unique_ptr<TSoakWindow> m_ShortPause;
+    std::unique_ptr<TSoakWindow> m_LongPause;
+};
+
+bool Soak::Run(const TRunPlan& plan, TTally& tally) {
+    std::vector<std::string> failures;
+    const auto check = [&](bool ok, const std::string& what) {
+        ++(ok ? tally.ChecksPassed : tally.ChecksFailed);
+        if (!ok)
+            failures.push_back(what);
+    };
+    ++tally.Faults[FaultName(plan.Fault)];
+    ++(plan.Readout ? tally.Readouts : tally.Updates);
+    const auto before = OpenDescriptors();
+    const Clock::time_point start = Clock::now();
+    TSoakWindow& window = plan.Fault == fkStopInErasePause ? *m_LongPause : *m_ShortPause;
+    m_Outcome.clear();
+    QString status;
+    long long frames = -1;
+    {
+        TSoakRadio radio(Root().filePath("radio"), plan.RadioOptions());
+        check(radio.Started, "the virtual radio started");
+        if (radio.Started) {
+            if (plan.Fault == fkTerminationSignal)
+                TerminatedChild(plan, radio, check, tally);
+            else if (plan.Readout)
+                Readout(plan, radio, check);
+            else
+                Update(plan, window, radio, check, tally);
+        }
+        status = window.Status();
+        if (plan.Readout)
+            m_Outcome = "(readout) " + m_Outcome;
+        else if (plan.Fault != fkTerminationSignal)
+            m_Outcome = "\"" + status + "\"";
+
+        check(!window.IsBusy(), "the window is idle");
+        check(window.StartEnabled(), "Start is enabled");
+        check(window.StartLabel() == "&Start",
+              "Start is labelled Start, not " + window.StartLabel().toStdString());
+        check(window.RetrieveEnabled(), "Retrieve is enabled");
+        check(!NamesAStepUnderWay(status),
+              "the status line names a step under way: " + status.toStdString());
+        // A radio that hung up took its device with it.
+        if (radio.Running())
+            check(PortIsFree(radio.Link()), "another program can open and lock the port");
+        check(!m_ShortPort->IsOpen() && !m_LongPort->IsOpen(), "the port component is closed");
+        const auto left = EntriesOf(Root().filePath("tmp"));
+        check(left.empty(), "nothing left in TMPDIR, but: " + Joined(left));
+        // Judge each run by what it left itself.
+        for (const std::string& name : left)
+            std::filesystem::remove_all(Root().filePath("tmp").toStdString() + "/" + name);
+        frames = ReportNumber(radio.End(), "frames_received");
+    }
+    QCoreApplication::processEvents();
+    const auto after = OpenDescriptors();
+    std::vector<std::string> leaked;
+    for (const auto& [fd, target] : after)
+        if (target != EventDescriptor && (!before.count(fd) || before.at(fd) != target))
+            leaked.push_back(std::to_string(fd) + " -> " + target);
+    check(leaked.empty(), "no descriptor kept, but: " + Joined(leaked));
+    // Qt paints on a pool of threads that come and go, each with an event
+    // descriptor of its own; the tool itself makes none.
+    if (m_FirstEventDescriptors < 0)
+        m_FirstEventDescriptors = EventDescriptors(before);
+    check(EventDescriptors(after) <= m_FirstEventDescriptors + QThread::idealThreadCount(),
+          std::to_string(EventDescriptors(after)) + " event descriptors, " +
+              std::to_string(m_FirstEventDescriptors) + " before the first run");
+    const long rss = ResidentKilobytes();
+    if (m_FirstRss < 0)
+        m_FirstRss = rss;
+    tally.LargestRss = std::max(tally.LargestRss, rss);
+    check(rss <= m_FirstRss + RssAllowanceKilobytes, "resident memory " + std::to_string(rss) +
+                                                         " kB, first run's " +
+                                                         std::to_string(m_FirstRss) + " kB");
+
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("run %4d  %-44s %6.1f s %4lld frames  %s  %s\n", plan.Run, plan.Describe().c_str(),
+                seconds, frames, failures.empty() ? "ok    " : "FAILED",
+                m_Outcome.toStdString().c_str());
+    std::fflush(stdout);
+    if (failures.empty())
+        return true;
+    ++tally.FailedRuns;
+    std::string list;
+    for (const std::string& failure : failures)
+        list += "\n  - " + failure;
+    ADD_FAILURE() << "run " << plan.Run << " of seed " << SoakOptions.Seed << ", fault "
+                  << plan.Describe() << list << "\nreplay: scripts/soak 1 --seed "
+                  << SoakOptions.Seed << " --first " << plan.Run;
+    return false;
+}
+
+void Soak::Update(const TRunPlan& plan, TSoakWindow& window, TSoakRadio& radio,
+                  const std::function<void(bool, const std::string&)>& check, TTally& tally) {
+    int held = -1;
+    if (plan.Fault == fkPortHeld) {
+        held = ::open(radio.Link().toUtf8().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        check(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0, "the soak holds the port");
+    }
+    bool stopped = false;
+    QTimer stopAtRandom;
+    stopAtRandom.setSingleShot(true);
+    QObject::connect(&stopAtRandom, &QTimer::timeout,
+                     [&] { stopped = window.PressStopIfBusy() || stopped; });
+    QTimer watchForPause;
+    Clock::time_point pauseSeen{};
+    QObject::connect(&watchForPause, &QTimer::timeout, [&] {
+        if (pauseSeen == Clock::time_point{} && window.Status().startsWith("Erasing flash"))
+            pauseSeen = Clock::now();
+        if (pauseSeen != Clock::time_point{} &&
+            Clock::now() - pauseSeen >= std::chrono::milliseconds(plan.DelayMs)) {
+            watchForPause.stop();
+            stopped = window.PressStopIfBusy() || stopped;
+        }
+    });
+    if (plan.Fault == fkStop)
+        stopAtRandom.start(plan.DelayMs);
+    if (plan.Fault == fkStopInErasePause)
+        watchForPause.start(5);
+
+    window.PressStart();
+    stopAtRandom.stop();
+    watchForPause.stop();
+    if (held >= 0)
+        ::close(held);
+    if (plan.Fault == fkHangup)
+        radio.WaitForExit();
+
+    const QString status = window.Status();
+    const std::vector<TSoakBox> boxes = window.TakeBoxes();
+    const auto expect = [&](bool ok, const std::string& what) {
+        check(ok, what + "; the status line says \"" + status.toStdString() + "\"");
+    };
+    switch (plan.Fault) {
+    case fkNone:
+        expect(status == Finished, "the update finished");
+        break;
+    case fkWrongSum:
+        // The pair is resent four times and the radio never takes it back.
+        expect(status == "Code download timed out or canceled by user.",
+               "the update gave up after the resends");
+        break;
+    case fkSilence:
+    case fkHangup:
+    case fkVerifyFailure:
+        expect(status != Finished && status != Stopped && status != "Idle",
+               "the update failed and says why");
+        if (plan.Fault == fkVerifyFailure)
+            expect(status.startsWith("Flash Verify failed at address: 0x"),
+                   "the verify failure is named");
+        break;
+    case fkNoise:
+    case fkEcho:
+        expect(status != Stopped && status != "Idle", "the update finished or says why not");
+        break;
+    case fkStop:
+    case fkStopInErasePause:
+        if (stopped)
+            ++tally.StopsMidUpdate;
+        expect(status == (stopped ? Stopped : Finished),
+               stopped ? "Stop ended the update" : "the update ended before Stop");
+        if (plan.Fault == fkStopInErasePause)
+            expect(stopped, "Stop came during the erase pause");
+        break;
+    case fkPortHeld:
+        expect(status == PortRefused, "the held port is refused");
+        expect(boxes.size() == 1 && boxes[0].text == PortInUseBox, "the port box is shown");
+        break;
+    default:
+        break;
+    }
+    if (plan.Fault != fkPortHeld && plan.Fault != fkHangup) {
+        std::string texts;
+        for (const TSoakBox& box : boxes)
+            texts += " \"" + box.text.toStdString() + "\"";
+        check(boxes.empty(), "no box during the update, but" + texts);
+    }
+    if (status == Finished) {
+        const std::string loader =
+            Difference(radio.Saved("image1.bin", AsSent(m_Images.appLoader).size()),
+                       AsSent(m_Images.appLoader));
+        const std::string code = Difference(
+            radio.Saved("image2.bin", AsSent(m_Images.appCode).size()), AsSent(m_Images.appCode));
+        check(loader.empty(), "the radio holds the loader: " + loader);
+        check(code.empty(), "the radio holds the code: " + code);
+    }
+    if (plan.Fault == fkNone || plan.Fault == fkWrongSum) {
+        const std::string report = radio.End();
+        check(report.find("\"violations\": []") != std::string::npos,
+              "the radio saw no protocol violation: " + report);
+    }
+}
+
+void Soak::Readout(const TRunPlan& plan, TSoakRadio& radio,
+                   const std::function<void(bool, const std::string&)>& check) {
+    TSoakWindow& window = *m_ShortPause;
+    const QString statusBefore = window.Status();
+    int held = -1;
+    if (plan.Fault == fkPortHeld) {
+        held = ::open(radio.Link().toUtf8().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        check(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0, "the soak holds the port");
+    }
+    window.PressRetrieve();
+    if (held >= 0)
+        ::close(held);
+    if (plan.Fault == fkHangup)
+        radio.WaitForExit();
+    const std::vector<TSoakBox> boxes = window.TakeBoxes();
+    const bool read = boxes.empty() && window.SerialNumber() == SerialAsShown(plan.Serial);
+    const bool failedBox = boxes.size() == 1 && boxes[0].text == ReadoutFailedBox;
+    const std::string seen =
+        "; shown: " + (boxes.empty() ? "serial " + window.SerialNumber().toStdString()
+                                     : "box \"" + boxes[0].text.toStdString() + "\"");
+    switch (plan.Fault) {
+    case fkNone:
+        check(read, "the readout shows this radio's serial number" + seen);
+        break;
+    case fkSilence:
+    case fkHangup: {
+        // A hang-up leaves its frame unanswered; a silence the one after.
+        const int answered = plan.Fault == fkSilence ? plan.Number : plan.Number - 1;
+        if (answered >= ReadoutFramesToSerial)
+            check(read, "the readout shows the serial number the radio gave" + seen);
+        else
+            check(failedBox, "the readout failure box is shown" + seen);
+        break;
+    }
+    case fkNoise:
+    case fkEcho:
+        check(read || failedBox, "the readout shows the radio or says it failed" + seen);
+        break;
+    case fkPortHeld:
+        check(boxes.size() == 1 && boxes[0].text == PortInUseBox, "the port box is shown" + seen);
+        break;
+    default:
+        break;
+    }
+    m_Outcome = read            ? "serial " + window.SerialNumber()
+                : boxes.empty() ? "nothing read, no box"
+                                : "box \"" + boxes[0].text + "\"";
+    check(window.Status() == statusBefore, "a readout leaves the status line alone");
+    if (plan.Fault == fkNone) {
+        const std::string report = radio.End();
+        check(report.find("\"violations\": []") != std::string::npos,
+              "the radio saw no protocol violation: " + report);
+    }
+}
+
+// The window in a program of its own, killed with SIGTERM mid-update.
+void Soak::TerminatedChild(const TRunPlan& plan, TSoakRadio& radio,
+                           const std::function<void(bool, const std::string&)>& check,
+                           TTally& tally) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TMPDIR", Root().filePath("tmp"));
+    environment.insert("XDG_RUNTIME_DIR", Root().filePath("runtime"));
+    child.setProcessEnvironment(environment);
+    // The offscreen platform's complaints would drown the soak's lines.
+    const QString errors = Root().filePath("radio/program-errors.txt");
+    child.setStandardErrorFile(errors);
+    child.start(SOAK_CHILD_PATH, {"--settings", Root().filePath("brantwick.ini"), "--firmware",
+                                  Root().filePath("short-pause")});
+    check(child.waitForStarted(5000), "the window program started");
+
+    // Each status line is "status <text>"; the last, on the way out, "final <text>".
+    bool signalled = false;
+    bool midUpdate = false;
+    QString final;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(90);
+    while (child.state() != QProcess::NotRunning && Clock::now() < deadline) {
+        if (!child.canReadLine() && !child.waitForReadyRead(100))
+            continue;
+        while (child.canReadLine()) {
+            const QString line = QString::fromUtf8(child.readLine()).chopped(1);
+            if (line.startsWith("final "))
+                final = line.mid(6);
+            if (signalled || !line.startsWith("status "))
+                continue;
+            const QString text = line.mid(7);
+            int step = -1;
+            for (int i = 0; i < int(std::size(SignalSteps)); ++i)
+                if (text.startsWith(SignalSteps[i]))
+                    step = i;
+            if (step >= plan.SignalStep || text == Finished || text.startsWith("Flash") ||
+                text.startsWith("Communication")) {
+                midUpdate = step >= plan.SignalStep;
+                ::kill(pid_t(child.processId()), SIGTERM);
+                signalled = true;
+            }
+        }
+    }
+    if (child.state() != QProcess::NotRunning) {
+        check(false, "the window program ended after SIGTERM");
+        child.kill();
+    }
+    child.waitForFinished(5000);
+    while (child.canReadLine()) {
+        const QString line = QString::fromUtf8(child.readLine()).chopped(1);
+        if (line.startsWith("final "))
+            final = line.mid(6);
+    }
+    if (midUpdate)
+        ++tally.SignalsMidUpdate;
+    check(signalled, "SIGTERM was sent");
+    check(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+          "the window program exited normally with 0, not status " +
+              std::to_string(child.exitCode()) + "; it wrote:\n" + ReadWhole(errors));
+    m_Outcome = QString("(program) SIGTERM %1, \"%2\"")
+                    .arg(midUpdate ? "mid-update" : "after the end", final);
+    check(final == (midUpdate ? Stopped : Finished),
+          "the window program ended on \"" + final.toStdString() + "\"");
+    check(radio.Running() && PortIsFree(radio.Link()), "the killed program's port is free");
+}
+
+TEST_F(Soak, NothingIsLostOverManyRuns) {
+    TTally tally;
+    const Clock::time_point start = Clock::now();
+    const int last = SoakOptions.First + SoakOptions.Runs - 1;
+    std::printf("soak: runs %d to %d of seed %u\n", SoakOptions.First, last, SoakOptions.Seed);
+    for (int run = SoakOptions.First; run <= last; ++run)
+        Run(PlanRun(SoakOptions.Seed, run), tally);
+
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("\nsoak summary (seed %u)\n", SoakOptions.Seed);
+    std::printf("  runs: %d (%d updates, %d readouts), %d failed\n", SoakOptions.Runs,
+                tally.Updates, tally.Readouts, tally.FailedRuns);
+    for (int fault = 0; fault < FaultKindCount; ++fault)
+        std::printf("    %-22s %d\n", FaultName(TFault(fault)),
+                    tally.Faults[FaultName(TFault(fault))]);
+    std::printf("  Stop pressed mid-update: %d; SIGTERM sent mid-update: %d\n",
+                tally.StopsMidUpdate, tally.SignalsMidUpdate);
+    std::printf("  seconds: %.1f\n", seconds);
+    std::printf("  resident memory: %ld kB after the first run, at most %ld kB\n", m_FirstRss,
+                tally.LargestRss);
+    std::printf("  \"nothing lost\" checks: %d passed, %d failed\n", tally.ChecksPassed,
+                tally.ChecksFailed);
+    std::fflush(stdout);
+}
+
+} // namespace
