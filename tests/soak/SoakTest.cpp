@@ -22,8 +22,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "platform/qt/QtMessagePump.h"
-#include "platform/qt/QtPortComponent.h"
+#include "qt/QtMessagePump.h"
+#include "qt/QtPortComponent.h"
 #include "tests/driver/DriverFixture.h"
 #include "tests/soak/SoakOptions.h"
 #include "tests/soak/SoakWindow.h"
@@ -33,17 +33,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 enum TFault {
-    fkNone,
-    fkSilence,
-    fkHangup,
-    fkNoise,
-    fkEcho,
-    fkWrongSum,
-    fkVerifyFailure,
-    fkStop,
-    fkStopInErasePause,
-    fkTerminationSignal,
-    fkPortHeld,
+    sfNone,
+    sfSilence,
+    sfHangup,
+    sfNoise,
+    sfEcho,
+    sfWrongSum,
+    sfVerifyFailure,
+    sfStop,
+    sfStopInErasePause,
+    sfTerminationSignal,
+    sfPortHeld,
     FaultKindCount
 };
 
@@ -94,7 +94,7 @@ bool NamesAStepUnderWay(const QString& status) {
 // run number alone, so that a run can be replayed by itself.
 struct TRunPlan {
     int Run = 0;
-    TFault Fault = fkNone;
+    TFault Fault = sfNone;
     bool Readout = false;
     int Number = 0;  // the frame, noise byte count or pair the fault is about
     int DelayMs = 0; // Stop's moment after Start, or after the pause began
@@ -104,18 +104,18 @@ struct TRunPlan {
     QStringList RadioOptions() const {
         QStringList options{"--boot", "1.3", "--serial", Serial};
         switch (Fault) {
-        case fkSilence:
+        case sfSilence:
             return options << "--silent-after" << QString::number(Number);
-        case fkHangup:
+        case sfHangup:
             return options << "--hangup-after" << QString::number(Number);
-        case fkNoise:
+        case sfNoise:
             return options << "--noise" << QString::number(Number) << "--seed"
                            << QString::number(Run);
-        case fkEcho:
+        case sfEcho:
             return options << "--echo";
-        case fkWrongSum:
+        case sfWrongSum:
             return options << "--wrong-sum-at" << QString::number(Number);
-        case fkVerifyFailure:
+        case sfVerifyFailure:
             return options << "--verify-fail-at" << QString::number(Number);
         default:
             return options;
@@ -125,22 +125,22 @@ struct TRunPlan {
     std::string Describe() const {
         std::string text = FaultName(Fault);
         switch (Fault) {
-        case fkSilence:
-        case fkHangup:
+        case sfSilence:
+        case sfHangup:
             text += " after frame " + std::to_string(Number);
             break;
-        case fkNoise:
+        case sfNoise:
             text += " of " + std::to_string(Number) + " bytes";
             break;
-        case fkWrongSum:
-        case fkVerifyFailure:
+        case sfWrongSum:
+        case sfVerifyFailure:
             text += " at pair " + std::to_string(Number);
             break;
-        case fkStop:
-        case fkStopInErasePause:
+        case sfStop:
+        case sfStopInErasePause:
             text += " after " + std::to_string(DelayMs) + " ms";
             break;
-        case fkTerminationSignal:
+        case sfTerminationSignal:
             text += std::string(" at \"") + SignalSteps[SignalStep] + "\"";
             break;
         default:
@@ -169,12 +169,12 @@ TRunPlan PlanRun(uint32_t seed, int run) {
     plan.Run = run;
     plan.Fault = deck[size_t((run - 1) % FaultKindCount)];
     switch (plan.Fault) {
-    case fkNone:
-    case fkSilence:
-    case fkHangup:
-    case fkNoise:
-    case fkEcho:
-    case fkPortHeld:
+    case sfNone:
+    case sfSilence:
+    case sfHangup:
+    case sfNoise:
+    case sfEcho:
+    case sfPortHeld:
         plan.Readout = below(2) == 0;
         break;
     default:
@@ -184,26 +184,26 @@ TRunPlan PlanRun(uint32_t seed, int run) {
     // neither a silence nor a hang-up there is anything the tool could see.
     const int frames = plan.Readout ? ReadoutFrames : UpdateFrames;
     switch (plan.Fault) {
-    case fkSilence:
+    case sfSilence:
         plan.Number = below(frames - 1);
         break;
-    case fkHangup:
+    case sfHangup:
         plan.Number = 1 + below(frames - 1);
         break;
-    case fkNoise:
+    case sfNoise:
         plan.Number = 1 + below(8);
         break;
-    case fkWrongSum:
-    case fkVerifyFailure:
+    case sfWrongSum:
+    case sfVerifyFailure:
         plan.Number = 1 + below(LoaderPairs);
         break;
-    case fkStop:
+    case sfStop:
         plan.DelayMs = below(UpdateMilliseconds);
         break;
-    case fkStopInErasePause:
+    case sfStopInErasePause:
         plan.DelayMs = below(500);
         break;
-    case fkTerminationSignal:
+    case sfTerminationSignal:
         plan.SignalStep = below(int(std::size(SignalSteps)));
         break;
     default:
@@ -455,7 +455,7 @@ bool Soak::Run(const TRunPlan& plan, TTally& tally) {
     ++(plan.Readout ? tally.Readouts : tally.Updates);
     const auto before = OpenDescriptors();
     const Clock::time_point start = Clock::now();
-    TSoakWindow& window = plan.Fault == fkStopInErasePause ? *m_LongPause : *m_ShortPause;
+    TSoakWindow& window = plan.Fault == sfStopInErasePause ? *m_LongPause : *m_ShortPause;
     m_Outcome.clear();
     QString status;
     long long frames = -1;
@@ -463,7 +463,7 @@ bool Soak::Run(const TRunPlan& plan, TTally& tally) {
         TSoakRadio radio(Root().filePath("radio"), plan.RadioOptions());
         check(radio.Started, "the virtual radio started");
         if (radio.Started) {
-            if (plan.Fault == fkTerminationSignal)
+            if (plan.Fault == sfTerminationSignal)
                 TerminatedChild(plan, radio, check, tally);
             else if (plan.Readout)
                 Readout(plan, radio, check);
@@ -473,7 +473,7 @@ bool Soak::Run(const TRunPlan& plan, TTally& tally) {
         status = window.Status();
         if (plan.Readout)
             m_Outcome = "(readout) " + m_Outcome;
-        else if (plan.Fault != fkTerminationSignal)
+        else if (plan.Fault != sfTerminationSignal)
             m_Outcome = "\"" + status + "\"";
 
         check(!window.IsBusy(), "the window is idle");
@@ -536,7 +536,7 @@ bool Soak::Run(const TRunPlan& plan, TTally& tally) {
 void Soak::Update(const TRunPlan& plan, TSoakWindow& window, TSoakRadio& radio,
                   const std::function<void(bool, const std::string&)>& check, TTally& tally) {
     int held = -1;
-    if (plan.Fault == fkPortHeld) {
+    if (plan.Fault == sfPortHeld) {
         held = ::open(radio.Link().toUtf8().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         check(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0, "the soak holds the port");
     }
@@ -556,9 +556,9 @@ void Soak::Update(const TRunPlan& plan, TSoakWindow& window, TSoakRadio& radio,
             stopped = window.PressStopIfBusy() || stopped;
         }
     });
-    if (plan.Fault == fkStop)
+    if (plan.Fault == sfStop)
         stopAtRandom.start(plan.DelayMs);
-    if (plan.Fault == fkStopInErasePause)
+    if (plan.Fault == sfStopInErasePause)
         watchForPause.start(5);
 
     window.PressStart();
@@ -566,7 +566,7 @@ void Soak::Update(const TRunPlan& plan, TSoakWindow& window, TSoakRadio& radio,
     watchForPause.stop();
     if (held >= 0)
         ::close(held);
-    if (plan.Fault == fkHangup)
+    if (plan.Fault == sfHangup)
         radio.WaitForExit();
 
     const QString status = window.Status();
@@ -575,44 +575,48 @@ void Soak::Update(const TRunPlan& plan, TSoakWindow& window, TSoakRadio& radio,
         check(ok, what + "; the status line says \"" + status.toStdString() + "\"");
     };
     switch (plan.Fault) {
-    case fkNone:
+    case sfNone:
         expect(status == Finished, "the update finished");
         break;
-    case fkWrongSum:
+    case sfWrongSum:
         // The pair is resent four times and the radio never takes it back.
-        expect(status == "Code download timed out or canceled by user.",
+        expect(status.startsWith("Code download failed: checksum mismatch (") &&
+                   status.endsWith(" after 4 resends."),
                "the update gave up after the resends");
         break;
-    case fkSilence:
-    case fkHangup:
-    case fkVerifyFailure:
+    case sfSilence:
+    case sfHangup:
+    case sfVerifyFailure:
         expect(status != Finished && status != Stopped && status != "Idle",
                "the update failed and says why");
-        if (plan.Fault == fkVerifyFailure)
+        if (plan.Fault == sfVerifyFailure)
             expect(status.startsWith("Flash Verify failed at address: 0x"),
                    "the verify failure is named");
         break;
-    case fkNoise:
-    case fkEcho:
+    case sfNoise:
+    case sfEcho:
         expect(status != Stopped && status != "Idle", "the update finished or says why not");
         break;
-    case fkStop:
-    case fkStopInErasePause:
+    case sfStop:
+    case sfStopInErasePause:
         if (stopped)
             ++tally.StopsMidUpdate;
         expect(status == (stopped ? Stopped : Finished),
                stopped ? "Stop ended the update" : "the update ended before Stop");
-        if (plan.Fault == fkStopInErasePause)
+        if (plan.Fault == sfStopInErasePause)
             expect(stopped, "Stop came during the erase pause");
         break;
-    case fkPortHeld:
+    case sfPortHeld:
         expect(status == PortRefused, "the held port is refused");
-        expect(boxes.size() == 1 && boxes[0].text == PortInUseBox, "the port box is shown");
+        // The box's second line names the device and why.
+        expect(boxes.size() == 1 && boxes[0].text.startsWith(PortInUseBox + "\n") &&
+                   boxes[0].text.endsWith(": in use by another program"),
+               "the port box is shown");
         break;
     default:
         break;
     }
-    if (plan.Fault != fkPortHeld && plan.Fault != fkHangup) {
+    if (plan.Fault != sfPortHeld && plan.Fault != sfHangup) {
         std::string texts;
         for (const TSoakBox& box : boxes)
             texts += " \"" + box.text.toStdString() + "\"";
@@ -627,7 +631,7 @@ void Soak::Update(const TRunPlan& plan, TSoakWindow& window, TSoakRadio& radio,
         check(loader.empty(), "the radio holds the loader: " + loader);
         check(code.empty(), "the radio holds the code: " + code);
     }
-    if (plan.Fault == fkNone || plan.Fault == fkWrongSum) {
+    if (plan.Fault == sfNone || plan.Fault == sfWrongSum) {
         const std::string report = radio.End();
         check(report.find("\"violations\": []") != std::string::npos,
               "the radio saw no protocol violation: " + report);
@@ -639,14 +643,14 @@ void Soak::Readout(const TRunPlan& plan, TSoakRadio& radio,
     TSoakWindow& window = *m_ShortPause;
     const QString statusBefore = window.Status();
     int held = -1;
-    if (plan.Fault == fkPortHeld) {
+    if (plan.Fault == sfPortHeld) {
         held = ::open(radio.Link().toUtf8().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         check(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0, "the soak holds the port");
     }
     window.PressRetrieve();
     if (held >= 0)
         ::close(held);
-    if (plan.Fault == fkHangup)
+    if (plan.Fault == sfHangup)
         radio.WaitForExit();
     const std::vector<TSoakBox> boxes = window.TakeBoxes();
     const bool read = boxes.empty() && window.SerialNumber() == SerialAsShown(plan.Serial);
@@ -655,24 +659,24 @@ void Soak::Readout(const TRunPlan& plan, TSoakRadio& radio,
         "; shown: " + (boxes.empty() ? "serial " + window.SerialNumber().toStdString()
                                      : "box \"" + boxes[0].text.toStdString() + "\"");
     switch (plan.Fault) {
-    case fkNone:
+    case sfNone:
         check(read, "the readout shows this radio's serial number" + seen);
         break;
-    case fkSilence:
-    case fkHangup: {
+    case sfSilence:
+    case sfHangup: {
         // A hang-up leaves its frame unanswered; a silence the one after.
-        const int answered = plan.Fault == fkSilence ? plan.Number : plan.Number - 1;
+        const int answered = plan.Fault == sfSilence ? plan.Number : plan.Number - 1;
         if (answered >= ReadoutFramesToSerial)
             check(read, "the readout shows the serial number the radio gave" + seen);
         else
             check(failedBox, "the readout failure box is shown" + seen);
         break;
     }
-    case fkNoise:
-    case fkEcho:
+    case sfNoise:
+    case sfEcho:
         check(read || failedBox, "the readout shows the radio or says it failed" + seen);
         break;
-    case fkPortHeld:
+    case sfPortHeld:
         check(boxes.size() == 1 && boxes[0].text == PortInUseBox, "the port box is shown" + seen);
         break;
     default:
@@ -682,7 +686,7 @@ void Soak::Readout(const TRunPlan& plan, TSoakRadio& radio,
                 : boxes.empty() ? "nothing read, no box"
                                 : "box \"" + boxes[0].text + "\"";
     check(window.Status() == statusBefore, "a readout leaves the status line alone");
-    if (plan.Fault == fkNone) {
+    if (plan.Fault == sfNone) {
         const std::string report = radio.End();
         check(report.find("\"violations\": []") != std::string::npos,
               "the radio saw no protocol violation: " + report);

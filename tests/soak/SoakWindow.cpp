@@ -18,26 +18,24 @@ TSoakWindow::TSoakWindow(TResourceStore& resources, TSettings& settings, TPortCo
                          TMessagePump& pump) {
     Answer();
     m_Form = std::make_unique<TBrantwickMainDispForm>(resources, settings, port, pump,
-                                                      "/opt/brantwick/Brantwick");
+                                                      "/opt/brantwick/Brantwick", &m_Dialogs);
 }
 
 TSoakWindow::~TSoakWindow() {
     m_Form.reset();
-    TBrantwickMainDispForm::MessageBoxHook = nullptr;
-    TBrantwickMainDispForm::PasswordDialogHook = nullptr;
 }
 
 void TSoakWindow::Answer() {
-    TBrantwickMainDispForm::MessageBoxHook = [this](const QString& text, const QString& caption,
+    m_Dialogs.OnBox = [this](const QString& text, const QString& caption,
                                                     QMessageBox::Icon,
                                                     QMessageBox::StandardButtons buttons) {
         m_Boxes.push_back({text, caption});
         return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     };
-    TBrantwickMainDispForm::PasswordDialogHook = [](TCodeDownPassDispDlg& dialog) {
+    m_Dialogs.OnPassword = [](TCodeDownPassDispDlg& dialog) {
         dialog.open();
         dialog.m_PasswordEdit->setText(FactoryPassword);
-        dialog.BitBtn1->click();
+        dialog.m_OkButton->click();
     };
 }
 

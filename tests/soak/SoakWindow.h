@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScriptedDialogs.h"
+
 class QWidget;
 class TBrantwickMainDispForm;
 class TMessagePump;
@@ -51,6 +53,7 @@ class TSoakWindow {
     // The window's hooks are shared by every window: point them here first.
     void Answer();
 
+    TScriptedDialogs m_Dialogs;
     std::unique_ptr<TBrantwickMainDispForm> m_Form;
     std::vector<TSoakBox> m_Boxes;
 };

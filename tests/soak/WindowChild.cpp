@@ -9,10 +9,10 @@
 #include <string>
 
 #include "platform/ResourceStore.h"
-#include "platform/qt/QtMessagePump.h"
-#include "platform/qt/QtPortComponent.h"
-#include "platform/qt/Settings.h"
-#include "platform/qt/TerminationSignals.h"
+#include "qt/QtMessagePump.h"
+#include "qt/QtPortComponent.h"
+#include "qt/Settings.h"
+#include "qt/TerminationSignals.h"
 #include "tests/soak/SoakWindow.h"
 
 namespace {
