@@ -112,8 +112,8 @@ void TConsoleFrontEnd::ShowStatus(const std::string& text) {
     // The session repeats a status at times; a log needs it once.
     if (text.empty() || text == m_LastSaid)
         return;
+    // The bar comes back with the next step's progress, not the last one's.
     Say(text);
-    DrawBar(true);
 }
 
 void TConsoleFrontEnd::SetProgressRange(int32_t minimum, int32_t maximum) {
@@ -183,7 +183,6 @@ TBoxAnswer TConsoleFrontEnd::ShowBox(const std::string& text, const std::string&
     std::fprintf(m_Out, "%s: %s\n", caption.c_str(), line.c_str());
     std::fflush(m_Out);
     m_LastSaid = text;
-    DrawBar(true);
     // Nothing here asks the operator a question; a question is declined.
     return kind == bkQuestion ? baNo : baOk;
 }
