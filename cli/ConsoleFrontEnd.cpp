@@ -150,8 +150,8 @@ void TConsoleFrontEnd::DrawBar(bool force) {
     if (seconds > 0.2 && sent > 0) {
         const double rate = sent / seconds;
         line += "  " + RateText(rate);
-        line += "  " + DurationText(static_cast<int64_t>((m_Maximum - m_Position) / rate)) +
-                " left";
+        line +=
+            "  " + DurationText(static_cast<int64_t>((m_Maximum - m_Position) / rate)) + " left";
     }
     std::fprintf(m_Out, "\r\033[K%s", line.c_str());
     std::fflush(m_Out);
@@ -207,10 +207,11 @@ std::optional<std::string> TConsoleFrontEnd::ReadPasswordFromInput(bool bootUpda
     const bool terminal = ::isatty(STDIN_FILENO) != 0;
     std::optional<TSilentTerminal> silent;
     if (terminal) {
+        // Silent before the prompt: nothing typed on seeing it may echo.
+        silent.emplace(STDIN_FILENO);
         EraseBar();
         std::fprintf(m_Out, "%s password: ", bootUpdate ? "Boot" : "Application");
         std::fflush(m_Out);
-        silent.emplace(STDIN_FILENO);
     }
     // Events go on while it waits: a termination signal ends the wait.
     std::optional<std::string> typed = ReadPasswordLine(STDIN_FILENO, [this] {

@@ -18,16 +18,14 @@ struct TPasswordSource {
 // text is one line and the progress is not shown at all, so a log stays short.
 class TConsoleFrontEnd final : public TSessionFrontEnd {
   public:
-    TConsoleFrontEnd(std::FILE* out, bool terminal, TMessagePump& pump,
-                     TPasswordSource password);
+    TConsoleFrontEnd(std::FILE* out, bool terminal, TMessagePump& pump, TPasswordSource password);
     ~TConsoleFrontEnd() override;
 
     void ShowStatus(const std::string& text) override;
     void SetProgressRange(int32_t minimum, int32_t maximum) override;
     void SetProgressPosition(int32_t position) override;
     std::optional<std::string> AskPassword(bool bootUpdate) override;
-    TBoxAnswer ShowBox(const std::string& text, const std::string& caption,
-                       TBoxKind kind) override;
+    TBoxAnswer ShowBox(const std::string& text, const std::string& caption, TBoxKind kind) override;
     void StateChanged(TSessionState) override {}
 
     // A termination request: a password prompt still waiting gives up.

@@ -9,14 +9,14 @@ enum TExitCode : int {
     ecSuccess = 0,
     ecOtherFailure = 1, // nothing below fits (an unexpected error)
     ecUsage = 2,
-    ecPassword = 3,     // wrong password, or none given
+    ecPassword = 3, // wrong password, or none given
     ecSettings = 4,
     ecPort = 5,
     ecNoAnswer = 6,
-    ecWrongRadio = 7,   // not the intended radio, or its boot version does not fit
-    ecTransfer = 8,     // a checksum the resends did not clear, or a verify failure
-    ecFirmware = 9,     // the embedded set could not be extracted, read or sent whole
-    ecStopped = 10,     // a termination signal
+    ecWrongRadio = 7, // not the intended radio, or its boot version does not fit
+    ecTransfer = 8,   // a checksum the resends did not clear, or a verify failure
+    ecFirmware = 9,   // the embedded set could not be extracted, read or sent whole
+    ecStopped = 10,   // a termination signal
 };
 
 TExitCode ExitCodeFor(TSessionOutcome outcome);

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <exception>
-#include <stdexcept>
 #include <memory>
 #include <openssl/evp.h>
+#include <stdexcept>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // brantwick-cli: the update session on the command line, for scripts and
 // benches with several radios at once (one process per port).
-#include <QCoreApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,7 +27,8 @@
 
 namespace {
 
-const char* const Description = R"(Updates a radio with the firmware set built into this program, or reads
+const char* const Description =
+    R"(Updates a radio with the firmware set built into this program, or reads
 its versions, over a serial port.
 
 Commands:
@@ -85,7 +86,8 @@ int ListPorts(const TSettings& settings, bool json) {
     const TSettingsPortDirectory directory(settings);
     const std::string settingsProblem = settings.FileProblem();
     if (!settingsProblem.empty())
-        std::fprintf(stderr, "The settings file cannot be used: %s\nThe built-in port map is shown.\n",
+        std::fprintf(stderr,
+                     "The settings file cannot be used: %s\nThe built-in port map is shown.\n",
                      settingsProblem.c_str());
     QJsonArray ports;
     for (int n = 1; n <= PortCount; ++n) {
@@ -127,8 +129,8 @@ int ShowSetInfo(TResourceStore& resources, bool json) {
         return ecFirmware;
     }
     const std::vector<TImageSummary> images = SummariseImages(resources, attributes);
-    const std::string bootVersion = std::to_string(attributes.BootMajor) + "." +
-                                    std::to_string(attributes.BootMinor);
+    const std::string bootVersion =
+        std::to_string(attributes.BootMajor) + "." + std::to_string(attributes.BootMinor);
     std::string missing;
     for (const TImageSummary& image : images)
         if (image.MissingParts > 0 && missing.empty())
@@ -202,8 +204,7 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
     const bool byPath = command.Port.ComNumber == 0;
     const TSettingsPortDirectory mapped(settings);
     const TFixedPortDirectory fixed(command.Port.Device);
-    const TPortDirectory& directory =
-        byPath ? static_cast<const TPortDirectory&>(fixed) : mapped;
+    const TPortDirectory& directory = byPath ? static_cast<const TPortDirectory&>(fixed) : mapped;
     const int comNumber = byPath ? 1 : command.Port.ComNumber;
     std::unique_ptr<TQtPortComponent> port =
         byPath ? std::make_unique<TQtPortComponent>(
@@ -232,12 +233,11 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
     frontEnd.Conclude(result.Outcome == soSuccess && !update ? std::string() : result.Text);
 
     const std::vector<TVersionLine> versions =
-        result.Outcome == soSuccess && !update
-            ? FormatVersionLines(block, session.IntendedRadio())
-            : std::vector<TVersionLine>{};
+        result.Outcome == soSuccess && !update ? FormatVersionLines(block, session.IntendedRadio())
+                                               : std::vector<TVersionLine>{};
     if (command.Json) {
-        QJsonObject object = ResultObject(command.Command, code, OutcomeName(result.Outcome),
-                                          result.Text);
+        QJsonObject object =
+            ResultObject(command.Command, code, OutcomeName(result.Outcome), result.Text);
         object["port"] = command.PortText;
         object["device"] = Q(directory.Binding(comNumber).Device);
         if (result.Failure.Kind != fkNone) {
@@ -306,14 +306,14 @@ int main(int argc, char* argv[]) {
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
-        return UsageError(positional.isEmpty() ? "no command given"
-                                               : "one command at a time");
+        return UsageError(positional.isEmpty() ? "no command given" : "one command at a time");
     const QString command = positional.front();
     const bool onRadio = command == "versions" || command == "update";
     if (!onRadio && command != "ports" && command != "info")
         return UsageError("unknown command " + command);
     if (onRadio != parser.isSet(port))
-        return UsageError(onRadio ? command + " needs --port" : "--port is for versions and update");
+        return UsageError(onRadio ? command + " needs --port"
+                                  : "--port is for versions and update");
     if (command != "update" && (parser.isSet(boot) || parser.isSet(passwordFile)))
         return UsageError("--boot and --password-file are for update");
 
@@ -333,10 +333,9 @@ int main(int argc, char* argv[]) {
 
     try {
         TWorkingDirectory::RemoveStale();
-        std::unique_ptr<TSettings> settings = parser.isSet(settingsFile)
-                                                  ? std::make_unique<TSettings>(
-                                                        parser.value(settingsFile))
-                                                  : std::make_unique<TSettings>();
+        std::unique_ptr<TSettings> settings =
+            parser.isSet(settingsFile) ? std::make_unique<TSettings>(parser.value(settingsFile))
+                                       : std::make_unique<TSettings>();
         if (command == "ports")
             return ListPorts(*settings, radio.Json);
         if (command == "info") {

@@ -81,7 +81,8 @@ class CommandLine : public testing::Test {
             list << "--settings" << QString::fromStdString(Settings());
         program.start(CLI_PATH, list);
         ASSERT_TRUE(program.waitForStarted());
-        program.write(input.data(), static_cast<qint64>(input.size()));
+        if (!input.empty())
+            program.write(input.data(), static_cast<qint64>(input.size()));
         program.closeWriteChannel();
     }
 
@@ -106,8 +107,8 @@ class CommandLine : public testing::Test {
 
 TEST_F(CommandLine, HelpVersionInfoAndPortsNeedNoRadio) {
     TPseudoTerminal line;
-    WriteSettings("[Ports]\nCOM1=" + line.SlavePath() + "\nCOM2=relative/tty\nCOM3=" +
-                  Dir.File("unplugged") + "\n");
+    WriteSettings("[Ports]\nCOM1=" + line.SlavePath() +
+                  "\nCOM2=relative/tty\nCOM3=" + Dir.File("unplugged") + "\n");
     const std::string set = BRANTWICK_SET_DIR;
     std::vector<std::string> codeParts;
     for (int n = 1; n <= 9; ++n)
@@ -119,22 +120,23 @@ TEST_F(CommandLine, HelpVersionInfoAndPortsNeedNoRadio) {
         std::vector<std::string> lines;
     };
     const Row rows[] = {
-        {"help", {"--help"}, {"Exit codes:", "  3   wrong password, or none given",
-                              "  10  stopped by a signal (SIGINT, SIGTERM, SIGHUP)",
-                              "  --password-file <FILE>"}},
+        {"help",
+         {"--help"},
+         {"Exit codes:", "  3   wrong password, or none given",
+          "  10  stopped by a signal (SIGINT, SIGTERM, SIGHUP)", "  --password-file <FILE>"}},
         {"version", {"--version"}, {std::string("brantwick-cli ") + BRANTWICK_VERSION + "\n"}},
         {"info",
          {"info"},
-         {"  Series:       8200\n", "  Upgrade type: Application_Boot\n",
-          "  Boot version: 1.13\n",
+         {"  Series:       8200\n", "  Upgrade type: Application_Boot\n", "  Boot version: 1.13\n",
           "application loader 1 part  ", Sha256Of({set + "/LOADER_1"}),
-          "application code   9 parts", Sha256Of(codeParts),
-          "boot loader        1 part  ", Sha256Of({set + "/LOADER_BOOT_1"}),
-          "boot code          1 part  ", Sha256Of({set + "/CODE_BOOT_1"})}},
+          "application code   9 parts", Sha256Of(codeParts), "boot loader        1 part  ",
+          Sha256Of({set + "/LOADER_BOOT_1"}), "boot code          1 part  ",
+          Sha256Of({set + "/CODE_BOOT_1"})}},
         {"ports",
          {"ports"},
          {"COM1   " + line.SlavePath(), " available\n",
-          "COM2   -                        The setting Ports/COM2 is not an absolute device path.\n",
+          "COM2   -                        The setting Ports/COM2 is not an absolute device "
+          "path.\n",
           "COM3   " + Dir.File("unplugged"), " missing (No such file or directory)\n",
           "COM33  /dev/ttyUSB0 ", "COM64  /dev/ttyACM15 "}},
     };
@@ -201,6 +203,7 @@ TEST_F(CommandLine, EveryFailureEndsWithItsExitCode) {
     };
     const std::vector<std::string> update = {"update", "--json", "--port"};
     const std::vector<std::string> versions = {"versions", "--json", "--port"};
+    // clang-format off
     const Row rows[] = {
         {"wrong password", update, {}, "heron\n", "", false, 3, "wrong-password",
          "The password is not the factory password.", nullptr},
@@ -223,6 +226,7 @@ TEST_F(CommandLine, EveryFailureEndsWithItsExitCode) {
         {"verify failure in the loader", update, {"--verify-fail-at", "1:1234"}, "pelican\n", "",
          false, 8, "transfer-failed", "Flash Verify failed at address: 0x00001234", "verify"},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TScratchDir radioDir;
@@ -254,6 +258,28 @@ TEST_F(CommandLine, EveryFailureEndsWithItsExitCode) {
         EXPECT_TRUE(ProbeDevice(radio.Device)) << "the port is free again";
         EXPECT_TRUE(LeftInTmp().empty());
     }
+}
+
+// Typed at a terminal: asked for by name, never echoed, and checked.
+TEST_F(CommandLine, APasswordTypedAtATerminalIsNotEchoed) {
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, Dir, {});
+    ASSERT_FALSE(radio.Device.empty());
+    TPseudoTerminal keyboard;
+    QProcess program;
+    program.setStandardInputFile(QString::fromStdString(keyboard.SlavePath()));
+    Start(program, {"update", "--boot", "--port", radio.Device});
+    program.setReadChannel(QProcess::StandardError);
+    std::string err;
+    while (err.find("Boot password: ") == std::string::npos && program.waitForReadyRead(20000))
+        err += program.readAllStandardError().toStdString();
+    ASSERT_EQ(err, "Boot password: ");
+    keyboard.Write({'h', 'e', 'r', 'o', 'n', '\n'});
+
+    const TRun run = Finish(program);
+    const std::vector<uint8_t> shown = keyboard.Read(64, 500);
+    EXPECT_EQ(std::string(shown.begin(), shown.end()).find("heron"), std::string::npos);
+    EXPECT_EQ(run.ExitCode, 3);
+    EXPECT_EQ(run.Err, "The password is not the factory password.\n");
 }
 
 // A kill mid-update ends it as Stop does: port closed, firmware files gone.
