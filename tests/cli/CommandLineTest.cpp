@@ -1,0 +1,320 @@
+// brantwick-cli as a script runs it: arguments, the password on standard
+// input, a private settings file and TMPDIR, the virtual radio on a
+// pseudo-terminal at the other end.
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/PortProbe.h"
+#include "tests/download/RadioProcess.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/SavedImages.h"
+
+namespace {
+
+struct TRun {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+QStringList Arguments(const std::vector<std::string>& args) {
+    QStringList list;
+    for (const std::string& arg : args)
+        list << QString::fromStdString(arg);
+    return list;
+}
+
+QJsonObject ParseJson(const std::string& text) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
+    EXPECT_TRUE(document.isObject()) << text;
+    return document.object();
+}
+
+std::string Sha256Of(const std::vector<std::string>& files) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const std::string& file : files)
+        hash.addData(QByteArray::fromStdString(ReadWhole(file)));
+    return hash.result().toHex().toStdString();
+}
+
+class CommandLine : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(Dir.Path().empty());
+        std::filesystem::create_directories(Dir.File("tmp"));
+    }
+
+    void WriteSettings(const std::string& text) { std::ofstream(Settings()) << text; }
+    std::string Settings() const { return Dir.File("brantwick.ini"); }
+
+    // Every working file the program left behind.
+    std::vector<std::string> LeftInTmp() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Dir.File("tmp")))
+            names.push_back(entry.path().string());
+        return names;
+    }
+
+    // The program with the test's settings file and TMPDIR; `input` is its
+    // standard input, closed after.
+    void Start(QProcess& program, const std::vector<std::string>& args,
+               const std::string& input = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", QString::fromStdString(Dir.File("tmp")));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(Dir.File("config")));
+        program.setProcessEnvironment(environment);
+        QStringList list = Arguments(args);
+        if (!args.empty() && args[0] != "--help" && args[0] != "--version")
+            list << "--settings" << QString::fromStdString(Settings());
+        program.start(CLI_PATH, list);
+        ASSERT_TRUE(program.waitForStarted());
+        if (!input.empty())
+            program.write(input.data(), static_cast<qint64>(input.size()));
+        program.closeWriteChannel();
+    }
+
+    static TRun Finish(QProcess& program) {
+        TRun run;
+        EXPECT_TRUE(program.waitForFinished(180000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        run.ExitCode = program.exitCode();
+        run.Out = program.readAllStandardOutput().toStdString();
+        run.Err += program.readAllStandardError().toStdString();
+        return run;
+    }
+
+    TRun Run(const std::vector<std::string>& args, const std::string& input = {}) {
+        QProcess program;
+        Start(program, args, input);
+        return Finish(program);
+    }
+
+    TScratchDir Dir;
+};
+
+TEST_F(CommandLine, HelpVersionInfoAndPortsNeedNoRadio) {
+    TPseudoTerminal line;
+    WriteSettings("[Ports]\nCOM1=" + line.SlavePath() +
+                  "\nCOM2=relative/tty\nCOM3=" + Dir.File("unplugged") + "\n");
+    const std::string set = BRANTWICK_SET_DIR;
+    std::vector<std::string> codeParts;
+    for (int n = 1; n <= 9; ++n)
+        codeParts.push_back(set + "/CODE_" + std::to_string(n));
+
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> lines;
+    };
+    const Row rows[] = {
+        {"help",
+         {"--help"},
+         {"Exit codes:", "  3   wrong password, or none given",
+          "  10  stopped by a signal (SIGINT, SIGTERM, SIGHUP)", "  --password-file <FILE>"}},
+        {"version", {"--version"}, {std::string("brantwick-cli ") + BRANTWICK_VERSION + "\n"}},
+        {"info",
+         {"info"},
+         {"  Series:       8200\n", "  Upgrade type: Application_Boot\n", "  Boot version: 1.13\n",
+          "application loader 1 part  ", Sha256Of({set + "/LOADER_1"}),
+          "application code   9 parts", Sha256Of(codeParts), "boot loader        1 part  ",
+          Sha256Of({set + "/LOADER_BOOT_1"}), "boot code          1 part  ",
+          Sha256Of({set + "/CODE_BOOT_1"})}},
+        {"ports",
+         {"ports"},
+         {"COM1   " + line.SlavePath(), " available\n",
+          "COM2   -                        The setting Ports/COM2 is not an absolute device "
+          "path.\n",
+          "COM3   " + Dir.File("unplugged"), " missing (No such file or directory)\n",
+          "COM33  /dev/ttyUSB0 ", "COM64  /dev/ttyACM15 "}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TRun run = Run(row.args);
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Err, "");
+        for (const std::string& expected : row.lines)
+            EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\nin\n" << run.Out;
+    }
+}
+
+// The firmware set built into the program, through the settings' port map:
+// nine code parts, 8.6 MB of S-records, and the radio's 40 second erase pause.
+TEST_F(CommandLine, TheEmbeddedSampleSetUpdatesTheRadio) {
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, Dir, {});
+    ASSERT_FALSE(radio.Device.empty());
+    WriteSettings("[Ports]\nCOM7=" + radio.Device + "\n");
+
+    const TRun run = Run({"update", "--port", "COM7", "--json"}, "pelican\n");
+
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    const QJsonObject result = ParseJson(run.Out);
+    EXPECT_EQ(result["command"].toString(), "update");
+    EXPECT_EQ(result["port"].toString(), "COM7");
+    EXPECT_EQ(result["device"].toString().toStdString(), radio.Device);
+    EXPECT_EQ(result["outcome"].toString(), "success");
+    EXPECT_EQ(result["exitCode"].toInt(-1), 0);
+    EXPECT_EQ(result["text"].toString(), "Download finished.");
+    // Not a terminal: each step once on its own line, no bar.
+    EXPECT_EQ(run.Err, "Extracting embedded files...\n"
+                       "Checking target radio...\n"
+                       "Preparing to download ...\n"
+                       "Downloading Loader code ...\n"
+                       "Erasing flash (40 seconds)...\n"
+                       "Downloading Application code ...\n"
+                       "Download finished.\n");
+
+    EXPECT_TRUE(radio.Wait(20000).has_value());
+    const std::string set = BRANTWICK_SET_DIR;
+    std::string codeText;
+    for (int n = 1; n <= 9; ++n)
+        codeText += ReadWhole(set + "/CODE_" + std::to_string(n));
+    EXPECT_EQ(Difference(ReadWhole(Dir.File("image1.bin")),
+                         AsSent(SRecordData(ReadWhole(set + "/LOADER_1")))),
+              "");
+    EXPECT_EQ(Difference(ReadWhole(Dir.File("image2.bin")), AsSent(SRecordData(codeText))), "");
+    EXPECT_TRUE(LeftInTmp().empty());
+}
+
+TEST_F(CommandLine, EveryFailureEndsWithItsExitCode) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> radioOptions;
+        std::string input;
+        std::string settings;
+        bool portHeld;
+        int exitCode;
+        const char* outcome;
+        std::string text;
+        const char* failureKind;
+    };
+    const std::vector<std::string> update = {"update", "--json", "--port"};
+    const std::vector<std::string> versions = {"versions", "--json", "--port"};
+    // clang-format off
+    const Row rows[] = {
+        {"wrong password", update, {}, "heron\n", "", false, 3, "wrong-password",
+         "The password is not the factory password.", nullptr},
+        {"no password at all", update, {}, "", "", false, 3, "withdrawn", "No password given.",
+         nullptr},
+        {"application password for a boot update", {"update", "--boot", "--json", "--port"}, {},
+         "pelican\n", "", false, 3, "wrong-password",
+         "The password is not the factory password.", nullptr},
+        {"damaged settings file", update, {}, "pelican\n", "a line that is no setting\n", false,
+         4, "settings-problem", "The settings file cannot be used: ", nullptr},
+        {"port held by another program", update, {}, "pelican\n", "", true, 5, "port-problem",
+         "Selected COM port is in use or not available.\n", nullptr},
+        {"radio silent at the target check", update, {"--silent-on", "56"}, "pelican\n", "",
+         false, 6, "no-answer", "Communication error while trying to check target radio.",
+         nullptr},
+        {"radio silent at the readout", versions, {"--silent-on", "35"}, "", "", false, 6,
+         "no-answer", "Communication error while retrieving version information.", nullptr},
+        {"another branch of radio", update, {"--boot", "2.0"}, "pelican\n", "", false, 7,
+         "wrong-radio", "Target radio is not of the same type as the intended radio.", nullptr},
+        {"verify failure in the loader", update, {"--verify-fail-at", "1:1234"}, "pelican\n", "",
+         false, 8, "transfer-failed", "Flash Verify failed at address: 0x00001234", "verify"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TScratchDir radioDir;
+        TRadioProcess radio(VIRTUAL_RADIO_PATH, radioDir, row.radioOptions);
+        ASSERT_FALSE(radio.Device.empty());
+        WriteSettings(row.settings);
+        int held = -1;
+        if (row.portHeld) {
+            held = ::open(radio.Device.c_str(), O_RDWR | O_NOCTTY);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+        std::vector<std::string> args = row.args;
+        args.push_back(radio.Device);
+
+        const TRun run = Run(args, row.input);
+        if (held >= 0)
+            ::close(held);
+
+        EXPECT_EQ(run.ExitCode, row.exitCode) << run.Err;
+        const QJsonObject result = ParseJson(run.Out);
+        EXPECT_EQ(result["outcome"].toString().toStdString(), row.outcome);
+        EXPECT_EQ(result["exitCode"].toInt(-1), row.exitCode);
+        EXPECT_EQ(result["device"].toString().toStdString(), radio.Device);
+        EXPECT_EQ(result["text"].toString().toStdString().substr(0, row.text.size()), row.text);
+        EXPECT_EQ(result["failure"].toObject()["kind"].toString().toStdString(),
+                  row.failureKind ? row.failureKind : "");
+        EXPECT_NE(run.Err.find(row.text.substr(0, row.text.find('\n'))), std::string::npos)
+            << run.Err;
+        EXPECT_TRUE(ProbeDevice(radio.Device)) << "the port is free again";
+        EXPECT_TRUE(LeftInTmp().empty());
+    }
+}
+
+// Typed at a terminal: asked for by name, never echoed, and checked.
+TEST_F(CommandLine, APasswordTypedAtATerminalIsNotEchoed) {
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, Dir, {});
+    ASSERT_FALSE(radio.Device.empty());
+    TPseudoTerminal keyboard;
+    QProcess program;
+    program.setStandardInputFile(QString::fromStdString(keyboard.SlavePath()));
+    Start(program, {"update", "--boot", "--port", radio.Device});
+    program.setReadChannel(QProcess::StandardError);
+    std::string err;
+    while (err.find("Boot password: ") == std::string::npos && program.waitForReadyRead(20000))
+        err += program.readAllStandardError().toStdString();
+    ASSERT_EQ(err, "Boot password: ");
+    keyboard.Write({'h', 'e', 'r', 'o', 'n', '\n'});
+
+    const TRun run = Finish(program);
+    const std::vector<uint8_t> shown = keyboard.Read(64, 500);
+    EXPECT_EQ(std::string(shown.begin(), shown.end()).find("heron"), std::string::npos);
+    EXPECT_EQ(run.ExitCode, 3);
+    EXPECT_EQ(run.Err, "The password is not the factory password.\n");
+}
+
+// A kill mid-update ends it as Stop does: port closed, firmware files gone.
+TEST_F(CommandLine, ATerminationSignalStopsTheUpdate) {
+    struct Row {
+        const char* name;
+        int signal;
+        const char* step; // sent once this status line has appeared
+    };
+    const Row rows[] = {
+        {"SIGHUP at the target check", SIGHUP, "Checking target radio..."},
+        {"SIGINT during the loader download", SIGINT, "Downloading Loader code ..."},
+        {"SIGTERM in the erase pause", SIGTERM, "Erasing flash (40 seconds)..."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TScratchDir radioDir;
+        TRadioProcess radio(VIRTUAL_RADIO_PATH, radioDir, {});
+        ASSERT_FALSE(radio.Device.empty());
+        QProcess program;
+        Start(program, {"update", "--port", radio.Device}, "pelican\n");
+        program.setReadChannel(QProcess::StandardError);
+        std::string err;
+        while (err.find(row.step) == std::string::npos && program.waitForReadyRead(60000))
+            err += program.readAllStandardError().toStdString();
+        ASSERT_NE(err.find(row.step), std::string::npos) << err;
+        ::kill(static_cast<pid_t>(program.processId()), row.signal);
+
+        TRun run = Finish(program);
+        run.Err = err + run.Err;
+        EXPECT_EQ(run.ExitCode, 10);
+        EXPECT_TRUE(run.Err.ends_with("\nUpdate stopped.\n")) << run.Err;
+        EXPECT_TRUE(ProbeDevice(radio.Device)) << "the port is free again";
+        EXPECT_TRUE(LeftInTmp().empty());
+    }
+}
+
+} // namespace
