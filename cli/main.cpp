@@ -14,7 +14,6 @@
 #include "cli/ExitCodes.h"
 #include "cli/FirmwareSetInfo.h"
 #include "cli/PortArgument.h"
-#include "cli/VersionText.h"
 #include "images/WorkingDirectory.h"
 #include "platform/PortProbe.h"
 #include "qt/PortMap.h"
@@ -24,6 +23,7 @@
 #include "qt/Settings.h"
 #include "qt/TerminationSignals.h"
 #include "session/UpdateSession.h"
+#include "session/VersionText.h"
 
 namespace {
 

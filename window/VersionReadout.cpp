@@ -5,44 +5,13 @@
 #include <QStringList>
 #include <span>
 
+#include "session/VersionText.h"
 #include "window/BrantwickMainForm.h"
 
-namespace {
-
-const QString NotApplicable = "Not Applicable";
-
-QString Dotted(std::span<const uint8_t> numbers) {
-    QStringList parts;
-    for (uint8_t number : numbers)
-        parts << QString::number(number);
-    return parts.join('.');
-}
-
-QString DottedUnlessZero(std::span<const uint8_t, 2> numbers) {
-    return numbers[0] == 0 && numbers[1] == 0 ? NotApplicable : Dotted(numbers);
-}
-
-// Only these radios carry a hardware revision worth showing.
-bool HasHardwareRevision(RadioType radioType) {
-    return radioType == 1 || radioType == 5 || radioType == 7;
-}
-
-} // namespace
-
 TVersionLabelTexts FormatVersionLabels(const TVersionBlock& block, RadioType radioType) {
-    TVersionLabelTexts texts;
-    texts.FileVersion = Dotted(block.FileFormatVersion);
-    texts.DspVersion = Dotted(block.DspSoftwareVersion);
-    texts.ControllerVersion = Dotted(block.ControllerVersion);
-    texts.HardwareRevision =
-        HasHardwareRevision(radioType) ? Dotted(block.HardwareRevision) : NotApplicable;
-    QStringList serial;
-    for (uint8_t byte : block.SerialNumber)
-        serial << QString("%1").arg(byte, 2, 16, QChar('0')).toUpper();
-    texts.SerialNumber = serial.join('-');
-    texts.BootLoadVersion = DottedUnlessZero(block.BootLoadVersion);
-    texts.TpxVersion = DottedUnlessZero(block.TPXVersion);
-    return texts;
+    const std::vector<TVersionLine> lines = FormatVersionLines(block, radioType);
+    const auto text = [&](size_t i) { return QString::fromStdString(lines[i].Value); };
+    return {text(0), text(1), text(2), text(3), text(4), text(5), text(6)};
 }
 
 void TBrantwickMainDispForm::m_RetrieveVersionInfoButtonClick() {

@@ -1,4 +1,4 @@
-#include "cli/VersionText.h"
+#include "session/VersionText.h"
 
 #include <cstdio>
 #include <span>
