@@ -5,11 +5,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
-
-// Every piece of every section passes through this one buffer.
-uint8_t PieceBuffer[PieceBytes];
 
 const std::string FailurePrefix = "DSP download failed: ";
 
@@ -120,16 +118,18 @@ bool CopySectionToPage(int objectFd, PageFileSet& set, int32_t words, int64_t so
                     std::to_string(page) + " larger than 16 MiB.";
         return false;
     }
+    // One piece at a time through a buffer of this call's own.
+    std::vector<uint8_t> piece(static_cast<size_t>(PieceBytes));
     int64_t remaining = words;
     do {
         const int64_t chunk = remaining > PieceWords ? PieceBytes : 2 * remaining;
-        const int64_t got = ReadAt(objectFd, PieceBuffer, chunk, source);
+        const int64_t got = ReadAt(objectFd, piece.data(), chunk, source);
         if (got < 0) {
             set.Error = FailurePrefix + "cannot read the DSP file" + SystemReason(errno);
             return false;
         }
         if (got > 0) {
-            if (!WriteAt(set.Fds[page], PieceBuffer, got, destination)) {
+            if (!WriteAt(set.Fds[page], piece.data(), got, destination)) {
                 set.Error = FailurePrefix + "cannot write page file " + set.Names[page] +
                             SystemReason(errno);
                 return false;
