@@ -1,0 +1,232 @@
+#include "cli/ConsoleFrontEnd.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "passwords/FactoryPasswords.h"
+
+namespace {
+
+constexpr int BarWidth = 30;
+constexpr int64_t RedrawIntervalMs = 100;
+constexpr int PasswordPollMs = 100;
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string RateText(double bytesPerSecond) {
+    char text[32];
+    if (bytesPerSecond >= 1024 * 1024)
+        std::snprintf(text, sizeof text, "%.1f MB/s", bytesPerSecond / (1024 * 1024));
+    else
+        std::snprintf(text, sizeof text, "%.1f kB/s", bytesPerSecond / 1024);
+    return text;
+}
+
+std::string DurationText(int64_t seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    return text;
+}
+
+// Echo off on the terminal for as long as it lives.
+class TSilentTerminal {
+  public:
+    explicit TSilentTerminal(int fd) : m_Fd(fd) {
+        if (tcgetattr(fd, &m_Saved) != 0)
+            return;
+        termios silent = m_Saved;
+        silent.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        silent.c_lflag |= ECHONL;
+        m_Active = tcsetattr(fd, TCSAFLUSH, &silent) == 0;
+    }
+    ~TSilentTerminal() {
+        if (m_Active)
+            tcsetattr(m_Fd, TCSAFLUSH, &m_Saved);
+    }
+    TSilentTerminal(const TSilentTerminal&) = delete;
+    TSilentTerminal& operator=(const TSilentTerminal&) = delete;
+
+  private:
+    int m_Fd;
+    termios m_Saved{};
+    bool m_Active = false;
+};
+
+} // namespace
+
+std::optional<std::string> ReadPasswordLine(int fd, const std::function<bool()>& keepWaiting) {
+    std::string line;
+    bool readAny = false;
+    while (line.size() <= MaxPasswordBytes) {
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, PasswordPollMs);
+        if (!keepWaiting())
+            return std::nullopt;
+        if (polled < 0 && errno != EINTR)
+            break;
+        if (polled <= 0)
+            continue;
+        char c = 0;
+        const ssize_t got = ::read(fd, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        readAny = true;
+        if (c == '\n')
+            return line;
+        line += c;
+    }
+    if (!readAny)
+        return std::nullopt;
+    return line;
+}
+
+TConsoleFrontEnd::TConsoleFrontEnd(std::FILE* out, bool terminal, TMessagePump& pump,
+                                   TPasswordSource password)
+    : m_Out(out), m_Terminal(terminal), m_Pump(pump), m_Password(std::move(password)) {}
+
+TConsoleFrontEnd::~TConsoleFrontEnd() {
+    EraseBar();
+}
+
+void TConsoleFrontEnd::Say(const std::string& text) {
+    EraseBar();
+    std::fprintf(m_Out, "%s\n", text.c_str());
+    std::fflush(m_Out);
+    m_LastSaid = text;
+}
+
+void TConsoleFrontEnd::ShowStatus(const std::string& text) {
+    // The session repeats a status at times; a log needs it once.
+    if (text.empty() || text == m_LastSaid)
+        return;
+    Say(text);
+    DrawBar(true);
+}
+
+void TConsoleFrontEnd::SetProgressRange(int32_t minimum, int32_t maximum) {
+    m_Minimum = minimum;
+    m_Maximum = maximum;
+    m_Position = minimum;
+    m_RangeStartMs = NowMs();
+    DrawBar(true);
+}
+
+void TConsoleFrontEnd::SetProgressPosition(int32_t position) {
+    // A new image starts the count again.
+    if (position < m_Position)
+        m_RangeStartMs = NowMs();
+    m_Position = position;
+    DrawBar(position >= m_Maximum);
+}
+
+void TConsoleFrontEnd::DrawBar(bool force) {
+    if (!m_Terminal || m_Maximum <= m_Minimum)
+        return;
+    const int64_t now = NowMs();
+    if (!force && m_LastDrawMs >= 0 && now - m_LastDrawMs < RedrawIntervalMs)
+        return;
+    m_LastDrawMs = now;
+    const double span = static_cast<double>(m_Maximum - m_Minimum);
+    const double done = std::clamp((m_Position - m_Minimum) / span, 0.0, 1.0);
+    const int filled = static_cast<int>(done * BarWidth);
+    std::string bar(static_cast<size_t>(filled), '#');
+    bar.append(static_cast<size_t>(BarWidth - filled), '-');
+    std::string line = "[" + bar + "] " + std::to_string(static_cast<int>(done * 100)) + "%";
+    const double seconds = static_cast<double>(now - m_RangeStartMs) / 1000.0;
+    const double sent = static_cast<double>(m_Position - m_Minimum);
+    if (seconds > 0.2 && sent > 0) {
+        const double rate = sent / seconds;
+        line += "  " + RateText(rate);
+        line += "  " + DurationText(static_cast<int64_t>((m_Maximum - m_Position) / rate)) +
+                " left";
+    }
+    std::fprintf(m_Out, "\r\033[K%s", line.c_str());
+    std::fflush(m_Out);
+    m_BarShown = true;
+}
+
+void TConsoleFrontEnd::EraseBar() {
+    if (!m_BarShown)
+        return;
+    std::fprintf(m_Out, "\r\033[K");
+    std::fflush(m_Out);
+    m_BarShown = false;
+}
+
+void TConsoleFrontEnd::Conclude(const std::string& text) {
+    EraseBar();
+    m_Maximum = m_Minimum;
+    if (!text.empty() && text != m_LastSaid)
+        Say(text);
+}
+
+TBoxAnswer TConsoleFrontEnd::ShowBox(const std::string& text, const std::string& caption,
+                                     TBoxKind kind) {
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    // The last text said is compared as the session keeps it, so its result
+    // is not printed a second time.
+    EraseBar();
+    std::fprintf(m_Out, "%s: %s\n", caption.c_str(), line.c_str());
+    std::fflush(m_Out);
+    m_LastSaid = text;
+    DrawBar(true);
+    // Nothing here asks the operator a question; a question is declined.
+    return kind == bkQuestion ? baNo : baOk;
+}
+
+std::optional<std::string> TConsoleFrontEnd::ReadPasswordFile() const {
+    std::ifstream file(m_Password.FilePath, std::ios::binary);
+    if (!file) {
+        std::fprintf(m_Out, "Cannot read the password file %s: %s\n", m_Password.FilePath.c_str(),
+                     std::strerror(errno));
+        return std::nullopt;
+    }
+    std::string text;
+    char c = 0;
+    while (text.size() <= MaxPasswordBytes + 1 && file.get(c))
+        text += c;
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+std::optional<std::string> TConsoleFrontEnd::ReadPasswordFromInput(bool bootUpdate) {
+    const bool terminal = ::isatty(STDIN_FILENO) != 0;
+    std::optional<TSilentTerminal> silent;
+    if (terminal) {
+        EraseBar();
+        std::fprintf(m_Out, "%s password: ", bootUpdate ? "Boot" : "Application");
+        std::fflush(m_Out);
+        silent.emplace(STDIN_FILENO);
+    }
+    // Events go on while it waits: a termination signal ends the wait.
+    std::optional<std::string> typed = ReadPasswordLine(STDIN_FILENO, [this] {
+        m_Pump.ProcessMessages();
+        return !m_EndRequested;
+    });
+    if (terminal && !typed) {
+        silent.reset();
+        std::fprintf(m_Out, "\n");
+    }
+    return typed;
+}
+
+std::optional<std::string> TConsoleFrontEnd::AskPassword(bool bootUpdate) {
+    if (!m_Password.FilePath.empty())
+        return ReadPasswordFile();
+    return ReadPasswordFromInput(bootUpdate);
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/MessagePump.h"
+#include "session/SessionFrontEnd.h"
+
+// Where the password comes from: standard input, or a file given by name.
+struct TPasswordSource {
+    std::string FilePath; // empty: standard input
+};
+
+// The session's texts on standard error. On a terminal the progress is a bar
+// with percent, rate and time left, redrawn in place; elsewhere each status
+// text is one line and the progress is not shown at all, so a log stays short.
+class TConsoleFrontEnd final : public TSessionFrontEnd {
+  public:
+    TConsoleFrontEnd(std::FILE* out, bool terminal, TMessagePump& pump,
+                     TPasswordSource password);
+    ~TConsoleFrontEnd() override;
+
+    void ShowStatus(const std::string& text) override;
+    void SetProgressRange(int32_t minimum, int32_t maximum) override;
+    void SetProgressPosition(int32_t position) override;
+    std::optional<std::string> AskPassword(bool bootUpdate) override;
+    TBoxAnswer ShowBox(const std::string& text, const std::string& caption,
+                       TBoxKind kind) override;
+    void StateChanged(TSessionState) override {}
+
+    // A termination request: a password prompt still waiting gives up.
+    void RequestEnd() { m_EndRequested = true; }
+    // Prints `text` unless it was the last thing said; ends the bar line.
+    void Conclude(const std::string& text);
+
+  private:
+    std::optional<std::string> ReadPasswordFile() const;
+    std::optional<std::string> ReadPasswordFromInput(bool bootUpdate);
+    void Say(const std::string& text);
+    void DrawBar(bool force);
+    void EraseBar();
+
+    std::FILE* m_Out;
+    bool m_Terminal;
+    TMessagePump& m_Pump;
+    TPasswordSource m_Password;
+    bool m_EndRequested = false;
+    std::string m_LastSaid;
+    int32_t m_Minimum = 0;
+    int32_t m_Maximum = 0;
+    int32_t m_Position = 0;
+    int64_t m_RangeStartMs = 0;
+    int64_t m_LastDrawMs = -1;
+    bool m_BarShown = false;
+};
+
+// Reads up to and including the first newline, which is dropped; nothing at
+// all read means no password. Stops a byte past the longest password, which
+// the check then refuses.
+std::optional<std::string> ReadPasswordLine(int fd, const std::function<bool()>& keepWaiting);

@@ -1,0 +1,54 @@
+#include "cli/VersionText.h"
+
+#include <cstdio>
+#include <span>
+
+namespace {
+
+const std::string NotApplicable = "Not Applicable";
+
+std::string Dotted(std::span<const uint8_t> numbers) {
+    std::string text;
+    for (uint8_t number : numbers) {
+        if (!text.empty())
+            text += '.';
+        text += std::to_string(number);
+    }
+    return text;
+}
+
+std::string DottedUnlessZero(std::span<const uint8_t, 2> numbers) {
+    return numbers[0] == 0 && numbers[1] == 0 ? NotApplicable : Dotted(numbers);
+}
+
+// Only these radios carry a hardware revision worth showing.
+bool HasHardwareRevision(RadioType radioType) {
+    return radioType == 1 || radioType == 5 || radioType == 7;
+}
+
+std::string SerialText(std::span<const uint8_t> bytes) {
+    std::string text;
+    char pair[3];
+    for (uint8_t byte : bytes) {
+        if (!text.empty())
+            text += '-';
+        std::snprintf(pair, sizeof pair, "%02X", byte);
+        text += pair;
+    }
+    return text;
+}
+
+} // namespace
+
+std::vector<TVersionLine> FormatVersionLines(const TVersionBlock& block, RadioType radioType) {
+    return {
+        {"File Format Version", "fileFormatVersion", Dotted(block.FileFormatVersion)},
+        {"DSP Software Version", "dspSoftwareVersion", Dotted(block.DspSoftwareVersion)},
+        {"Controller Version", "controllerVersion", Dotted(block.ControllerVersion)},
+        {"Hardware Revision", "hardwareRevision",
+         HasHardwareRevision(radioType) ? Dotted(block.HardwareRevision) : NotApplicable},
+        {"Radio Serial Number", "serialNumber", SerialText(block.SerialNumber)},
+        {"Boot Load Version", "bootLoadVersion", DottedUnlessZero(block.BootLoadVersion)},
+        {"TPX Version", "tpxVersion", DottedUnlessZero(block.TPXVersion)},
+    };
+}

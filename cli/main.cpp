@@ -1,0 +1,351 @@
+// brantwick-cli: the update session on the command line, for scripts and
+// benches with several radios at once (one process per port).
+#include <QCoreApplication>
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <unistd.h>
+
+#include "cli/ConsoleFrontEnd.h"
+#include "cli/ExitCodes.h"
+#include "cli/FirmwareSetInfo.h"
+#include "cli/PortArgument.h"
+#include "cli/VersionText.h"
+#include "images/WorkingDirectory.h"
+#include "platform/PortProbe.h"
+#include "qt/PortMap.h"
+#include "qt/QtMessagePump.h"
+#include "qt/QtPortComponent.h"
+#include "qt/QtResourceStore.h"
+#include "qt/Settings.h"
+#include "qt/TerminationSignals.h"
+#include "session/UpdateSession.h"
+
+namespace {
+
+const char* const Description = R"(Updates a radio with the firmware set built into this program, or reads
+its versions, over a serial port.
+
+Commands:
+  ports     every port COM1-COM64, its device, and whether it can be opened
+  info      the embedded firmware set: target radio, upgrade type, and each
+            image's size and SHA-256
+  versions  the radio's version information (needs --port)
+  update    a whole update with the embedded set (needs --port; --boot picks
+            the boot images of a set that carries both)
+
+The factory password is read from standard input (without echo on a
+terminal) or from --password-file; a trailing newline is dropped. Progress
+goes to standard error; results to standard output.)";
+
+const char* const ExitCodeHelp = R"(
+Exit codes:
+  0   success
+  1   an unexpected error
+  2   usage error
+  3   wrong password, or none given
+  4   the settings file cannot be used
+  5   port problem (missing, in use, no permission, not a serial port)
+  6   the radio did not answer
+  7   wrong radio, or its boot version does not fit
+  8   checksum or verify failure
+  9   the embedded firmware could not be read, extracted or sent
+  10  stopped by a signal (SIGINT, SIGTERM, SIGHUP)
+)";
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+void PrintJson(const QJsonObject& object) {
+    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    std::fflush(stdout);
+}
+
+int UsageError(const QString& text) {
+    std::fprintf(stderr, "brantwick-cli: %s\nTry 'brantwick-cli --help'.\n",
+                 text.toLocal8Bit().constData());
+    return ecUsage;
+}
+
+QJsonObject ResultObject(const QString& command, TExitCode code, const std::string& outcome,
+                         const std::string& text) {
+    return QJsonObject{{"command", command},
+                       {"outcome", Q(outcome)},
+                       {"exitCode", static_cast<int>(code)},
+                       {"text", Q(text)}};
+}
+
+int ListPorts(const TSettings& settings, bool json) {
+    const TSettingsPortDirectory directory(settings);
+    const std::string settingsProblem = settings.FileProblem();
+    if (!settingsProblem.empty())
+        std::fprintf(stderr, "The settings file cannot be used: %s\nThe built-in port map is shown.\n",
+                     settingsProblem.c_str());
+    QJsonArray ports;
+    for (int n = 1; n <= PortCount; ++n) {
+        const TDeviceBinding binding = directory.Binding(n);
+        std::string problem = binding.Problem;
+        if (problem.empty())
+            problem = ProbePort(binding.Device).Reason;
+        const std::string com = "COM" + std::to_string(n);
+        if (json)
+            ports.append(QJsonObject{{"port", Q(com)},
+                                     {"device", Q(binding.Device)},
+                                     {"available", problem.empty()},
+                                     {"problem", Q(problem)}});
+        else
+            std::printf("%-6s %-24s %s\n", com.c_str(),
+                        binding.Device.empty() ? "-" : binding.Device.c_str(),
+                        problem.empty() ? "available" : problem.c_str());
+    }
+    if (json) {
+        QJsonObject result = ResultObject("ports", ecSuccess, "success", "");
+        result["ports"] = ports;
+        result["settingsProblem"] = Q(settingsProblem);
+        PrintJson(result);
+    }
+    return ecSuccess;
+}
+
+bool HasBootVersion(const TImageAttributes& attributes) {
+    return attributes.UpgradeType == utBoot || attributes.UpgradeType == utApplicationBoot;
+}
+
+int ShowSetInfo(TResourceStore& resources, bool json) {
+    TImageAttributes attributes;
+    if (!LoadImageAttributes(resources, attributes)) {
+        const std::string text = "Could not read embedded file attributes.";
+        std::fprintf(stderr, "%s\n", text.c_str());
+        if (json)
+            PrintJson(ResultObject("info", ecFirmware, OutcomeName(soFileProblem), text));
+        return ecFirmware;
+    }
+    const std::vector<TImageSummary> images = SummariseImages(resources, attributes);
+    const std::string bootVersion = std::to_string(attributes.BootMajor) + "." +
+                                    std::to_string(attributes.BootMinor);
+    std::string missing;
+    for (const TImageSummary& image : images)
+        if (image.MissingParts > 0 && missing.empty())
+            missing = "The embedded " + image.Set + " " + image.Image + " lacks " +
+                      std::to_string(image.MissingParts) + " of its " +
+                      std::to_string(image.Parts) + " parts.";
+    const TExitCode code = missing.empty() ? ecSuccess : ecFirmware;
+    if (json) {
+        QJsonObject set{{"series", Q(SeriesName(attributes.Series))},
+                        {"platform", Q(PlatformName(attributes.Platform))},
+                        {"branch", Q(BranchName(attributes.Branch))},
+                        {"upgradeType", Q(UpgradeTypeName(attributes.UpgradeType))}};
+        if (HasBootVersion(attributes))
+            set["bootVersion"] = Q(bootVersion);
+        QJsonArray list;
+        for (const TImageSummary& image : images)
+            list.append(QJsonObject{{"set", Q(image.Set)},
+                                    {"image", Q(image.Image)},
+                                    {"parts", image.Parts},
+                                    {"missingParts", image.MissingParts},
+                                    {"size", static_cast<qint64>(image.Size)},
+                                    {"sha256", Q(image.Sha256)}});
+        set["images"] = list;
+        QJsonObject result = ResultObject(
+            "info", code, missing.empty() ? "success" : OutcomeName(soFileProblem), missing);
+        result["set"] = set;
+        PrintJson(result);
+    } else {
+        std::printf("Target radio\n");
+        std::printf("  Series:       %s\n", SeriesName(attributes.Series).c_str());
+        std::printf("  Platform:     %s\n", PlatformName(attributes.Platform).c_str());
+        std::printf("  Branch:       %s\n", BranchName(attributes.Branch).c_str());
+        std::printf("  Upgrade type: %s\n", UpgradeTypeName(attributes.UpgradeType).c_str());
+        if (HasBootVersion(attributes))
+            std::printf("  Boot version: %s\n", bootVersion.c_str());
+        std::printf("Images\n");
+        for (const TImageSummary& image : images) {
+            const std::string name = image.Set + " " + image.Image;
+            std::printf("  %-18s %d part%s  %10llu bytes  SHA-256 %s\n", name.c_str(), image.Parts,
+                        image.Parts == 1 ? " " : "s", static_cast<unsigned long long>(image.Size),
+                        image.Sha256.empty() ? "-" : image.Sha256.c_str());
+        }
+    }
+    if (!missing.empty())
+        std::fprintf(stderr, "%s\n", missing.c_str());
+    return code;
+}
+
+struct TRadioCommand {
+    QString Command;
+    QString PortText;
+    TPortArgument Port;
+    bool Boot = false;
+    bool Json = false;
+    TPasswordSource Password;
+};
+
+// Versions and update: the session on the port, ended early by a signal.
+int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
+    // Before anything is written: a kill must not leave the firmware behind.
+    TTerminationSignals termination;
+    TQtMessagePump pump;
+    TConsoleFrontEnd frontEnd(stderr, ::isatty(STDERR_FILENO) != 0, pump, command.Password);
+    TUpdateSession* running = nullptr;
+    termination.OnSignal = [&](int) {
+        frontEnd.RequestEnd();
+        if (running)
+            running->Terminate();
+    };
+
+    const bool byPath = command.Port.ComNumber == 0;
+    const TSettingsPortDirectory mapped(settings);
+    const TFixedPortDirectory fixed(command.Port.Device);
+    const TPortDirectory& directory =
+        byPath ? static_cast<const TPortDirectory&>(fixed) : mapped;
+    const int comNumber = byPath ? 1 : command.Port.ComNumber;
+    std::unique_ptr<TQtPortComponent> port =
+        byPath ? std::make_unique<TQtPortComponent>(
+                     [device = Q(command.Port.Device)](int) { return device; })
+               : std::make_unique<TQtPortComponent>(settings);
+    TQtResourceStore resources;
+    TUpdateSession session(resources, settings, directory, *port, pump, frontEnd);
+    running = &session;
+    // A signal that came before the session existed.
+    pump.ProcessMessages();
+
+    TSessionResult result;
+    TVersionBlock block{};
+    const bool update = command.Command == QLatin1String("update");
+    if (!session.LoadAttributes())
+        result = {soFileProblem, "Could not read embedded file attributes.", {}};
+    else if (update)
+        result = session.Update(comNumber, command.Boot);
+    else
+        result = session.Retrieve(comNumber, block);
+    running = nullptr;
+
+    if (result.Outcome == soWithdrawn && result.Text.empty())
+        result.Text = "No password given.";
+    const TExitCode code = ExitCodeFor(result.Outcome);
+    frontEnd.Conclude(result.Outcome == soSuccess && !update ? std::string() : result.Text);
+
+    const std::vector<TVersionLine> versions =
+        result.Outcome == soSuccess && !update
+            ? FormatVersionLines(block, session.IntendedRadio())
+            : std::vector<TVersionLine>{};
+    if (command.Json) {
+        QJsonObject object = ResultObject(command.Command, code, OutcomeName(result.Outcome),
+                                          result.Text);
+        object["port"] = command.PortText;
+        object["device"] = Q(directory.Binding(comNumber).Device);
+        if (result.Failure.Kind != fkNone) {
+            const TTransferFailure& failure = result.Failure;
+            QJsonObject details{{"kind", Q(FailureKindName(failure.Kind))},
+                                {"download", Q(failure.Download)},
+                                {"where", Q(failure.Where)}};
+            if (failure.Kind == fkVerify)
+                details["address"] = static_cast<qint64>(failure.Address);
+            if (failure.Kind == fkChecksum)
+                details["resends"] = failure.Resends;
+            if (failure.Kind == fkPort) {
+                details["device"] = Q(failure.Device);
+                details["reason"] = Q(failure.Reason);
+            }
+            object["failure"] = details;
+        }
+        if (!versions.empty()) {
+            QJsonObject fields;
+            for (const TVersionLine& line : versions)
+                fields[Q(line.Key)] = Q(line.Value);
+            object["versions"] = fields;
+        }
+        PrintJson(object);
+    } else {
+        for (const TVersionLine& line : versions)
+            std::printf("%s: %s\n", line.Heading.c_str(), line.Value.c_str());
+        std::fflush(stdout);
+    }
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName("brantwick-cli");
+    QCoreApplication::setApplicationVersion(BRANTWICK_VERSION);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(Description);
+    const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+    const QCommandLineOption version("version", "Show the version and exit.");
+    const QCommandLineOption port("port", "The port: COM1-COM64 or a device path.", "PORT");
+    const QCommandLineOption boot("boot", "update: the boot images of a set that carries both.");
+    const QCommandLineOption passwordFile(
+        "password-file", "update: read the password from FILE, not standard input.", "FILE");
+    const QCommandLineOption json("json", "Print one JSON result object on standard output.");
+    const QCommandLineOption settingsFile(
+        "settings",
+        "Use only this settings file (for tests and administrators); the default is the "
+        "user's settings over the system-wide ones.",
+        "FILE");
+    parser.addOptions({help, version, port, boot, passwordFile, json, settingsFile});
+    parser.addPositionalArgument("command", "ports, info, versions or update.");
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return UsageError(parser.errorText());
+    if (parser.isSet(help)) {
+        std::printf("%s%s", parser.helpText().toLocal8Bit().constData(), ExitCodeHelp);
+        return ecSuccess;
+    }
+    if (parser.isSet(version)) {
+        std::printf("brantwick-cli %s\n", BRANTWICK_VERSION);
+        return ecSuccess;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1)
+        return UsageError(positional.isEmpty() ? "no command given"
+                                               : "one command at a time");
+    const QString command = positional.front();
+    const bool onRadio = command == "versions" || command == "update";
+    if (!onRadio && command != "ports" && command != "info")
+        return UsageError("unknown command " + command);
+    if (onRadio != parser.isSet(port))
+        return UsageError(onRadio ? command + " needs --port" : "--port is for versions and update");
+    if (command != "update" && (parser.isSet(boot) || parser.isSet(passwordFile)))
+        return UsageError("--boot and --password-file are for update");
+
+    TRadioCommand radio;
+    radio.Command = command;
+    radio.Json = parser.isSet(json);
+    radio.Boot = parser.isSet(boot);
+    radio.Password.FilePath = parser.value(passwordFile).toStdString();
+    if (onRadio) {
+        radio.PortText = parser.value(port);
+        const std::optional<TPortArgument> parsed = ParsePortArgument(radio.PortText.toStdString());
+        if (!parsed)
+            return UsageError("--port takes COM1-COM64 or an absolute device path, not " +
+                              radio.PortText);
+        radio.Port = *parsed;
+    }
+
+    try {
+        TWorkingDirectory::RemoveStale();
+        std::unique_ptr<TSettings> settings = parser.isSet(settingsFile)
+                                                  ? std::make_unique<TSettings>(
+                                                        parser.value(settingsFile))
+                                                  : std::make_unique<TSettings>();
+        if (command == "ports")
+            return ListPorts(*settings, radio.Json);
+        if (command == "info") {
+            TQtResourceStore resources;
+            return ShowSetInfo(resources, radio.Json);
+        }
+        return RunOnRadio(radio, *settings);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "brantwick-cli: %s\n", error.what());
+        return ecOtherFailure;
+    }
+}
