@@ -1,0 +1,443 @@
+// Several radios updated at once, each by its own brantwick-cli process
+// against its own virtual radio on a pseudo-terminal, paced at the line rate;
+// beside one update run alone. Each run's wall time is set against the wire
+// time of its bytes plus the erase pause, and the processor time of all the
+// children is summed. Every run must exit 0 and leave the radio holding the
+// embedded set.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/support/AwakeProcessors.h"
+#include "download/FlashUpdate.h"
+#include "images/ImageAttributes.h"
+#include "link/Comm.h"
+#include "link/FrameCodec.h"
+#include "link/MessageCatalogue.h"
+#include "platform/MessagePump.h"
+#include "qt/QtResourceStore.h"
+#include "tests/download/RadioProcess.h"
+#include "tests/support/SavedImages.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+double ChildrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+int RateChangeFrameBytes() {
+    TLinkMessage message;
+    BuildMessage(message, 42, true);
+    message.Bytes[2] = BaudRateCode(115200);
+    message.Count = 3;
+    return EncodeFrame(message).Count;
+}
+
+std::string Resource(const QString& name) {
+    QFile file(":/firmware/" + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+uint64_t Fnv1a(const std::string& bytes) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : bytes) {
+        hash ^= static_cast<uint8_t>(c);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+struct TOptions {
+    int Count = 8;
+    bool Paced = true;
+    bool Awake = false;
+    std::string Radio = VIRTUAL_RADIO_PATH;
+    std::string Cli;
+    std::string Password = "pelican";
+    int LimitSeconds = 1800;
+};
+
+// One update: a radio, a brantwick-cli process, and the scratch directory that
+// holds the radio's report and images, the settings and the working files.
+struct TRun {
+    std::string Name;
+    TScratchDir Dir;
+    std::unique_ptr<TRadioProcess> Radio;
+    pid_t Cli = -1;
+    Clock::time_point Start;
+    Clock::time_point End;
+    int Status = -1;
+    rusage Usage{};
+    std::atomic<bool> Done{false};
+    std::optional<int> RadioExit;
+
+    // Filled by Check.
+    bool Ok = false;
+    std::string Problem;
+    double Wire = 0;
+    double Ratio = 0;
+    long long Resends = -1;
+    std::string Image1, Image2;
+
+    double Wall() const { return Seconds(End - Start); }
+    double CliCpu() const { return Seconds(Usage.ru_utime) + Seconds(Usage.ru_stime); }
+};
+
+bool StartRadio(TRun& run, const TOptions& options) {
+    run.Radio = std::make_unique<TRadioProcess>(options.Radio, run.Dir,
+                                                options.Paced ? std::vector<std::string>{"--pace"}
+                                                              : std::vector<std::string>{});
+    if (run.Radio->Device.empty()) {
+        std::fprintf(stderr, "parallel_bench: the virtual radio did not start (%s)\n",
+                     options.Radio.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The password goes in on stdin; stdout and stderr go to files of the run.
+bool StartCli(TRun& run, const TOptions& options) {
+    {
+        std::ofstream password(run.Dir.File("password"));
+        password << options.Password << "\n";
+    }
+    std::filesystem::create_directories(run.Dir.File("tmp"));
+    std::vector<std::string> args = {options.Cli,       "update",     "--port",
+                                     run.Radio->Device, "--settings", run.Dir.File("brantwick.ini"),
+                                     "--json"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // Each process extracts into its own directory.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("TMPDIR=", 0) != 0)
+            env.emplace_back(*e);
+    env.push_back("TMPDIR=" + run.Dir.File("tmp"));
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const std::string in = run.Dir.File("password");
+    const std::string out = run.Dir.File("cli.out");
+    const std::string err = run.Dir.File("cli.err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    run.Start = Clock::now();
+    const int failed = posix_spawn(&run.Cli, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) {
+        std::fprintf(stderr, "parallel_bench: cannot start %s: %s\n", options.Cli.c_str(),
+                     std::strerror(failed));
+        run.Cli = -1;
+        return false;
+    }
+    return true;
+}
+
+// Starts every run's process as close together as the spawns allow and waits
+// for all of them; one blocking wait per process, so each end is seen at once.
+void RunTogether(std::vector<TRun*>& runs, const TOptions& options) {
+    std::vector<std::thread> waiters;
+    for (TRun* run : runs) {
+        if (!StartCli(*run, options)) {
+            run->End = Clock::now();
+            run->Done = true;
+            continue;
+        }
+        waiters.emplace_back([run] {
+            int status = 0;
+            while (wait4(run->Cli, &status, 0, &run->Usage) < 0 && errno == EINTR) {
+            }
+            run->End = Clock::now();
+            run->Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            run->Done = true;
+        });
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(options.LimitSeconds);
+    bool killed = false;
+    while (!std::all_of(runs.begin(), runs.end(), [](TRun* r) { return r->Done.load(); })) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!killed && Clock::now() > deadline) {
+            std::fprintf(stderr, "parallel_bench: over %d s; ending the runs still going\n",
+                         options.LimitSeconds);
+            for (TRun* run : runs)
+                if (!run->Done && run->Cli > 0)
+                    kill(run->Cli, SIGTERM);
+            killed = true;
+        }
+    }
+    for (std::thread& t : waiters)
+        t.join();
+    // A radio ends by itself after the update's end message; one whose update
+    // failed never will.
+    const auto radioDeadline = Clock::now() + std::chrono::seconds(20);
+    for (TRun* run : runs) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(radioDeadline - Clock::now());
+        run->RadioExit = run->Radio->Wait(run->Status == 0 ? std::max<int>(0, left.count()) : 0);
+        if (!run->RadioExit)
+            run->Radio->Terminate();
+    }
+}
+
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        const bool space = c == '\n' || c == '\r' || c == ' ';
+        if (!space)
+            line += c;
+        else if (!line.empty() && line.back() != ' ')
+            line += ' ';
+    }
+    return line;
+}
+
+void AddProblem(TRun& run, const std::string& text) {
+    run.Problem += (run.Problem.empty() ? "" : "; ") + text;
+}
+
+// Exit code, the radio's report, wire time and the images the radio kept.
+void Check(TRun& run, double pauseSeconds) {
+    run.Ok = true;
+    if (run.Status != 0) {
+        AddProblem(run, "exit " + std::to_string(run.Status));
+        const std::string said =
+            ReadWhole(run.Dir.File("cli.out")) + ReadWhole(run.Dir.File("cli.err"));
+        if (!said.empty())
+            AddProblem(run, "said: " + OneLine(said).substr(0, 300));
+    }
+    if (!run.RadioExit)
+        AddProblem(run, "radio did not end after the update");
+    const std::string report = ReadWhole(run.Dir.File("report.json"));
+    run.Resends = ReportNumber(report, "resends");
+    if (report.find("\"violations\": []") == std::string::npos ||
+        ReportNumber(report, "updates_completed") != 1 || run.Resends != 0)
+        AddProblem(run, "the radio saw something wrong: " + OneLine(report).substr(0, 400));
+    const double toRadio = static_cast<double>(ReportNumber(report, "bytes_received"));
+    const double fromRadio = static_cast<double>(ReportNumber(report, "bytes_sent"));
+    // Only the first rate change goes out at 19200.
+    const double slowBytes = RateChangeFrameBytes();
+    const double fastBytes = toRadio + fromRadio - slowBytes;
+    run.Wire = slowBytes * 10.0 / 19200 + fastBytes * 10.0 / 115200;
+    run.Ratio = run.Wall() / (run.Wire + pauseSeconds);
+    run.Image1 = ReadWhole(run.Dir.File("image1.bin"));
+    run.Image2 = ReadWhole(run.Dir.File("image2.bin"));
+    run.Ok = run.Problem.empty();
+}
+
+std::string ImageText(const std::string& image) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%zu B %016llx", image.size(),
+                  static_cast<unsigned long long>(Fnv1a(image)));
+    return text;
+}
+
+void PrintRun(const TRun& run) {
+    std::printf("  %-8s %9.3f %9.3f %9.4f %9.3f  %s  %s  %s\n", run.Name.c_str(), run.Wall(),
+                run.Wire, run.Ratio, run.CliCpu(), ImageText(run.Image1).c_str(),
+                ImageText(run.Image2).c_str(), run.Ok ? "ok" : "FAILED");
+    if (!run.Problem.empty())
+        std::printf("           %s\n", run.Problem.c_str());
+}
+
+std::string DefaultCli() {
+    if (const char* path = std::getenv("BRANTWICK_CLI"); path && *path)
+        return path;
+    return BRANTWICK_CLI_PATH;
+}
+
+int Usage() {
+    std::fputs("Usage: parallel_bench [--count N] [--cli PATH] [--radio PATH] [--password TEXT]\n"
+               "                      [--limit SECONDS] [--unpaced] [--awake]\n"
+               "One brantwick-cli update alone, then N (default 8) at once, each against its own\n"
+               "virtual radio paced at the line rate: wall time against wire time plus erase\n"
+               "pause, and the processor time of all the children. --cli defaults to\n"
+               "$BRANTWICK_CLI, else the build tree's brantwick-cli. --limit ends runs still\n"
+               "going after that long (default 1800). --awake keeps the processors from sleeping\n"
+               "(idle-priority busy processes).\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TOptions options;
+    options.Cli = DefaultCli();
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--count" && hasValue)
+            options.Count = std::atoi(argv[++i]);
+        else if (option == "--cli" && hasValue)
+            options.Cli = argv[++i];
+        else if (option == "--radio" && hasValue)
+            options.Radio = argv[++i];
+        else if (option == "--password" && hasValue)
+            options.Password = argv[++i];
+        else if (option == "--limit" && hasValue)
+            options.LimitSeconds = std::atoi(argv[++i]);
+        else if (option == "--unpaced")
+            options.Paced = false;
+        else if (option == "--awake")
+            options.Awake = true;
+        else
+            return Usage();
+    }
+    if (options.Count < 1 || options.LimitSeconds < 1)
+        return Usage();
+    if (access(options.Cli.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "parallel_bench: no brantwick-cli at %s (give --cli PATH)\n",
+                     options.Cli.c_str());
+        return 1;
+    }
+    const TAwakeProcessors busy(options.Awake);
+    QCoreApplication application(argc, argv);
+
+    // The pause the update waits out after the loader, for the embedded set's radio.
+    TQtResourceStore resources;
+    TImageAttributes attributes;
+    if (!LoadImageAttributes(resources, attributes)) {
+        std::fprintf(stderr, "parallel_bench: cannot read the embedded attributes\n");
+        return 1;
+    }
+    const RadioType radioType =
+        IntendedRadioType(attributes.Series, attributes.Branch, attributes.Platform == 0);
+    const TErasePause pause = ErasePauseFor(radioType, false);
+    const double pauseSeconds = pause.Ticks * TickMilliseconds / 1000.0;
+
+    // One alone first.
+    TRun single;
+    single.Name = "alone";
+    const double singleCpuStart = ChildrenCpuSeconds();
+    if (!StartRadio(single, options))
+        return 1;
+    std::vector<TRun*> alone{&single};
+    const auto singleStart = Clock::now();
+    RunTogether(alone, options);
+    const double singleSpan = Seconds(Clock::now() - singleStart);
+    const double singleCpu = ChildrenCpuSeconds() - singleCpuStart;
+    Check(single, pauseSeconds);
+    // The single run's images must be the embedded set itself.
+    std::string code;
+    for (int n = 1; n <= attributes.AppCodeParts; ++n)
+        code += Resource(QString("CODE_%1").arg(n));
+    const std::string loaderDiff =
+        Difference(single.Image1, AsSent(SRecordData(Resource("LOADER_1"))));
+    const std::string codeDiff = Difference(single.Image2, AsSent(SRecordData(code)));
+    if (!loaderDiff.empty())
+        AddProblem(single, "loader image differs from the set: " + loaderDiff);
+    if (!codeDiff.empty())
+        AddProblem(single, "code image differs from the set: " + codeDiff);
+    single.Ok = single.Problem.empty();
+
+    // Then all at once, every radio up before the first process starts.
+    std::vector<std::unique_ptr<TRun>> runs;
+    std::vector<TRun*> together;
+    const double parallelCpuStart = ChildrenCpuSeconds();
+    for (int i = 0; i < options.Count; ++i) {
+        runs.push_back(std::make_unique<TRun>());
+        runs.back()->Name = "radio " + std::to_string(i + 1);
+        if (!StartRadio(*runs.back(), options))
+            return 1;
+        together.push_back(runs.back().get());
+    }
+    const auto parallelStart = Clock::now();
+    RunTogether(together, options);
+    const double parallelSpan = Seconds(Clock::now() - parallelStart);
+    const double parallelCpu = ChildrenCpuSeconds() - parallelCpuStart;
+    double parallelCliCpu = 0;
+    for (TRun* run : together) {
+        Check(*run, pauseSeconds);
+        if (run->Image1 != single.Image1 || run->Image2 != single.Image2)
+            AddProblem(*run, "images differ from the single run's");
+        run->Ok = run->Problem.empty();
+        parallelCliCpu += run->CliCpu();
+    }
+
+    std::printf("brantwick-cli update of the embedded sample set, virtual radios %s\n",
+                options.Paced ? "paced at the line rate" : "unpaced");
+    std::printf("  cli %s\n", options.Cli.c_str());
+    if (busy.On())
+        std::printf("  (processors kept awake by idle-priority busy processes)\n");
+    std::printf("  erase pause %.3f s (radio type %d, %d ticks); ratio = wall / (wire + pause)\n",
+                pauseSeconds, radioType, pause.Ticks);
+    std::printf("  %-8s %9s %9s %9s %9s  %-27s %-27s\n", "run", "wall s", "wire s", "ratio",
+                "cli cpu s", "image1 (loader) size fnv", "image2 (code) size fnv");
+    PrintRun(single);
+    for (const TRun* run : together)
+        PrintRun(*run);
+
+    const auto slowest = std::max_element(together.begin(), together.end(),
+                                          [](TRun* a, TRun* b) { return a->Ratio < b->Ratio; });
+    const double slowestRatio = (*slowest)->Ratio;
+    double sumRatio = 0;
+    for (const TRun* run : together)
+        sumRatio += run->Ratio;
+    std::printf("  %-50s %9.4f (%s)\n", "slowest ratio of the parallel runs", slowestRatio,
+                (*slowest)->Name.c_str());
+    std::printf("  %-50s %9.4f\n", "mean ratio of the parallel runs", sumRatio / together.size());
+    std::printf("  %-50s %9.4f\n", "single run's ratio", single.Ratio);
+    std::printf("  %-50s %+8.2f%%\n", "slowest against single",
+                100.0 * (slowestRatio / single.Ratio - 1.0));
+    std::printf("  %-50s %9.3f s over %.3f s (%.1f%% of one processor)\n",
+                "processor time, alone (all children)", singleCpu, singleSpan,
+                100.0 * singleCpu / singleSpan);
+    std::printf("    %-48s %9.3f s\n", "of it brantwick-cli", single.CliCpu());
+    std::printf("  %-50s %9.3f s over %.3f s (%.1f%% of one processor)\n",
+                "processor time, all at once (all children)", parallelCpu, parallelSpan,
+                100.0 * parallelCpu / parallelSpan);
+    std::printf("    %-48s %9.3f s\n", "of it brantwick-cli", parallelCliCpu);
+    const bool allOk =
+        single.Ok && std::all_of(together.begin(), together.end(), [](TRun* r) { return r->Ok; });
+    std::printf("  every run exited 0 and left the set in its radio: %s\n", allOk ? "yes" : "NO");
+    if (options.Paced)
+        std::printf("  goal: slowest within 5%% of the single run's ratio: %s\n",
+                    slowestRatio <= 1.05 * single.Ratio ? "met" : "NOT met");
+    std::fflush(stdout);
+    return allOk ? 0 : 1;
+}
