@@ -322,8 +322,9 @@ void TUpdateSession::Download(TSessionResult& result) {
                              m_Attributes.UpgradeType == utBoot, &failure);
     }
     if (answer == lrOk) {
+        // As the download's last status line said it.
         result.Outcome = soSuccess;
-        result.Text = "Download finished.";
+        result.Text = m_Attributes.UpgradeType == utDsp ? "Download finished" : "Download finished.";
         return;
     }
     result.Failure = failure;

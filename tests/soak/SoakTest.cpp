@@ -79,6 +79,10 @@ const QString Finished = "Download finished.";
 const QString Stopped = "Update stopped.";
 const QString PortRefused = "The COM port could not be opened.";
 const QString PortInUseBox = "Selected COM port is in use or not available.";
+// The box's second line names the device and why.
+bool IsPortHeldBox(const QString& text) {
+    return text.startsWith(PortInUseBox + "\n") && text.endsWith(": in use by another program");
+}
 const QString ReadoutFailedBox = "Communication error while retrieving version information.";
 
 // Texts that name a step still under way: never what a run may end on.
@@ -609,9 +613,7 @@ void Soak::Update(const TRunPlan& plan, TSoakWindow& window, TSoakRadio& radio,
     case sfPortHeld:
         expect(status == PortRefused, "the held port is refused");
         // The box's second line names the device and why.
-        expect(boxes.size() == 1 && boxes[0].text.startsWith(PortInUseBox + "\n") &&
-                   boxes[0].text.endsWith(": in use by another program"),
-               "the port box is shown");
+        expect(boxes.size() == 1 && IsPortHeldBox(boxes[0].text), "the port box is shown");
         break;
     default:
         break;
@@ -677,7 +679,7 @@ void Soak::Readout(const TRunPlan& plan, TSoakRadio& radio,
         check(read || failedBox, "the readout shows the radio or says it failed" + seen);
         break;
     case sfPortHeld:
-        check(boxes.size() == 1 && boxes[0].text == PortInUseBox, "the port box is shown" + seen);
+        check(boxes.size() == 1 && IsPortHeldBox(boxes[0].text), "the port box is shown" + seen);
         break;
     default:
         break;
