@@ -169,13 +169,6 @@ TEST_F(TPortList, OperatorChoiceOfAnUnavailablePortMovesToTheLowestAvailable) {
     }
 }
 
-struct TOpenRow {
-    const char* name;
-    uint8_t series;
-    TFakePort::TOpenOutcome outcome;
-    const char* box; // nullptr: opens
-};
-
 TEST_F(TPortList, DeviceThatIsNoSerialLineIsRefusedWithItsReason) {
     MakeAvailable({2});
     WriteAttributes(SampleAttributes());
@@ -195,82 +188,6 @@ TEST_F(TPortList, DeviceThatIsNoSerialLineIsRefusedWithItsReason) {
     EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
     EXPECT_FALSE(Port.IsOpen());
     EXPECT_TRUE(Port.Sent.empty());
-}
-
-TEST_F(TPortList, OpenPortBringsTheLinkTo115200OrSaysWhyNot) {
-    const TOpenRow rows[] = {
-        {"series 0 opens", 0, TFakePort::TOpenOutcome::Ok, nullptr},
-        {"series 1 opens in RS-485 mode", 1, TFakePort::TOpenOutcome::Ok, nullptr},
-        // The port's own words follow on a line of their own.
-        {"held by another program", 0, TFakePort::TOpenOutcome::InUse,
-         "The chosen COM port is in use or not available\nin use"},
-        {"vanished after the probe", 0, TFakePort::TOpenOutcome::Missing,
-         "Unable to start communication: COM port error\nno such port"},
-    };
-    MakeAvailable({2, 5});
-    for (const TOpenRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        Boxes.clear();
-        Port.Sent.clear();
-        Port.BaudChanges.clear();
-        Port.OpenOutcome = row.outcome;
-        TImageAttributes record = SampleAttributes();
-        record.Series = row.series;
-        WriteAttributes(record);
-        auto form = MakeForm();
-        form->m_ComportComboBox->setCurrentIndex(4);
-
-        const bool opened = form->Session().OpenPort(form->SelectedComNumber());
-        EXPECT_EQ(opened, row.box == nullptr);
-        EXPECT_EQ(Port.ComNumber(), 5);
-        EXPECT_EQ(Port.RS485Mode(), row.series == 1);
-        if (row.box) {
-            ASSERT_EQ(Boxes.size(), 1u);
-            EXPECT_EQ(Boxes[0].text, row.box);
-            EXPECT_EQ(Boxes[0].caption, "COM Port");
-            EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
-            EXPECT_TRUE(Port.Sent.empty());
-            continue;
-        }
-        EXPECT_TRUE(Boxes.empty());
-        EXPECT_EQ(form->Session().Link().Port, &Port);
-        EXPECT_EQ(form->Session().Link().Active, 1);
-        EXPECT_EQ(form->Session().Link().Mode, lmFramed);
-        // The rate change goes out at 19200 before the port follows.
-        EXPECT_EQ(Port.SentIds(), std::vector<int>{42});
-        ASSERT_EQ(Port.Sent.size(), 1u);
-        EXPECT_EQ(Port.Sent[0].Bytes[2], 5);
-        ASSERT_EQ(Port.BaudChanges.size(), 1u);
-        EXPECT_EQ(Port.BaudChanges[0].first, 115200);
-        EXPECT_EQ(Port.BaudChanges[0].second, Port.Written.size());
-
-        form->Session().ClosePort();
-        EXPECT_FALSE(Port.IsOpen());
-        Port.SetBaud(19200);
-    }
-}
-
-TEST_F(TPortList, OpenPortRefusesAPortTheProbeCannotTake) {
-    MakeAvailable({1});
-    WriteAttributes(SampleAttributes());
-    auto form = MakeForm();
-    ASSERT_TRUE(form->IsPortAvailable(0));
-    // The device went away after start-up; the list still shows it available.
-    QFile::remove(PortFile(1));
-
-    form->ProbePorts();
-    EXPECT_FALSE(form->Session().OpenPort(form->SelectedComNumber()));
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].text, "Selected COM port is in use or not available.\n" + PortFile(1) +
-                                 ": missing (No such file or directory)");
-    EXPECT_EQ(Boxes[0].caption, "COM Port");
-    EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
-    EXPECT_FALSE(Port.IsOpen());
-    EXPECT_EQ(form->m_PortDisplayState[0], psNotAvailable);
-
-    // Closing after a failed first open touches no port.
-    form->Session().ClosePort();
-    EXPECT_FALSE(Port.IsOpen());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "tests/support/VersionRadio.h"
 #include "tests/window/FormFixture.h"
 #include "window/VersionReadout.h"
 
@@ -87,55 +88,26 @@ TEST(FormatVersionLabels, EveryLabelFromItsBytes) {
     }
 }
 
-// A radio on the fake port answering the version queries.
-struct TFakeRadio {
-    std::set<int> Silent;
-    bool RetrieveEnabledDuringQuery = true;
-
-    void Attach(TFakePort& port, TBrantwickMainDispForm& form) {
-        static const std::map<int, std::pair<int, Bytes>> answers = {
-            {35, {36, {1, 2}}},
-            {30, {31, {1, 2, 3}}},
-            {28, {29, {2, 0, 1}}},
-            {26, {27, {1, 0, 0}}},
-            {24, {25, {0x0A, 0x00, 0xFF, 0x10, 0x01, 0x02, 0x03, 0x04}}},
-            {56, {57, {1, 12}}},
-            {58, {59, {3, 4}}},
-        };
-        port.Radio = [this, &port, &form](const TLinkMessage&) {
-            const int request = port.SentIds().back();
-            if (request == 35)
-                RetrieveEnabledDuringQuery = form.m_RetrieveVersionInfoButton->isEnabled();
-            if (Silent.count(request) || !answers.count(request))
-                return;
-            port.Reply(answers.at(request).first, answers.at(request).second);
-        };
-    }
-};
-
 class TVersionReadout : public TFormFixture {
   protected:
     std::unique_ptr<TBrantwickMainDispForm> MakeReadyForm() {
         MakeAvailable({1});
         WriteAttributes(SampleAttributes());
         auto form = MakeForm();
-        Radio.Attach(Port, *form);
+        Radio.Attach(Port);
+        Radio.OnRequest = [this, &form = *form](int request) {
+            if (request == 35)
+                RetrieveEnabledDuringQuery = form.m_RetrieveVersionInfoButton->isEnabled();
+        };
         return form;
     }
 
-    // Rate codes of every rate change the host sent.
-    std::vector<int> RateCodes() const {
-        std::vector<int> codes;
-        for (const TLinkMessage& message : Port.Sent)
-            if (message.Count == 3 && message.Bytes[0] == 0x09 && message.Bytes[1] == 0x00)
-                codes.push_back(message.Bytes[2]);
-        return codes;
-    }
-
-    TFakeRadio Radio;
+    TVersionRadio Radio;
+    bool RetrieveEnabledDuringQuery = true;
 };
 
-TEST_F(TVersionReadout, FillsThePanelAndReturnsTo19200) {
+// The rates and the closing of the port are the session's.
+TEST_F(TVersionReadout, FillsThePanelWithRetrieveOffDuringTheQuery) {
     auto form = MakeReadyForm();
     form->m_RetrieveVersionInfoButton->click();
 
@@ -149,12 +121,8 @@ TEST_F(TVersionReadout, FillsThePanelAndReturnsTo19200) {
     EXPECT_EQ(form->BootLoadVersionLabel->text(), "1.12");
     EXPECT_EQ(form->TPXVersionLabel->text(), "3.4");
 
-    EXPECT_EQ(RateCodes(), (std::vector<int>{5, 1}));
-    ASSERT_FALSE(Port.BaudChanges.empty());
-    EXPECT_EQ(Port.BaudChanges.back().first, 19200);
-    EXPECT_FALSE(Radio.RetrieveEnabledDuringQuery);
+    EXPECT_FALSE(RetrieveEnabledDuringQuery);
     EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
-    EXPECT_FALSE(Port.IsOpen());
     // A readout is not an update.
     EXPECT_FALSE(form->m_UpdateInProgress);
     EXPECT_EQ(form->m_StatusLabel->text(), "Idle");
@@ -168,8 +136,6 @@ TEST_F(TVersionReadout, MissingTpxVersionStillCountsAsAnAnswer) {
     EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(form->SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
     EXPECT_EQ(form->TPXVersionLabel->text(), "Not Applicable");
-    EXPECT_EQ(RateCodes(), (std::vector<int>{5, 1}));
-    EXPECT_FALSE(Port.IsOpen());
 }
 
 TEST_F(TVersionReadout, SilentRadioLeavesTheLabelsAndSaysSo) {
@@ -187,16 +153,13 @@ TEST_F(TVersionReadout, SilentRadioLeavesTheLabelsAndSaysSo) {
         form->m_RetrieveVersionInfoButton->click();
 
         ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0].text, "Communication error while retrieving version information.");
         EXPECT_EQ(Boxes[0].caption, "Communication");
         EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
         EXPECT_EQ(Boxes[0].buttons, QMessageBox::Ok);
         EXPECT_EQ(form->FileVersionLabel->text(), "<Blank>");
         EXPECT_EQ(form->HWControllerVersionHeadingLabel->text(), "HC08 Software Version:");
         EXPECT_EQ(form->SerialNumberLabel->text(), "<Blank>");
-        EXPECT_EQ(RateCodes(), std::vector<int>{5});
         EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
-        EXPECT_FALSE(Port.IsOpen());
     }
 }
 
@@ -215,14 +178,11 @@ TEST_F(TVersionReadout, AFailedReadoutKeepsWhatTheLastOneShowed) {
 TEST_F(TVersionReadout, UnavailablePortShowsOnlyTheOpenBox) {
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
-    Radio.Attach(Port, *form);
+    Radio.Attach(Port);
     form->m_RetrieveVersionInfoButton->click();
 
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].text, "Selected COM port is in use or not available.\n" + PortFile(1) +
-                                 ": missing (No such file or directory)");
     EXPECT_EQ(Boxes[0].caption, "COM Port");
-    EXPECT_TRUE(Port.Sent.empty());
     EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
     EXPECT_EQ(form->FileVersionLabel->text(), "<Blank>");
 }

@@ -1,0 +1,45 @@
+#pragma once
+// The settings and the port map without a file and without Qt.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/PortDirectory.h"
+#include "platform/SettingsStore.h"
+
+class TMemorySettings final : public TSettingsStore {
+  public:
+    std::map<std::string, std::string> Values;
+    // What FileProblem reports; empty: the settings can be relied on.
+    std::string Problem;
+
+    std::optional<std::string> Text(const std::string& key) const override {
+        const auto found = Values.find(key);
+        if (found == Values.end())
+            return std::nullopt;
+        return found->second;
+    }
+    std::string FileProblem() const override { return Problem; }
+    bool Store(const std::string& key, const std::string& value, std::string* error) override {
+        if (!Problem.empty()) {
+            if (error)
+                *error = Problem;
+            return false;
+        }
+        Values[key] = value;
+        return true;
+    }
+};
+
+// Ports bound by the test; a port it did not bind has no device.
+class TFakePortDirectory final : public TPortDirectory {
+  public:
+    std::map<int, TDeviceBinding> Bindings;
+
+    TDeviceBinding Binding(int comNumber) const override {
+        const auto found = Bindings.find(comNumber);
+        if (found == Bindings.end())
+            return {"", "COM" + std::to_string(comNumber) + " is not bound."};
+        return found->second;
+    }
+};
