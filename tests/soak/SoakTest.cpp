@@ -400,15 +400,7 @@ class Soak : public testing::Test {
     }
 
     void WriteSet(const QString& dir, const TImageAttributes& record) {
-        const auto bytes = EncodeImageAttributes(record);
-        WriteFile(dir + "/RESOURCEATTRIBUTES_", std::string(bytes.begin(), bytes.end()));
-        const std::vector<std::string> codeParts =
-            SplitLines(SRecords(m_Images.appCode, true, 0x10000), record.AppCodeParts);
-        WriteFile(dir + "/LOADER_1", SRecords(m_Images.appLoader, false, 0x2000));
-        for (int n = 1; n <= record.AppCodeParts; ++n)
-            WriteFile(dir + QString("/CODE_%1").arg(n), codeParts[size_t(n - 1)]);
-        WriteFile(dir + "/LOADER_BOOT_1", SRecords(m_Images.bootLoader, false, 0x2000));
-        WriteFile(dir + "/CODE_BOOT_1", SRecords(m_Images.bootCode, true, 0x0));
+        ASSERT_TRUE(WriteFirmwareSet(dir.toStdString(), record, m_Images)) << dir.toStdString();
     }
 
     QDir Root() const { return QDir(m_Root.path()); }
