@@ -142,8 +142,8 @@ void TBrantwickMainDispForm::BuildControls() {
         button->setGeometry(left, 2, button->width(), ControlBarHeight - 4);
         left += button->width() + 2;
     }
-    connect(m_FileExitMenuItem, &QAction::triggered, this, [this] { m_FileExitMenuItemClick(); });
-    connect(m_HelpAboutMenuItem, &QAction::triggered, this, [this] { m_HelpAboutMenuItemClick(); });
+    connect(m_FileExitMenuItem, &QAction::triggered, this, [this] { ExitProgram(); });
+    connect(m_HelpAboutMenuItem, &QAction::triggered, this, [this] { ShowAbout(); });
 
     m_NameLabel = MakeLabel(this, "Name:", 8, 37, 360);
 
@@ -156,7 +156,7 @@ void TBrantwickMainDispForm::BuildControls() {
     m_ToggleVersionInfoSpeedButton->setFont(bold);
     m_ToggleVersionInfoSpeedButton->setGeometry(371, 33, 30, 18);
     connect(m_ToggleVersionInfoSpeedButton, &QToolButton::clicked, this,
-            [this] { m_ToggleVersionInfoSpeedButtonClick(); });
+            [this] { ShowOrHideVersionPanel(); });
 
     m_TargetInformationGroupBox = new QGroupBox("Intended Target Radio", this);
     m_TargetInformationGroupBox->setGeometry(8, 58, 393, 73);
@@ -183,7 +183,7 @@ void TBrantwickMainDispForm::BuildControls() {
     m_ComportHeadingLabel->move(12, m_ComportComboBox->geometry().center().y() -
                                         m_ComportHeadingLabel->height() / 2);
     connect(m_ComportComboBox, &QComboBox::activated, this,
-            [this](int index) { m_ComportComboBoxChange(index); });
+            [this](int index) { PortChosen(index); });
 
     m_UpgradeTypeLabel = MakeLabel(transfer, "Upgrade Type:", 164, 0);
     m_UpgradeTypeLabel->move(164, m_ComportHeadingLabel->y());
@@ -200,8 +200,8 @@ void TBrantwickMainDispForm::BuildControls() {
                             static_cast<QWidget*>(m_BootRadioButton)})
         hidden->hide();
     connect(m_ApplicationRadioButton, &QRadioButton::clicked, this,
-            [this] { m_ApplicationRadioButtonClick(); });
-    connect(m_BootRadioButton, &QRadioButton::clicked, this, [this] { m_BootRadioButtonClick(); });
+            [this] { ChooseApplicationImages(); });
+    connect(m_BootRadioButton, &QRadioButton::clicked, this, [this] { ChooseBootImages(); });
 
     m_StatusHeadingLabel = MakeLabel(transfer, "Status:", 12, 80);
     const int statusLeft = std::max(56, m_StatusHeadingLabel->geometry().right() + 6);
@@ -214,7 +214,7 @@ void TBrantwickMainDispForm::BuildControls() {
     m_ProgressBar->setTextVisible(false);
     m_StartButton = new QPushButton("&Start", transfer);
     m_StartButton->setGeometry(159, 142, 75, 27);
-    connect(m_StartButton, &QPushButton::clicked, this, [this] { m_StartButtonClick(); });
+    connect(m_StartButton, &QPushButton::clicked, this, [this] { StartOrStopUpdate(); });
 
     m_TargetVersionInfoGroupBox = new QGroupBox("Target Radio Version Information", this);
     m_TargetVersionInfoGroupBox->setGeometry(412, 30, 273, 287);
@@ -246,7 +246,7 @@ void TBrantwickMainDispForm::BuildControls() {
     m_RetrieveVersionInfoButton = new QPushButton("&Retrieve", panel);
     m_RetrieveVersionInfoButton->setGeometry(99, m_VersionInfoRule->y() + 6, 75, 25);
     connect(m_RetrieveVersionInfoButton, &QPushButton::clicked, this,
-            [this] { m_RetrieveVersionInfoButtonClick(); });
+            [this] { RetrieveVersions(); });
 
     setFixedSize(694, ClientHeight);
 }
@@ -304,7 +304,7 @@ void TBrantwickMainDispForm::ToggleVersionInfoPanel() {
     m_TargetVersionInfoGroupBox->setVisible(m_VersionInfoShown);
 }
 
-void TBrantwickMainDispForm::m_ToggleVersionInfoSpeedButtonClick() {
+void TBrantwickMainDispForm::ShowOrHideVersionPanel() {
     ToggleVersionInfoPanel();
     m_ToggleVersionInfoSpeedButton->setText(m_VersionInfoShown ? "<<" : ">>");
 }
@@ -323,19 +323,19 @@ void TBrantwickMainDispForm::EnterIdleState() {
     m_UpdateInProgress = false;
 }
 
-void TBrantwickMainDispForm::m_ApplicationRadioButtonClick() {
+void TBrantwickMainDispForm::ChooseApplicationImages() {
     m_BootRadioButton->setChecked(false);
 }
 
-void TBrantwickMainDispForm::m_BootRadioButtonClick() {
+void TBrantwickMainDispForm::ChooseBootImages() {
     m_ApplicationRadioButton->setChecked(false);
 }
 
-void TBrantwickMainDispForm::m_FileExitMenuItemClick() {
+void TBrantwickMainDispForm::ExitProgram() {
     close();
 }
 
-void TBrantwickMainDispForm::m_HelpAboutMenuItemClick() {
+void TBrantwickMainDispForm::ShowAbout() {
     ShowMessageBox(QString("Brantwick\nVersion %1").arg(BRANTWICK_VERSION), "About",
                    QMessageBox::Information, QMessageBox::Ok);
 }

@@ -108,15 +108,15 @@ class TBrantwickMainDispForm : public QWidget {
     int SelectedComNumber() const;
 
     // --- commands ---
-    void m_ToggleVersionInfoSpeedButtonClick();
-    void m_ApplicationRadioButtonClick();
-    void m_BootRadioButtonClick();
-    void m_FileExitMenuItemClick();
-    void m_HelpAboutMenuItemClick();
-    void m_ComportComboBoxChange(int index);
-    void m_RetrieveVersionInfoButtonClick();
+    void ShowOrHideVersionPanel();
+    void ChooseApplicationImages();
+    void ChooseBootImages();
+    void ExitProgram();
+    void ShowAbout();
+    void PortChosen(int index);
+    void RetrieveVersions();
     // Start, or Stop while an update runs.
-    void m_StartButtonClick();
+    void StartOrStopUpdate();
     // SIGTERM and the like: ends as Stop with Yes to the close query would,
     // without asking, then closes the window and quits.
     void EndOnTerminationSignal();

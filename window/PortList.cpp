@@ -109,7 +109,7 @@ void TBrantwickMainDispForm::SelectFirstAvailable() {
     }
 }
 
-void TBrantwickMainDispForm::m_ComportComboBoxChange(int index) {
+void TBrantwickMainDispForm::PortChosen(int index) {
     if (!IsPortAvailable(index))
         SelectFirstAvailable();
 }

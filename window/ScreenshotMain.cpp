@@ -79,7 +79,7 @@ int main(int argc, char* argv[]) {
     std::printf("first paint %.0f ms after process start\n", watch.ElapsedMs);
 
     if (!collapsed)
-        form.m_ToggleVersionInfoSpeedButtonClick();
+        form.ShowOrHideVersionPanel();
     QApplication::processEvents();
     if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "could not write %s\n", argv[1]);

@@ -12,7 +12,7 @@ bool TBrantwickMainDispForm::IsBootUpdate() const {
     return m_Session.IsBootUpdate(m_BootRadioButton->isChecked());
 }
 
-void TBrantwickMainDispForm::m_StartButtonClick() {
+void TBrantwickMainDispForm::StartOrStopUpdate() {
     if (m_Session.State() == ssUpdating) {
         m_Session.Stop();
         return;

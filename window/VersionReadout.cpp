@@ -14,7 +14,7 @@ TVersionLabelTexts FormatVersionLabels(const TVersionBlock& block, RadioType rad
     return {text(0), text(1), text(2), text(3), text(4), text(5), text(6)};
 }
 
-void TBrantwickMainDispForm::m_RetrieveVersionInfoButtonClick() {
+void TBrantwickMainDispForm::RetrieveVersions() {
     ProbePorts();
     TVersionBlock block{};
     if (m_Session.Retrieve(SelectedComNumber(), block).Outcome != soSuccess)
