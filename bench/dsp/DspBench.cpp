@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/support/AwakeProcessors.h"
+#include "bench/support/WireTime.h"
 #include "dsp/DspDownload.h"
 #include "tests/download/PtyLink.h"
 #include "tests/download/RadioProcess.h"
@@ -51,14 +52,6 @@ double CpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-int RateChangeFrameBytes() {
-    TLinkMessage message;
-    BuildMessage(message, 42, true);
-    message.Bytes[2] = BaudRateCode(115200);
-    message.Count = 3;
-    return EncodeFrame(message).Count;
 }
 
 // S3 records of 16 data bytes, then S9.

@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "bench/support/AwakeProcessors.h"
+#include "bench/support/EmbeddedResource.h"
+#include "bench/support/WireTime.h"
 #include "download/FlashUpdate.h"
 #include "images/ImageAttributes.h"
 #include "link/Comm.h"
@@ -56,22 +58,6 @@ double ChildrenCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
-
-int RateChangeFrameBytes() {
-    TLinkMessage message;
-    BuildMessage(message, 42, true);
-    message.Bytes[2] = BaudRateCode(115200);
-    message.Count = 3;
-    return EncodeFrame(message).Count;
-}
-
-std::string Resource(const QString& name) {
-    QFile file(":/firmware/" + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 uint64_t Fnv1a(const std::string& bytes) {
@@ -365,9 +351,9 @@ int main(int argc, char** argv) {
     // The single run's images must be the embedded set itself.
     std::string code;
     for (int n = 1; n <= attributes.AppCodeParts; ++n)
-        code += Resource(QString("CODE_%1").arg(n));
+        code += EmbeddedResource(QString("CODE_%1").arg(n));
     const std::string loaderDiff =
-        Difference(single.Image1, AsSent(SRecordData(Resource("LOADER_1"))));
+        Difference(single.Image1, AsSent(SRecordData(EmbeddedResource("LOADER_1"))));
     const std::string codeDiff = Difference(single.Image2, AsSent(SRecordData(code)));
     if (!loaderDiff.empty())
         AddProblem(single, "loader image differs from the set: " + loaderDiff);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/support/WindowBench.h"
+#include "bench/support/WireTime.h"
 #include "link/Comm.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
@@ -34,15 +35,6 @@ double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Bytes on the line for the rate change request, whichever rate it names.
-int RateChangeFrameBytes() {
-    TLinkMessage message;
-    BuildMessage(message, 42, true);
-    message.Bytes[2] = BaudRateCode(115200);
-    message.Count = 3;
-    return EncodeFrame(message).Count;
 }
 
 double WireMs(double bytes, int rate) {

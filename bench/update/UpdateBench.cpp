@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "bench/support/AwakeProcessors.h"
+#include "bench/support/EmbeddedResource.h"
 #include "bench/support/WindowBench.h"
+#include "bench/support/WireTime.h"
 #include "download/FlashUpdate.h"
 #include "link/Comm.h"
 #include "qt/QtMessagePump.h"
@@ -52,22 +54,6 @@ long PeakKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-int RateChangeFrameBytes() {
-    TLinkMessage message;
-    BuildMessage(message, 42, true);
-    message.Bytes[2] = BaudRateCode(115200);
-    message.Count = 3;
-    return EncodeFrame(message).Count;
-}
-
-std::string Resource(const QString& name) {
-    QFile file(":/firmware/" + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 int Usage() {
@@ -182,9 +168,9 @@ int main(int argc, char** argv) {
     }
     std::string code;
     for (int n = 1; n <= form.Session().Attributes().AppCodeParts; ++n)
-        code += Resource(QString("CODE_%1").arg(n));
-    const std::string loaderDiff =
-        Difference(ReadWhole(dir.File("image1.bin")), AsSent(SRecordData(Resource("LOADER_1"))));
+        code += EmbeddedResource(QString("CODE_%1").arg(n));
+    const std::string loaderDiff = Difference(ReadWhole(dir.File("image1.bin")),
+                                              AsSent(SRecordData(EmbeddedResource("LOADER_1"))));
     const std::string codeDiff =
         Difference(ReadWhole(dir.File("image2.bin")), AsSent(SRecordData(code)));
     if (!loaderDiff.empty() || !codeDiff.empty()) {
