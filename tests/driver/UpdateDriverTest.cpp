@@ -20,10 +20,9 @@ class UpdateDriver : public TDriverFixture {
         Settings->SetValue("Ports/COM1", Dir.filePath("port1"));
     }
 
-    TBrantwickMainDispForm& MakeForm(const TImageAttributes& record,
-                                     const QString& missingPart = {}) {
+    TBrantwickMainDispForm& MakeForm(const TImageAttributes& record) {
         Form.reset();
-        WriteFirmwareSet(record, Images, missingPart);
+        WriteFirmwareSet(record, Images);
         Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
         Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, Port, Port,
                                                         "/opt/brantwick/Brantwick", &Dialogs);
