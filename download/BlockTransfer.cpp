@@ -190,7 +190,8 @@ void TBlockTransfer::FinishImage() {
     }
 }
 
-void TBlockTransfer::StartProgress(int64_t maximum) {
+void TBlockTransfer::StartProgress(int64_t maximum, const std::string& label) {
+    m_Observer.SetProgressLabel(label);
     m_Progress = 0;
     m_Observer.SetProgressRange(0, static_cast<int32_t>(std::min<int64_t>(maximum, INT32_MAX)));
     m_Observer.SetProgressPosition(0);
@@ -243,7 +244,7 @@ TLinkResult DownloadImage(TBlockTransfer& transfer, std::FILE* file, bool isAppl
         transfer.ReportFailure();
         return transfer.Result();
     }
-    transfer.StartProgress(FileSize(file) / 4 + 64);
+    transfer.StartProgress(FileSize(file) / 4 + 64, isApplication ? "Code" : "Loader");
     if (!transfer.Announce(miCodeDownloadStart, image)) {
         transfer.ReportFailure();
         return transfer.Result();

@@ -53,8 +53,9 @@ class TBlockTransfer {
     // should the radio stay silent.
     TLinkMessage Await(TMessageId id, const std::string& where);
 
-    // The progress bar runs from 0 to `maximum` per image; every block adds 64.
-    void StartProgress(int64_t maximum);
+    // The progress bar runs from 0 to `maximum` per image, named `label`;
+    // every block adds 64.
+    void StartProgress(int64_t maximum, const std::string& label);
     void AddProgress(int32_t amount);
     // Back to 0 on the current range.
     void ResetProgress();

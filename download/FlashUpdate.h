@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdio>
+#include <string>
 
 #include "link/Comm.h"
 #include "platform/TransferObserver.h"
@@ -13,7 +14,9 @@ TLinkResult FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeF
 
 struct TErasePause {
     int32_t Ticks;
-    const char* Status; // nullptr: the pause is shown by nothing
+    bool Shown; // counted down on the status line
 };
 // How long the radio needs to erase its flash after the loader.
 TErasePause ErasePauseFor(int radioType, bool boot);
+// The status line while `ticks` of the erase pause remain.
+std::string ErasePauseText(int32_t ticks);

@@ -63,7 +63,7 @@ class TDspDownload {
             m_Transfer.Fail(lrRecordTooLong, RecordTooLong("Loader", overlong));
             return false;
         }
-        m_Transfer.StartProgress(FileSize(fileno(loaderFile)) / 4 + 64);
+        m_Transfer.StartProgress(FileSize(fileno(loaderFile)) / 4 + 64, "Loader");
         if (!m_Transfer.Announce(miCodeDownloadStart, "Loader"))
             return false;
         m_Observer.ShowStatus("Downloading Loader code...");
@@ -133,9 +133,10 @@ class TDspDownload {
                      " does not hold the page that was written.");
             return false;
         }
-        m_Transfer.StartProgress(size / 2 + 128);
-        const std::string pageName =
-            "page " + std::to_string(seq) + " of " + std::to_string(m_Pages.UsedCount);
+        const std::string pageCount =
+            std::to_string(seq) + " of " + std::to_string(m_Pages.UsedCount);
+        m_Transfer.StartProgress(size / 2 + 128, "Page " + pageCount);
+        const std::string pageName = "page " + pageCount;
         m_Transfer.NameImage(pageName);
         m_Observer.ShowStatus("Downloading " + pageName + " from input DSP file ...");
 

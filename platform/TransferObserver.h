@@ -12,6 +12,8 @@ class TTransferObserver {
     virtual void ShowStatus(const std::string& text) = 0;
     virtual void SetProgressRange(int32_t minimum, int32_t maximum) = 0;
     virtual void SetProgressPosition(int32_t position) = 0;
+    // Names what the bar now counts ("Loader", "Code", "Page 2 of 3").
+    virtual void SetProgressLabel(const std::string&) {}
 };
 
 // Watches nothing: for callers that only want the result.

@@ -53,6 +53,11 @@ void TFormFrontEnd::SetProgressPosition(int32_t position) {
     m_Form.m_ProgressBar->setValue(position);
 }
 
+void TFormFrontEnd::SetProgressLabel(const std::string& label) {
+    m_Form.m_ProgressBar->setFormat(QString::fromStdString(label) + " %p%");
+    m_Form.m_ProgressBar->setTextVisible(true);
+}
+
 std::optional<std::string> TFormFrontEnd::AskPassword(bool /*bootUpdate*/) {
     TCodeDownPassDispDlg dialog(&m_Form);
     m_Form.m_PasswordDialog = &dialog;
@@ -321,6 +326,9 @@ void TBrantwickMainDispForm::EnterIdleState() {
     m_ComportComboBox->setEnabled(true);
     m_RetrieveVersionInfoButton->setEnabled(true);
     m_UpdateInProgress = false;
+    // The next update names its own images.
+    m_ProgressBar->setTextVisible(false);
+    m_ProgressBar->resetFormat();
 }
 
 void TBrantwickMainDispForm::ChooseApplicationImages() {

@@ -71,6 +71,7 @@ class TFormFrontEnd final : public TSessionFrontEnd {
     void ShowStatus(const std::string& text) override;
     void SetProgressRange(int32_t minimum, int32_t maximum) override;
     void SetProgressPosition(int32_t position) override;
+    void SetProgressLabel(const std::string& label) override;
     std::optional<std::string> AskPassword(bool bootUpdate) override;
     TBoxAnswer ShowBox(const std::string& text, const std::string& caption, TBoxKind kind) override;
     void StateChanged(TSessionState state) override;

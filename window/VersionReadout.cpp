@@ -17,12 +17,18 @@ TVersionLabelTexts FormatVersionLabels(const TVersionBlock& block, RadioType rad
 void TBrantwickMainDispForm::RetrieveVersions() {
     ProbePorts();
     TVersionBlock block{};
-    if (m_Session.Retrieve(SelectedComNumber(), block).Outcome != soSuccess)
-        return;
-    const TVersionLabelTexts texts = FormatVersionLabels(block, m_Session.IntendedRadio());
+    TVersionLabelTexts texts;
+    if (m_Session.Retrieve(SelectedComNumber(), block).Outcome == soSuccess) {
+        texts = FormatVersionLabels(block, m_Session.IntendedRadio());
+        HWControllerVersionHeadingLabel->setText("Controller Version:");
+    } else {
+        // The radio on the cable may not be the one read last: its versions
+        // must not pass for this one's.
+        const QString blank = "<Blank>";
+        texts = {blank, blank, blank, blank, blank, blank, blank};
+    }
     FileVersionLabel->setText(texts.FileVersion);
     DSPVersionLabel->setText(texts.DspVersion);
-    HWControllerVersionHeadingLabel->setText("Controller Version:");
     HWControllerVersionLabel->setText(texts.ControllerVersion);
     HWRevisionLabel->setText(texts.HardwareRevision);
     SerialNumberLabel->setText(texts.SerialNumber);

@@ -168,13 +168,16 @@ TEST_F(CommandLine, TheEmbeddedSampleSetUpdatesTheRadio) {
     EXPECT_EQ(result["exitCode"].toInt(-1), 0);
     EXPECT_EQ(result["text"].toString(), "Download finished.");
     // Not a terminal: each step once on its own line, no bar.
+    std::string countdown;
+    for (int left = 40; left > 0; --left)
+        countdown += "Erasing flash: " + std::to_string(left) + " s left...\n";
     EXPECT_EQ(run.Err, "Extracting embedded files...\n"
                        "Checking target radio...\n"
                        "Preparing to download ...\n"
-                       "Downloading Loader code ...\n"
-                       "Erasing flash (40 seconds)...\n"
-                       "Downloading Application code ...\n"
-                       "Download finished.\n");
+                       "Downloading Loader code ...\n" +
+                           countdown +
+                           "Downloading Application code ...\n"
+                           "Download finished.\n");
 
     EXPECT_TRUE(radio.Wait(20000).has_value());
     const std::string set = BRANTWICK_SET_DIR;
@@ -292,7 +295,7 @@ TEST_F(CommandLine, ATerminationSignalStopsTheUpdate) {
     const Row rows[] = {
         {"SIGHUP at the target check", SIGHUP, "Checking target radio..."},
         {"SIGINT during the loader download", SIGINT, "Downloading Loader code ..."},
-        {"SIGTERM in the erase pause", SIGTERM, "Erasing flash (40 seconds)..."},
+        {"SIGTERM in the erase pause", SIGTERM, "Erasing flash: 40 s left..."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

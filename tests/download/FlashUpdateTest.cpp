@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,7 @@ const std::string Preparing = "Preparing to download ...";
 const std::string LoaderText = "Downloading Loader code ...";
 const std::string CodeText = "Downloading Application code ...";
 const std::string Finished = "Download finished.";
-const std::string Erase40 = "Erasing flash (40 seconds)...";
-const std::string Erase80 = "Erasing flash (80 seconds)...";
+const std::string Erase80 = "Erasing flash: 80 s left...";
 
 class FlashUpdateTest : public TLinkFixture {
   protected:
@@ -32,13 +32,20 @@ TEST_F(FlashUpdateTest, PausesForTheEraseByTheFirstMatchingRule) {
         int radioType;
         bool boot;
         int32_t ticks;
-        std::string text; // empty: none
+        std::string first; // empty: no countdown
+        std::string last;
+        size_t texts;
     } rows[] = {
-        {"type 1", 1, false, 18, ""},        {"type 1, boot", 1, true, 18, ""},
-        {"type 4", 4, false, 720, Erase40},  {"type 4, boot", 4, true, 18, ""},
-        {"type 5", 5, false, 1440, Erase80}, {"type 5, boot", 5, true, 18, ""},
-        {"type 6", 6, false, 1440, Erase80}, {"type 6, boot", 6, true, 18, ""},
-        {"type 7", 7, false, 1440, Erase80}, {"type 7, boot", 7, true, 18, ""},
+        {"type 1", 1, false, 18, "", "", 0},
+        {"type 1, boot", 1, true, 18, "", "", 0},
+        {"type 4", 4, false, 720, "Erasing flash: 40 s left...", "Erasing flash: 1 s left...", 40},
+        {"type 4, boot", 4, true, 18, "", "", 0},
+        {"type 5", 5, false, 1440, Erase80, "Erasing flash: 1 s left...", 80},
+        {"type 5, boot", 5, true, 18, "", "", 0},
+        {"type 6", 6, false, 1440, Erase80, "Erasing flash: 1 s left...", 80},
+        {"type 6, boot", 6, true, 18, "", "", 0},
+        {"type 7", 7, false, 1440, Erase80, "Erasing flash: 1 s left...", 80},
+        {"type 7, boot", 7, true, 18, "", "", 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -56,12 +63,18 @@ TEST_F(FlashUpdateTest, PausesForTheEraseByTheFirstMatchingRule) {
         TImageFile code(MakeImage(1));
 
         EXPECT_EQ(FlashUpdate(link, loader.get(), code.get(), log, row.radioType, row.boot), lrOk);
-        EXPECT_EQ(port.Delays, (std::vector<int32_t>{row.ticks}));
-        TStatusLog expected = {Preparing, LoaderText};
-        if (!row.text.empty())
-            expected.push_back(row.text);
-        expected.insert(expected.end(), {CodeText, Finished});
-        EXPECT_EQ(log.Statuses, expected);
+        EXPECT_EQ(std::accumulate(port.Delays.begin(), port.Delays.end(), int32_t{0}), row.ticks);
+        const TStatusLog& shown = log.Statuses;
+        ASSERT_EQ(shown.size(), 4 + row.texts);
+        EXPECT_EQ(TStatusLog(shown.begin(), shown.begin() + 2),
+                  (TStatusLog{Preparing, LoaderText}));
+        EXPECT_EQ(TStatusLog(shown.end() - 2, shown.end()), (TStatusLog{CodeText, Finished}));
+        if (row.texts > 0) {
+            EXPECT_EQ(shown[2], row.first);
+            EXPECT_EQ(shown[1 + row.texts], row.last);
+            // About once a second.
+            EXPECT_EQ(port.Delays.size(), row.texts);
+        }
         EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48, 48, 6, 5, 47, 48, 48, 6, 5}));
         EXPECT_EQ(link.WatchdogHandle, NoWatchdog) << "the watchdog is removed at the end";
     }
@@ -93,8 +106,10 @@ TEST_F(FlashUpdateTest, CodeFailureShowsItsMessageLast) {
     // The loader's single pair, then the code's first pair.
     radio.Overrides = {{TRadioTurn::Verdict, 1, Answer(K::Verify49, {0x00, 0x01, 0x2A, 0xF0})}};
     EXPECT_EQ(Run(7, false), lrVerifyFailed);
-    EXPECT_EQ(statuses, (TStatusLog{Preparing, LoaderText, Erase80, CodeText,
-                                    "Flash Verify failed at address: 0x00012AF0"}));
+    ASSERT_GE(statuses.size(), 3u);
+    EXPECT_EQ(statuses[2], Erase80);
+    EXPECT_EQ(TStatusLog(statuses.end() - 2, statuses.end()),
+              (TStatusLog{CodeText, "Flash Verify failed at address: 0x00012AF0"}));
 }
 
 TEST_F(FlashUpdateTest, OverLongCodeLineEndsTheUpdate) {
@@ -123,11 +138,15 @@ TEST_F(FlashUpdateTest, StopDuringThePauseEndsTheCodeDownload) {
         CloseLink(link);
     });
     EXPECT_EQ(Run(6, false), lrCancelled);
-    EXPECT_EQ(port.Delays, (std::vector<int32_t>{1440}));
     EXPECT_EQ(port.Now(), 10'000 + 200) << "Stop ends the pause there";
+    // No slice starts after the Stop.
+    EXPECT_LT(std::accumulate(port.Delays.begin(), port.Delays.end(), int32_t{0}), 1440);
     // The code's announcement goes nowhere and its first wait ends at once.
-    EXPECT_EQ(statuses, (TStatusLog{Preparing, LoaderText, Erase80,
-                                    "Code download stopped by the operator."}));
+    ASSERT_GE(statuses.size(), 4u);
+    EXPECT_EQ(TStatusLog(statuses.begin(), statuses.begin() + 3),
+              (TStatusLog{Preparing, LoaderText, Erase80}));
+    EXPECT_EQ(statuses.end()[-2], "Erasing flash: 71 s left...");
+    EXPECT_EQ(statuses.back(), "Code download stopped by the operator.");
     EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48, 48, 6, 5}));
 }
 

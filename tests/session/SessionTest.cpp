@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <numeric>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -73,26 +74,16 @@ TEST_F(UpdateSession, UpgradeTypeAndBootChoiceDecideImagesChecksAndPause) {
         std::string password;
         bool bootImages;
         int bootQueries;
-        std::vector<int32_t> pauses; // the erase pause tells the boot argument
+        int32_t pause; // tells the boot argument
     };
     // Radio type 5 pauses 1440 ticks after the loader, 18 when the boot argument is set.
     const Row rows[] = {
-        {"application", utApplication, false, "pelican", false, 1, {1440}},
-        {"boot: application images, boot check, boot argument",
-         utBoot,
-         false,
-         "marigold",
-         false,
-         2,
-         {18}},
-        {"application of a combined set", utApplicationBoot, false, "pelican", false, 1, {1440}},
-        {"boot of a combined set: boot images and check, no boot argument",
-         utApplicationBoot,
-         true,
-         "marigold",
-         true,
-         2,
-         {1440}},
+        {"application", utApplication, false, "pelican", false, 1, 1440},
+        {"boot: application images, boot check, boot argument", utBoot, false, "marigold", false, 2,
+         18},
+        {"application of a combined set", utApplicationBoot, false, "pelican", false, 1, 1440},
+        {"boot of a combined set: boot images and check, no boot argument", utApplicationBoot, true,
+         "marigold", true, 2, 1440},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -108,7 +99,7 @@ TEST_F(UpdateSession, UpgradeTypeAndBootChoiceDecideImagesChecksAndPause) {
         EXPECT_EQ(result.Text, "Download finished.");
         EXPECT_EQ(FrontEnd.LastStatus(), "Download finished.");
         EXPECT_EQ(Radio->BootQueries, row.bootQueries);
-        EXPECT_EQ(Port->Delays, row.pauses);
+        EXPECT_EQ(std::accumulate(Port->Delays.begin(), Port->Delays.end(), int32_t{0}), row.pause);
         ASSERT_EQ(Radio->Units.size(), 2u);
         EXPECT_TRUE(Radio->Units[0] ==
                     AsSent(row.bootImages ? Images.bootLoader : Images.appLoader));
@@ -312,8 +303,10 @@ TEST_F(UpdateSession, StopDuringTheErasePauseEndsThePauseAndRefusesANewUpdateUnt
     };
     const TSessionResult result = Update("pelican");
 
-    ASSERT_EQ(Port->Delays, std::vector<int32_t>{1440});
-    EXPECT_EQ(statusInPause, "Erasing flash (80 seconds)...");
+    ASSERT_FALSE(Port->Delays.empty());
+    EXPECT_LT(std::accumulate(Port->Delays.begin(), Port->Delays.end(), int32_t{0}), 1440)
+        << "no more of the pause after the Stop";
+    EXPECT_EQ(statusInPause, "Erasing flash: 80 s left...");
     ASSERT_GE(stoppedAt, 0);
     EXPECT_EQ(Port->Now(), stoppedAt) << "the pause ended with the Stop";
     EXPECT_EQ(second.Outcome, soBusy) << "no update starts inside the stopped one";

@@ -163,7 +163,7 @@ TEST_F(TVersionReadout, SilentRadioLeavesTheLabelsAndSaysSo) {
     }
 }
 
-TEST_F(TVersionReadout, AFailedReadoutKeepsWhatTheLastOneShowed) {
+TEST_F(TVersionReadout, AFailedReadoutBlanksWhatTheLastOneShowed) {
     auto form = MakeReadyForm();
     form->m_RetrieveVersionInfoButton->click();
     ASSERT_EQ(form->DSPVersionLabel->text(), "1.2.3");
@@ -171,7 +171,11 @@ TEST_F(TVersionReadout, AFailedReadoutKeepsWhatTheLastOneShowed) {
     Radio.Silent = {30};
     form->m_RetrieveVersionInfoButton->click();
     EXPECT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(form->DSPVersionLabel->text(), "1.2.3");
+    for (const QLabel* value :
+         {form->FileVersionLabel, form->DSPVersionLabel, form->HWControllerVersionLabel,
+          form->HWRevisionLabel, form->SerialNumberLabel, form->BootLoadVersionLabel,
+          form->TPXVersionLabel})
+        EXPECT_EQ(value->text(), "<Blank>");
     EXPECT_EQ(form->HWControllerVersionHeadingLabel->text(), "Controller Version:");
 }
 

@@ -1,0 +1,54 @@
+// The progress bar during a whole update, offscreen, on the fake port and its
+// simulated clock.
+#include <QProgressBar>
+
+#include "tests/driver/DriverFixture.h"
+#include "tests/support/FakePort.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/UpdateRadio.h"
+
+namespace {
+
+class TProgressLabel : public TDriverFixture {
+  protected:
+    void SetUp() override {
+        TDriverFixture::SetUp();
+        // Only terminals are ports.
+        ASSERT_TRUE(QFile::link(QString::fromStdString(Line.SlavePath()), Dir.filePath("port1")));
+        Settings->SetValue("Ports/COM1", Dir.filePath("port1"));
+        WriteFirmwareSet(ShortPauseAttributes(utApplication), TTestImages{});
+        Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
+        Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, Port, Port,
+                                                        "/opt/brantwick/Brantwick", &Dialogs);
+        Form->show();
+    }
+
+    TPseudoTerminal Line;
+    TFakePort Port;
+    TUpdateRadio Radio{Port};
+    std::unique_ptr<TResourceStore> Resources;
+    std::unique_ptr<TBrantwickMainDispForm> Form;
+};
+
+TEST_F(TProgressLabel, TheBarNamesTheImageItShowsWhileBusy) {
+    std::vector<QString> shown; // each new text of the bar, at the radio's blocks
+    Radio.OnMessage = [&](int id) {
+        if (id != 48)
+            return;
+        const QProgressBar& bar = *Form->m_ProgressBar;
+        const QString text = bar.isTextVisible() ? bar.text() : "(hidden)";
+        if (shown.empty() || shown.back() != text)
+            shown.push_back(text);
+    };
+    PressStart(*Form, "pelican");
+
+    ASSERT_EQ(Form->m_StatusLabel->text(), "Download finished.");
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_TRUE(shown.front().startsWith("Loader ")) << shown.front().toStdString();
+    EXPECT_TRUE(shown.back().startsWith("Code ")) << shown.back().toStdString();
+    for (const QString& text : shown)
+        EXPECT_TRUE(text.startsWith("Loader ") || text.startsWith("Code ")) << text.toStdString();
+    EXPECT_FALSE(Form->m_ProgressBar->isTextVisible()) << "idle again";
+}
+
+} // namespace
