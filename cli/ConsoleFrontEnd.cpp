@@ -112,6 +112,10 @@ void TConsoleFrontEnd::ShowStatus(const std::string& text) {
     // The session repeats a status at times; a log needs it once.
     if (text.empty() || text == m_LastSaid)
         return;
+    // A log takes a countdown's first line only; a terminal shows it tick by tick.
+    const std::string countdown = "Erasing flash: ";
+    if (!m_Terminal && text.rfind(countdown, 0) == 0 && m_LastSaid.rfind(countdown, 0) == 0)
+        return;
     // The bar comes back with the next step's progress, not the last one's.
     Say(text);
 }

@@ -32,13 +32,17 @@ void ErasePause(TCommLink& link, TTransferObserver& observer, const TErasePause&
         link.Pump->DelayTicksWhile(pause.Ticks, active);
         return;
     }
-    // Counted from the ticks asked for, not the clock: each slice's wait
-    // runs a little over, and the total must stay the pause.
-    for (int32_t left = pause.Ticks; left > 0 && active();) {
-        observer.ShowStatus(ErasePauseText(left));
-        const int32_t slice = std::min(left, CountdownSliceTicks);
-        link.Pump->DelayTicksWhile(slice, active);
-        left -= slice;
+    // Counted against the clock: the slices end when one wait of the whole
+    // pause would, however long each single wait runs over.
+    const int64_t end = link.Pump->TickCount() + pause.Ticks;
+    while (active()) {
+        const int64_t left = end - link.Pump->TickCount();
+        if (left < 0)
+            break;
+        observer.ShowStatus(ErasePauseText(static_cast<int32_t>(left + 1)));
+        // A wait of n ticks lasts until more than n have passed.
+        link.Pump->DelayTicksWhile(
+            static_cast<int32_t>(std::min<int64_t>(left, CountdownSliceTicks - 1)), active);
     }
 }
 

@@ -43,6 +43,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top, int w
 
 void TFormFrontEnd::ShowStatus(const std::string& text) {
     m_Form.m_StatusLabel->setText(QString::fromStdString(text));
+    m_Form.AnnounceStatus();
 }
 
 void TFormFrontEnd::SetProgressRange(int32_t minimum, int32_t maximum) {
@@ -183,6 +184,7 @@ void TBrantwickMainDispForm::BuildControls() {
     auto* transfer = m_CodeUpdateGroupBox;
     m_ComportComboBox = new TPortComboBox(transfer);
     m_ComportComboBox->IsAvailable = [this](int index) { return IsPortAvailable(index); };
+    m_ComportComboBox->BeforePopup = [this] { ProbePortsWhileIdle(); };
     m_ComportComboBox->setGeometry(56, 26, 84, m_ComportComboBox->sizeHint().height());
     m_ComportHeadingLabel = MakeLabel(transfer, "COM:", 12, 0);
     m_ComportHeadingLabel->move(12, m_ComportComboBox->geometry().center().y() -
@@ -234,6 +236,7 @@ void TBrantwickMainDispForm::BuildControls() {
         QLabel* headingLabel = MakeLabel(panel, heading, 10, top, 253);
         QLabel* value = MakeLabel(panel, "<Blank>", 26, top + lineHeight, 237);
         value->setTextFormat(Qt::PlainText);
+        value->setAccessibleName(QString(heading).remove(':'));
         return std::pair{headingLabel, value};
     };
     FileVersionLabel = row(0, "File Format Version:").second;
@@ -254,6 +257,7 @@ void TBrantwickMainDispForm::BuildControls() {
             [this] { RetrieveVersions(); });
 
     setFixedSize(694, ClientHeight);
+    BuildAccessibility();
 }
 
 void TBrantwickMainDispForm::InitControls(const QString& executablePath) {

@@ -45,6 +45,9 @@ class TPortComboBox final : public QComboBox {
   public:
     explicit TPortComboBox(QWidget* parent);
     std::function<bool(int index)> IsAvailable;
+    // Runs before the list opens, so it shows the ports as they are now.
+    std::function<void()> BeforePopup;
+    void showPopup() override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -104,6 +107,8 @@ class TBrantwickMainDispForm : public QWidget {
 
     // --- port list ---
     void ProbePorts();
+    // Probes again unless a transfer or readout holds a port.
+    void ProbePortsWhileIdle();
     bool IsPortAvailable(int index) const;
     void SelectFirstAvailable();
     int SelectedComNumber() const;
@@ -169,6 +174,8 @@ class TBrantwickMainDispForm : public QWidget {
     QLabel* TPXVersionLabel = nullptr;
     QFrame* m_VersionInfoRule = nullptr;
     QPushButton* m_RetrieveVersionInfoButton = nullptr;
+    QAction* m_RetrieveAction = nullptr;
+    QAction* m_ToggleVersionInfoAction = nullptr;
 
     // --- state ---
     bool m_VersionInfoShown = false;
@@ -177,10 +184,13 @@ class TBrantwickMainDispForm : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     friend class TFormFrontEnd;
     void BuildControls();
+    void BuildAccessibility();
+    void AnnounceStatus();
     void InitControls(const QString& executablePath);
     void ShowAttributes();
     void SetOuterWidth(int width);

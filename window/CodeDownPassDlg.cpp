@@ -21,6 +21,7 @@ TCodeDownPassDispDlg::TCodeDownPassDispDlg(QWidget* owner) : QDialog(owner) {
     // expects stars.
     m_PasswordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     m_PasswordEdit->setMinimumWidth(265);
+    m_PasswordEdit->setAccessibleName(QStringLiteral("Factory password"));
     m_PromptLabel->setBuddy(m_PasswordEdit);
 
     auto* panelLayout = new QVBoxLayout(m_PasswordPanel);

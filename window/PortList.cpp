@@ -1,3 +1,4 @@
+#include <QEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStylePainter>
@@ -116,4 +117,23 @@ void TBrantwickMainDispForm::PortChosen(int index) {
 
 int TBrantwickMainDispForm::SelectedComNumber() const {
     return m_ComportComboBox->currentIndex() + 1;
+}
+
+void TPortComboBox::showPopup() {
+    if (BeforePopup)
+        BeforePopup();
+    QComboBox::showPopup();
+}
+
+void TBrantwickMainDispForm::ProbePortsWhileIdle() {
+    if (m_Session.State() == ssIdle)
+        ProbePorts();
+}
+
+bool TBrantwickMainDispForm::event(QEvent* event) {
+    // A cable plugged in while the window was in the background shows up
+    // when the operator comes back to it.
+    if (event->type() == QEvent::WindowActivate)
+        ProbePortsWhileIdle();
+    return QWidget::event(event);
 }

@@ -167,10 +167,9 @@ TEST_F(CommandLine, TheEmbeddedSampleSetUpdatesTheRadio) {
     EXPECT_EQ(result["outcome"].toString(), "success");
     EXPECT_EQ(result["exitCode"].toInt(-1), 0);
     EXPECT_EQ(result["text"].toString(), "Download finished.");
-    // Not a terminal: each step once on its own line, no bar.
-    std::string countdown;
-    for (int left = 40; left > 0; --left)
-        countdown += "Erasing flash: " + std::to_string(left) + " s left...\n";
+    // Not a terminal: each step once on its own line, no bar; of the erase
+    // countdown only its first line.
+    const std::string countdown = "Erasing flash: 40 s left...\n";
     EXPECT_EQ(run.Err, "Extracting embedded files...\n"
                        "Checking target radio...\n"
                        "Preparing to download ...\n"

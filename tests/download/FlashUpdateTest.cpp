@@ -38,13 +38,13 @@ TEST_F(FlashUpdateTest, PausesForTheEraseByTheFirstMatchingRule) {
     } rows[] = {
         {"type 1", 1, false, 18, "", "", 0},
         {"type 1, boot", 1, true, 18, "", "", 0},
-        {"type 4", 4, false, 720, "Erasing flash: 40 s left...", "Erasing flash: 1 s left...", 40},
+        {"type 4", 4, false, 720, "Erasing flash: 40 s left...", "Erasing flash: 1 s left...", 41},
         {"type 4, boot", 4, true, 18, "", "", 0},
-        {"type 5", 5, false, 1440, Erase80, "Erasing flash: 1 s left...", 80},
+        {"type 5", 5, false, 1440, Erase80, "Erasing flash: 1 s left...", 81},
         {"type 5, boot", 5, true, 18, "", "", 0},
-        {"type 6", 6, false, 1440, Erase80, "Erasing flash: 1 s left...", 80},
+        {"type 6", 6, false, 1440, Erase80, "Erasing flash: 1 s left...", 81},
         {"type 6, boot", 6, true, 18, "", "", 0},
-        {"type 7", 7, false, 1440, Erase80, "Erasing flash: 1 s left...", 80},
+        {"type 7", 7, false, 1440, Erase80, "Erasing flash: 1 s left...", 81},
         {"type 7, boot", 7, true, 18, "", "", 0},
     };
     for (const auto& row : rows) {
@@ -63,7 +63,10 @@ TEST_F(FlashUpdateTest, PausesForTheEraseByTheFirstMatchingRule) {
         TImageFile code(MakeImage(1));
 
         EXPECT_EQ(FlashUpdate(link, loader.get(), code.get(), log, row.radioType, row.boot), lrOk);
-        EXPECT_EQ(std::accumulate(port.Delays.begin(), port.Delays.end(), int32_t{0}), row.ticks);
+        // A wait of n ticks lasts n + 1: the slices last as long as one wait of the pause.
+        EXPECT_EQ(std::accumulate(port.Delays.begin(), port.Delays.end(), int32_t{0},
+                                  [](int32_t sum, int32_t n) { return sum + n + 1; }),
+                  row.ticks + 1);
         const TStatusLog& shown = log.Statuses;
         ASSERT_EQ(shown.size(), 4 + row.texts);
         EXPECT_EQ(TStatusLog(shown.begin(), shown.begin() + 2),
@@ -145,7 +148,7 @@ TEST_F(FlashUpdateTest, StopDuringThePauseEndsTheCodeDownload) {
     ASSERT_GE(statuses.size(), 4u);
     EXPECT_EQ(TStatusLog(statuses.begin(), statuses.begin() + 3),
               (TStatusLog{Preparing, LoaderText, Erase80}));
-    EXPECT_EQ(statuses.end()[-2], "Erasing flash: 71 s left...");
+    EXPECT_EQ(statuses.end()[-2], "Erasing flash: 70 s left...");
     EXPECT_EQ(statuses.back(), "Code download stopped by the operator.");
     EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48, 48, 6, 5}));
 }

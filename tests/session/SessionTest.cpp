@@ -99,7 +99,10 @@ TEST_F(UpdateSession, UpgradeTypeAndBootChoiceDecideImagesChecksAndPause) {
         EXPECT_EQ(result.Text, "Download finished.");
         EXPECT_EQ(FrontEnd.LastStatus(), "Download finished.");
         EXPECT_EQ(Radio->BootQueries, row.bootQueries);
-        EXPECT_EQ(std::accumulate(Port->Delays.begin(), Port->Delays.end(), int32_t{0}), row.pause);
+        // A wait of n ticks lasts n + 1: the slices last as long as one wait of the pause.
+        EXPECT_EQ(std::accumulate(Port->Delays.begin(), Port->Delays.end(), int32_t{0},
+                                  [](int32_t sum, int32_t n) { return sum + n + 1; }),
+                  row.pause + 1);
         ASSERT_EQ(Radio->Units.size(), 2u);
         EXPECT_TRUE(Radio->Units[0] ==
                     AsSent(row.bootImages ? Images.bootLoader : Images.appLoader));
@@ -306,7 +309,7 @@ TEST_F(UpdateSession, StopDuringTheErasePauseEndsThePauseAndRefusesANewUpdateUnt
     ASSERT_FALSE(Port->Delays.empty());
     EXPECT_LT(std::accumulate(Port->Delays.begin(), Port->Delays.end(), int32_t{0}), 1440)
         << "no more of the pause after the Stop";
-    EXPECT_EQ(statusInPause, "Erasing flash: 80 s left...");
+    EXPECT_EQ(statusInPause, "Erasing flash: 79 s left...");
     ASSERT_GE(stoppedAt, 0);
     EXPECT_EQ(Port->Now(), stoppedAt) << "the pause ended with the Stop";
     EXPECT_EQ(second.Outcome, soBusy) << "no update starts inside the stopped one";

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -166,6 +167,41 @@ TEST_F(TPortList, OperatorChoiceOfAnUnavailablePortMovesToTheLowestAvailable) {
         EXPECT_EQ(form->m_ComportComboBox->currentIndex(), row.chosen - 1);
         QTest::keyClick(form->m_ComportComboBox, Qt::Key_Down);
         EXPECT_EQ(form->m_ComportComboBox->currentIndex(), row.selected);
+    }
+}
+
+TEST_F(TPortList, ProbesAgainWhenTheListOpensOrTheWindowComesBack) {
+    struct TRow {
+        const char* name;
+        std::function<void(TBrantwickMainDispForm&)> trigger;
+    };
+    const TRow rows[] = {
+        {"list opened",
+         [](TBrantwickMainDispForm& form) {
+             form.m_ComportComboBox->showPopup();
+             form.m_ComportComboBox->hidePopup();
+         }},
+        {"window activated",
+         [](TBrantwickMainDispForm& form) {
+             QEvent activated(QEvent::WindowActivate);
+             QApplication::sendEvent(&form, &activated);
+         }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int n = 1; n <= PortCount; ++n)
+            QFile::remove(PortFile(n));
+        MakeAvailable({2});
+        WriteAttributes(SampleAttributes());
+        auto form = MakeForm();
+        ASSERT_FALSE(form->IsPortAvailable(3));
+
+        // The cable goes in after start-up.
+        MakeAvailable({4});
+        row.trigger(*form);
+        EXPECT_TRUE(form->IsPortAvailable(3));
+        EXPECT_TRUE(form->IsPortAvailable(1));
+        EXPECT_EQ(form->m_ComportComboBox->itemData(3, Qt::ToolTipRole).toString(), PortFile(4));
     }
 }
 

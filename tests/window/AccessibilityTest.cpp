@@ -1,0 +1,128 @@
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+
+#include "tests/window/FormFixture.h"
+#include "window/CodeDownPassDlg.h"
+
+namespace {
+
+// What a screen reader announces for the widget.
+QString AccessibleText(QObject* object, QAccessible::Text kind = QAccessible::Name) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+    return face ? face->text(kind) : QString();
+}
+
+bool HasLetter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// Every control the operator can reach in `top`, and each bar or value it reads.
+void ExpectEveryControlNamed(QWidget* top) {
+    int checked = 0;
+    for (QWidget* widget : top->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(top))
+            continue;
+        if (!qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QComboBox*>(widget) &&
+            !qobject_cast<QLineEdit*>(widget) && !qobject_cast<QProgressBar*>(widget))
+            continue;
+        // A line edit inside a combo box is the box's own.
+        if (qobject_cast<QComboBox*>(widget->parentWidget()))
+            continue;
+        // A button may be named by its caption; every other control needs a name of its own.
+        const auto* button = qobject_cast<QAbstractButton*>(widget);
+        const QString name = widget->accessibleName().isEmpty() && button
+                                 ? QString(button->text()).remove('&')
+                                 : widget->accessibleName();
+        SCOPED_TRACE((widget->metaObject()->className() + (": " + name)).toStdString());
+        EXPECT_TRUE(HasLetter(name));
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+using TAccessibility = TFormFixture;
+
+TEST_F(TAccessibility, EveryControlAndValueHasAName) {
+    WriteAttributes(SampleAttributes());
+    auto form = MakeForm();
+    form->ShowOrHideVersionPanel();
+    ASSERT_TRUE(form->m_TargetVersionInfoGroupBox->isVisibleTo(form.get()));
+    ASSERT_TRUE(form->m_BootRadioButton->isVisibleTo(form.get()));
+    ExpectEveryControlNamed(form.get());
+
+    TCodeDownPassDispDlg dialog(form.get());
+    ExpectEveryControlNamed(&dialog);
+    EXPECT_EQ(AccessibleText(dialog.m_PasswordEdit), "Factory password");
+
+    // Values are named after their headings, not after what they show.
+    const std::pair<QLabel*, QString> values[] = {
+        {form->m_TargetSeriesLabel, "Series"},
+        {form->m_TargetUpgradeTypeLabel, "Upgrade Type"},
+        {form->m_TargetPlatformLabel, "Platform"},
+        {form->m_TargetSeriesBranchLabel, "Branch"},
+        {form->m_StatusLabel, "Status"},
+        {form->FileVersionLabel, "File Format Version"},
+        {form->DSPVersionLabel, "DSP Software Version"},
+        {form->HWControllerVersionLabel, "HC08 Software Version"},
+        {form->HWRevisionLabel, "Hardware Revision"},
+        {form->SerialNumberLabel, "Radio Serial Number"},
+        {form->BootLoadVersionLabel, "Boot Load Version"},
+        {form->TPXVersionLabel, "TPX Version"},
+    };
+    for (const auto& [label, name] : values) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(AccessibleText(label).toStdString(), name.toStdString());
+    }
+    EXPECT_EQ(form->m_ComportComboBox->accessibleName(), "COM port");
+    EXPECT_EQ(AccessibleText(form->m_ToggleVersionInfoSpeedButton),
+              "Show or hide version information");
+    // Start's name follows its caption.
+    EXPECT_EQ(AccessibleText(form->m_StartButton), "Start");
+    form->EnterBusyState();
+    EXPECT_EQ(AccessibleText(form->m_StartButton), "Stop");
+}
+
+// The change event itself reaches only a running accessibility bridge, which
+// the offscreen platform has none of; what the bridge would read is checked.
+TEST_F(TAccessibility, StatusLabelCarriesTheStatusAsItsDescription) {
+    WriteAttributes(SampleAttributes());
+    auto form = MakeForm();
+    for (const char* status : {"Opening port", "Transferring"}) {
+        form->Observer().ShowStatus(status);
+        EXPECT_EQ(AccessibleText(form->m_StatusLabel, QAccessible::Description).toStdString(),
+                  status);
+        EXPECT_EQ(AccessibleText(form->m_StatusLabel).toStdString(), "Status");
+    }
+}
+
+TEST_F(TAccessibility, KeyboardReachesRetrieveAndTheToggleWithThePanelCollapsed) {
+    WriteAttributes(SampleAttributes());
+    auto form = MakeForm();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_FALSE(form->m_TargetVersionInfoGroupBox->isVisible());
+
+    // No port is free: the attempted readout says so.
+    QTest::keyClick(form.get(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].caption, "COM Port");
+
+    QTest::keyClick(form.get(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_TRUE(form->m_TargetVersionInfoGroupBox->isVisible());
+    QTest::keyClick(form.get(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_FALSE(form->m_TargetVersionInfoGroupBox->isVisible());
+}
+
+} // namespace
