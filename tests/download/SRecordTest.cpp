@@ -6,6 +6,7 @@
 
 #include "download/SRecord.h"
 #include "tests/download/DownloadFixture.h"
+#include "tests/support/RecordLine.h"
 
 namespace {
 
@@ -37,19 +38,7 @@ TReadOut ReadAll(const std::string& text) {
 
 // A valid record of `kind` at address 0 holding the bytes 00, 01, 02, ...
 std::string RecordLine(TRecordKind kind, int dataBytes, const char* lineEnd) {
-    const int addressBytes = RecordLayout[kind].AddressDigits / 2;
-    const int count = addressBytes + dataBytes + 1;
-    char field[8];
-    std::snprintf(field, sizeof field, "S%d%02X", kind + 1, count);
-    std::string line = field + std::string(2 * static_cast<size_t>(addressBytes), '0');
-    unsigned sum = static_cast<unsigned>(count);
-    for (int i = 0; i < dataBytes; ++i) {
-        std::snprintf(field, sizeof field, "%02X", i & 0xFF);
-        line += field;
-        sum += static_cast<unsigned>(i & 0xFF);
-    }
-    std::snprintf(field, sizeof field, "%02X", ~sum & 0xFF);
-    return line + field + lineEnd;
+    return ::RecordLine(static_cast<char>('1' + kind), dataBytes, lineEnd);
 }
 
 // The words of RecordLine's data.
