@@ -1,0 +1,95 @@
+#include "images/FirmwareIdentity.h"
+
+#include <exception>
+
+namespace {
+
+constexpr size_t MaxLabelChars = 200;
+
+bool IsDigest(std::string_view text) {
+    if (text.size() != 64)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string CleanLabel(std::string_view text) {
+    std::string label(Trim(text).substr(0, MaxLabelChars));
+    for (char& c : label)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    return label;
+}
+
+} // namespace
+
+std::string TFirmwareIdentity::DisplayName() const {
+    if (!Label.empty())
+        return Label;
+    if (!SetSha256.empty())
+        return "SHA-256 " + SetSha256.substr(0, 12);
+    return "unidentified set";
+}
+
+TFirmwareIdentity ParseFirmwareIdentity(std::string_view text) {
+    TFirmwareIdentity identity;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+
+        const size_t space = line.find(' ');
+        if (space == std::string_view::npos)
+            continue;
+        const std::string_view key = line.substr(0, space);
+        const std::string_view value = Trim(line.substr(space + 1));
+        if (key == "label") {
+            identity.Label = CleanLabel(value);
+        } else if (key == "set") {
+            if (IsDigest(value))
+                identity.SetSha256 = std::string(value);
+        } else if (key == "sha256") {
+            const size_t gap = value.find(' ');
+            if (gap == std::string_view::npos)
+                continue;
+            const std::string_view digest = value.substr(0, gap);
+            const std::string_view image = Trim(value.substr(gap + 1));
+            if (IsDigest(digest) && !image.empty())
+                identity.Images.push_back({std::string(image), std::string(digest)});
+        }
+    }
+    return identity;
+}
+
+std::string FormatFirmwareIdentity(const TFirmwareIdentity& identity) {
+    std::string text;
+    if (!identity.Label.empty())
+        text += "label " + CleanLabel(identity.Label) + "\n";
+    if (!identity.SetSha256.empty())
+        text += "set " + identity.SetSha256 + "\n";
+    for (const auto& image : identity.Images)
+        text += "sha256 " + image.Sha256 + " " + image.Image + "\n";
+    return text;
+}
+
+TFirmwareIdentity ReadFirmwareIdentity(TResourceStore& store) {
+    try {
+        const auto resource = store.Find(FirmwareIdentityName, "TEXT");
+        if (!resource.found)
+            return {};
+        return ParseFirmwareIdentity(std::string_view(
+            reinterpret_cast<const char*>(resource.data.data()), resource.data.size()));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
