@@ -10,9 +10,13 @@ TTracingPort::TTracingPort(TPortComponent& inner, TWireTrace& trace)
     };
 }
 
-TTracingPort::~TTracingPort() { m_Inner.OnTriggerTimer = nullptr; }
+TTracingPort::~TTracingPort() {
+    m_Inner.OnTriggerTimer = nullptr;
+}
 
-std::string TTracingPort::Port() const { return "COM" + std::to_string(m_Inner.ComNumber()); }
+std::string TTracingPort::Port() const {
+    return "COM" + std::to_string(m_Inner.ComNumber());
+}
 
 void TTracingPort::Open() {
     try {

@@ -11,7 +11,7 @@
 // The inner port knows its device only by COM number, so that is what the
 // open note names; a caller that knows the device path can note it itself.
 class TTracingPort final : public TPortComponent {
-public:
+  public:
     TTracingPort(TPortComponent& inner, TWireTrace& trace);
     ~TTracingPort() override;
     TTracingPort(const TTracingPort&) = delete;
@@ -42,7 +42,7 @@ public:
     }
     void RemoveTrigger(int handle) override { m_Inner.RemoveTrigger(handle); }
 
-private:
+  private:
     std::string Port() const;
 
     TPortComponent& m_Inner;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr char Header[] =
     "# Brantwick wire trace, times in UTC; > host to radio, < radio to host, * note\n";
+constexpr size_t HeaderBytes = sizeof Header - 1;
 
 void AppendHex(std::string& line, uint8_t byte) {
     static constexpr char Digits[] = "0123456789ABCDEF";
@@ -26,8 +27,7 @@ TWireTrace::TWireTrace(std::string path, uint64_t maxBytes, TClock clock)
     : m_Path(std::move(path)), m_MaxBytes(maxBytes), m_Clock(std::move(clock)) {
     try {
         m_Buffer.reserve(BufferBytes + 256);
-        if (OpenFile(false))
-            m_Buffer += Header;
+        OpenFile(false);
     } catch (const std::exception& e) {
         Fail(e.what(), 0);
     }
@@ -115,10 +115,10 @@ void TWireTrace::StartLine(std::chrono::system_clock::time_point time, char mark
     std::tm parts{};
     ::gmtime_r(&whole, &parts);
     char text[48];
-    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06dZ %c",
-                                     parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                                     parts.tm_hour, parts.tm_min, parts.tm_sec,
-                                     static_cast<int>(micros), marker);
+    const int length =
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06dZ %c",
+                      parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                      parts.tm_min, parts.tm_sec, static_cast<int>(micros), marker);
     m_Buffer.append(text, static_cast<size_t>(length));
 }
 
@@ -132,6 +132,15 @@ void TWireTrace::EndReceivedRun() {
 // bound still goes whole into a fresh file.
 void TWireTrace::WriteOut() {
     EndReceivedRun();
+    if (m_Buffer.empty())
+        return;
+    if (m_HeaderDue) {
+        m_HeaderDue = false;
+        if (m_Rotates && m_FileBytes > 0 && m_FileBytes + HeaderBytes > m_MaxBytes)
+            Rotate(); // which starts the new file with the header
+        else
+            WriteAll(Header, HeaderBytes);
+    }
     size_t start = 0;
     while (!m_Failed && start < m_Buffer.size()) {
         size_t end = start;
@@ -142,7 +151,7 @@ void TWireTrace::WriteOut() {
             end = next;
         }
         if (end == start) {
-            if (m_FileBytes > sizeof Header - 1) {
+            if (m_FileBytes > HeaderBytes) {
                 Rotate();
                 continue;
             }
@@ -161,7 +170,7 @@ bool TWireTrace::OpenFile(bool fresh) {
         Fail("", errno);
         return false;
     }
-    struct stat status{};
+    struct stat status {};
     if (::fstat(m_Fd, &status) != 0) {
         Fail("", errno);
         return false;
@@ -194,7 +203,7 @@ bool TWireTrace::Rotate() {
         Fail("", errno);
         return false;
     }
-    return OpenFile(true) && WriteAll(Header, sizeof Header - 1);
+    return OpenFile(true) && WriteAll(Header, HeaderBytes);
 }
 
 void TWireTrace::Fail(const std::string& what, int error) {

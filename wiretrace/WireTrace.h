@@ -8,10 +8,11 @@
 // bytes in one direction, with a timestamp, in hex.
 //
 //   # Brantwick wire trace, times in UTC; > host to radio, < radio to host, * note
-//   2026-12-16T07:01:02.123456Z * open COM3 at 19200 bit/s
+//   2026-12-16T07:01:02.123456Z * open COM3 at 19200 bit/s, RS-485 off
 //   2026-12-16T07:01:02.123789Z > 02 41 ...
 //   2026-12-16T07:01:02.130012Z < 06
 //
+// Each run of the trace, and each new file, starts with the header line.
 // Each PutBlock is one sent line. Received bytes gather into one line until
 // the next send, note or Flush, or until they pause for ReceiveGap.
 //
@@ -30,7 +31,7 @@
 // No call throws. The first failure to open, write or rotate sets Failed and
 // Problem ("path: system reason"), and every later call does nothing.
 class TWireTrace {
-public:
+  public:
     using TClock = std::function<std::chrono::system_clock::time_point()>;
     static constexpr std::chrono::milliseconds ReceiveGap{50};
 
@@ -49,7 +50,7 @@ public:
     bool Failed() const { return m_Failed; }
     std::string Problem() const { return m_Problem; }
 
-private:
+  private:
     enum TLineKind { lkNone, lkReceived };
     static constexpr size_t BufferBytes = 64 * 1024;
 
@@ -69,6 +70,7 @@ private:
     bool m_Rotates = false;
     uint64_t m_FileBytes = 0;
     std::string m_Buffer;
+    bool m_HeaderDue = true; // each run starts with one
     TLineKind m_Open = lkNone;
     std::chrono::system_clock::time_point m_LastReceived{};
     bool m_Failed = false;
