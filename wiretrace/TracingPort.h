@@ -1,0 +1,50 @@
+#pragma once
+#include "platform/PortComponent.h"
+#include "wiretrace/WireTrace.h"
+
+// A port that passes every call to another and writes what crosses the wire,
+// and the opening, closing, rate, RS-485 and flush events, to a trace. It
+// takes over the inner port's timer callback and raises its own
+// OnTriggerTimer in its place; it gives the callback back empty when it goes.
+// Exceptions from the inner port pass through unchanged after a note.
+//
+// The inner port knows its device only by COM number, so that is what the
+// open note names; a caller that knows the device path can note it itself.
+class TTracingPort final : public TPortComponent {
+  public:
+    TTracingPort(TPortComponent& inner, TWireTrace& trace);
+    ~TTracingPort() override;
+    TTracingPort(const TTracingPort&) = delete;
+    TTracingPort& operator=(const TTracingPort&) = delete;
+
+    void Open() override;
+    void Close() override;
+    bool IsOpen() const override { return m_Inner.IsOpen(); }
+    void SetComNumber(int number) override { m_Inner.SetComNumber(number); }
+    int ComNumber() const override { return m_Inner.ComNumber(); }
+    void SetBaud(int32_t rate) override;
+    int32_t Baud() const override { return m_Inner.Baud(); }
+    void SetRS485Mode(bool on) override;
+    bool RS485Mode() const override { return m_Inner.RS485Mode(); }
+
+    bool CharReady() override { return m_Inner.CharReady(); }
+    uint8_t GetChar() override;
+    void PutBlock(const uint8_t* data, int count) override;
+    int OutBuffFree() override { return m_Inner.OutBuffFree(); }
+    int OutBuffUsed() override { return m_Inner.OutBuffUsed(); }
+    bool CTS() override { return m_Inner.CTS(); }
+    void FlushInBuffer() override;
+    void FlushOutBuffer() override;
+
+    int AddTimerTrigger() override { return m_Inner.AddTimerTrigger(); }
+    void SetTimerTrigger(int handle, int32_t ticks, bool activate) override {
+        m_Inner.SetTimerTrigger(handle, ticks, activate);
+    }
+    void RemoveTrigger(int handle) override { m_Inner.RemoveTrigger(handle); }
+
+  private:
+    std::string Port() const;
+
+    TPortComponent& m_Inner;
+    TWireTrace& m_Trace;
+};

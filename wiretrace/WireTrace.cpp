@@ -1,0 +1,223 @@
+#include "wiretrace/WireTrace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr char Header[] =
+    "# Brantwick wire trace, times in UTC; > host to radio, < radio to host, * note\n";
+constexpr size_t HeaderBytes = sizeof Header - 1;
+
+void AppendHex(std::string& line, uint8_t byte) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    const char text[3] = {' ', Digits[byte >> 4], Digits[byte & 0x0F]};
+    line.append(text, sizeof text);
+}
+
+} // namespace
+
+TWireTrace::TWireTrace(std::string path, uint64_t maxBytes, TClock clock)
+    : m_Path(std::move(path)), m_MaxBytes(maxBytes), m_Clock(std::move(clock)) {
+    try {
+        m_Buffer.reserve(BufferBytes + 256);
+        OpenFile(false);
+    } catch (const std::exception& e) {
+        Fail(e.what(), 0);
+    }
+}
+
+TWireTrace::~TWireTrace() {
+    Flush();
+    if (m_Fd >= 0)
+        ::close(m_Fd);
+}
+
+std::chrono::system_clock::time_point TWireTrace::Now() const {
+    return m_Clock ? m_Clock() : std::chrono::system_clock::now();
+}
+
+void TWireTrace::Note(const std::string& text) {
+    if (m_Failed)
+        return;
+    try {
+        EndReceivedRun();
+        StartLine(Now(), '*');
+        m_Buffer += ' ';
+        for (char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            m_Buffer += (u < 0x20 || u == 0x7F) ? ' ' : c;
+        }
+        m_Buffer += '\n';
+        WriteOut();
+    } catch (const std::exception& e) {
+        Fail(e.what(), 0);
+    }
+}
+
+void TWireTrace::Sent(const uint8_t* data, int count) {
+    if (m_Failed || count <= 0)
+        return;
+    try {
+        EndReceivedRun();
+        StartLine(Now(), '>');
+        for (int i = 0; i < count; ++i)
+            AppendHex(m_Buffer, data[i]);
+        m_Buffer += '\n';
+        WriteOut();
+    } catch (const std::exception& e) {
+        Fail(e.what(), 0);
+    }
+}
+
+void TWireTrace::Received(uint8_t byte) {
+    if (m_Failed)
+        return;
+    try {
+        const auto now = Now();
+        if (m_Open == lkReceived && now - m_LastReceived > ReceiveGap)
+            EndReceivedRun();
+        if (m_Open != lkReceived) {
+            StartLine(now, '<');
+            m_Open = lkReceived;
+        }
+        m_LastReceived = now;
+        AppendHex(m_Buffer, byte);
+        if (m_Buffer.size() >= BufferBytes)
+            WriteOut();
+    } catch (const std::exception& e) {
+        Fail(e.what(), 0);
+    }
+}
+
+void TWireTrace::Flush() {
+    if (m_Failed)
+        return;
+    try {
+        WriteOut();
+    } catch (const std::exception& e) {
+        Fail(e.what(), 0);
+    }
+}
+
+void TWireTrace::StartLine(std::chrono::system_clock::time_point time, char marker) {
+    using namespace std::chrono;
+    const auto sinceEpoch = time.time_since_epoch();
+    const auto secs = floor<seconds>(sinceEpoch);
+    const auto micros = duration_cast<microseconds>(sinceEpoch - secs).count();
+    const std::time_t whole = static_cast<std::time_t>(secs.count());
+    std::tm parts{};
+    ::gmtime_r(&whole, &parts);
+    char text[48];
+    const int length =
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06dZ %c",
+                      parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                      parts.tm_min, parts.tm_sec, static_cast<int>(micros), marker);
+    m_Buffer.append(text, static_cast<size_t>(length));
+}
+
+void TWireTrace::EndReceivedRun() {
+    if (m_Open == lkReceived)
+        m_Buffer += '\n';
+    m_Open = lkNone;
+}
+
+// Whole lines only, so a rotation never splits one; a line longer than the
+// bound still goes whole into a fresh file.
+void TWireTrace::WriteOut() {
+    EndReceivedRun();
+    if (m_Buffer.empty())
+        return;
+    if (m_HeaderDue) {
+        m_HeaderDue = false;
+        if (m_Rotates && m_FileBytes > 0 && m_FileBytes + HeaderBytes > m_MaxBytes)
+            Rotate(); // which starts the new file with the header
+        else
+            WriteAll(Header, HeaderBytes);
+    }
+    size_t start = 0;
+    while (!m_Failed && start < m_Buffer.size()) {
+        size_t end = start;
+        while (end < m_Buffer.size()) {
+            const size_t next = m_Buffer.find('\n', end) + 1;
+            if (m_Rotates && m_FileBytes + (next - start) > m_MaxBytes)
+                break;
+            end = next;
+        }
+        if (end == start) {
+            if (m_FileBytes > HeaderBytes) {
+                Rotate();
+                continue;
+            }
+            end = m_Buffer.find('\n', start) + 1;
+        }
+        if (WriteAll(m_Buffer.data() + start, end - start))
+            start = end;
+    }
+    m_Buffer.clear();
+}
+
+bool TWireTrace::OpenFile(bool fresh) {
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (fresh ? O_TRUNC : 0);
+    m_Fd = ::open(m_Path.c_str(), flags, 0644);
+    if (m_Fd < 0) {
+        Fail("", errno);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(m_Fd, &status) != 0) {
+        Fail("", errno);
+        return false;
+    }
+    m_Rotates = S_ISREG(status.st_mode);
+    m_FileBytes = static_cast<uint64_t>(status.st_size);
+    return true;
+}
+
+bool TWireTrace::WriteAll(const char* data, size_t count) {
+    while (count > 0) {
+        const ssize_t written = ::write(m_Fd, data, count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("", errno);
+            return false;
+        }
+        data += written;
+        count -= static_cast<size_t>(written);
+        m_FileBytes += static_cast<uint64_t>(written);
+    }
+    return true;
+}
+
+bool TWireTrace::Rotate() {
+    ::close(m_Fd);
+    m_Fd = -1;
+    if (::rename(m_Path.c_str(), (m_Path + ".1").c_str()) != 0) {
+        Fail("", errno);
+        return false;
+    }
+    return OpenFile(true) && WriteAll(Header, HeaderBytes);
+}
+
+void TWireTrace::Fail(const std::string& what, int error) {
+    if (m_Failed)
+        return;
+    m_Failed = true;
+    try {
+        m_Problem = m_Path + ": " + (error != 0 ? std::strerror(error) : what);
+    } catch (...) {
+    }
+    if (m_Fd >= 0)
+        ::close(m_Fd);
+    m_Fd = -1;
+    std::string().swap(m_Buffer);
+    m_Open = lkNone;
+}
