@@ -1,5 +1,9 @@
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "images/WorkingDirectory.h"
@@ -11,6 +15,52 @@
 #include "window/BrantwickMainForm.h"
 
 namespace {
+
+const char* const Description =
+    R"(Reloads the firmware of a two-way portable radio over a serial cable, with
+the firmware set built into this program, and reads the radio's versions.
+
+Settings: ~/.config/Brantwick/brantwick.ini, over /etc/xdg/Brantwick/brantwick.ini.
+The user needs access to the cable's serial port (on Debian: the dialout group).
+The usual Qt options (-platform, -style...) are accepted as well.)";
+
+// Qt's own options (-platform, -style...) are only known once QApplication has
+// taken them out, but --help and --version must be answered without a display,
+// before QApplication exists.
+bool AsksHelpOrVersion(int argc, char* argv[]) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        for (const char* option : {"-h", "--help", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    return false;
+}
+
+void DescribeOptions(QCommandLineParser& parser) {
+    parser.setApplicationDescription(Description);
+    parser.addHelpOption();
+    parser.addVersionOption();
+}
+
+int AnswerHelpOrVersion(int argc, char* argv[]) {
+    const QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName("brantwick");
+    QCommandLineParser parser;
+    DescribeOptions(parser);
+    parser.parse(QCoreApplication::arguments());
+    if (parser.isSet("version")) {
+        std::printf("brantwick %s\n", BRANTWICK_VERSION);
+        return 0;
+    }
+    std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+    return 0;
+}
+
+QIcon WindowIcon() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QString(":/icons/%1x%1/brantwick.png").arg(size));
+    return icon;
+}
 
 void ShowException(const std::exception& error) {
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
@@ -35,8 +85,28 @@ class TBrantwickApplication final : public QApplication {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (AsksHelpOrVersion(argc, argv))
+        return AnswerHelpOrVersion(argc, argv);
     TBrantwickApplication application(argc, argv);
     QApplication::setApplicationName("Brantwick");
+    QApplication::setApplicationVersion(BRANTWICK_VERSION);
+    QGuiApplication::setDesktopFileName("org.brantwick.Brantwick");
+    QApplication::setWindowIcon(WindowIcon());
+    {
+        // What is left once Qt took its own options: anything else is a mistake.
+        QCommandLineParser parser;
+        DescribeOptions(parser);
+        if (!parser.parse(QCoreApplication::arguments()) ||
+            !parser.positionalArguments().isEmpty()) {
+            const QString error =
+                parser.errorText().isEmpty()
+                    ? "unexpected argument " + parser.positionalArguments().front()
+                    : parser.errorText();
+            std::fprintf(stderr, "brantwick: %s\nTry 'brantwick --help'.\n",
+                         error.toLocal8Bit().constData());
+            return 2;
+        }
+    }
     try {
         // Before anything is written: a kill must not leave the firmware behind.
         TTerminationSignals termination;

@@ -90,6 +90,14 @@ TSetRequest ParseMake(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("firmware-set %s\n", BRANTWICK_VERSION);
+        return 0;
+    }
     const std::string command = argc > 1 ? argv[1] : "";
     try {
         if (command == "sample" && argc == 3) {

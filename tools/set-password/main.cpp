@@ -1,10 +1,12 @@
 // brantwick-set-password: stores a new factory password as a salted digest.
 //
 //   brantwick-set-password [--settings FILE] ApplicationPassword|BootPassword
+//   brantwick-set-password --help | --version
 //
 // The password is read from standard input: typed twice without echo on a
 // terminal, or the first line of piped input. Without --settings the user's
 // own settings file is changed. The password itself is never shown or written.
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <algorithm>
 #include <csignal>
@@ -67,11 +69,15 @@ bool ReadSilently(const char* prompt, std::string& line) {
     return ok;
 }
 
-int Usage(int status) {
-    (status == 0 ? std::cout : std::cerr)
-        << "Usage: brantwick-set-password [--settings FILE] ApplicationPassword|BootPassword\n"
-           "Reads the new password from standard input and stores its salted digest.\n";
-    return status;
+const char* const Description =
+    "Stores a new factory password as a salted digest in the settings file.\n"
+    "The password is read from standard input: typed twice without echo on a\n"
+    "terminal, or the first line of piped input.";
+
+int Usage(const QCommandLineParser& parser, const QString& error) {
+    std::cerr << "brantwick-set-password: " << error.toStdString() << "\n"
+              << parser.helpText().toStdString();
+    return 2;
 }
 
 } // namespace
@@ -81,21 +87,32 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Brantwick"));
     QCoreApplication::setApplicationName(QStringLiteral("Brantwick"));
 
-    QString settingsFile;
-    std::string setting;
-    const QStringList args = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h"))
-            return Usage(0);
-        if (args[i] == QLatin1String("--settings") && i + 1 < args.size())
-            settingsFile = args[++i];
-        else if (setting.empty() && !args[i].startsWith(QLatin1Char('-')))
-            setting = args[i].toStdString();
-        else
-            return Usage(2);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(Description);
+    const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+    const QCommandLineOption version({"v", "version"}, "Show the version and exit.");
+    const QCommandLineOption settingsOption(
+        "settings", "Change this settings file instead of the user's own.", "FILE");
+    parser.addOptions({help, version, settingsOption});
+    parser.addPositionalArgument("setting", "ApplicationPassword or BootPassword.",
+                                 "ApplicationPassword|BootPassword");
+    if (!parser.parse(QCoreApplication::arguments()))
+        return Usage(parser, parser.errorText());
+    if (parser.isSet(help)) {
+        std::cout << parser.helpText().toStdString();
+        return 0;
     }
+    if (parser.isSet(version)) {
+        std::cout << "brantwick-set-password " << BRANTWICK_VERSION << "\n";
+        return 0;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1)
+        return Usage(parser, positional.isEmpty() ? "no setting named" : "one setting at a time");
+    const std::string setting = positional.front().toStdString();
     if (setting != ApplicationPasswordSetting && setting != BootPasswordSetting)
-        return Usage(2);
+        return Usage(parser, "no setting " + positional.front());
+    const QString settingsFile = parser.value(settingsOption);
 
     std::string password;
     if (isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &SavedTerminal) == 0) {

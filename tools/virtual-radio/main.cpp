@@ -75,6 +75,7 @@ Faults:
   --echo                  echo every host byte, as a shared half-duplex line does
   --reply-delay-ms N      hold every reply N ms longer
   --help                  this text
+  --version               the version
 )";
 
 constexpr TRadioTime MinPaceSleepNs = 500'000;
@@ -162,6 +163,9 @@ TSettings ParseArguments(int argc, char** argv) {
         };
         if (option == "--help" || option == "-h") {
             std::fputs(Usage, stdout);
+            std::exit(0);
+        } else if (option == "--version") {
+            std::printf("virtual-radio %s\n", BRANTWICK_VERSION);
             std::exit(0);
         } else if (option == "--link") {
             settings.Link = value();
