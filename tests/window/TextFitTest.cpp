@@ -68,6 +68,7 @@ std::vector<TTextRow> StatusTexts(const std::string& workingFolder) {
              "Downloading Loader code...",
              "Downloading page 255 of 255 from input DSP file ...",
              "Download finished.",
+             "Download finished",
          })
         add(text, text);
     add("erase pause", ErasePauseText(INT32_MAX));
@@ -91,10 +92,18 @@ std::vector<TTextRow> StatusTexts(const std::string& workingFolder) {
         add("file: " + reason, FailureText(file));
     }
 
+    const std::pair<TFailureKind, const char*> kinds[] = {
+        {fkStopped, "stopped"},   {fkNoResponse, "silent radio"},
+        {fkChecksum, "checksum"}, {fkVerify, "verify"},
+        {fkPort, "port"},
+    };
     for (const char* download : {"Code", "DSP"}) {
         for (const char* where : {"Loader, pair 2147483647", "page 255 of 255, end"}) {
-            for (TFailureKind kind : {fkStopped, fkNoResponse, fkChecksum, fkVerify, fkPort}) {
+            for (const auto& [kind, kindName] : kinds) {
+                // Only a checksum failure words itself by the resends.
                 for (int32_t resends : {0, 4}) {
+                    if (kind != fkChecksum && resends == 0)
+                        continue;
                     TTransferFailure failure;
                     failure.Kind = kind;
                     failure.Download = download;
@@ -103,8 +112,8 @@ std::vector<TTextRow> StatusTexts(const std::string& workingFolder) {
                     failure.Resends = resends;
                     failure.Device = LongDevice;
                     failure.Reason = LongReason;
-                    add(std::string(download) + ", " + where + ", kind " + std::to_string(kind) +
-                            ", resends " + std::to_string(resends),
+                    add(std::string(download) + ", " + kindName + " at " + where + ", " +
+                            std::to_string(resends) + " resends",
                         FailureText(failure));
                 }
             }
