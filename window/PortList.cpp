@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int TextIndent = 3;
+// Per entry: "device: reason" when the last probe found the port unavailable.
 
 // Halfway from the text to its background: plainly unlike the normal text,
 // still readable, whether the desktop's palette is light or dark. On black
