@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +18,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "qt/PortMap.h"
 #include "qt/Settings.h"
@@ -26,16 +29,27 @@
 
 namespace {
 
-constexpr int ClientHeight = 325;
-constexpr int ControlBarHeight = 26;
+// The window's proportions in average character widths of its font, so a
+// larger desktop font widens it rather than crowding the controls.
+constexpr int ColumnWidthInCharacters = 62;
+constexpr int PanelWidthInCharacters = 43;
+constexpr int Margin = 8;
+constexpr int ColumnGap = 11;
+// Outer width beyond the panel's left edge while it is collapsed, and beyond
+// its right edge while it is shown.
+constexpr int EdgeAllowance = 5;
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top, int width = -1) {
+QLabel* MakeLabel(QWidget* parent, const QString& text) {
+    return new QLabel(text, parent);
+}
+
+// A label whose text may be longer than one line: it wraps at words and
+// grows downwards, and the window with it.
+QLabel* MakeWrappingLabel(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
-    label->move(left, top);
-    if (width > 0)
-        label->resize(width, label->sizeHint().height());
-    else
-        label->adjustSize();
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
@@ -110,6 +124,7 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
         m_ApplicationRadioButton->show();
         m_BootRadioButton->show();
     }
+    LayOut();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -118,23 +133,19 @@ TBrantwickMainDispForm::~TBrantwickMainDispForm() = default;
 
 void TBrantwickMainDispForm::BuildControls() {
     setWindowTitle("Brantwick");
-    // The layout is placed by pixels: a fixed text size keeps it from
-    // following a desktop's larger font out of its boxes.
-    QFont font = QApplication::font();
-    font.setPixelSize(12);
-    setFont(font);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 
     m_MenuBar = new QFrame(this);
-    m_MenuBar->setGeometry(0, 0, 694, ControlBarHeight);
     m_FileMenu = new QMenu("&File", this);
     m_FileExitMenuItem = m_FileMenu->addAction("E&xit");
     m_HelpMenu = new QMenu("&Help", this);
     m_HelpAboutMenuItem = m_HelpMenu->addAction("&About");
     m_FileToolButton = new QToolButton(m_MenuBar);
     m_HelpToolButton = new QToolButton(m_MenuBar);
-    int left = 2;
+    auto* menuRow = new QHBoxLayout(m_MenuBar);
+    menuRow->setContentsMargins(2, 2, 2, 2);
+    menuRow->setSpacing(2);
     for (auto [button, menu] :
          {std::pair{m_FileToolButton, m_FileMenu}, std::pair{m_HelpToolButton, m_HelpMenu}}) {
         button->setText(menu->title());
@@ -144,64 +155,75 @@ void TBrantwickMainDispForm::BuildControls() {
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         // The caption alone, without the drop-down arrow a menu button draws.
         button->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0px; }");
-        button->adjustSize();
-        button->setGeometry(left, 2, button->width(), ControlBarHeight - 4);
-        left += button->width() + 2;
+        menuRow->addWidget(button);
     }
+    menuRow->addStretch();
     connect(m_FileExitMenuItem, &QAction::triggered, this, [this] { ExitProgram(); });
     connect(m_HelpAboutMenuItem, &QAction::triggered, this, [this] { ShowAbout(); });
 
-    m_NameLabel = MakeLabel(this, "Name:", 8, 37, 360);
+    m_MainColumn = new QWidget(this);
+    auto* column = new QVBoxLayout(m_MainColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
 
-    m_ToggleVersionInfoSpeedButton = new QToolButton(this);
+    auto* nameRow = new QHBoxLayout;
+    m_NameLabel = MakeWrappingLabel(m_MainColumn, "Name:");
+    m_ToggleVersionInfoSpeedButton = new QToolButton(m_MainColumn);
     m_ToggleVersionInfoSpeedButton->setText(">>");
     m_ToggleVersionInfoSpeedButton->setToolTip("Toggle Version Info");
     m_ToggleVersionInfoSpeedButton->setAutoRaise(true);
     QFont bold = m_ToggleVersionInfoSpeedButton->font();
     bold.setBold(true);
     m_ToggleVersionInfoSpeedButton->setFont(bold);
-    m_ToggleVersionInfoSpeedButton->setGeometry(371, 33, 30, 18);
     connect(m_ToggleVersionInfoSpeedButton, &QToolButton::clicked, this,
             [this] { ShowOrHideVersionPanel(); });
+    nameRow->addWidget(m_NameLabel, 1);
+    nameRow->addWidget(m_ToggleVersionInfoSpeedButton, 0, Qt::AlignTop);
+    column->addLayout(nameRow);
 
-    m_TargetInformationGroupBox = new QGroupBox("Intended Target Radio", this);
-    m_TargetInformationGroupBox->setGeometry(8, 58, 393, 73);
+    m_TargetInformationGroupBox = new QGroupBox("Intended Target Radio", m_MainColumn);
     auto* target = m_TargetInformationGroupBox;
-    m_TargetSeriesHeadingLabel = MakeLabel(target, "Series:", 12, 24);
-    m_TargetSeriesLabel = MakeLabel(target, "8200", 104, 24, 90);
-    m_TargetUpgradeTypeHeadingLabel = MakeLabel(target, "Upgrade Type:", 12, 46);
-    m_TargetUpgradeTypeLabel = MakeLabel(target, "Application", 104, 46, 120);
-    m_TargetPlatformHeadingLabel = MakeLabel(target, "Platform:", 212, 24);
-    m_TargetPlatformLabel = MakeLabel(target, "Power PC", 290, 24, 95);
-    m_TargetSeriesBranchHeadingLabel = MakeLabel(target, "Branch:", 212, 46);
-    m_TargetSeriesBranchLabel = MakeLabel(target, "Non TPX", 290, 46, 95);
+    auto* targetGrid = new QGridLayout(target);
+    targetGrid->setHorizontalSpacing(12);
+    m_TargetSeriesHeadingLabel = MakeLabel(target, "Series:");
+    m_TargetSeriesLabel = MakeWrappingLabel(target, "8200");
+    m_TargetUpgradeTypeHeadingLabel = MakeLabel(target, "Upgrade Type:");
+    m_TargetUpgradeTypeLabel = MakeWrappingLabel(target, "Application");
+    m_TargetPlatformHeadingLabel = MakeLabel(target, "Platform:");
+    m_TargetPlatformLabel = MakeWrappingLabel(target, "Power PC");
+    m_TargetSeriesBranchHeadingLabel = MakeLabel(target, "Branch:");
+    m_TargetSeriesBranchLabel = MakeWrappingLabel(target, "Non TPX");
+    targetGrid->addWidget(m_TargetSeriesHeadingLabel, 0, 0, Qt::AlignTop);
+    targetGrid->addWidget(m_TargetSeriesLabel, 0, 1);
+    targetGrid->addWidget(m_TargetPlatformHeadingLabel, 0, 2, Qt::AlignTop);
+    targetGrid->addWidget(m_TargetPlatformLabel, 0, 3);
+    targetGrid->addWidget(m_TargetUpgradeTypeHeadingLabel, 1, 0, Qt::AlignTop);
+    targetGrid->addWidget(m_TargetUpgradeTypeLabel, 1, 1);
+    targetGrid->addWidget(m_TargetSeriesBranchHeadingLabel, 1, 2, Qt::AlignTop);
+    targetGrid->addWidget(m_TargetSeriesBranchLabel, 1, 3);
+    targetGrid->setColumnStretch(1, 1);
+    targetGrid->setColumnStretch(3, 1);
     for (QLabel* hidden : {m_TargetPlatformHeadingLabel, m_TargetPlatformLabel,
                            m_TargetSeriesBranchHeadingLabel, m_TargetSeriesBranchLabel})
         hidden->hide();
+    column->addWidget(target);
 
-    m_CodeUpdateGroupBox = new QGroupBox("Transfer", this);
-    m_CodeUpdateGroupBox->setGeometry(8, 134, 393, 182);
+    m_CodeUpdateGroupBox = new QGroupBox("Transfer", m_MainColumn);
     auto* transfer = m_CodeUpdateGroupBox;
+    auto* transferGrid = new QGridLayout(transfer);
+    transferGrid->setHorizontalSpacing(8);
     m_ComportComboBox = new TPortComboBox(transfer);
     m_ComportComboBox->IsAvailable = [this](int index) { return IsPortAvailable(index); };
     m_ComportComboBox->BeforePopup = [this] { ProbePortsWhileIdle(); };
-    m_ComportComboBox->setGeometry(56, 26, 84, m_ComportComboBox->sizeHint().height());
-    m_ComportHeadingLabel = MakeLabel(transfer, "COM:", 12, 0);
-    m_ComportHeadingLabel->move(12, m_ComportComboBox->geometry().center().y() -
-                                        m_ComportHeadingLabel->height() / 2);
+    m_ComportComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_ComportHeadingLabel = MakeLabel(transfer, "COM:");
     connect(m_ComportComboBox, &QComboBox::activated, this,
             [this](int index) { PortChosen(index); });
 
-    m_UpgradeTypeLabel = MakeLabel(transfer, "Upgrade Type:", 164, 0);
-    m_UpgradeTypeLabel->move(164, m_ComportHeadingLabel->y());
+    m_UpgradeTypeLabel = MakeLabel(transfer, "Upgrade Type:");
     m_ApplicationRadioButton = new QRadioButton("Application", transfer);
-    m_ApplicationRadioButton->adjustSize();
-    m_ApplicationRadioButton->move(262, m_ComportComboBox->geometry().center().y() -
-                                            m_ApplicationRadioButton->height() / 2);
     m_ApplicationRadioButton->setChecked(true);
     m_BootRadioButton = new QRadioButton("Boot", transfer);
-    m_BootRadioButton->adjustSize();
-    m_BootRadioButton->move(262, m_ApplicationRadioButton->geometry().bottom() + 4);
     for (QWidget* hidden : {static_cast<QWidget*>(m_UpgradeTypeLabel),
                             static_cast<QWidget*>(m_ApplicationRadioButton),
                             static_cast<QWidget*>(m_BootRadioButton)})
@@ -210,54 +232,105 @@ void TBrantwickMainDispForm::BuildControls() {
             [this] { ChooseApplicationImages(); });
     connect(m_BootRadioButton, &QRadioButton::clicked, this, [this] { ChooseBootImages(); });
 
-    m_StatusHeadingLabel = MakeLabel(transfer, "Status:", 12, 80);
-    const int statusLeft = std::max(56, m_StatusHeadingLabel->geometry().right() + 6);
-    m_StatusLabel = MakeLabel(transfer, "Idle", statusLeft, 80, 382 - statusLeft);
-    m_StatusLabel->setTextFormat(Qt::PlainText);
+    m_StatusHeadingLabel = MakeLabel(transfer, "Status:");
+    m_StatusLabel = MakeWrappingLabel(transfer, "Idle");
     m_ProgressBar = new QProgressBar(transfer);
-    m_ProgressBar->setGeometry(10, 105, 372, 17);
     m_ProgressBar->setRange(0, 100);
     m_ProgressBar->setValue(0);
     m_ProgressBar->setTextVisible(false);
     m_StartButton = new QPushButton("&Start", transfer);
-    m_StartButton->setGeometry(159, 142, 75, 27);
     connect(m_StartButton, &QPushButton::clicked, this, [this] { StartOrStopUpdate(); });
 
+    transferGrid->addWidget(m_ComportHeadingLabel, 0, 0);
+    transferGrid->addWidget(m_ComportComboBox, 0, 1);
+    transferGrid->setColumnMinimumWidth(2, 16);
+    transferGrid->addWidget(m_UpgradeTypeLabel, 0, 3);
+    transferGrid->addWidget(m_ApplicationRadioButton, 0, 4);
+    transferGrid->addWidget(m_BootRadioButton, 1, 4);
+    transferGrid->setColumnStretch(2, 1);
+    transferGrid->setColumnStretch(5, 1);
+    transferGrid->setRowMinimumHeight(2, 4);
+    transferGrid->addWidget(m_StatusHeadingLabel, 3, 0, Qt::AlignTop);
+    transferGrid->addWidget(m_StatusLabel, 3, 1, 1, 5);
+    transferGrid->addWidget(m_ProgressBar, 4, 0, 1, 6);
+    transferGrid->setRowStretch(5, 1);
+    transferGrid->addWidget(m_StartButton, 6, 0, 1, 6, Qt::AlignHCenter);
+    column->addWidget(transfer, 1);
+
     m_TargetVersionInfoGroupBox = new QGroupBox("Target Radio Version Information", this);
-    m_TargetVersionInfoGroupBox->setGeometry(412, 30, 273, 287);
     auto* panel = m_TargetVersionInfoGroupBox;
+    auto* rows = new QVBoxLayout(panel);
+    rows->setSpacing(2);
     // Heading above value: the longest heading and a serial number do not
     // fit side by side in the panel's width at a readable size.
-    const int lineHeight = QFontMetrics(panel->font()).height();
-    const int rowTop = 22;
-    const int rowPitch = 2 * lineHeight + 4;
-    const auto row = [&](int i, const QString& heading) {
-        const int top = rowTop + i * rowPitch;
-        QLabel* headingLabel = MakeLabel(panel, heading, 10, top, 253);
-        QLabel* value = MakeLabel(panel, "<Blank>", 26, top + lineHeight, 237);
-        value->setTextFormat(Qt::PlainText);
+    const auto row = [&](const QString& heading) {
+        QLabel* headingLabel = MakeWrappingLabel(panel, heading);
+        QLabel* value = MakeWrappingLabel(panel, "<Blank>");
         value->setAccessibleName(QString(heading).remove(':'));
+        value->setContentsMargins(16, 0, 0, 0);
+        rows->addWidget(headingLabel);
+        rows->addWidget(value);
+        rows->addSpacing(4);
         return std::pair{headingLabel, value};
     };
-    FileVersionLabel = row(0, "File Format Version:").second;
-    DSPVersionLabel = row(1, "DSP Software Version:").second;
+    FileVersionLabel = row("File Format Version:").second;
+    DSPVersionLabel = row("DSP Software Version:").second;
     std::tie(HWControllerVersionHeadingLabel, HWControllerVersionLabel) =
-        row(2, "HC08 Software Version:");
-    HWRevisionLabel = row(3, "Hardware Revision:").second;
-    SerialNumberLabel = row(4, "Radio Serial Number:").second;
-    BootLoadVersionLabel = row(5, "Boot Load Version:").second;
-    TPXVersionLabel = row(6, "TPX Version:").second;
+        row("HC08 Software Version:");
+    HWRevisionLabel = row("Hardware Revision:").second;
+    SerialNumberLabel = row("Radio Serial Number:").second;
+    BootLoadVersionLabel = row("Boot Load Version:").second;
+    TPXVersionLabel = row("TPX Version:").second;
+    rows->addStretch(1);
     m_VersionInfoRule = new QFrame(panel);
     m_VersionInfoRule->setFrameShape(QFrame::HLine);
     m_VersionInfoRule->setFrameShadow(QFrame::Sunken);
-    m_VersionInfoRule->setGeometry(10, rowTop + 7 * rowPitch, 253, 2);
+    rows->addWidget(m_VersionInfoRule);
     m_RetrieveVersionInfoButton = new QPushButton("&Retrieve", panel);
-    m_RetrieveVersionInfoButton->setGeometry(99, m_VersionInfoRule->y() + 6, 75, 25);
+    rows->addWidget(m_RetrieveVersionInfoButton, 0, Qt::AlignHCenter);
     connect(m_RetrieveVersionInfoButton, &QPushButton::clicked, this,
             [this] { RetrieveVersions(); });
 
-    setFixedSize(694, ClientHeight);
     BuildAccessibility();
+    LayOut();
+}
+
+void TBrantwickMainDispForm::LayOut() {
+    ensurePolished();
+    // Two status lines kept free: most texts then change nothing but the text.
+    m_StatusLabel->setMinimumHeight(2 * m_StatusLabel->fontMetrics().lineSpacing());
+    for (QPushButton* button : {m_StartButton, m_RetrieveVersionInfoButton})
+        button->setMinimumWidth(12 * button->fontMetrics().averageCharWidth());
+    // Innermost first: each layout's size follows from the ones inside it.
+    for (QWidget* box : {m_MenuBar, static_cast<QWidget*>(m_TargetInformationGroupBox),
+                         static_cast<QWidget*>(m_CodeUpdateGroupBox), m_MainColumn,
+                         static_cast<QWidget*>(m_TargetVersionInfoGroupBox)})
+        box->layout()->activate();
+
+    const auto heightAt = [](QWidget* widget, int width) {
+        const int wanted = widget->hasHeightForWidth() ? widget->heightForWidth(width)
+                                                       : widget->sizeHint().height();
+        return std::max(wanted, widget->minimumSizeHint().height());
+    };
+    const int character = fontMetrics().averageCharWidth();
+    const int columnWidth =
+        std::max(ColumnWidthInCharacters * character, m_MainColumn->minimumSizeHint().width());
+    const int panelWidth = std::max(PanelWidthInCharacters * character,
+                                    m_TargetVersionInfoGroupBox->minimumSizeHint().width());
+    const int barHeight = m_MenuBar->sizeHint().height();
+    const int columnTop = barHeight + Margin;
+    const int panelTop = barHeight + 4;
+    const int bottom = std::max(columnTop + heightAt(m_MainColumn, columnWidth),
+                                panelTop + heightAt(m_TargetVersionInfoGroupBox, panelWidth));
+    m_ClientHeight = bottom + Margin;
+
+    m_MainColumn->setGeometry(Margin, columnTop, columnWidth, bottom - columnTop);
+    m_TargetVersionInfoGroupBox->setGeometry(Margin + columnWidth + ColumnGap, panelTop, panelWidth,
+                                             bottom - panelTop);
+    // The panel's left edge and width decide the window's width either way.
+    const int collapsed = m_TargetVersionInfoGroupBox->x() + EdgeAllowance;
+    SetOuterWidth(m_VersionInfoShown ? collapsed + panelWidth + EdgeAllowance : collapsed);
+    m_MenuBar->setGeometry(0, 0, width(), barHeight);
 }
 
 void TBrantwickMainDispForm::InitControls(const QString& executablePath) {
@@ -299,14 +372,15 @@ TBrantwickMainDispForm::ShowMessageBox(const QString& text, const QString& capti
 
 void TBrantwickMainDispForm::SetOuterWidth(int width) {
     const int frame = frameGeometry().width() - geometry().width();
-    setFixedSize(width - frame, ClientHeight);
+    setFixedSize(width - frame, m_ClientHeight);
 }
 
 void TBrantwickMainDispForm::ToggleVersionInfoPanel() {
     if (m_VersionInfoShown)
-        SetOuterWidth(m_TargetVersionInfoGroupBox->x() + 5);
+        SetOuterWidth(m_TargetVersionInfoGroupBox->x() + EdgeAllowance);
     else
-        SetOuterWidth(m_TargetVersionInfoGroupBox->width() + frameGeometry().width() + 5);
+        SetOuterWidth(m_TargetVersionInfoGroupBox->width() + frameGeometry().width() +
+                      EdgeAllowance);
     m_VersionInfoShown = !m_VersionInfoShown;
     // The collapsed width still holds the panel's left border and the first
     // letter of its title.

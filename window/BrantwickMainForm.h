@@ -139,6 +139,8 @@ class TBrantwickMainDispForm : public QWidget {
     QAction* m_FileExitMenuItem = nullptr;
     QAction* m_HelpAboutMenuItem = nullptr;
 
+    // Name row, intended target and transfer: what the collapsed window shows.
+    QWidget* m_MainColumn = nullptr;
     QLabel* m_NameLabel = nullptr;
     QToolButton* m_ToggleVersionInfoSpeedButton = nullptr;
 
@@ -194,6 +196,9 @@ class TBrantwickMainDispForm : public QWidget {
     void InitControls(const QString& executablePath);
     void ShowAttributes();
     void SetOuterWidth(int width);
+    // Sizes the window from its contents at the current font; the version
+    // panel's state decides the width.
+    void LayOut();
     void ShowSessionState(TSessionState state);
 
     TModalDialogs m_ModalDialogs;
@@ -202,4 +207,5 @@ class TBrantwickMainDispForm : public QWidget {
     TFormFrontEnd m_FrontEnd{*this};
     TUpdateSession m_Session;
     TCodeDownPassDispDlg* m_PasswordDialog = nullptr;
+    int m_ClientHeight = 0;
 };

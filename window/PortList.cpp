@@ -7,10 +7,17 @@
 
 namespace {
 
-const QColor UnavailableText(128, 128, 128);
-const QColor UnavailableSelectedBackground(255, 255, 255);
 constexpr int TextIndent = 3;
 // Per entry: "device: reason" when the last probe found the port unavailable.
+
+// Halfway from the text to its background: plainly unlike the normal text,
+// still readable, whether the desktop's palette is light or dark. On black
+// text over white it is the grey of 128.
+QColor Faded(const QColor& text, const QColor& background) {
+    const auto half = [](int a, int b) { return (a + b + 1) / 2; };
+    return {half(text.red(), background.red()), half(text.green(), background.green()),
+            half(text.blue(), background.blue())};
+}
 
 } // namespace
 
@@ -28,9 +35,10 @@ TPortItemColours PortItemColours(bool available, bool enabled, bool selected,
         return colours;
     }
     // An unavailable entry never shows the highlight.
-    colours.text = UnavailableText;
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    colours.text = Faded(palette.color(QPalette::Active, QPalette::Text), base);
     if (selected) {
-        colours.background = UnavailableSelectedBackground;
+        colours.background = base;
         colours.fill = true;
     }
     return colours;
@@ -48,11 +56,13 @@ void TPortComboBox::paintEvent(QPaintEvent* /*event*/) {
     // Only the text turns grey; the frame and arrow stay as the style draws them.
     const bool available = isEnabled() && IsAvailable && IsAvailable(currentIndex());
     if (!available) {
+        const QColor faded = Faded(palette().color(QPalette::Active, QPalette::ButtonText),
+                                   palette().color(QPalette::Active, QPalette::Button));
         for (QPalette::ColorGroup group :
              {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText})
-                option.palette.setColor(group, role, UnavailableText);
-        painter.setPen(UnavailableText);
+                option.palette.setColor(group, role, faded);
+        painter.setPen(faded);
     }
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
@@ -135,5 +145,8 @@ bool TBrantwickMainDispForm::event(QEvent* event) {
     // when the operator comes back to it.
     if (event->type() == QEvent::WindowActivate)
         ProbePortsWhileIdle();
+    // A text or the font changed what the controls need.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        LayOut();
     return QWidget::event(event);
 }

@@ -1,11 +1,15 @@
 // Developer tool, not shipped: builds the window exactly as the program does,
 // reports how long the process took to paint it first, then saves it with the
-// version panel open.
+// version panel open. The Fusion style in its own light palette, or with
+// --dark in a dark one, so the shots look the same on every machine.
 //
-//   brantwick-screenshot FILE.png [--collapsed]
+//   brantwick-screenshot FILE.png [--collapsed] [--dark]
 #include <QApplication>
 #include <QEvent>
+#include <QPalette>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
@@ -42,6 +46,34 @@ double MillisecondsSinceProcessStart() {
     return nowMs - startTicks * 1000.0 / sysconf(_SC_CLK_TCK);
 }
 
+QPalette DarkPalette() {
+    QPalette palette;
+    const QColor window(53, 53, 53), base(35, 35, 35), text(230, 230, 230), disabled(127, 127, 127),
+        highlight(42, 130, 218);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, disabled);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::red);
+    palette.setColor(QPalette::Light, QColor(80, 80, 80));
+    palette.setColor(QPalette::Midlight, QColor(66, 66, 66));
+    palette.setColor(QPalette::Mid, QColor(40, 40, 40));
+    palette.setColor(QPalette::Dark, QColor(25, 25, 25));
+    palette.setColor(QPalette::Shadow, QColor(15, 15, 15));
+    palette.setColor(QPalette::Link, highlight);
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabled);
+    return palette;
+}
+
 class TFirstPaintWatch final : public QObject {
   public:
     double ElapsedMs = -1;
@@ -61,10 +93,22 @@ class TFirstPaintWatch final : public QObject {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Brantwick");
-    const bool collapsed = argc == 3 && std::string(argv[2]) == "--collapsed";
-    if (argc != 2 && !collapsed) {
-        std::fprintf(stderr, "usage: %s FILE.png [--collapsed]\n", argv[0]);
+    bool collapsed = false;
+    bool dark = false;
+    bool usage = argc < 2;
+    for (int i = 2; i < argc; ++i) {
+        const std::string option = argv[i];
+        collapsed |= option == "--collapsed";
+        dark |= option == "--dark";
+        usage |= option != "--collapsed" && option != "--dark";
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: %s FILE.png [--collapsed] [--dark]\n", argv[0]);
         return 2;
+    }
+    if (QStyle* fusion = QStyleFactory::create("Fusion")) {
+        QApplication::setStyle(fusion);
+        QApplication::setPalette(dark ? DarkPalette() : fusion->standardPalette());
     }
     TQtMessagePump pump;
     TSettings settings;

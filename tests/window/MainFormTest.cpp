@@ -65,7 +65,7 @@ TEST_F(TMainForm, StartsWithTheDesignedControlsAndTheSampleRecord) {
     EXPECT_EQ(f.Session().Link().Active, 0);
     EXPECT_EQ(f.Session().Link().WatchdogHandle, NoWatchdog);
     EXPECT_EQ(f.Session().Link().Port, nullptr);
-    EXPECT_EQ(f.frameGeometry().width(), 417);
+    EXPECT_EQ(f.frameGeometry().width(), f.m_TargetVersionInfoGroupBox->x() + 5);
 }
 
 TEST_F(TMainForm, ShowsOnlyTheDesignedControls) {
@@ -152,14 +152,13 @@ TEST_F(TMainForm, ToggleWidensByThePanelAndCollapsesToItsLeftEdge) {
 
     form->m_ToggleVersionInfoSpeedButton->click();
     EXPECT_EQ(form->frameGeometry().width(), panelLeft + 5 + panelWidth + 5);
-    EXPECT_EQ(form->frameGeometry().width(), 695);
     EXPECT_EQ(form->m_ToggleVersionInfoSpeedButton->text(), "<<");
     EXPECT_TRUE(form->m_VersionInfoShown);
     EXPECT_TRUE(form->m_TargetVersionInfoGroupBox->isVisibleTo(form.get()));
     EXPECT_LE(form->m_TargetVersionInfoGroupBox->geometry().right(), form->width());
 
     form->m_ToggleVersionInfoSpeedButton->click();
-    EXPECT_EQ(form->frameGeometry().width(), 417);
+    EXPECT_EQ(form->frameGeometry().width(), panelLeft + 5);
     EXPECT_EQ(form->m_ToggleVersionInfoSpeedButton->text(), ">>");
     EXPECT_FALSE(form->m_VersionInfoShown);
     EXPECT_FALSE(form->m_TargetVersionInfoGroupBox->isVisibleTo(form.get()));

@@ -2,14 +2,18 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
+#include <cmath>
 
 #include "tests/window/FormFixture.h"
 
 namespace {
 
-const QColor Grey(128, 128, 128);
-const QColor White(255, 255, 255);
+// Halfway from the test palette's text to its base.
+const QColor Faded(126, 121, 117);
+const QColor Base(250, 240, 230);
 
 // Distinct colours, so each role can be told apart.
 QPalette TestPalette() {
@@ -23,7 +27,7 @@ QPalette TestPalette() {
     return palette;
 }
 
-TEST(PortItemColours, GreyForUnavailableAndNeverHighlighted) {
+TEST(PortItemColours, FadedForUnavailableAndNeverHighlighted) {
     const QPalette palette = TestPalette();
     const QColor text(1, 2, 3), base(250, 240, 230), highlight(0, 0, 200),
         highlightText(255, 255, 0);
@@ -37,10 +41,10 @@ TEST(PortItemColours, GreyForUnavailableAndNeverHighlighted) {
     const TRow rows[] = {
         {"available", true, true, false, text, false, base},
         {"available, selected", true, true, true, highlightText, true, highlight},
-        {"unavailable", false, true, false, Grey, false, base},
-        {"unavailable, selected", false, true, true, Grey, true, White},
-        {"available in a disabled list", true, false, false, Grey, false, base},
-        {"available and selected in a disabled list", true, false, true, Grey, true, White},
+        {"unavailable", false, true, false, Faded, false, base},
+        {"unavailable, selected", false, true, true, Faded, true, base},
+        {"available in a disabled list", true, false, false, Faded, false, base},
+        {"available and selected in a disabled list", true, false, true, Faded, true, base},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -50,6 +54,60 @@ TEST(PortItemColours, GreyForUnavailableAndNeverHighlighted) {
         EXPECT_EQ(colours.fill, row.fill);
         if (row.fill) {
             EXPECT_EQ(colours.background, row.background);
+        }
+    }
+}
+
+// Contrast of two colours as the accessibility guidelines reckon it: 1 for
+// none, 21 for black on white.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double first = luminance(a), second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// A desktop's dark theme: light text on a near-black list.
+QPalette DarkPalette() {
+    QPalette palette;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Text, QColor(220, 220, 220));
+        palette.setColor(group, QPalette::Base, QColor(30, 30, 30));
+        palette.setColor(group, QPalette::Highlight, QColor(61, 174, 233));
+        palette.setColor(group, QPalette::HighlightedText, QColor(20, 20, 20));
+    }
+    return palette;
+}
+
+TEST(PortItemColours, ReadableAndToldApartInLightAndDarkPalettes) {
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    ASSERT_NE(fusion, nullptr);
+    struct TRow {
+        const char* name;
+        QPalette palette;
+    };
+    const TRow rows[] = {{"light", fusion->standardPalette()}, {"dark", DarkPalette()}};
+    for (const TRow& row : rows) {
+        const QColor base = row.palette.color(QPalette::Active, QPalette::Base);
+        const QColor text = row.palette.color(QPalette::Active, QPalette::Text);
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (selected ? ", selected" : ""));
+            const TPortItemColours available = PortItemColours(true, true, selected, row.palette);
+            const TPortItemColours unavailable =
+                PortItemColours(false, true, selected, row.palette);
+            const QColor availableBackground = available.fill ? available.background : base;
+            const QColor unavailableBackground = unavailable.fill ? unavailable.background : base;
+            EXPECT_GE(Contrast(available.text, availableBackground), 3.0);
+            EXPECT_GE(Contrast(unavailable.text, unavailableBackground), 3.0);
+            // Beside an available entry, an unavailable one looks different.
+            EXPECT_GE(Contrast(unavailable.text, text), 2.0);
+            // No bright patch in a dark list.
+            EXPECT_EQ(unavailableBackground, base);
         }
     }
 }
@@ -80,21 +138,21 @@ bool HasPixel(const QImage& image, const QColor& colour) {
     return false;
 }
 
-TEST_F(TPortList, DrawsUnavailableEntriesGreyOnWhite) {
+TEST_F(TPortList, DrawsUnavailableEntriesFadedOnTheListsBase) {
     MakeAvailable({3});
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
 
     const QImage unavailable = PaintEntry(*form, 0, true);
-    EXPECT_EQ(unavailable.pixelColor(1, 1), White);
-    EXPECT_TRUE(HasPixel(unavailable, Grey));
+    EXPECT_EQ(unavailable.pixelColor(1, 1), Base);
+    EXPECT_TRUE(HasPixel(unavailable, Faded));
 
     const QImage available = PaintEntry(*form, 2, true);
     EXPECT_EQ(available.pixelColor(1, 1), QColor(0, 0, 200));
-    EXPECT_FALSE(HasPixel(available, Grey));
+    EXPECT_FALSE(HasPixel(available, Faded));
 
     form->EnterBusyState();
-    EXPECT_TRUE(HasPixel(PaintEntry(*form, 2, false), Grey));
+    EXPECT_TRUE(HasPixel(PaintEntry(*form, 2, false), Faded));
 }
 
 // Darkest pixel of the closed list's text, left of the arrow.
