@@ -1,0 +1,15 @@
+#include "qt/SupportFiles.h"
+
+#include <QStandardPaths>
+
+#include "qt/Settings.h"
+
+QString SupportFilesDirectory() {
+    // The generic location: the program's own would add the organisation and
+    // application names a second time.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Brantwick";
+}
+
+bool WireTraceWanted(const TSettings& settings) {
+    return settings.Value("Support/WireTrace").trimmed().compare("true", Qt::CaseInsensitive) == 0;
+}

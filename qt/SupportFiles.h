@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+
+class TSettings;
+
+// Where the update log and the wire trace are kept: Brantwick in the user's
+// data folder, ~/.local/share/Brantwick unless XDG_DATA_HOME says otherwise.
+QString SupportFilesDirectory();
+
+// The trace of every frame on the wire, for support: only when the settings
+// hold Support/WireTrace=true.
+bool WireTraceWanted(const TSettings& settings);
+inline constexpr char WireTraceFileName[] = "brantwick-wire.log";
