@@ -21,9 +21,11 @@
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
 #include "qt/Settings.h"
+#include "qt/SupportFiles.h"
 #include "qt/TerminationSignals.h"
 #include "session/UpdateSession.h"
 #include "session/VersionText.h"
+#include "updatelog/UpdateLog.h"
 
 namespace {
 
@@ -212,6 +214,12 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
                : std::make_unique<TQtPortComponent>(settings);
     TQtResourceStore resources;
     TUpdateSession session(resources, settings, directory, *port, pump, frontEnd);
+    TUpdateLog log(SupportFilesDirectory().toStdString());
+    log.OnProblem = [](const std::string& problem) {
+        std::fprintf(stderr, "brantwick-cli: the update log cannot be written: %s\n",
+                     problem.c_str());
+    };
+    session.SetRecorder(&log);
     running = &session;
     // A signal that came before the session existed.
     pump.ProcessMessages();

@@ -19,6 +19,7 @@
 #include "tests/download/RadioProcess.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/SavedImages.h"
+#include "tests/support/UpdateLogEntries.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ class CommandLine : public testing::Test {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TMPDIR", QString::fromStdString(Dir.File("tmp")));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString(Dir.File("config")));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(Dir.File("data")));
         program.setProcessEnvironment(environment);
         QStringList list = Arguments(args);
         if (!args.empty() && args[0] != "--help" && args[0] != "--version")
@@ -188,6 +190,18 @@ TEST_F(CommandLine, TheEmbeddedSampleSetUpdatesTheRadio) {
               "");
     EXPECT_EQ(Difference(ReadWhole(Dir.File("image2.bin")), AsSent(SRecordData(codeText))), "");
     EXPECT_TRUE(LeftInTmp().empty());
+
+    const std::string log = ReadTextFile(Dir.File("data/Brantwick/brantwick-update.log"));
+    EXPECT_EQ(log.find("pelican"), std::string::npos) << "the password is never written";
+    const std::vector<TLogEntry> entries = ParseLogEntries(log);
+    ASSERT_EQ(entries.size(), 1u) << log;
+    EXPECT_TRUE(entries[0].Complete);
+    EXPECT_EQ(entries[0].Kind, "update");
+    EXPECT_EQ(entries[0].Field("port"), "COM7");
+    EXPECT_EQ(entries[0].Field("device"), radio.Device);
+    EXPECT_NE(entries[0].Field("radio serialNumber"), "(none)");
+    EXPECT_EQ(entries[0].Field("outcome"), "success");
+    EXPECT_EQ(entries[0].Field("text"), "Download finished.");
 }
 
 TEST_F(CommandLine, EveryFailureEndsWithItsExitCode) {
