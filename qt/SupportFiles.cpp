@@ -10,6 +10,10 @@ QString SupportFilesDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Brantwick";
 }
 
+QString WireTracePath() {
+    return SupportFilesDirectory() + "/brantwick-wire.log";
+}
+
 bool WireTraceWanted(const TSettings& settings) {
     return settings.Value("Support/WireTrace").trimmed().compare("true", Qt::CaseInsensitive) == 0;
 }

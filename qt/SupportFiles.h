@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <cstdint>
 
 class TSettings;
 
@@ -10,4 +11,5 @@ QString SupportFilesDirectory();
 // The trace of every frame on the wire, for support: only when the settings
 // hold Support/WireTrace=true.
 bool WireTraceWanted(const TSettings& settings);
-inline constexpr char WireTraceFileName[] = "brantwick-wire.log";
+QString WireTracePath();
+inline constexpr uint64_t WireTraceMaxBytes = 1 << 20;

@@ -157,7 +157,7 @@ TEST_F(CommandLine, HelpVersionInfoAndPortsNeedNoRadio) {
 TEST_F(CommandLine, TheEmbeddedSampleSetUpdatesTheRadio) {
     TRadioProcess radio(VIRTUAL_RADIO_PATH, Dir, {});
     ASSERT_FALSE(radio.Device.empty());
-    WriteSettings("[Ports]\nCOM7=" + radio.Device + "\n");
+    WriteSettings("[Ports]\nCOM7=" + radio.Device + "\n[Support]\nWireTrace=true\n");
 
     const TRun run = Run({"update", "--port", "COM7", "--json"}, "pelican\n");
 
@@ -202,6 +202,11 @@ TEST_F(CommandLine, TheEmbeddedSampleSetUpdatesTheRadio) {
     EXPECT_NE(entries[0].Field("radio serialNumber"), "(none)");
     EXPECT_EQ(entries[0].Field("outcome"), "success");
     EXPECT_EQ(entries[0].Field("text"), "Download finished.");
+    // Long enough to have moved aside once.
+    const std::string wirePath = Dir.File("data/Brantwick/brantwick-wire.log");
+    const std::string wire = ReadTextFile(wirePath + ".1") + ReadTextFile(wirePath);
+    EXPECT_GT(wire.size(), 1000u) << "every frame on the wire";
+    EXPECT_EQ(wire.find("pelican"), std::string::npos);
 }
 
 TEST_F(CommandLine, EveryFailureEndsWithItsExitCode) {

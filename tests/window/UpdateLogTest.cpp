@@ -12,6 +12,7 @@
 #include "tests/support/UpdateLogEntries.h"
 #include "tests/support/UpdateRadio.h"
 #include "updatelog/UpdateLog.h"
+#include "wiretrace/TracingPort.h"
 
 namespace {
 
@@ -33,15 +34,20 @@ class TUpdateLogFixture : public TDriverFixture {
         Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
     }
 
-    // The window finds its log folder as it starts.
+    // The window finds its log folder as it starts. Its port is traced as a
+    // technician's would be for support.
     void MakeForm() {
-        Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, Port, Port,
+        Trace = std::make_unique<TWireTrace>(Dir.filePath("wire.log").toStdString(), 1 << 20);
+        TracedPort = std::make_unique<TTracingPort>(Port, *Trace);
+        Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, *TracedPort, Port,
                                                         "/opt/brantwick/Brantwick", &Dialogs);
         Form->show();
     }
 
     void TearDown() override {
         Form.reset();
+        TracedPort.reset();
+        Trace.reset();
         if (m_SavedDataHome.empty())
             unsetenv("XDG_DATA_HOME");
         else
@@ -56,6 +62,8 @@ class TUpdateLogFixture : public TDriverFixture {
     TPseudoTerminal Line;
     TFakePort Port;
     TUpdateRadio Radio{Port};
+    std::unique_ptr<TWireTrace> Trace;
+    std::unique_ptr<TTracingPort> TracedPort;
     std::unique_ptr<TResourceStore> Resources;
     std::unique_ptr<TBrantwickMainDispForm> Form;
 
@@ -100,6 +108,13 @@ TEST_F(UpdateLog, EachUpdateAppendsAnEntryWithTheRadioTheStepsAndTheOutcome) {
 
         const std::string text = ReadTextFile(LogPath());
         EXPECT_EQ(text.find(row.typed), std::string::npos) << "the password is never written";
+        Trace->Flush();
+        std::string wire = ReadTextFile(Dir.filePath("wire.log").toStdString());
+        EXPECT_NE(wire.find(" > "), std::string::npos) << "the frames are traced";
+        std::transform(wire.begin(), wire.end(), wire.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        EXPECT_EQ(wire.find(row.typed), std::string::npos);
+        EXPECT_EQ(wire.find("70 65 6c 69 63 61 6e"), std::string::npos) << "nor in hex";
         const std::vector<TLogEntry> parsed = ParseLogEntries(text);
         ASSERT_EQ(parsed.size(), ++entries);
         const TLogEntry& entry = parsed.back();
