@@ -27,34 +27,6 @@ TExitCode ExitCodeFor(TSessionOutcome outcome) {
     return ecOtherFailure;
 }
 
-std::string OutcomeName(TSessionOutcome outcome) {
-    switch (outcome) {
-    case soSuccess:
-        return "success";
-    case soWithdrawn:
-        return "withdrawn";
-    case soWrongPassword:
-        return "wrong-password";
-    case soSettingsProblem:
-        return "settings-problem";
-    case soFileProblem:
-        return "firmware-problem";
-    case soPortProblem:
-        return "port-problem";
-    case soNoAnswer:
-        return "no-answer";
-    case soWrongRadio:
-        return "wrong-radio";
-    case soTransferFailed:
-        return "transfer-failed";
-    case soStopped:
-        return "stopped";
-    case soBusy:
-        return "busy";
-    }
-    return "unknown";
-}
-
 std::string FailureKindName(TFailureKind kind) {
     switch (kind) {
     case fkNone:

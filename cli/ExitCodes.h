@@ -20,6 +20,4 @@ enum TExitCode : int {
 };
 
 TExitCode ExitCodeFor(TSessionOutcome outcome);
-// Stable words for machine-readable output: "success", "wrong-password"...
-std::string OutcomeName(TSessionOutcome outcome);
 std::string FailureKindName(TFailureKind kind);

@@ -11,6 +11,7 @@
 #include "dsp/DspDownload.h"
 #include "images/ImageExtraction.h"
 #include "passwords/FactoryPasswords.h"
+#include "session/VersionText.h"
 
 namespace {
 
@@ -50,6 +51,34 @@ TSessionOutcome OutcomeOf(const TTransferFailure& failure) {
     return soTransferFailed;
 }
 
+std::string OutcomeName(TSessionOutcome outcome) {
+    switch (outcome) {
+    case soSuccess:
+        return "success";
+    case soWithdrawn:
+        return "withdrawn";
+    case soWrongPassword:
+        return "wrong-password";
+    case soSettingsProblem:
+        return "settings-problem";
+    case soFileProblem:
+        return "firmware-problem";
+    case soPortProblem:
+        return "port-problem";
+    case soNoAnswer:
+        return "no-answer";
+    case soWrongRadio:
+        return "wrong-radio";
+    case soTransferFailed:
+        return "transfer-failed";
+    case soStopped:
+        return "stopped";
+    case soBusy:
+        return "busy";
+    }
+    return "unknown";
+}
+
 TUpdateSession::TUpdateSession(TResourceStore& resources, TSettingsStore& settings,
                                const TPortDirectory& ports, TPortComponent& port,
                                TMessagePump& pump, TSessionFrontEnd& frontEnd)
@@ -72,8 +101,7 @@ bool TUpdateSession::LoadAttributes() {
     m_RadioType =
         IntendedRadioType(m_Attributes.Series, m_Attributes.Branch, m_Attributes.Platform == 0);
     if (!loaded)
-        m_FrontEnd.ShowBox("Could not read embedded file attributes.", "Embedded Files",
-                           bkCritical);
+        ShowBox("Could not read embedded file attributes.", "Embedded Files", bkCritical);
     return loaded;
 }
 
@@ -86,11 +114,11 @@ bool TUpdateSession::CheckSettings() {
     const std::string problem = m_Settings.FileProblem();
     if (problem.empty())
         return true;
-    m_FrontEnd.ShowStatus("Settings file unusable; default port map in use.");
-    m_FrontEnd.ShowBox("The settings file cannot be used:\n" + problem +
-                           "\n\nNo update can start until it is repaired. Retrieve uses the "
-                           "default port map.",
-                       "Settings", bkCritical);
+    ShowStatus("Settings file unusable; default port map in use.");
+    ShowBox("The settings file cannot be used:\n" + problem +
+                "\n\nNo update can start until it is repaired. Retrieve uses the "
+                "default port map.",
+            "Settings", bkCritical);
     return false;
 }
 
@@ -101,24 +129,78 @@ void TUpdateSession::SetState(TSessionState state) {
     m_FrontEnd.StateChanged(state);
 }
 
+void TUpdateSession::TRelay::ShowStatus(const std::string& text) {
+    m_Session.ShowStatus(text);
+}
+
+void TUpdateSession::TRelay::SetProgressRange(int32_t minimum, int32_t maximum) {
+    m_Session.m_FrontEnd.SetProgressRange(minimum, maximum);
+}
+
+void TUpdateSession::TRelay::SetProgressPosition(int32_t position) {
+    m_Session.m_FrontEnd.SetProgressPosition(position);
+}
+
+void TUpdateSession::TRelay::SetProgressLabel(const std::string& label) {
+    m_Session.m_FrontEnd.SetProgressLabel(label);
+}
+
+void TUpdateSession::ShowStatus(const std::string& text) {
+    if (m_Recorder)
+        m_Recorder->Step(text);
+    m_FrontEnd.ShowStatus(text);
+}
+
+TBoxAnswer TUpdateSession::ShowBox(const std::string& text, const std::string& caption,
+                                   TBoxKind kind) {
+    if (m_Recorder)
+        m_Recorder->Step(caption + ": " + text);
+    return m_FrontEnd.ShowBox(text, caption, kind);
+}
+
+void TUpdateSession::BeginRecord(TSessionKind kind, int comNumber, bool bootUpdate) {
+    if (!m_Recorder)
+        return;
+    TSessionBeginning beginning;
+    beginning.Kind = kind;
+    beginning.ComNumber = comNumber;
+    beginning.Device = m_Ports.Binding(comNumber).Device;
+    beginning.BootUpdate = bootUpdate;
+    beginning.Firmware = ReadFirmwareIdentity(m_Resources);
+    m_Recorder->Began(beginning);
+}
+
+void TUpdateSession::EndRecord(const TSessionResult& result) {
+    if (m_Recorder)
+        m_Recorder->Ended(result);
+}
+
 void TUpdateSession::Say(TSessionResult& result, TSessionOutcome outcome, const std::string& text) {
     result.Outcome = outcome;
     result.Text = text;
-    m_FrontEnd.ShowStatus(text);
+    ShowStatus(text);
 }
 
 void TUpdateSession::Box(TSessionResult& result, TSessionOutcome outcome, const std::string& text,
                          const std::string& caption) {
     result.Outcome = outcome;
     result.Text = text;
-    m_FrontEnd.ShowBox(text, caption, bkCritical);
+    ShowBox(text, caption, bkCritical);
 }
 
 TSessionResult TUpdateSession::Update(int comNumber, bool bootSelected) {
+    // Refused at once: nothing to record, and an entry may be open.
     if (m_State != ssIdle)
         return {soBusy, "An update or readout is already running.", {}};
     if (m_Terminating)
         return {soStopped, StoppedText, {}};
+    BeginRecord(skUpdate, comNumber, IsBootUpdate(bootSelected));
+    const TSessionResult result = AttemptUpdate(comNumber, bootSelected);
+    EndRecord(result);
+    return result;
+}
+
+TSessionResult TUpdateSession::AttemptUpdate(int comNumber, bool bootSelected) {
     if (!CheckSettings())
         return {
             soSettingsProblem, "The settings file cannot be used: " + m_Settings.FileProblem(), {}};
@@ -142,7 +224,7 @@ TSessionResult TUpdateSession::Update(int comNumber, bool bootSelected) {
     if (stopped) {
         result.Outcome = soStopped;
         result.Text = StoppedText;
-        m_FrontEnd.ShowStatus(StoppedText);
+        ShowStatus(StoppedText);
     }
     SetState(ssIdle);
     return result;
@@ -150,7 +232,7 @@ TSessionResult TUpdateSession::Update(int comNumber, bool bootSelected) {
 
 TSessionResult TUpdateSession::RunUpdate(int comNumber, bool bootSelected) {
     TSessionResult result;
-    m_FrontEnd.ShowStatus("Extracting embedded files...");
+    ShowStatus("Extracting embedded files...");
     if (!m_WorkingDirectory.Create()) {
         Say(result, soFileProblem, "Could not create a working folder for the embedded files.");
         return result;
@@ -161,9 +243,12 @@ TSessionResult TUpdateSession::RunUpdate(int comNumber, bool bootSelected) {
     // dispatches events may have been stopped under it.
     if (!Extract(bootSet, result) || !OpenPort(comNumber, result) || !StillUpdating())
         return result;
+    IdentifyRadio();
+    if (!StillUpdating())
+        return result;
     if (IsBootUpdate(bootSelected) && (!CheckBootVersion(result) || !StillUpdating()))
         return result;
-    m_FrontEnd.ShowStatus("Checking target radio...");
+    ShowStatus("Checking target radio...");
     if (!CheckTargetRadio(result) || !StillUpdating())
         return result;
     Download(result);
@@ -181,9 +266,9 @@ bool TUpdateSession::Extract(bool bootSet, TSessionResult& result) {
     std::string status;
     if (!writeError.empty()) {
         status = "Could not write the embedded files to the working folder.";
-        m_FrontEnd.ShowBox("Could not write the embedded files to the working folder " +
-                               m_WorkingDirectory.Path() + ": " + writeError + ".",
-                           "Embedded Files", bkCritical);
+        ShowBox("Could not write the embedded files to the working folder " +
+                    m_WorkingDirectory.Path() + ": " + writeError + ".",
+                "Embedded Files", bkCritical);
     }
     const std::pair<bool, const char*> unread[] = {
         {!extracted.LoaderJoined && extracted.LoaderWriteError.empty(),
@@ -196,7 +281,7 @@ bool TUpdateSession::Extract(bool bootSet, TSessionResult& result) {
             continue;
         if (status.empty())
             status = text;
-        m_FrontEnd.ShowBox(text, "Embedded Files", bkCritical);
+        ShowBox(text, "Embedded Files", bkCritical);
     }
     Say(result, soFileProblem, status);
     return false;
@@ -223,7 +308,7 @@ bool TUpdateSession::OpenPort(int comNumber, TSessionResult& result) {
         Box(result, soPortProblem, text, "COM Port");
         // The box has said why; the status line must not go on naming a step.
         if (updating)
-            m_FrontEnd.ShowStatus("The COM port could not be opened.");
+            ShowStatus("The COM port could not be opened.");
         return false;
     };
     const TDeviceBinding binding = m_Ports.Binding(comNumber);
@@ -260,6 +345,24 @@ bool TUpdateSession::OpenPort(int comNumber) {
 
 void TUpdateSession::ClosePort() {
     CloseLink(m_Link);
+}
+
+void TUpdateSession::IdentifyRadio() {
+    TVersionBlock block{};
+    const TLinkResult answer = QueryVersionInfo(m_Link, m_RadioType, block, true);
+    if (!StillUpdating())
+        return;
+    if (answer == lrOk || answer == lrNoBootLoadVersion || answer == lrNoTpxVersion) {
+        if (m_Recorder)
+            m_Recorder->RadioIdentified(FormatVersionLines(block, m_RadioType));
+    } else {
+        ShowStatus("Could not read the radio's serial number and versions; the update goes on.");
+        // A reply that comes after its watchdog must not pass for the next one's.
+        m_Port.FlushInBuffer();
+    }
+    // A query the radio left unanswered ended the link's activity; the checks
+    // start afresh.
+    SetActive(m_Link, true);
 }
 
 bool TUpdateSession::CheckBootVersion(TSessionResult& result) {
@@ -310,7 +413,7 @@ void TUpdateSession::Download(TSessionResult& result) {
             Say(result, soFileProblem, "Could not open the extracted firmware files.");
             return;
         }
-        answer = DspDownload(m_Link, loader.get(), code.fd, m_FrontEnd,
+        answer = DspDownload(m_Link, loader.get(), code.fd, m_Relay,
                              m_WorkingDirectory.Path() + "/", &failure);
     } else {
         TStream code(std::fopen(m_WorkingDirectory.FilePath("Code.hex").c_str(), "re"));
@@ -318,13 +421,14 @@ void TUpdateSession::Download(TSessionResult& result) {
             Say(result, soFileProblem, "Could not open the extracted firmware files.");
             return;
         }
-        answer = FlashUpdate(m_Link, loader.get(), code.get(), m_FrontEnd, m_RadioType,
+        answer = FlashUpdate(m_Link, loader.get(), code.get(), m_Relay, m_RadioType,
                              m_Attributes.UpgradeType == utBoot, &failure);
     }
     if (answer == lrOk) {
         // As the download's last status line said it.
         result.Outcome = soSuccess;
-        result.Text = m_Attributes.UpgradeType == utDsp ? "Download finished" : "Download finished.";
+        result.Text =
+            m_Attributes.UpgradeType == utDsp ? "Download finished" : "Download finished.";
         return;
     }
     result.Failure = failure;
@@ -341,9 +445,11 @@ void TUpdateSession::EndUpdate() {
 void TUpdateSession::Stop() {
     if (m_State != ssUpdating)
         return;
+    if (m_Recorder)
+        m_Recorder->Stopped();
     StopLink(m_Link);
     EndUpdate();
-    m_FrontEnd.ShowStatus(StoppedText);
+    ShowStatus(StoppedText);
     // The stopped update still unwinds further down the stack: a new update
     // must not start inside it.
     SetState(ssStopping);
@@ -352,15 +458,17 @@ void TUpdateSession::Stop() {
 void TUpdateSession::Terminate() {
     m_Terminating = true;
     Stop();
-    if (m_State == ssReading)
+    if (m_State == ssReading) {
+        if (m_Recorder)
+            m_Recorder->Stopped();
         StopLink(m_Link);
+    }
 }
 
 bool TUpdateSession::MayClose() {
     if (m_State != ssUpdating)
         return true;
-    const bool yes =
-        m_FrontEnd.ShowBox("Update in progress.  Really quit ?", "Confirm", bkQuestion) == baYes;
+    const bool yes = ShowBox("Update in progress.  Really quit ?", "Confirm", bkQuestion) == baYes;
     if (yes)
         Stop();
     return yes;
@@ -371,6 +479,13 @@ TSessionResult TUpdateSession::Retrieve(int comNumber, TVersionBlock& block) {
         return {soBusy, "An update or readout is already running.", {}};
     if (m_Terminating)
         return {soStopped, StoppedText, {}};
+    BeginRecord(skReadout, comNumber, false);
+    const TSessionResult result = AttemptRetrieve(comNumber, block);
+    EndRecord(result);
+    return result;
+}
+
+TSessionResult TUpdateSession::AttemptRetrieve(int comNumber, TVersionBlock& block) {
     TSessionResult result;
     SetState(ssReading);
     // The port closes on every way out, an exception from it included.
@@ -394,6 +509,8 @@ TSessionResult TUpdateSession::Retrieve(int comNumber, TVersionBlock& block) {
     // The next command starts at 19200 on both ends.
     SendBaudChange(m_Link, StartBaud);
     block = read;
+    if (m_Recorder)
+        m_Recorder->RadioIdentified(FormatVersionLines(read, m_RadioType));
     result.Outcome = soSuccess;
     return result;
 }

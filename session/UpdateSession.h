@@ -13,6 +13,7 @@
 #include "platform/ResourceStore.h"
 #include "platform/SettingsStore.h"
 #include "session/SessionFrontEnd.h"
+#include "session/SessionRecorder.h"
 
 // How an update or a readout ended, in terms a script can act on.
 enum TSessionOutcome : int32_t {
@@ -74,6 +75,9 @@ class TUpdateSession {
     // call) and stops every update; false then.
     bool CheckSettings();
 
+    // Where each update and readout is also recorded; nullptr: nowhere.
+    void SetRecorder(TSessionRecorder* recorder) { m_Recorder = recorder; }
+
     TSessionResult Update(int comNumber, bool bootSelected);
     // Fills `block` from the radio; the block is untouched unless soSuccess.
     TSessionResult Retrieve(int comNumber, TVersionBlock& block);
@@ -101,15 +105,38 @@ class TUpdateSession {
     const TWorkingDirectory& WorkingDirectory() const { return m_WorkingDirectory; }
 
   private:
+    // Hands on what the session and the downloads show to the front end and
+    // to the recorder.
+    class TRelay final : public TTransferObserver {
+      public:
+        explicit TRelay(TUpdateSession& session) : m_Session(session) {}
+        void ShowStatus(const std::string& text) override;
+        void SetProgressRange(int32_t minimum, int32_t maximum) override;
+        void SetProgressPosition(int32_t position) override;
+        void SetProgressLabel(const std::string& label) override;
+
+      private:
+        TUpdateSession& m_Session;
+    };
+
+    TSessionResult AttemptUpdate(int comNumber, bool bootSelected);
+    TSessionResult AttemptRetrieve(int comNumber, TVersionBlock& block);
+    void BeginRecord(TSessionKind kind, int comNumber, bool bootUpdate);
+    void EndRecord(const TSessionResult& result);
     TSessionResult RunUpdate(int comNumber, bool bootSelected);
     bool Extract(bool bootSet, TSessionResult& result);
     bool OpenPort(int comNumber, TSessionResult& result);
+    // The radio's serial number and versions for the record; a failure is
+    // shown and the update goes on.
+    void IdentifyRadio();
     bool CheckBootVersion(TSessionResult& result);
     bool CheckTargetRadio(TSessionResult& result);
     void Download(TSessionResult& result);
     // Ends whatever the update left: link, port, files.
     void EndUpdate();
     void SetState(TSessionState state);
+    void ShowStatus(const std::string& text);
+    TBoxAnswer ShowBox(const std::string& text, const std::string& caption, TBoxKind kind);
     void Say(TSessionResult& result, TSessionOutcome outcome, const std::string& text);
     void Box(TSessionResult& result, TSessionOutcome outcome, const std::string& text,
              const std::string& caption);
@@ -120,6 +147,8 @@ class TUpdateSession {
     const TPortDirectory& m_Ports;
     TPortComponent& m_Port;
     TSessionFrontEnd& m_FrontEnd;
+    TRelay m_Relay{*this};
+    TSessionRecorder* m_Recorder = nullptr;
     TCommLink m_Link{};
     TImageAttributes m_Attributes{};
     RadioType m_RadioType = UnknownRadioType;
@@ -130,3 +159,5 @@ class TUpdateSession {
 
 // The operator's text and the outcome of a download's failure.
 TSessionOutcome OutcomeOf(const TTransferFailure& failure);
+// Stable words for machine-readable output: "success", "wrong-password"...
+std::string OutcomeName(TSessionOutcome outcome);

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -19,9 +21,12 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QUrl>
 
 #include "qt/PortMap.h"
 #include "qt/Settings.h"
+#include "qt/SupportFiles.h"
+#include "updatelog/UpdateLog.h"
 
 #ifndef BRANTWICK_VERSION
 #define BRANTWICK_VERSION "0"
@@ -110,7 +115,12 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
                                                const QString& executablePath,
                                                TOperatorDialogs* dialogs, QWidget* parent)
     : QWidget(parent), m_Dialogs(dialogs ? *dialogs : m_ModalDialogs), m_PortDirectory(settings),
-      m_Session(resources, settings, m_PortDirectory, port, pump, m_FrontEnd) {
+      m_Session(resources, settings, m_PortDirectory, port, pump, m_FrontEnd),
+      m_UpdateLog(std::make_unique<TUpdateLog>(SupportFilesDirectory().toStdString())) {
+    m_UpdateLog->OnProblem = [this](const std::string& problem) {
+        m_LogProblem = QString::fromStdString(problem);
+    };
+    m_Session.SetRecorder(m_UpdateLog.get());
     BuildControls();
     InitControls(executablePath);
     ToggleVersionInfoPanel();
@@ -140,6 +150,7 @@ void TBrantwickMainDispForm::BuildControls() {
     m_FileMenu = new QMenu("&File", this);
     m_FileExitMenuItem = m_FileMenu->addAction("E&xit");
     m_HelpMenu = new QMenu("&Help", this);
+    m_HelpShowUpdateLogMenuItem = m_HelpMenu->addAction("Show Update &Log");
     m_HelpAboutMenuItem = m_HelpMenu->addAction("&About");
     m_FileToolButton = new QToolButton(m_MenuBar);
     m_HelpToolButton = new QToolButton(m_MenuBar);
@@ -159,6 +170,7 @@ void TBrantwickMainDispForm::BuildControls() {
     }
     menuRow->addStretch();
     connect(m_FileExitMenuItem, &QAction::triggered, this, [this] { ExitProgram(); });
+    connect(m_HelpShowUpdateLogMenuItem, &QAction::triggered, this, [this] { ShowUpdateLog(); });
     connect(m_HelpAboutMenuItem, &QAction::triggered, this, [this] { ShowAbout(); });
 
     m_MainColumn = new QWidget(this);
@@ -424,4 +436,25 @@ void TBrantwickMainDispForm::ExitProgram() {
 void TBrantwickMainDispForm::ShowAbout() {
     ShowMessageBox(QString("Brantwick\nVersion %1").arg(BRANTWICK_VERSION), "About",
                    QMessageBox::Information, QMessageBox::Ok);
+}
+
+void TBrantwickMainDispForm::ShowUpdateLog() {
+    const QString file = QString::fromStdString(m_UpdateLog->FilePath());
+    if (QFile::exists(file)) {
+        m_Dialogs.OpenUrl(QUrl::fromLocalFile(file));
+        return;
+    }
+    const QString folder = SupportFilesDirectory();
+    QDir().mkpath(folder);
+    m_Dialogs.OpenUrl(QUrl::fromLocalFile(folder));
+}
+
+void TBrantwickMainDispForm::ReportLogProblem() {
+    if (m_LogProblem.isEmpty())
+        return;
+    const QString problem = m_LogProblem;
+    m_LogProblem.clear();
+    ShowMessageBox("The update log cannot be written:\n" + problem +
+                       "\n\nUpdates and readouts go on without it.",
+                   "Update Log", QMessageBox::Warning, QMessageBox::Ok);
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "qt/PortMap.h"
@@ -23,6 +24,7 @@ class QToolButton;
 class TSettings;
 class TCodeDownPassDispDlg;
 class QCloseEvent;
+class TUpdateLog;
 
 enum TPortState : int32_t {
     psNotAvailable = 0,
@@ -99,6 +101,7 @@ class TBrantwickMainDispForm : public QWidget {
 
     TTransferObserver& Observer() { return m_FrontEnd; }
     TUpdateSession& Session() { return m_Session; }
+    TUpdateLog& UpdateLog() { return *m_UpdateLog; }
     const TUpdateSession& Session() const { return m_Session; }
 
     void ToggleVersionInfoPanel();
@@ -119,6 +122,8 @@ class TBrantwickMainDispForm : public QWidget {
     void ChooseBootImages();
     void ExitProgram();
     void ShowAbout();
+    // The update log in the desktop's viewer, or its folder while there is none.
+    void ShowUpdateLog();
     void PortChosen(int index);
     void RetrieveVersions();
     // Start, or Stop while an update runs.
@@ -137,6 +142,7 @@ class TBrantwickMainDispForm : public QWidget {
     QMenu* m_FileMenu = nullptr;
     QMenu* m_HelpMenu = nullptr;
     QAction* m_FileExitMenuItem = nullptr;
+    QAction* m_HelpShowUpdateLogMenuItem = nullptr;
     QAction* m_HelpAboutMenuItem = nullptr;
 
     // Name row, intended target and transfer: what the collapsed window shows.
@@ -200,12 +206,16 @@ class TBrantwickMainDispForm : public QWidget {
     // panel's state decides the width.
     void LayOut();
     void ShowSessionState(TSessionState state);
+    // Once, after the command that found the update log unwritable.
+    void ReportLogProblem();
 
     TModalDialogs m_ModalDialogs;
     TOperatorDialogs& m_Dialogs;
     TSettingsPortDirectory m_PortDirectory;
     TFormFrontEnd m_FrontEnd{*this};
     TUpdateSession m_Session;
+    std::unique_ptr<TUpdateLog> m_UpdateLog;
+    QString m_LogProblem;
     TCodeDownPassDispDlg* m_PasswordDialog = nullptr;
     int m_ClientHeight = 0;
 };

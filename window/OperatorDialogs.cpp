@@ -2,6 +2,12 @@
 
 #include "window/CodeDownPassDlg.h"
 
+#include <QDesktopServices>
+
+void TOperatorDialogs::OpenUrl(const QUrl& url) {
+    QDesktopServices::openUrl(url);
+}
+
 void TModalDialogs::RunPasswordDialog(TCodeDownPassDispDlg& dialog) {
     dialog.exec();
 }

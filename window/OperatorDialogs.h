@@ -1,6 +1,7 @@
 #pragma once
 #include <QMessageBox>
 #include <QString>
+#include <QUrl>
 
 class QWidget;
 class TCodeDownPassDispDlg;
@@ -16,6 +17,8 @@ class TOperatorDialogs {
                                                        const QString& caption,
                                                        QMessageBox::Icon icon,
                                                        QMessageBox::StandardButtons buttons) = 0;
+    // Shows a file or a folder in the desktop's program for it.
+    virtual void OpenUrl(const QUrl& url);
 };
 
 class TModalDialogs final : public TOperatorDialogs {

@@ -22,6 +22,7 @@ void TBrantwickMainDispForm::StartOrStopUpdate() {
     // The list shows what the session is about to find.
     ProbePorts();
     m_Session.Update(SelectedComNumber(), m_BootRadioButton->isChecked());
+    ReportLogProblem();
 }
 
 void TBrantwickMainDispForm::ShowSessionState(TSessionState state) {

@@ -34,4 +34,5 @@ void TBrantwickMainDispForm::RetrieveVersions() {
     SerialNumberLabel->setText(texts.SerialNumber);
     BootLoadVersionLabel->setText(texts.BootLoadVersion);
     TPXVersionLabel->setText(texts.TpxVersion);
+    ReportLogProblem();
 }

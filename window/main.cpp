@@ -1,18 +1,22 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QIcon>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 #include "images/WorkingDirectory.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
 #include "qt/Settings.h"
+#include "qt/SupportFiles.h"
 #include "qt/TerminationSignals.h"
 #include "window/BrantwickMainForm.h"
+#include "wiretrace/TracingPort.h"
 
 namespace {
 
@@ -122,8 +126,18 @@ int main(int argc, char* argv[]) {
         TSettings settings;
         TQtResourceStore resources;
         TQtPortComponent port(settings);
-        TBrantwickMainDispForm form(resources, settings, port, pump,
-                                    QCoreApplication::applicationFilePath());
+        // For support only: every frame on the wire, in a file of its own.
+        std::unique_ptr<TWireTrace> trace;
+        std::unique_ptr<TTracingPort> tracingPort;
+        if (WireTraceWanted(settings)) {
+            QDir().mkpath(SupportFilesDirectory());
+            trace = std::make_unique<TWireTrace>(WireTracePath().toStdString(), WireTraceMaxBytes);
+            tracingPort = std::make_unique<TTracingPort>(port, *trace);
+        }
+        TBrantwickMainDispForm form(resources, settings,
+                                    tracingPort ? static_cast<TPortComponent&>(*tracingPort)
+                                                : static_cast<TPortComponent&>(port),
+                                    pump, QCoreApplication::applicationFilePath());
         window = &form;
         // A signal during construction (a box open) came before the loop ran.
         if (!terminated) {

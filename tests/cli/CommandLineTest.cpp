@@ -19,6 +19,7 @@
 #include "tests/download/RadioProcess.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/SavedImages.h"
+#include "tests/support/UpdateLogEntries.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ class CommandLine : public testing::Test {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TMPDIR", QString::fromStdString(Dir.File("tmp")));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString(Dir.File("config")));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(Dir.File("data")));
         program.setProcessEnvironment(environment);
         QStringList list = Arguments(args);
         if (!args.empty() && args[0] != "--help" && args[0] != "--version")
@@ -155,7 +157,7 @@ TEST_F(CommandLine, HelpVersionInfoAndPortsNeedNoRadio) {
 TEST_F(CommandLine, TheEmbeddedSampleSetUpdatesTheRadio) {
     TRadioProcess radio(VIRTUAL_RADIO_PATH, Dir, {});
     ASSERT_FALSE(radio.Device.empty());
-    WriteSettings("[Ports]\nCOM7=" + radio.Device + "\n");
+    WriteSettings("[Ports]\nCOM7=" + radio.Device + "\n[Support]\nWireTrace=true\n");
 
     const TRun run = Run({"update", "--port", "COM7", "--json"}, "pelican\n");
 
@@ -188,6 +190,23 @@ TEST_F(CommandLine, TheEmbeddedSampleSetUpdatesTheRadio) {
               "");
     EXPECT_EQ(Difference(ReadWhole(Dir.File("image2.bin")), AsSent(SRecordData(codeText))), "");
     EXPECT_TRUE(LeftInTmp().empty());
+
+    const std::string log = ReadTextFile(Dir.File("data/Brantwick/brantwick-update.log"));
+    EXPECT_EQ(log.find("pelican"), std::string::npos) << "the password is never written";
+    const std::vector<TLogEntry> entries = ParseLogEntries(log);
+    ASSERT_EQ(entries.size(), 1u) << log;
+    EXPECT_TRUE(entries[0].Complete);
+    EXPECT_EQ(entries[0].Kind, "update");
+    EXPECT_EQ(entries[0].Field("port"), "COM7");
+    EXPECT_EQ(entries[0].Field("device"), radio.Device);
+    EXPECT_NE(entries[0].Field("radio serialNumber"), "(none)");
+    EXPECT_EQ(entries[0].Field("outcome"), "success");
+    EXPECT_EQ(entries[0].Field("text"), "Download finished.");
+    // Long enough to have moved aside once.
+    const std::string wirePath = Dir.File("data/Brantwick/brantwick-wire.log");
+    const std::string wire = ReadTextFile(wirePath + ".1") + ReadTextFile(wirePath);
+    EXPECT_GT(wire.size(), 1000u) << "every frame on the wire";
+    EXPECT_EQ(wire.find("pelican"), std::string::npos);
 }
 
 TEST_F(CommandLine, EveryFailureEndsWithItsExitCode) {

@@ -1,9 +1,13 @@
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // The windows keep an update log in the user's data folder: not the real one.
+    const QTemporaryDir dataHome;
+    setenv("XDG_DATA_HOME", dataHome.path().toUtf8().constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -31,6 +32,9 @@ int Usage() {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The windows keep an update log in the user's data folder: not the real one.
+    const QTemporaryDir dataHome;
+    setenv("XDG_DATA_HOME", dataHome.path().toUtf8().constData(), 1);
     long long value = 0;
     const auto fromEnvironment = [&](const char* name, long long minimum, auto& field) {
         if (const char* text = std::getenv(name)) {

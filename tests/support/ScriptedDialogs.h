@@ -1,6 +1,8 @@
 #pragma once
 #include <QMessageBox>
+#include <QUrl>
 #include <functional>
+#include <vector>
 
 #include "window/CodeDownPassDlg.h"
 #include "window/OperatorDialogs.h"
@@ -14,6 +16,8 @@ class TScriptedDialogs final : public TOperatorDialogs {
         QMessageBox::StandardButtons buttons)>;
     TBoxAnswerer OnBox;
     std::function<void(TCodeDownPassDispDlg& dialog)> OnPassword;
+    // What the window asked the desktop to show; nothing is launched.
+    std::vector<QUrl> OpenedUrls;
 
     void RunPasswordDialog(TCodeDownPassDispDlg& dialog) override {
         if (OnPassword)
@@ -26,4 +30,5 @@ class TScriptedDialogs final : public TOperatorDialogs {
                                                QMessageBox::StandardButtons buttons) override {
         return OnBox ? OnBox(text, caption, icon, buttons) : QMessageBox::Ok;
     }
+    void OpenUrl(const QUrl& url) override { OpenedUrls.push_back(url); }
 };

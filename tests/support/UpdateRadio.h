@@ -6,9 +6,11 @@
 
 #include "link/MessageCatalogue.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/VersionRadio.h"
 
-// Answers the boot load version query and runs the radio's side of the block
-// exchange: every image (47) and page phase (1) becomes one unit of data.
+// Answers the version queries (the boot load version as set here) and runs
+// the radio's side of the block exchange: every image (47) and page phase (1)
+// becomes one unit of data.
 class TUpdateRadio {
   public:
     explicit TUpdateRadio(TFakePort& port) : m_Port(port) {
@@ -17,6 +19,8 @@ class TUpdateRadio {
 
     uint8_t Boot[2] = {1, 3};
     bool SilentOnBoot = false;
+    // Leaves every version query but the boot load version's unanswered.
+    bool SilentOnVersions = false;
     int BootQueries = 0;
     int Blocks = 0;
     std::vector<std::vector<uint8_t>> Units;
@@ -78,6 +82,8 @@ class TUpdateRadio {
             m_Port.Reply(4);
             break;
         default:
+            if (!SilentOnVersions && VersionAnswers().count(id))
+                m_Port.Reply(VersionAnswers().at(id).first, VersionAnswers().at(id).second);
             break;
         }
     }

@@ -8,9 +8,23 @@
 
 #include "tests/support/FakePort.h"
 
-// A radio on the fake port answering the version queries: file format 1.2,
-// DSP 1.2.3, controller 2.0.1, hardware 1.0.0, a serial number, boot load 1.12
-// and TPX 3.4.
+// The version queries' answers, request id to reply id and payload: file
+// format 1.2, DSP 1.2.3, controller 2.0.1, hardware 1.0.0, a serial number,
+// boot load 1.12 and TPX 3.4.
+inline const std::map<int, std::pair<int, std::vector<uint8_t>>>& VersionAnswers() {
+    static const std::map<int, std::pair<int, std::vector<uint8_t>>> answers = {
+        {35, {36, {1, 2}}},
+        {30, {31, {1, 2, 3}}},
+        {28, {29, {2, 0, 1}}},
+        {26, {27, {1, 0, 0}}},
+        {24, {25, {0x0A, 0x00, 0xFF, 0x10, 0x01, 0x02, 0x03, 0x04}}},
+        {56, {57, {1, 12}}},
+        {58, {59, {3, 4}}},
+    };
+    return answers;
+}
+
+// A radio on the fake port answering the version queries.
 struct TVersionRadio {
     // Requests left unanswered.
     std::set<int> Silent;
@@ -18,16 +32,8 @@ struct TVersionRadio {
     std::function<void(int request)> OnRequest;
 
     void Attach(TFakePort& port) {
-        static const std::map<int, std::pair<int, std::vector<uint8_t>>> answers = {
-            {35, {36, {1, 2}}},
-            {30, {31, {1, 2, 3}}},
-            {28, {29, {2, 0, 1}}},
-            {26, {27, {1, 0, 0}}},
-            {24, {25, {0x0A, 0x00, 0xFF, 0x10, 0x01, 0x02, 0x03, 0x04}}},
-            {56, {57, {1, 12}}},
-            {58, {59, {3, 4}}},
-        };
         port.Radio = [this, &port](const TLinkMessage&) {
+            const auto& answers = VersionAnswers();
             const int request = port.SentIds().back();
             if (OnRequest)
                 OnRequest(request);

@@ -1,0 +1,146 @@
+// What an update and a readout leave for the record: the radio read before
+// the download, and the log a technician sends to support.
+#include <algorithm>
+#include <fstream>
+
+#include "tests/session/SessionFixture.h"
+#include "tests/support/UpdateLogEntries.h"
+#include "updatelog/UpdateLog.h"
+
+namespace {
+
+// Keeps every event as one line of text, in order.
+class TEventRecorder final : public TSessionRecorder {
+  public:
+    std::vector<std::string> Events;
+
+    void Began(const TSessionBeginning& beginning) override {
+        Events.push_back("began " + std::to_string(beginning.ComNumber) + " " + beginning.Device);
+    }
+    void RadioIdentified(const std::vector<TVersionLine>& versions) override {
+        for (const TVersionLine& line : versions)
+            Events.push_back("radio " + line.Key + " " + line.Value);
+    }
+    void Step(const std::string& text) override { Events.push_back("step " + text); }
+    void Stopped() override { Events.push_back("stop"); }
+    void Ended(const TSessionResult& result) override {
+        Events.push_back("ended " + OutcomeName(result.Outcome));
+    }
+
+    long IndexOf(const std::string& event) const {
+        const auto found = std::find(Events.begin(), Events.end(), event);
+        return found == Events.end() ? -1 : found - Events.begin();
+    }
+};
+
+const std::string ReadoutFailed =
+    "Could not read the radio's serial number and versions; the update goes on.";
+
+using UpdateRecord = TSessionFixture;
+
+TEST_F(UpdateRecord, TheRadioIsReadAfterTheRateChangeAndItsSilenceDoesNotEndTheUpdate) {
+    struct Row {
+        const char* name;
+        bool silent;
+        std::string serial; // as recorded; empty: no versions recorded
+    };
+    const Row rows[] = {
+        {"the radio answers", false, "0A-00-FF-10-01-02-03-04"},
+        {"the radio leaves the version queries unanswered", true, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TUpdateSession& session = MakeSession(ShortPauseAttributes(utApplication));
+        TEventRecorder recorder;
+        session.SetRecorder(&recorder);
+        Radio->SilentOnVersions = row.silent;
+        const TSessionResult result = Update("pelican");
+
+        EXPECT_EQ(result.Outcome, soSuccess);
+        EXPECT_EQ(FrontEnd.LastStatus(), "Download finished.");
+        EXPECT_EQ(Radio->Units.size(), 2u);
+        // The rate change, then the queries, before anything is downloaded.
+        const std::vector<int> ids = Port->SentIds();
+        ASSERT_GE(ids.size(), 6u);
+        EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 2), (std::vector<int>{42, 35}));
+        const auto firstDownload = std::find(ids.begin(), ids.end(), 47);
+        const bool serialAsked = std::find(ids.begin(), firstDownload, 24) != firstDownload;
+        EXPECT_EQ(serialAsked, !row.silent);
+        const bool failureShown = std::find(FrontEnd.Statuses.begin(), FrontEnd.Statuses.end(),
+                                            ReadoutFailed) != FrontEnd.Statuses.end();
+        EXPECT_EQ(failureShown, row.silent);
+
+        const long serial = recorder.IndexOf("radio serialNumber " + row.serial);
+        const long check = recorder.IndexOf("step Checking target radio...");
+        ASSERT_GE(check, 0);
+        if (row.serial.empty()) {
+            EXPECT_EQ(serial, -1);
+            EXPECT_LT(recorder.IndexOf("step " + ReadoutFailed), check);
+        } else {
+            EXPECT_GE(serial, 0);
+            EXPECT_LT(serial, check);
+        }
+        EXPECT_EQ(recorder.Events.front(), "began 1 " + PortFile());
+        EXPECT_EQ(recorder.Events.back(), "ended success");
+        ExpectEndedClean();
+    }
+}
+
+// Support needs the log; the operator needs the update more.
+TEST_F(UpdateRecord, ALogThatCannotBeWrittenIsReportedOnceAndTheUpdatesGoOn) {
+    std::ofstream(Dir.File("not-a-folder")) << "x";
+    TUpdateSession& session = MakeSession(ShortPauseAttributes(utApplication));
+    TUpdateLog log(Dir.File("not-a-folder/Brantwick"));
+    std::vector<std::string> problems;
+    log.OnProblem = [&](const std::string& problem) { problems.push_back(problem); };
+    session.SetRecorder(&log);
+
+    EXPECT_EQ(Update("pelican").Outcome, soSuccess);
+    EXPECT_EQ(Update("pelican").Outcome, soSuccess);
+
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find(Dir.File("not-a-folder/Brantwick")), std::string::npos)
+        << problems[0];
+    EXPECT_FALSE(log.Problem().empty());
+    EXPECT_EQ(FrontEnd.LastStatus(), "Download finished.");
+    ExpectEndedClean();
+}
+
+TEST_F(UpdateRecord, AFullLogMovesAsideAndOnlyTwoOldOnesAreKept) {
+    struct Row {
+        const char* name;
+        uint64_t maxBytes;
+        // The ports of the entries in the log, .1 and .2 after four entries.
+        std::vector<std::vector<std::string>> ports;
+    };
+    const Row rows[] = {
+        {"under the bound", UpdateLogMaxBytes, {{"COM1", "COM2", "COM3", "COM4"}, {}, {}}},
+        {"every entry fills it", 1, {{"COM4"}, {"COM3"}, {"COM2"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string folder = Dir.File(std::string("log-") + row.name);
+        TUpdateLog log(folder, row.maxBytes);
+        for (int com = 1; com <= 4; ++com) {
+            TSessionBeginning beginning;
+            beginning.ComNumber = com;
+            log.Began(beginning);
+            log.Step("Checking target radio...");
+            log.Ended(TSessionResult{});
+        }
+
+        const std::string path = folder + "/" + UpdateLogFileName;
+        const std::string files[] = {path, path + ".1", path + ".2"};
+        for (size_t i = 0; i < 3; ++i) {
+            std::vector<std::string> ports;
+            for (const TLogEntry& entry : ParseLogEntries(ReadTextFile(files[i]))) {
+                EXPECT_TRUE(entry.Complete);
+                ports.push_back(entry.Field("port"));
+            }
+            EXPECT_EQ(ports, row.ports[i]) << files[i];
+        }
+        EXPECT_FALSE(std::filesystem::exists(path + ".3"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// The update log the window keeps for support, offscreen, on the fake port
+// and its simulated clock, with the user's data folder in the test's own.
+#include <QAction>
+#include <QPushButton>
+#include <QUrl>
+#include <cstdlib>
+
+#include "qt/SupportFiles.h"
+#include "tests/driver/DriverFixture.h"
+#include "tests/support/FakePort.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/UpdateLogEntries.h"
+#include "tests/support/UpdateRadio.h"
+#include "updatelog/UpdateLog.h"
+#include "wiretrace/TracingPort.h"
+
+namespace {
+
+const std::string SetDigest(64, 'a');
+const std::string LoaderDigest(64, 'b');
+
+class TUpdateLogFixture : public TDriverFixture {
+  protected:
+    void SetUp() override {
+        TDriverFixture::SetUp();
+        if (const char* value = std::getenv("XDG_DATA_HOME"))
+            m_SavedDataHome = value;
+        setenv("XDG_DATA_HOME", Dir.filePath("data").toUtf8().constData(), 1);
+        ASSERT_TRUE(QFile::link(QString::fromStdString(Line.SlavePath()), Dir.filePath("port1")));
+        Settings->SetValue("Ports/COM1", Dir.filePath("port1"));
+        WriteFirmwareSet(ShortPauseAttributes(utApplication), TTestImages{});
+        WriteFile(Firmware("FIRMWAREIDENTITY_"),
+                  "label Release 7\nset " + SetDigest + "\nsha256 " + LoaderDigest + " loader\n");
+        Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
+    }
+
+    // The window finds its log folder as it starts. Its port is traced as a
+    // technician's would be for support.
+    void MakeForm() {
+        Trace = std::make_unique<TWireTrace>(Dir.filePath("wire.log").toStdString(), 1 << 20);
+        TracedPort = std::make_unique<TTracingPort>(Port, *Trace);
+        Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, *TracedPort, Port,
+                                                        "/opt/brantwick/Brantwick", &Dialogs);
+        Form->show();
+    }
+
+    void TearDown() override {
+        Form.reset();
+        TracedPort.reset();
+        Trace.reset();
+        if (m_SavedDataHome.empty())
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", m_SavedDataHome.c_str(), 1);
+        TDriverFixture::TearDown();
+    }
+
+    std::string LogPath() const {
+        return Dir.filePath("data/Brantwick/").toStdString() + UpdateLogFileName;
+    }
+
+    TPseudoTerminal Line;
+    TFakePort Port;
+    TUpdateRadio Radio{Port};
+    std::unique_ptr<TWireTrace> Trace;
+    std::unique_ptr<TTracingPort> TracedPort;
+    std::unique_ptr<TResourceStore> Resources;
+    std::unique_ptr<TBrantwickMainDispForm> Form;
+
+  private:
+    std::string m_SavedDataHome;
+};
+
+using UpdateLog = TUpdateLogFixture;
+
+TEST_F(UpdateLog, EachUpdateAppendsAnEntryWithTheRadioTheStepsAndTheOutcome) {
+    struct Row {
+        const char* name;
+        std::string typed;
+        uint8_t radioMajor; // the intended radio's is 1
+        bool stop;          // Stop while the loader goes out
+        std::string outcome;
+        std::string text;
+        bool radioRead;
+    };
+    const Row rows[] = {
+        {"success", "pelican", 1, false, "success", "Download finished.", true},
+        {"another radio on the cable", "pelican", 4, false, "wrong-radio",
+         "Target radio is not of the same type as the intended radio.", true},
+        {"stopped", "pelican", 1, true, "stopped", "Update stopped.", true},
+        {"wrong password", "pelican-7", 1, false, "wrong-password",
+         "The password is not the factory password.", false},
+    };
+    MakeForm();
+    size_t entries = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Radio.Boot[0] = row.radioMajor;
+        const int blocksBefore = Radio.Blocks;
+        Radio.OnMessage = [&](int id) {
+            if (row.stop && id == 48 && Radio.Blocks == blocksBefore + 2)
+                Port.At(Port.Now() + 5, [&] { Form->m_StartButton->click(); });
+        };
+        PressStart(*Form, row.typed);
+        if (row.outcome != "wrong-password") {
+            ASSERT_EQ(Form->m_StatusLabel->text().toStdString(), row.text);
+        }
+
+        const std::string text = ReadTextFile(LogPath());
+        EXPECT_EQ(text.find(row.typed), std::string::npos) << "the password is never written";
+        Trace->Flush();
+        std::string wire = ReadTextFile(Dir.filePath("wire.log").toStdString());
+        EXPECT_NE(wire.find(" > "), std::string::npos) << "the frames are traced";
+        std::transform(wire.begin(), wire.end(), wire.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        EXPECT_EQ(wire.find(row.typed), std::string::npos);
+        EXPECT_EQ(wire.find("70 65 6c 69 63 61 6e"), std::string::npos) << "nor in hex";
+        const std::vector<TLogEntry> parsed = ParseLogEntries(text);
+        ASSERT_EQ(parsed.size(), ++entries);
+        const TLogEntry& entry = parsed.back();
+        EXPECT_TRUE(entry.Complete);
+        EXPECT_EQ(entry.Kind, "update");
+        EXPECT_EQ(entry.Time.size(), std::string("2026-12-16T08:01:02+0100").size()) << entry.Time;
+        EXPECT_EQ(entry.Field("user"), CurrentUserName());
+        EXPECT_EQ(entry.Field("port"), "COM1");
+        EXPECT_EQ(entry.Field("device"), Dir.filePath("port1").toStdString());
+        EXPECT_EQ(entry.Field("firmware"), "Release 7");
+        EXPECT_EQ(entry.Field("set-sha256"), SetDigest);
+        EXPECT_EQ(entry.Field("image-sha256"), "loader " + LoaderDigest);
+        EXPECT_EQ(entry.Field("radio serialNumber"),
+                  row.radioRead ? "0A-00-FF-10-01-02-03-04" : "(none)");
+        EXPECT_EQ(entry.Field("radio dspSoftwareVersion"), row.radioRead ? "1.2.3" : "(none)");
+        EXPECT_EQ(entry.Field("outcome"), row.outcome);
+        EXPECT_EQ(entry.Field("text"), row.text);
+        EXPECT_EQ(entry.Stops, row.stop ? 1 : 0);
+        const bool checked = std::find(entry.Steps.begin(), entry.Steps.end(),
+                                       "Checking target radio...") != entry.Steps.end();
+        EXPECT_EQ(checked, row.radioRead);
+        if (row.outcome != "wrong-password") {
+            ASSERT_FALSE(entry.Steps.empty());
+            EXPECT_EQ(entry.Steps.front(), "Extracting embedded files...");
+            EXPECT_EQ(entry.Steps.back(), row.text);
+        }
+    }
+}
+
+TEST_F(UpdateLog, ARetrieveAppendsAReadoutEntry) {
+    MakeForm();
+    Form->m_RetrieveVersionInfoButton->click();
+
+    ASSERT_EQ(Form->SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
+    const std::vector<TLogEntry> parsed = ParseLogEntries(ReadTextFile(LogPath()));
+    ASSERT_EQ(parsed.size(), 1u);
+    EXPECT_TRUE(parsed[0].Complete);
+    EXPECT_EQ(parsed[0].Kind, "readout");
+    EXPECT_EQ(parsed[0].Field("port"), "COM1");
+    EXPECT_EQ(parsed[0].Field("firmware"), "Release 7");
+    EXPECT_EQ(parsed[0].Field("radio serialNumber"), "0A-00-FF-10-01-02-03-04");
+    EXPECT_EQ(parsed[0].Field("outcome"), "success");
+}
+
+TEST_F(UpdateLog, HelpShowsTheLogOrItsFolderBeforeThereIsOne) {
+    MakeForm();
+    const QString folder = Dir.filePath("data/Brantwick");
+    Form->m_HelpShowUpdateLogMenuItem->trigger();
+    PressStart(*Form, "pelican");
+    Form->m_HelpShowUpdateLogMenuItem->trigger();
+
+    EXPECT_EQ(Dialogs.OpenedUrls,
+              (std::vector<QUrl>{QUrl::fromLocalFile(folder),
+                                 QUrl::fromLocalFile(QString::fromStdString(LogPath()))}));
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_EQ(Form->m_HelpShowUpdateLogMenuItem->text(), "Show Update &Log");
+}
+
+// Support needs the log; the operator needs the update more.
+TEST_F(UpdateLog, ALogThatCannotBeWrittenIsShownOnceAndTheUpdatesGoOn) {
+    WriteFile(Dir.filePath("not-a-folder"), "x");
+    setenv("XDG_DATA_HOME", Dir.filePath("not-a-folder").toUtf8().constData(), 1);
+    MakeForm();
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        PressStart(*Form, "pelican");
+        EXPECT_EQ(Form->m_StatusLabel->text(), "Download finished.");
+    }
+
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].caption, "Update Log");
+    EXPECT_EQ(Boxes[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(Boxes[0].text.contains(Dir.filePath("not-a-folder/Brantwick")))
+        << Boxes[0].text.toStdString();
+}
+
+} // namespace

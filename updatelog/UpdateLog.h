@@ -1,0 +1,74 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "session/SessionRecorder.h"
+
+inline constexpr char UpdateLogFileName[] = "brantwick-update.log";
+inline constexpr uint64_t UpdateLogMaxBytes = 1 << 20;
+
+// The update log a technician sends to support: one plain-text entry per
+// update or readout in <directory>/brantwick-update.log.
+//
+//   === 2026-12-16T08:01:02+0100 update
+//   user: ana
+//   port: COM3
+//   device: /dev/ttyUSB0
+//   firmware: Release 7
+//   set-sha256: <64 hex>
+//   image-sha256: loader <64 hex>
+//   radio serialNumber: 0A-00-FF-10-01-02-03-04
+//   step +0.004 s: Extracting embedded files...
+//   stop +9.120 s
+//   outcome: stopped
+//   text: Update stopped.
+//   === end
+//
+// Every line goes out with one write(2) on a file opened for appending, so a
+// crash loses at most the line being written; an entry without its end line
+// was cut short. A file that has reached `maxBytes` when an entry begins
+// becomes .1 (the old .1 becomes .2, the old .2 goes). A log that cannot be
+// written never stops an update: OnProblem hears of it once, and the log
+// tries again at the next entry.
+class TUpdateLog final : public TSessionRecorder {
+  public:
+    explicit TUpdateLog(std::string directory, uint64_t maxBytes = UpdateLogMaxBytes);
+    ~TUpdateLog() override;
+    TUpdateLog(const TUpdateLog&) = delete;
+    TUpdateLog& operator=(const TUpdateLog&) = delete;
+
+    std::string FilePath() const { return m_Path; }
+    // Why the log was last not written; empty while it was.
+    const std::string& Problem() const { return m_Problem; }
+    std::function<void(const std::string& problem)> OnProblem;
+
+    void Began(const TSessionBeginning& beginning) override;
+    void RadioIdentified(const std::vector<TVersionLine>& versions) override;
+    void Step(const std::string& text) override;
+    void Stopped() override;
+    void Ended(const TSessionResult& result) override;
+
+  private:
+    bool Open();
+    void Rotate();
+    void Write(const std::string& line);
+    void Fail(const std::string& what, int error);
+    std::string Elapsed() const;
+    void Close();
+
+    std::string m_Directory;
+    std::string m_Path;
+    uint64_t m_MaxBytes;
+    int m_Fd = -1;
+    bool m_Reported = false;
+    std::string m_Problem;
+    std::chrono::steady_clock::time_point m_Start;
+};
+
+// One line of a log: control characters would break the entry's shape, so a
+// line break becomes " / " and any other becomes a space.
+std::string LogLineText(const std::string& text);
+// The user the program runs as, by name where the system knows one.
+std::string CurrentUserName();
