@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr size_t MaxLabelChars = 200;
-
 bool IsDigest(std::string_view text) {
     if (text.size() != 64)
         return false;
@@ -24,7 +22,7 @@ std::string_view Trim(std::string_view text) {
 }
 
 std::string CleanLabel(std::string_view text) {
-    std::string label(Trim(text).substr(0, MaxLabelChars));
+    std::string label(Trim(text).substr(0, FirmwareLabelMaxBytes));
     for (char& c : label)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             c = ' ';

@@ -96,7 +96,8 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
                                                const QString& executablePath,
                                                TOperatorDialogs* dialogs, QWidget* parent)
     : QWidget(parent), m_Dialogs(dialogs ? *dialogs : m_ModalDialogs), m_PortDirectory(settings),
-      m_Session(resources, settings, m_PortDirectory, port, pump, m_FrontEnd) {
+      m_Session(resources, settings, m_PortDirectory, port, pump, m_FrontEnd),
+      m_FirmwareIdentity(ReadFirmwareIdentity(resources)) {
     BuildControls();
     InitControls(executablePath);
     ToggleVersionInfoPanel();
@@ -117,7 +118,8 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
 TBrantwickMainDispForm::~TBrantwickMainDispForm() = default;
 
 void TBrantwickMainDispForm::BuildControls() {
-    setWindowTitle("Brantwick");
+    setWindowTitle(
+        QString("Brantwick — %1").arg(QString::fromStdString(m_FirmwareIdentity.DisplayName())));
     // The layout is placed by pixels: a fixed text size keeps it from
     // following a desktop's larger font out of its boxes.
     QFont font = QApplication::font();
@@ -348,6 +350,12 @@ void TBrantwickMainDispForm::ExitProgram() {
 }
 
 void TBrantwickMainDispForm::ShowAbout() {
-    ShowMessageBox(QString("Brantwick\nVersion %1").arg(BRANTWICK_VERSION), "About",
-                   QMessageBox::Information, QMessageBox::Ok);
+    QString text =
+        QString("Brantwick\nVersion %1\nFirmware set: %2")
+            .arg(BRANTWICK_VERSION, QString::fromStdString(m_FirmwareIdentity.DisplayName()));
+    // A label alone does not tell two builds of one release apart.
+    if (!m_FirmwareIdentity.Label.empty() && !m_FirmwareIdentity.SetSha256.empty())
+        text += QString(" (SHA-256 %1)")
+                    .arg(QString::fromStdString(m_FirmwareIdentity.SetSha256.substr(0, 12)));
+    ShowMessageBox(text, "About", QMessageBox::Information, QMessageBox::Ok);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "images/FirmwareIdentity.h"
 #include "qt/PortMap.h"
 #include "session/UpdateSession.h"
 #include "window/OperatorDialogs.h"
@@ -202,4 +203,5 @@ class TBrantwickMainDispForm : public QWidget {
     TFormFrontEnd m_FrontEnd{*this};
     TUpdateSession m_Session;
     TCodeDownPassDispDlg* m_PasswordDialog = nullptr;
+    TFirmwareIdentity m_FirmwareIdentity;
 };
