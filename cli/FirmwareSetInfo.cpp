@@ -1,5 +1,6 @@
 #include "cli/FirmwareSetInfo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -76,4 +77,34 @@ std::vector<TImageSummary> SummariseImages(TResourceStore& store,
         break;
     }
     return images;
+}
+
+std::string IdentityImageName(const TImageSummary& image, uint8_t upgradeType) {
+    const bool bootOfCombined = upgradeType == utApplicationBoot && image.Set == "boot";
+    return (bootOfCombined ? "boot-" : "") + image.Image;
+}
+
+std::string IdentityMismatch(const TFirmwareIdentity& identity,
+                             const std::vector<TImageSummary>& images, uint8_t upgradeType) {
+    if (identity.Images.empty())
+        return {};
+    std::string mismatched;
+    const auto add = [&](const std::string& name) {
+        mismatched += (mismatched.empty() ? "" : ", ") + name;
+    };
+    for (const TImageSummary& image : images) {
+        const std::string name = IdentityImageName(image, upgradeType);
+        const auto stored =
+            std::find_if(identity.Images.begin(), identity.Images.end(),
+                         [&](const TImageDigest& digest) { return digest.Image == name; });
+        if (stored == identity.Images.end() ||
+            (image.MissingParts == 0 && stored->Sha256 != image.Sha256))
+            add(name);
+    }
+    for (const TImageDigest& stored : identity.Images)
+        if (std::none_of(images.begin(), images.end(), [&](const TImageSummary& image) {
+                return IdentityImageName(image, upgradeType) == stored.Image;
+            }))
+            add(stored.Image);
+    return mismatched;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "images/FirmwareIdentity.h"
 #include "images/ImageAttributes.h"
 #include "platform/ResourceStore.h"
 
@@ -18,3 +19,14 @@ struct TImageSummary {
 
 std::vector<TImageSummary> SummariseImages(TResourceStore& store,
                                            const TImageAttributes& attributes);
+
+// The name the set's identity gives `image` ("loader", "code", "boot-loader",
+// "boot-code") in a set of `upgradeType`.
+std::string IdentityImageName(const TImageSummary& image, uint8_t upgradeType);
+
+// The images whose digest in `identity` differs from the one computed, lacks
+// one, or that the identity names but the set has not, joined with ", "; empty
+// when they agree or the set carries no identity. Images with missing parts
+// are left to the missing-parts report.
+std::string IdentityMismatch(const TFirmwareIdentity& identity,
+                             const std::vector<TImageSummary>& images, uint8_t upgradeType);

@@ -37,8 +37,9 @@ its versions, over a serial port.
 
 Commands:
   ports     every port COM1-COM64, its device, and whether it can be opened
-  info      the embedded firmware set: target radio, upgrade type, and each
-            image's size and SHA-256
+  info      the embedded firmware set: target radio, upgrade type, label and
+            digest, and each image's size and SHA-256, checked against the
+            digests the set carries
   versions  the radio's version information (needs --port)
   update    a whole update with the embedded set (needs --port; --boot picks
             the boot images of a set that carries both)
@@ -135,18 +136,25 @@ int ShowSetInfo(TResourceStore& resources, bool json) {
     const std::vector<TImageSummary> images = SummariseImages(resources, attributes);
     const std::string bootVersion =
         std::to_string(attributes.BootMajor) + "." + std::to_string(attributes.BootMinor);
-    std::string missing;
+    std::string problem;
     for (const TImageSummary& image : images)
-        if (image.MissingParts > 0 && missing.empty())
-            missing = "The embedded " + image.Set + " " + image.Image + " lacks " +
+        if (image.MissingParts > 0 && problem.empty())
+            problem = "The embedded " + image.Set + " " + image.Image + " lacks " +
                       std::to_string(image.MissingParts) + " of its " +
                       std::to_string(image.Parts) + " parts.";
-    const TExitCode code = missing.empty() ? ecSuccess : ecFirmware;
+    const TFirmwareIdentity identity = ReadFirmwareIdentity(resources);
+    const std::string mismatch = IdentityMismatch(identity, images, attributes.UpgradeType);
+    if (!mismatch.empty())
+        problem += (problem.empty() ? "" : " ") +
+                   ("The set's identity does not match the images: " + mismatch + ".");
+    const TExitCode code = problem.empty() ? ecSuccess : ecFirmware;
     if (json) {
         QJsonObject set{{"series", Q(SeriesName(attributes.Series))},
                         {"platform", Q(PlatformName(attributes.Platform))},
                         {"branch", Q(BranchName(attributes.Branch))},
-                        {"upgradeType", Q(UpgradeTypeName(attributes.UpgradeType))}};
+                        {"upgradeType", Q(UpgradeTypeName(attributes.UpgradeType))},
+                        {"label", Q(identity.Label)},
+                        {"set_sha256", Q(identity.SetSha256)}};
         if (HasBootVersion(attributes))
             set["bootVersion"] = Q(bootVersion);
         QJsonArray list;
@@ -159,7 +167,7 @@ int ShowSetInfo(TResourceStore& resources, bool json) {
                                     {"sha256", Q(image.Sha256)}});
         set["images"] = list;
         QJsonObject result = ResultObject(
-            "info", code, missing.empty() ? "success" : OutcomeName(soFileProblem), missing);
+            "info", code, problem.empty() ? "success" : OutcomeName(soFileProblem), problem);
         result["set"] = set;
         PrintJson(result);
     } else {
@@ -170,6 +178,11 @@ int ShowSetInfo(TResourceStore& resources, bool json) {
         std::printf("  Upgrade type: %s\n", UpgradeTypeName(attributes.UpgradeType).c_str());
         if (HasBootVersion(attributes))
             std::printf("  Boot version: %s\n", bootVersion.c_str());
+        std::printf("Firmware set\n");
+        std::printf("  Label:        %s\n",
+                    identity.Label.empty() ? "none" : identity.Label.c_str());
+        std::printf("  SHA-256:      %s\n",
+                    identity.SetSha256.empty() ? "-" : identity.SetSha256.c_str());
         std::printf("Images\n");
         for (const TImageSummary& image : images) {
             const std::string name = image.Set + " " + image.Image;
@@ -178,8 +191,8 @@ int ShowSetInfo(TResourceStore& resources, bool json) {
                         image.Sha256.empty() ? "-" : image.Sha256.c_str());
         }
     }
-    if (!missing.empty())
-        std::fprintf(stderr, "%s\n", missing.c_str());
+    if (!problem.empty())
+        std::fprintf(stderr, "%s\n", problem.c_str());
     return code;
 }
 

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr size_t MaxLabelChars = 200;
-
 bool IsDigest(std::string_view text) {
     if (text.size() != 64)
         return false;
@@ -24,11 +22,19 @@ std::string_view Trim(std::string_view text) {
 }
 
 std::string CleanLabel(std::string_view text) {
-    std::string label(Trim(text).substr(0, MaxLabelChars));
+    text = Trim(text);
+    if (text.size() > FirmwareLabelMaxBytes) {
+        // Cut before a whole UTF-8 character, not inside one.
+        size_t end = FirmwareLabelMaxBytes;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        text = text.substr(0, end);
+    }
+    std::string label(text);
     for (char& c : label)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             c = ' ';
-    return label;
+    return std::string(Trim(label));
 }
 
 } // namespace

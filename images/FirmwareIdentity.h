@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@
 //   sha256 <64 hex> <image>   one per whole image: loader, code, boot-loader, boot-code
 // Unknown keys are skipped so a later tool may add some.
 inline constexpr std::string_view FirmwareIdentityName = "FIRMWAREIDENTITY_";
+// A longer label is cut when read.
+inline constexpr size_t FirmwareLabelMaxBytes = 200;
 
 struct TImageDigest {
     std::string Image;  // "loader", "code", "boot-loader", "boot-code"

@@ -116,7 +116,8 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
                                                TOperatorDialogs* dialogs, QWidget* parent)
     : QWidget(parent), m_Dialogs(dialogs ? *dialogs : m_ModalDialogs), m_PortDirectory(settings),
       m_Session(resources, settings, m_PortDirectory, port, pump, m_FrontEnd),
-      m_UpdateLog(std::make_unique<TUpdateLog>(SupportFilesDirectory().toStdString())) {
+      m_UpdateLog(std::make_unique<TUpdateLog>(SupportFilesDirectory().toStdString())),
+      m_FirmwareIdentity(ReadFirmwareIdentity(resources)) {
     m_UpdateLog->OnProblem = [this](const std::string& problem) {
         m_LogProblem = QString::fromStdString(problem);
     };
@@ -142,7 +143,8 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
 TBrantwickMainDispForm::~TBrantwickMainDispForm() = default;
 
 void TBrantwickMainDispForm::BuildControls() {
-    setWindowTitle("Brantwick");
+    setWindowTitle(
+        QString("Brantwick — %1").arg(QString::fromStdString(m_FirmwareIdentity.DisplayName())));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 
@@ -434,8 +436,14 @@ void TBrantwickMainDispForm::ExitProgram() {
 }
 
 void TBrantwickMainDispForm::ShowAbout() {
-    ShowMessageBox(QString("Brantwick\nVersion %1").arg(BRANTWICK_VERSION), "About",
-                   QMessageBox::Information, QMessageBox::Ok);
+    QString text =
+        QString("Brantwick\nVersion %1\nFirmware set: %2")
+            .arg(BRANTWICK_VERSION, QString::fromStdString(m_FirmwareIdentity.DisplayName()));
+    // A label alone does not tell two builds of one release apart.
+    if (!m_FirmwareIdentity.Label.empty() && !m_FirmwareIdentity.SetSha256.empty())
+        text += QString(" (SHA-256 %1)")
+                    .arg(QString::fromStdString(m_FirmwareIdentity.SetSha256.substr(0, 12)));
+    ShowMessageBox(text, "About", QMessageBox::Information, QMessageBox::Ok);
 }
 
 void TBrantwickMainDispForm::ShowUpdateLog() {

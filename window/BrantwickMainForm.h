@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "images/FirmwareIdentity.h"
 #include "qt/PortMap.h"
 #include "session/UpdateSession.h"
 #include "window/OperatorDialogs.h"
@@ -218,4 +219,5 @@ class TBrantwickMainDispForm : public QWidget {
     QString m_LogProblem;
     TCodeDownPassDispDlg* m_PasswordDialog = nullptr;
     int m_ClientHeight = 0;
+    TFirmwareIdentity m_FirmwareIdentity;
 };

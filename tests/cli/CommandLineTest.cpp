@@ -115,6 +115,10 @@ TEST_F(CommandLine, HelpVersionInfoAndPortsNeedNoRadio) {
     std::vector<std::string> codeParts;
     for (int n = 1; n <= 9; ++n)
         codeParts.push_back(set + "/CODE_" + std::to_string(n));
+    std::vector<std::string> wholeSet = {set + "/RESOURCEATTRIBUTES_", set + "/LOADER_1"};
+    wholeSet.insert(wholeSet.end(), codeParts.begin(), codeParts.end());
+    wholeSet.push_back(set + "/LOADER_BOOT_1");
+    wholeSet.push_back(set + "/CODE_BOOT_1");
 
     struct Row {
         const char* name;
@@ -130,10 +134,15 @@ TEST_F(CommandLine, HelpVersionInfoAndPortsNeedNoRadio) {
         {"info",
          {"info"},
          {"  Series:       8200\n", "  Upgrade type: Application_Boot\n", "  Boot version: 1.13\n",
+          "  Label:        Sample set 2026.12\n", "  SHA-256:      " + Sha256Of(wholeSet) + "\n",
           "application loader 1 part  ", Sha256Of({set + "/LOADER_1"}),
           "application code   9 parts", Sha256Of(codeParts), "boot loader        1 part  ",
           Sha256Of({set + "/LOADER_BOOT_1"}), "boot code          1 part  ",
           Sha256Of({set + "/CODE_BOOT_1"})}},
+        {"info as JSON",
+         {"info", "--json"},
+         {"\"label\": \"Sample set 2026.12\"", "\"set_sha256\": \"" + Sha256Of(wholeSet) + "\"",
+          "\"outcome\": \"success\""}},
         {"ports",
          {"ports"},
          {"COM1   " + line.SlavePath(), " available\n",

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "images/FirmwareIdentity.h"
 #include "platform/PortProbe.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
@@ -173,7 +174,7 @@ class TSignallingStore final : public TResourceStore {
     TSignallingStore(std::unique_ptr<TResourceStore> inner, int signal)
         : m_Inner(std::move(inner)), m_Signal(signal) {}
     TResource Find(std::string_view name, std::string_view type) override {
-        if (m_Signal != 0 && name != ImageAttributesResource) {
+        if (m_Signal != 0 && name != ImageAttributesResource && name != FirmwareIdentityName) {
             std::raise(m_Signal);
             m_Signal = 0;
             Raised = true;

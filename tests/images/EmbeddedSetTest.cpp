@@ -5,9 +5,11 @@
 #include <cctype>
 #include <filesystem>
 
+#include "images/FirmwareIdentity.h"
 #include "images/ImageExtraction.h"
 #include "qt/QtResourceStore.h"
 #include "tests/images/TempDir.h"
+#include "tools/firmware-set/FirmwareSet.h"
 
 namespace {
 
@@ -66,4 +68,16 @@ TEST(EmbeddedSet, ExtractsToTheSetsImages) {
                   JoinedFromSet(bootSet ? "CODE_BOOT_" : "CODE_", codeParts));
         EXPECT_EQ(FileNames(work.Path()), (std::set<std::string>{"Code.hex", "Loader.hex"}));
     }
+}
+
+// Read through the store the program uses: the label the build published for
+// packaging, and digests that fit the embedded images, whether the set brought
+// its identity or the build computed one.
+TEST(EmbeddedSet, CarriesTheIdentityOfItsImages) {
+    TQtResourceStore store;
+    const TFirmwareIdentity identity = ReadFirmwareIdentity(store);
+    EXPECT_EQ(identity.Label, FIRMWARE_LABEL);
+    EXPECT_FALSE(identity.SetSha256.empty());
+    EXPECT_EQ(FormatFirmwareIdentity(identity),
+              FormatFirmwareIdentity(IdentifySet(store, FIRMWARE_LABEL)));
 }

@@ -78,6 +78,33 @@ std::string Quote(const std::string& text) {
     return "'" + text + "'";
 }
 
+std::string QuoteAll(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += (joined.empty() ? "" : " ") + Quote(text);
+    return joined;
+}
+
+// What sha256sum makes of the named files one after the other.
+std::string Sha256Sum(const std::string& quotedFiles) {
+    const std::string command = "cat " + quotedFiles + " | sha256sum";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return "popen failed";
+    char digest[65] = {};
+    const size_t read = std::fread(digest, 1, 64, pipe);
+    ::pclose(pipe);
+    return std::string(digest, read);
+}
+
+// "image digest" lines, for one comparison that shows every image.
+std::string DigestLines(const TFirmwareIdentity& identity) {
+    std::string lines;
+    for (const TImageDigest& image : identity.Images)
+        lines += image.Image + " " + image.Sha256 + "\n";
+    return lines;
+}
+
 struct TRun {
     int Status;
     std::string Output;
@@ -126,8 +153,8 @@ TEST(SampleSet, ImagesHaveTheStoredSizesAndAreCleanSRecords) {
 TEST(SampleSet, WrittenSetHasTheStoredLayout) {
     TTempDir dir;
     WriteSampleSet(dir.Path().string());
-    std::set<std::string> expected = {"RESOURCEATTRIBUTES_", "LOADER_1", "LOADER_BOOT_1",
-                                      "CODE_BOOT_1"};
+    std::set<std::string> expected = {"RESOURCEATTRIBUTES_", "FIRMWAREIDENTITY_", "LOADER_1",
+                                      "LOADER_BOOT_1", "CODE_BOOT_1"};
     for (int n = 1; n <= 9; ++n)
         expected.insert("CODE_" + std::to_string(n));
     EXPECT_EQ(FileNames(dir.Path()), expected);
@@ -142,6 +169,20 @@ TEST(SampleSet, WrittenSetHasTheStoredLayout) {
     EXPECT_EQ(record, std::string(expectedRecord.begin(), expectedRecord.end()));
     EXPECT_EQ(SampleAttributes().AppCodeParts, 9);
     EXPECT_EQ(SampleAttributes().BootMinor, 13u);
+
+    std::vector<std::string> code;
+    for (int n = 1; n <= 9; ++n)
+        code.push_back(dir / ("CODE_" + std::to_string(n)));
+    const std::string setFiles = Quote(dir / "RESOURCEATTRIBUTES_") + " " +
+                                 Quote(dir / "LOADER_1") + " " + QuoteAll(code) + " " +
+                                 Quote(dir / "LOADER_BOOT_1") + " " + Quote(dir / "CODE_BOOT_1");
+    const TFirmwareIdentity identity = ParseFirmwareIdentity(ReadFile(dir / "FIRMWAREIDENTITY_"));
+    EXPECT_EQ(identity.Label, "Sample set 2026.12");
+    EXPECT_EQ(identity.SetSha256, Sha256Sum(setFiles));
+    EXPECT_EQ(DigestLines(identity), "loader " + Sha256Sum(Quote(dir / "LOADER_1")) + "\ncode " +
+                                         Sha256Sum(QuoteAll(code)) + "\nboot-loader " +
+                                         Sha256Sum(Quote(dir / "LOADER_BOOT_1")) + "\nboot-code " +
+                                         Sha256Sum(Quote(dir / "CODE_BOOT_1")) + "\n");
 }
 
 TEST(SRecordLine, Validation) {
@@ -317,8 +358,9 @@ TEST_F(MakeFirmwareSetScript, DspObjectIsSplitByBytesAndReplacesAnOldSetWithForc
                                    In("set"),
                                Dir);
     ASSERT_EQ(run.Status, 0) << run.Output;
-    EXPECT_EQ(FileNames(Dir / "set"), (std::set<std::string>{"RESOURCEATTRIBUTES_", "LOADER_1",
-                                                             "CODE_1", "CODE_2", "CODE_3"}));
+    EXPECT_EQ(FileNames(Dir / "set"),
+              (std::set<std::string>{"RESOURCEATTRIBUTES_", "FIRMWAREIDENTITY_", "LOADER_1",
+                                     "CODE_1", "CODE_2", "CODE_3"}));
     EXPECT_EQ(fs::file_size(Dir / "set/CODE_1"), MaxPartBytes);
 
     auto store = MakeDirectoryResourceStore(Dir / "set");
@@ -329,6 +371,65 @@ TEST_F(MakeFirmwareSetScript, DspObjectIsSplitByBytesAndReplacesAnOldSetWithForc
     const TExtractionResult result = ExtractImages(*store, record, false, work.Path().string());
     ASSERT_TRUE(result.CodeJoined);
     EXPECT_EQ(ReadFile(work / "Code.hex"), Object);
+}
+
+// The identity names each whole image as given and the set as the record
+// followed by the images; identify finds the same for a set without one.
+TEST_F(MakeFirmwareSetScript, IdentityHoldsTheLabelAndTheDigestsOfTheImages) {
+    const std::string target = " --series 0 --platform 1 --branch 1";
+    struct Row {
+        const char* name;
+        std::string arguments;
+        std::string label;
+        std::vector<std::pair<std::string, std::string>> images; // identity name, input file
+    };
+    const Row rows[] = {
+        {"application and boot, labelled",
+         "--loader " + In("L.hex") + " --code " + In("C.hex") + " --boot-loader " + In("BL.hex") +
+             " --boot-code " + In("BC.hex") + target +
+             " --upgrade-type application-boot --boot-version 2.7"
+             " --label 'Release 4.2 \"Süd\" build 7'",
+         "Release 4.2 \"Süd\" build 7",
+         {{"loader", "L.hex"},
+          {"code", "C.hex"},
+          {"boot-loader", "BL.hex"},
+          {"boot-code", "BC.hex"}}},
+        {"boot only, unlabelled",
+         "--loader " + In("BL.hex") + " --code " + In("BC.hex") + target +
+             " --upgrade-type boot --boot-version 1.2",
+         "",
+         {{"loader", "BL.hex"}, {"code", "BC.hex"}}},
+        {"DSP with its object file",
+         "--loader " + In("BC.hex") + " --code " + In("dsp.out") + target +
+             " --upgrade-type dsp --label DSP-9",
+         "DSP-9",
+         {{"loader", "BC.hex"}, {"code", "dsp.out"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TRun run = RunScript(row.arguments + " --force --out " + In("set"), Dir);
+        ASSERT_EQ(run.Status, 0) << run.Output;
+
+        const std::string text = ReadFile(Dir / "set/FIRMWAREIDENTITY_");
+        const TFirmwareIdentity identity = ParseFirmwareIdentity(text);
+        EXPECT_EQ(identity.Label, row.label);
+        std::string expected, inputs;
+        for (const auto& [image, file] : row.images) {
+            expected += image + " " + Sha256Sum(In(file)) + "\n";
+            inputs += " " + In(file);
+        }
+        EXPECT_EQ(DigestLines(identity), expected);
+        EXPECT_EQ(identity.SetSha256, Sha256Sum(Quote(Dir / "set/RESOURCEATTRIBUTES_") + inputs));
+
+        fs::remove(Dir / "set/FIRMWAREIDENTITY_");
+        const std::string command = Quote(FIRMWARE_SET_TOOL) + " identify " + In("set") + " " +
+                                    In("identified/FIRMWAREIDENTITY_");
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        TFirmwareIdentity unlabelled = identity;
+        unlabelled.Label.clear();
+        EXPECT_EQ(ReadFile(Dir / "identified/FIRMWAREIDENTITY_"),
+                  FormatFirmwareIdentity(unlabelled));
+    }
 }
 
 TEST_F(MakeFirmwareSetScript, RefusesWhatIsNotWhatItClaimsAndWritesNothing) {
@@ -393,6 +494,13 @@ TEST_F(MakeFirmwareSetScript, RefusesWhatIsNotWhatItClaimsAndWritesNothing) {
          "is empty"},
         {"series missing", app + " --platform 1 --branch 1 --upgrade-type application",
          "--series is required"},
+        {"label with a line end", app + target + " --upgrade-type application --label 'R1\nR2'",
+         "--label may not hold control characters"},
+        {"label with a tab", app + target + " --upgrade-type application --label 'R1\tR2'",
+         "--label may not hold control characters"},
+        {"label over 200 bytes",
+         app + target + " --upgrade-type application --label " + std::string(201, 'x'),
+         "--label is 201 bytes long; at most 200 fit"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -468,8 +576,9 @@ TEST_F(MakeFirmwareSetScript, ForceReplacesOnlyAFirmwareSet) {
                                         In("set"),
                                     Dir);
     ASSERT_EQ(replaced.Status, 0) << replaced.Output;
-    EXPECT_EQ(FileNames(Dir / "set"),
-              (std::set<std::string>{"RESOURCEATTRIBUTES_", "LOADER_1", "CODE_1"}));
+    EXPECT_EQ(
+        FileNames(Dir / "set"),
+        (std::set<std::string>{"RESOURCEATTRIBUTES_", "FIRMWAREIDENTITY_", "LOADER_1", "CODE_1"}));
     EXPECT_EQ(ReadFile(Dir / "set/CODE_1"), Images.BootCode);
 
     for (const std::string& name : FileNames(Dir.Path()))

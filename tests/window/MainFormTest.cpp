@@ -19,7 +19,7 @@ TEST_F(TMainForm, StartsWithTheDesignedControlsAndTheSampleRecord) {
     const auto& f = *form;
 
     EXPECT_TRUE(Boxes.empty());
-    EXPECT_EQ(f.windowTitle(), "Brantwick");
+    EXPECT_EQ(f.windowTitle(), "Brantwick — unidentified set");
     EXPECT_EQ(f.m_FileToolButton->text(), "&File");
     EXPECT_EQ(f.m_HelpToolButton->text(), "&Help");
     EXPECT_EQ(f.m_FileToolButton->menu(), f.m_FileMenu);
@@ -256,15 +256,42 @@ TEST_F(TMainForm, RadioButtonsKeepExactlyOneSelected) {
     EXPECT_FALSE(form->m_BootRadioButton->isChecked());
 }
 
-TEST_F(TMainForm, AboutNamesTheProgramAndItsVersion) {
+TEST_F(TMainForm, AboutNamesTheProgramItsVersionAndTheFirmwareSet) {
     WriteAttributes(SampleAttributes());
-    auto form = MakeForm();
-    form->m_HelpAboutMenuItem->trigger();
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].caption, "About");
-    EXPECT_EQ(Boxes[0].icon, QMessageBox::Information);
-    EXPECT_EQ(Boxes[0].buttons, QMessageBox::Ok);
-    EXPECT_EQ(Boxes[0].text, "Brantwick\nVersion " BRANTWICK_VERSION);
+    const std::string digest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n";
+    struct Row {
+        const char* name;
+        std::string identity; // nothing: the set has none
+        QString title;
+        QString setLine;
+    };
+    const Row rows[] = {
+        {"set without identity", "", "Brantwick — unidentified set",
+         "Firmware set: unidentified set"},
+        {"unlabelled set", "set " + digest, "Brantwick — SHA-256 0123456789ab",
+         "Firmware set: SHA-256 0123456789ab"},
+        {"labelled set", "label Release 7\nset " + digest, "Brantwick — Release 7",
+         "Firmware set: Release 7 (SHA-256 0123456789ab)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Boxes.clear();
+        QFile file(m_Dir.filePath("firmware/FIRMWAREIDENTITY_"));
+        file.remove();
+        if (!row.identity.empty()) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.identity.data(), qsizetype(row.identity.size()));
+            file.close();
+        }
+        auto form = MakeForm();
+        EXPECT_EQ(form->windowTitle(), row.title);
+        form->m_HelpAboutMenuItem->trigger();
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].caption, "About");
+        EXPECT_EQ(Boxes[0].icon, QMessageBox::Information);
+        EXPECT_EQ(Boxes[0].buttons, QMessageBox::Ok);
+        EXPECT_EQ(Boxes[0].text, "Brantwick\nVersion " BRANTWICK_VERSION "\n" + row.setLine);
+    }
 }
 
 TEST_F(TMainForm, ExitClosesTheWindowWhileIdle) {

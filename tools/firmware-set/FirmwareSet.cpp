@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <openssl/evp.h>
 #include <sstream>
 #include <stdexcept>
 
@@ -153,6 +155,51 @@ std::vector<std::string> SplitImageFile(const std::string& path, const char* wha
     }
 }
 
+struct TDigestFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+class TSha256 {
+  public:
+    TSha256() : m_Context(EVP_MD_CTX_new()) {
+        if (!m_Context || EVP_DigestInit_ex(m_Context.get(), EVP_sha256(), nullptr) != 1)
+            throw std::runtime_error("SHA-256 is not available");
+    }
+    void Add(std::span<const uint8_t> bytes) {
+        if (EVP_DigestUpdate(m_Context.get(), bytes.data(), bytes.size()) != 1)
+            throw std::runtime_error("SHA-256 failed");
+    }
+    std::string Hex() {
+        unsigned char hash[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (EVP_DigestFinal_ex(m_Context.get(), hash, &length) != 1)
+            throw std::runtime_error("SHA-256 failed");
+        static const char digits[] = "0123456789abcdef";
+        std::string hex;
+        for (unsigned int i = 0; i < length; ++i) {
+            hex += digits[hash[i] >> 4];
+            hex += digits[hash[i] & 0xF];
+        }
+        return hex;
+    }
+
+  private:
+    std::unique_ptr<EVP_MD_CTX, TDigestFree> m_Context;
+};
+
+TResourceStore::TResource FindWhole(TResourceStore& store, const std::string& name) {
+    const auto resource = store.Find(name, "TEXT");
+    if (!resource.found)
+        throw std::runtime_error("the set has no " + name);
+    return resource;
+}
+
+void WriteIdentity(const fs::path& directory, const std::string& label) {
+    const auto store = MakeDirectoryResourceStore(directory.string());
+    WriteWholeFile(directory / std::string(FirmwareIdentityName),
+                   FormatFirmwareIdentity(IdentifySet(*store, label)));
+}
+
 void CheckRange(const char* name, int value, int low, int high) {
     if (value < low || value > high)
         throw std::runtime_error(std::string(name) + " must be " + std::to_string(low) + " to " +
@@ -260,7 +307,7 @@ std::vector<std::string> SplitBinaryImage(const std::string& image, size_t maxPa
 }
 
 bool IsSetFileName(std::string_view name) {
-    if (name == "RESOURCEATTRIBUTES_")
+    if (name == "RESOURCEATTRIBUTES_" || name == FirmwareIdentityName)
         return true;
     for (std::string_view prefix : {"LOADER_", "CODE_", "LOADER_BOOT_", "CODE_BOOT_"}) {
         if (!name.starts_with(prefix))
@@ -347,6 +394,63 @@ void WriteSampleSet(const std::string& directory) {
     WriteParts(dir, "LOADER_BOOT_", SplitSRecordImage(images.BootLoader));
     WriteParts(dir, "CODE_BOOT_", SplitSRecordImage(images.BootCode));
     WriteAttributes(dir, SampleAttributes());
+    WriteIdentity(dir, std::string(SampleLabel));
+}
+
+std::optional<std::string> LabelFault(std::string_view label) {
+    if (label.size() > FirmwareLabelMaxBytes)
+        return "--label is " + std::to_string(label.size()) + " bytes long; at most " +
+               std::to_string(FirmwareLabelMaxBytes) + " fit";
+    for (const char c : label)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return std::string("--label may not hold control characters such as tabs or line "
+                               "ends");
+    return std::nullopt;
+}
+
+TFirmwareIdentity IdentifySet(TResourceStore& store, const std::string& label) {
+    const auto recordBytes = FindWhole(store, "RESOURCEATTRIBUTES_").data;
+    if (recordBytes.size() != static_cast<size_t>(ImageAttributesSize))
+        throw std::runtime_error("RESOURCEATTRIBUTES_ is not a " +
+                                 std::to_string(ImageAttributesSize) + "-byte record");
+    const TImageAttributes record = DecodeImageAttributes(recordBytes);
+
+    struct TImage {
+        const char* Name;
+        const char* Base; // the resource name before _n
+        int Parts;
+    };
+    std::vector<TImage> images = {{"loader", "LOADER", record.AppLoaderParts},
+                                  {"code", "CODE", record.AppCodeParts}};
+    if (record.UpgradeType == utApplicationBoot) {
+        images.push_back({"boot-loader", "LOADER_BOOT", record.BootLoaderParts});
+        images.push_back({"boot-code", "CODE_BOOT", record.BootCodeParts});
+    }
+
+    TFirmwareIdentity identity;
+    identity.Label = label;
+    TSha256 set;
+    set.Add(recordBytes);
+    for (const TImage& image : images) {
+        TSha256 whole;
+        for (int n = 1; n <= image.Parts; ++n) {
+            const auto part = FindWhole(store, std::string(image.Base) + "_" + std::to_string(n));
+            whole.Add(part.data);
+            set.Add(part.data);
+        }
+        identity.Images.push_back({image.Name, whole.Hex()});
+    }
+    identity.SetSha256 = set.Hex();
+    return identity;
+}
+
+void WriteSetIdentity(const std::string& setDirectory, const std::string& outFile) {
+    const auto store = MakeDirectoryResourceStore(setDirectory);
+    const std::string text = FormatFirmwareIdentity(IdentifySet(*store));
+    const fs::path out(outFile);
+    if (out.has_parent_path())
+        fs::create_directories(out.parent_path());
+    WriteWholeFile(out, text);
 }
 
 void MakeFirmwareSet(const TSetRequest& request) {
@@ -361,6 +465,8 @@ void MakeFirmwareSet(const TSetRequest& request) {
         throw std::runtime_error("--loader and --code are required");
     if (request.Out.empty())
         throw std::runtime_error("--out is required");
+    if (auto fault = LabelFault(request.Label))
+        throw std::runtime_error(*fault);
     const bool combined = request.UpgradeType == utApplicationBoot;
     const bool hasBoot = !request.BootLoader.empty() || !request.BootCode.empty();
     if (combined && (request.BootLoader.empty() || request.BootCode.empty()))
@@ -432,6 +538,7 @@ void MakeFirmwareSet(const TSetRequest& request) {
         WriteParts(staging, "LOADER_BOOT_", bootLoader);
         WriteParts(staging, "CODE_BOOT_", bootCode);
         WriteAttributes(staging, record);
+        WriteIdentity(staging, request.Label);
         fs::permissions(staging, fs::perms::owner_all | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read |
                                      fs::perms::others_exec);

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "images/FirmwareIdentity.h"
 #include "images/ImageAttributes.h"
+#include "platform/ResourceStore.h"
 
 // The largest part a set stores: 21,312 lines of a 16-byte S3 record.
 constexpr size_t MaxPartBytes = 1022976;
@@ -44,8 +46,26 @@ struct TSampleImages {
 TSampleImages MakeSampleImages();
 TImageAttributes SampleAttributes();
 
-// Writes the sample set into `directory`, creating it when needed.
+inline constexpr std::string_view SampleLabel = "Sample set 2026.12";
+
+// Writes the sample set, labelled SampleLabel, into `directory`, creating it
+// when needed.
 void WriteSampleSet(const std::string& directory);
+
+// Why `label` cannot name a set (a control character, or longer than
+// FirmwareLabelMaxBytes), or nothing.
+std::optional<std::string> LabelFault(std::string_view label);
+
+// The identity of the set in `store`: each whole image joined from its parts
+// as the extraction joins them, in the order loader, code, boot-loader,
+// boot-code, and the set's digest over the attributes record followed by those
+// images. Throws std::runtime_error when the record or a part is missing or
+// cannot be read.
+TFirmwareIdentity IdentifySet(TResourceStore& store, const std::string& label = {});
+
+// Writes the unlabelled identity of the set directory `setDirectory` to
+// `outFile`, for a set made before sets carried one.
+void WriteSetIdentity(const std::string& setDirectory, const std::string& outFile);
 
 struct TSetRequest {
     std::string Loader, Code, BootLoader, BootCode; // image files; boot ones may be empty
@@ -53,12 +73,13 @@ struct TSetRequest {
     int UpgradeType = -1;
     int BootMajor = 0, BootMinor = 0;
     bool BootVersionGiven = false;
+    std::string Label; // empty: none
     std::string Out;
     bool Force = false;
 };
 
-// A name the tool writes into a set: RESOURCEATTRIBUTES_, or LOADER_, CODE_,
-// LOADER_BOOT_ or CODE_BOOT_ with a part number from 1.
+// A name the tool writes into a set: RESOURCEATTRIBUTES_, FIRMWAREIDENTITY_,
+// or LOADER_, CODE_, LOADER_BOOT_ or CODE_BOOT_ with a part number from 1.
 bool IsSetFileName(std::string_view name);
 
 // Why the non-empty `directory` is not a firmware set that --force may replace

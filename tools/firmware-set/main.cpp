@@ -13,12 +13,15 @@ namespace {
 
 const char* Usage =
     "usage: firmware-set sample OUTDIR\n"
+    "       firmware-set identify SETDIR OUTFILE\n"
     "       firmware-set make --loader L.hex --code C.hex [--boot-loader BL.hex --boot-code "
     "BC.hex]\n"
     "                         --series 0|1 --platform 0|1 --branch 0..4\n"
     "                         --upgrade-type application|boot|dsp|application-boot\n"
-    "                         [--boot-version MAJOR.MINOR] --out DIR [--force]\n"
-    "  For --upgrade-type dsp the code is a DSP object file, stored as it is.\n";
+    "                         [--boot-version MAJOR.MINOR] [--label TEXT] --out DIR [--force]\n"
+    "  For --upgrade-type dsp the code is a DSP object file, stored as it is.\n"
+    "  --label names the set for the operator, e.g. a release name.\n"
+    "  identify writes the unlabelled identity of a set made without one.\n";
 
 int Number(std::string_view text, const std::string& option) {
     int value = 0;
@@ -64,6 +67,8 @@ TSetRequest ParseMake(int argc, char** argv) {
             request.Branch = Number(value, option);
         else if (option == "--out")
             request.Out = value;
+        else if (option == "--label")
+            request.Label = value;
         else if (option == "--upgrade-type") {
             const auto it = upgradeTypes.find(value);
             if (it == upgradeTypes.end())
@@ -102,6 +107,10 @@ int main(int argc, char** argv) {
     try {
         if (command == "sample" && argc == 3) {
             WriteSampleSet(argv[2]);
+            return 0;
+        }
+        if (command == "identify" && argc == 4) {
+            WriteSetIdentity(argv[2], argv[3]);
             return 0;
         }
     } catch (const std::exception& e) {
