@@ -58,6 +58,7 @@ std::vector<TTextRow> StatusTexts(const std::string& workingFolder) {
              "Error: the major boot versions of the radio and file are different.",
              "The boot version is current and does not need to be upgraded.",
              "Checking target radio...",
+             "Could not read the radio's serial number and versions; the update goes on.",
              "The target radio did not report its boot version.",
              "Communication error while trying to check target radio.",
              "Target radio is not of the same type as the intended radio.",
