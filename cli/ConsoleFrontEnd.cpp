@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "download/FlashUpdate.h"
 #include "passwords/FactoryPasswords.h"
 
 namespace {
@@ -113,8 +114,7 @@ void TConsoleFrontEnd::ShowStatus(const std::string& text) {
     if (text.empty() || text == m_LastSaid)
         return;
     // A log takes a countdown's first line only; a terminal shows it tick by tick.
-    const std::string countdown = "Erasing flash: ";
-    if (!m_Terminal && text.rfind(countdown, 0) == 0 && m_LastSaid.rfind(countdown, 0) == 0)
+    if (!m_Terminal && IsErasePauseText(text) && IsErasePauseText(m_LastSaid))
         return;
     // The bar comes back with the next step's progress, not the last one's.
     Say(text);

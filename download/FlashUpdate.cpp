@@ -14,9 +14,17 @@ TErasePause ErasePauseFor(int radioType, bool boot) {
     return {1440, true};
 }
 
+namespace {
+constexpr std::string_view ErasePausePrefix = "Erasing flash: ";
+}
+
 std::string ErasePauseText(int32_t ticks) {
     const int64_t seconds = (int64_t{ticks} * TickMilliseconds + 999) / 1000;
-    return "Erasing flash: " + std::to_string(seconds) + " s left...";
+    return std::string(ErasePausePrefix) + std::to_string(seconds) + " s left...";
+}
+
+bool IsErasePauseText(std::string_view text) {
+    return text.starts_with(ErasePausePrefix);
 }
 
 namespace {

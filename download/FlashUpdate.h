@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "link/Comm.h"
 #include "platform/TransferObserver.h"
@@ -20,3 +21,5 @@ struct TErasePause {
 TErasePause ErasePauseFor(int radioType, bool boot);
 // The status line while `ticks` of the erase pause remain.
 std::string ErasePauseText(int32_t ticks);
+// Whether `text` is one of the countdown's lines: a record keeps the first only.
+bool IsErasePauseText(std::string_view text);

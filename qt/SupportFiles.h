@@ -12,4 +12,5 @@ QString SupportFilesDirectory();
 // hold Support/WireTrace=true.
 bool WireTraceWanted(const TSettings& settings);
 QString WireTracePath();
-inline constexpr uint64_t WireTraceMaxBytes = 1 << 20;
+// A whole update of a large set is about 11 MB in hex: one file keeps it all.
+inline constexpr uint64_t WireTraceMaxBytes = 16 << 20;

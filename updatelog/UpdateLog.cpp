@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "download/FlashUpdate.h"
 #include "session/UpdateSession.h"
 
 namespace {
@@ -135,6 +136,7 @@ void TUpdateLog::Began(const TSessionBeginning& beginning) {
     if (!Open())
         return;
     m_Start = std::chrono::steady_clock::now();
+    m_InCountdown = false;
     Write("=== " + LocalTimeNow() + " " + KindName(beginning.Kind));
     Write("user: " + LogLineText(CurrentUserName()));
     Write("port: COM" + std::to_string(beginning.ComNumber));
@@ -155,6 +157,11 @@ void TUpdateLog::RadioIdentified(const std::vector<TVersionLine>& versions) {
 }
 
 void TUpdateLog::Step(const std::string& text) {
+    // The erase countdown is one step: its first line says how long it takes.
+    const bool countdown = IsErasePauseText(text);
+    if (countdown && m_InCountdown)
+        return;
+    m_InCountdown = countdown;
     Write("step " + Elapsed() + ": " + LogLineText(text));
 }
 

@@ -65,6 +65,7 @@ class TUpdateLog final : public TSessionRecorder {
     bool m_Reported = false;
     std::string m_Problem;
     std::chrono::steady_clock::time_point m_Start;
+    bool m_InCountdown = false;
 };
 
 // One line of a log: control characters would break the entry's shape, so a

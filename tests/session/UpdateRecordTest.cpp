@@ -143,4 +143,28 @@ TEST_F(UpdateRecord, AFullLogMovesAsideAndOnlyTwoOldOnesAreKept) {
     }
 }
 
+TEST_F(UpdateRecord, TheEraseCountdownIsOneStepOfTheEntry) {
+    const std::string folder = Dir.File("countdown");
+    TUpdateLog log(folder);
+    for (int entry = 0; entry < 2; ++entry) {
+        log.Began(TSessionBeginning{});
+        for (const char* step : {"Downloading Loader code ...", "Erasing flash: 3 s left...",
+                                 "Erasing flash: 2 s left...", "Erasing flash: 1 s left...",
+                                 "Downloading Application code ..."})
+            log.Step(step);
+        // A countdown cut short by Stop is still its first line, in the next entry too.
+        log.Step("Erasing flash: 40 s left...");
+        log.Ended(TSessionResult{});
+    }
+
+    const auto entries = ParseLogEntries(ReadTextFile(folder + "/" + UpdateLogFileName));
+    ASSERT_EQ(entries.size(), 2u);
+    for (const TLogEntry& entry : entries)
+        EXPECT_EQ(entry.Steps,
+                  (std::vector<std::string>{"Downloading Loader code ...",
+                                            "Erasing flash: 3 s left...",
+                                            "Downloading Application code ...",
+                                            "Erasing flash: 40 s left..."}));
+}
+
 } // namespace
