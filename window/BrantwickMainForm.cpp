@@ -20,8 +20,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "qt/PortMap.h"
 #include "qt/Settings.h"
@@ -458,11 +458,21 @@ void TBrantwickMainDispForm::ShowUpdateLog() {
 }
 
 void TBrantwickMainDispForm::ReportLogProblem() {
-    if (m_LogProblem.isEmpty())
-        return;
-    const QString problem = m_LogProblem;
-    m_LogProblem.clear();
-    ShowMessageBox("The update log cannot be written:\n" + problem +
-                       "\n\nUpdates and readouts go on without it.",
-                   "Update Log", QMessageBox::Warning, QMessageBox::Ok);
+    if (!m_LogProblem.isEmpty()) {
+        const QString problem = m_LogProblem;
+        m_LogProblem.clear();
+        ShowMessageBox("The update log cannot be written:\n" + problem +
+                           "\n\nUpdates and readouts go on without it.",
+                       "Update Log", QMessageBox::Warning, QMessageBox::Ok);
+    }
+    // A trace stops at its first failure, so one box says all there is.
+    if (m_WireTraceProblem && !m_WireTraceProblemShown) {
+        const std::string problem = m_WireTraceProblem();
+        if (!problem.empty()) {
+            m_WireTraceProblemShown = true;
+            ShowMessageBox("The wire trace cannot be written:\n" + QString::fromStdString(problem) +
+                               "\n\nUpdates and readouts go on without it.",
+                           "Wire Trace", QMessageBox::Warning, QMessageBox::Ok);
+        }
+    }
 }

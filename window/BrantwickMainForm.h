@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "images/FirmwareIdentity.h"
 #include "qt/PortMap.h"
@@ -103,6 +104,11 @@ class TBrantwickMainDispForm : public QWidget {
     TTransferObserver& Observer() { return m_FrontEnd; }
     TUpdateSession& Session() { return m_Session; }
     TUpdateLog& UpdateLog() { return *m_UpdateLog; }
+    // Why the wire trace the port feeds cannot be written, or empty: shown
+    // once after an update or readout, like the log's own problem.
+    void WatchWireTrace(std::function<std::string()> problem) {
+        m_WireTraceProblem = std::move(problem);
+    }
     const TUpdateSession& Session() const { return m_Session; }
 
     void ToggleVersionInfoPanel();
@@ -217,6 +223,8 @@ class TBrantwickMainDispForm : public QWidget {
     TUpdateSession m_Session;
     std::unique_ptr<TUpdateLog> m_UpdateLog;
     QString m_LogProblem;
+    std::function<std::string()> m_WireTraceProblem;
+    bool m_WireTraceProblemShown = false;
     TCodeDownPassDispDlg* m_PasswordDialog = nullptr;
     int m_ClientHeight = 0;
     TFirmwareIdentity m_FirmwareIdentity;

@@ -139,6 +139,11 @@ int main(int argc, char* argv[]) {
                                                 : static_cast<TPortComponent&>(port),
                                     pump, QCoreApplication::applicationFilePath());
         window = &form;
+        if (trace)
+            form.WatchWireTrace([&trace] {
+                trace->Flush();
+                return trace->Failed() ? trace->Problem() : std::string();
+            });
         // A signal during construction (a box open) came before the loop ran.
         if (!terminated) {
             form.show();

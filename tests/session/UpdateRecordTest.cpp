@@ -160,11 +160,10 @@ TEST_F(UpdateRecord, TheEraseCountdownIsOneStepOfTheEntry) {
     const auto entries = ParseLogEntries(ReadTextFile(folder + "/" + UpdateLogFileName));
     ASSERT_EQ(entries.size(), 2u);
     for (const TLogEntry& entry : entries)
-        EXPECT_EQ(entry.Steps,
-                  (std::vector<std::string>{"Downloading Loader code ...",
-                                            "Erasing flash: 3 s left...",
-                                            "Downloading Application code ...",
-                                            "Erasing flash: 40 s left..."}));
+        EXPECT_EQ(entry.Steps, (std::vector<std::string>{"Downloading Loader code ...",
+                                                         "Erasing flash: 3 s left...",
+                                                         "Downloading Application code ...",
+                                                         "Erasing flash: 40 s left..."}));
 }
 
 } // namespace

@@ -36,11 +36,16 @@ class TUpdateLogFixture : public TDriverFixture {
 
     // The window finds its log folder as it starts. Its port is traced as a
     // technician's would be for support.
-    void MakeForm() {
-        Trace = std::make_unique<TWireTrace>(Dir.filePath("wire.log").toStdString(), 1 << 20);
+    void MakeForm(const QString& tracePath = {}) {
+        Trace = std::make_unique<TWireTrace>(
+            (tracePath.isEmpty() ? Dir.filePath("wire.log") : tracePath).toStdString(), 1 << 20);
         TracedPort = std::make_unique<TTracingPort>(Port, *Trace);
         Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, *TracedPort, Port,
                                                         "/opt/brantwick/Brantwick", &Dialogs);
+        Form->WatchWireTrace([this] {
+            Trace->Flush();
+            return Trace->Failed() ? Trace->Problem() : std::string();
+        });
         Form->show();
     }
 
@@ -188,6 +193,21 @@ TEST_F(UpdateLog, ALogThatCannotBeWrittenIsShownOnceAndTheUpdatesGoOn) {
     EXPECT_EQ(Boxes[0].caption, "Update Log");
     EXPECT_EQ(Boxes[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(Boxes[0].text.contains(Dir.filePath("not-a-folder/Brantwick")))
+        << Boxes[0].text.toStdString();
+}
+
+TEST_F(UpdateLog, ATraceThatCannotBeWrittenIsShownOnceAndTheUpdatesGoOn) {
+    WriteFile(Dir.filePath("not-a-folder"), "x");
+    MakeForm(Dir.filePath("not-a-folder/wire.log"));
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        PressStart(*Form, "pelican");
+        EXPECT_EQ(Form->m_StatusLabel->text(), "Download finished.");
+    }
+
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].caption, "Wire Trace");
+    EXPECT_TRUE(Boxes[0].text.contains(Dir.filePath("not-a-folder/wire.log")))
         << Boxes[0].text.toStdString();
 }
 

@@ -17,8 +17,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "qt/Settings.h"
 #include "passwords/FactoryPasswords.h"
+#include "qt/Settings.h"
 
 namespace {
 
