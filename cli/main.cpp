@@ -154,7 +154,7 @@ int ShowSetInfo(TResourceStore& resources, bool json) {
                         {"branch", Q(BranchName(attributes.Branch))},
                         {"upgradeType", Q(UpgradeTypeName(attributes.UpgradeType))},
                         {"label", Q(identity.Label)},
-                        {"set_sha256", Q(identity.SetSha256)}};
+                        {"setSha256", Q(identity.SetSha256)}};
         if (HasBootVersion(attributes))
             set["bootVersion"] = Q(bootVersion);
         QJsonArray list;

@@ -141,7 +141,7 @@ TEST_F(CommandLine, HelpVersionInfoAndPortsNeedNoRadio) {
           Sha256Of({set + "/CODE_BOOT_1"})}},
         {"info as JSON",
          {"info", "--json"},
-         {"\"label\": \"Sample set 2026.12\"", "\"set_sha256\": \"" + Sha256Of(wholeSet) + "\"",
+         {"\"label\": \"Sample set 2026.12\"", "\"setSha256\": \"" + Sha256Of(wholeSet) + "\"",
           "\"outcome\": \"success\""}},
         {"ports",
          {"ports"},
