@@ -2,7 +2,6 @@
 // benches with several radios at once (one process per port).
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,7 +26,6 @@
 #include "session/UpdateSession.h"
 #include "session/VersionText.h"
 #include "updatelog/UpdateLog.h"
-#include "wiretrace/TracingPort.h"
 
 namespace {
 
@@ -228,18 +226,9 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
                      [device = Q(command.Port.Device)](int) { return device; })
                : std::make_unique<TQtPortComponent>(settings);
     // For support only: every frame on the wire, in a file of its own.
-    std::unique_ptr<TWireTrace> trace;
-    std::unique_ptr<TTracingPort> tracingPort;
-    if (WireTraceWanted(settings)) {
-        QDir().mkpath(SupportFilesDirectory());
-        trace = std::make_unique<TWireTrace>(WireTracePath().toStdString(), WireTraceMaxBytes);
-        tracingPort = std::make_unique<TTracingPort>(*port, *trace);
-    }
+    TSupportWireTrace trace(settings, *port);
     TQtResourceStore resources;
-    TUpdateSession session(resources, settings, directory,
-                           tracingPort ? static_cast<TPortComponent&>(*tracingPort)
-                                       : static_cast<TPortComponent&>(*port),
-                           pump, frontEnd);
+    TUpdateSession session(resources, settings, directory, trace.Port(), pump, frontEnd);
     TUpdateLog log(SupportFilesDirectory().toStdString());
     log.OnProblem = [](const std::string& problem) {
         std::fprintf(stderr, "brantwick-cli: the update log cannot be written: %s\n",
@@ -260,12 +249,9 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
     else
         result = session.Retrieve(comNumber, block);
     running = nullptr;
-    if (trace) {
-        trace->Flush();
-        if (trace->Failed())
-            std::fprintf(stderr, "brantwick-cli: the wire trace cannot be written: %s\n",
-                         trace->Problem().c_str());
-    }
+    if (const std::string problem = trace.Problem(); !problem.empty())
+        std::fprintf(stderr, "brantwick-cli: the wire trace cannot be written: %s\n",
+                     problem.c_str());
 
     if (result.Outcome == soWithdrawn && result.Text.empty())
         result.Text = "No password given.";

@@ -1,5 +1,6 @@
 #include "qt/SupportFiles.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 #include "qt/Settings.h"
@@ -16,4 +17,20 @@ QString WireTracePath() {
 
 bool WireTraceWanted(const TSettings& settings) {
     return settings.Value("Support/WireTrace").trimmed().compare("true", Qt::CaseInsensitive) == 0;
+}
+
+TSupportWireTrace::TSupportWireTrace(const TSettings& settings, TPortComponent& port)
+    : m_Port(port) {
+    if (!WireTraceWanted(settings))
+        return;
+    QDir().mkpath(SupportFilesDirectory());
+    m_Trace = std::make_unique<TWireTrace>(WireTracePath().toStdString(), WireTraceMaxBytes);
+    m_TracingPort = std::make_unique<TTracingPort>(port, *m_Trace);
+}
+
+std::string TSupportWireTrace::Problem() {
+    if (!m_Trace)
+        return {};
+    m_Trace->Flush();
+    return m_Trace->Failed() ? m_Trace->Problem() : std::string();
 }

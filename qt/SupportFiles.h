@@ -1,6 +1,12 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/PortComponent.h"
+#include "wiretrace/TracingPort.h"
+#include "wiretrace/WireTrace.h"
 
 class TSettings;
 
@@ -14,3 +20,19 @@ bool WireTraceWanted(const TSettings& settings);
 QString WireTracePath();
 // A whole update of a large set is about 11 MB in hex: one file keeps it all.
 inline constexpr uint64_t WireTraceMaxBytes = 16 << 20;
+
+// The port a front end hands its session: the real one, or a trace over it
+// when the settings ask for one.
+class TSupportWireTrace {
+  public:
+    TSupportWireTrace(const TSettings& settings, TPortComponent& port);
+    TPortComponent& Port() { return m_TracingPort ? *m_TracingPort : m_Port; }
+    // Why the trace cannot be written, or empty while it can (or is off).
+    // Writes out what the trace still holds first.
+    std::string Problem();
+
+  private:
+    TPortComponent& m_Port;
+    std::unique_ptr<TWireTrace> m_Trace;
+    std::unique_ptr<TTracingPort> m_TracingPort;
+};

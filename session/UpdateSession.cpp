@@ -83,7 +83,7 @@ TUpdateSession::TUpdateSession(TResourceStore& resources, TSettingsStore& settin
                                const TPortDirectory& ports, TPortComponent& port,
                                TMessagePump& pump, TSessionFrontEnd& frontEnd)
     : m_Resources(resources), m_Settings(settings), m_Ports(ports), m_Port(port),
-      m_FrontEnd(frontEnd) {
+      m_FrontEnd(frontEnd), m_Firmware(ReadFirmwareIdentity(resources)) {
     InitCommLink(m_Link, pump);
     m_Port.OnTriggerTimer = [this](int /*handle*/) { WatchdogExpired(m_Link); };
 }
@@ -166,7 +166,7 @@ void TUpdateSession::BeginRecord(TSessionKind kind, int comNumber, bool bootUpda
     beginning.ComNumber = comNumber;
     beginning.Device = m_Ports.Binding(comNumber).Device;
     beginning.BootUpdate = bootUpdate;
-    beginning.Firmware = ReadFirmwareIdentity(m_Resources);
+    beginning.Firmware = m_Firmware;
     m_Recorder->Began(beginning);
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "images/FirmwareIdentity.h"
 #include "images/ImageAttributes.h"
 #include "images/WorkingDirectory.h"
 #include "link/Comm.h"
@@ -66,6 +67,8 @@ class TUpdateSession {
     // Reads the embedded attributes record; a box says so when it cannot.
     bool LoadAttributes();
     const TImageAttributes& Attributes() const { return m_Attributes; }
+    // The label and digests the embedded set carries, read once.
+    const TFirmwareIdentity& Firmware() const { return m_Firmware; }
     RadioType IntendedRadio() const { return m_RadioType; }
     // Boot when the set is a boot set, or the operator picked Boot of a set
     // that carries both.
@@ -151,6 +154,7 @@ class TUpdateSession {
     TSessionRecorder* m_Recorder = nullptr;
     TCommLink m_Link{};
     TImageAttributes m_Attributes{};
+    TFirmwareIdentity m_Firmware;
     RadioType m_RadioType = UnknownRadioType;
     TWorkingDirectory m_WorkingDirectory;
     TSessionState m_State = ssIdle;

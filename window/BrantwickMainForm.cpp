@@ -116,8 +116,7 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
                                                TOperatorDialogs* dialogs, QWidget* parent)
     : QWidget(parent), m_Dialogs(dialogs ? *dialogs : m_ModalDialogs), m_PortDirectory(settings),
       m_Session(resources, settings, m_PortDirectory, port, pump, m_FrontEnd),
-      m_UpdateLog(std::make_unique<TUpdateLog>(SupportFilesDirectory().toStdString())),
-      m_FirmwareIdentity(ReadFirmwareIdentity(resources)) {
+      m_UpdateLog(std::make_unique<TUpdateLog>(SupportFilesDirectory().toStdString())) {
     m_UpdateLog->OnProblem = [this](const std::string& problem) {
         m_LogProblem = QString::fromStdString(problem);
     };
@@ -144,7 +143,7 @@ TBrantwickMainDispForm::~TBrantwickMainDispForm() = default;
 
 void TBrantwickMainDispForm::BuildControls() {
     setWindowTitle(
-        QString("Brantwick — %1").arg(QString::fromStdString(m_FirmwareIdentity.DisplayName())));
+        QString("Brantwick — %1").arg(QString::fromStdString(m_Session.Firmware().DisplayName())));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 
@@ -438,11 +437,11 @@ void TBrantwickMainDispForm::ExitProgram() {
 void TBrantwickMainDispForm::ShowAbout() {
     QString text =
         QString("Brantwick\nVersion %1\nFirmware set: %2")
-            .arg(BRANTWICK_VERSION, QString::fromStdString(m_FirmwareIdentity.DisplayName()));
+            .arg(BRANTWICK_VERSION, QString::fromStdString(m_Session.Firmware().DisplayName()));
     // A label alone does not tell two builds of one release apart.
-    if (!m_FirmwareIdentity.Label.empty() && !m_FirmwareIdentity.SetSha256.empty())
+    if (!m_Session.Firmware().Label.empty() && !m_Session.Firmware().SetSha256.empty())
         text += QString(" (SHA-256 %1)")
-                    .arg(QString::fromStdString(m_FirmwareIdentity.SetSha256.substr(0, 12)));
+                    .arg(QString::fromStdString(m_Session.Firmware().SetSha256.substr(0, 12)));
     ShowMessageBox(text, "About", QMessageBox::Information, QMessageBox::Ok);
 }
 

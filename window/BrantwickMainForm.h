@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "images/FirmwareIdentity.h"
 #include "qt/PortMap.h"
 #include "session/UpdateSession.h"
 #include "window/OperatorDialogs.h"
@@ -227,5 +226,4 @@ class TBrantwickMainDispForm : public QWidget {
     bool m_WireTraceProblemShown = false;
     TCodeDownPassDispDlg* m_PasswordDialog = nullptr;
     int m_ClientHeight = 0;
-    TFirmwareIdentity m_FirmwareIdentity;
 };

@@ -1,12 +1,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QIcon>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <memory>
 
 #include "images/WorkingDirectory.h"
 #include "qt/QtMessagePump.h"
@@ -16,7 +14,6 @@
 #include "qt/SupportFiles.h"
 #include "qt/TerminationSignals.h"
 #include "window/BrantwickMainForm.h"
-#include "wiretrace/TracingPort.h"
 
 namespace {
 
@@ -127,23 +124,11 @@ int main(int argc, char* argv[]) {
         TQtResourceStore resources;
         TQtPortComponent port(settings);
         // For support only: every frame on the wire, in a file of its own.
-        std::unique_ptr<TWireTrace> trace;
-        std::unique_ptr<TTracingPort> tracingPort;
-        if (WireTraceWanted(settings)) {
-            QDir().mkpath(SupportFilesDirectory());
-            trace = std::make_unique<TWireTrace>(WireTracePath().toStdString(), WireTraceMaxBytes);
-            tracingPort = std::make_unique<TTracingPort>(port, *trace);
-        }
-        TBrantwickMainDispForm form(resources, settings,
-                                    tracingPort ? static_cast<TPortComponent&>(*tracingPort)
-                                                : static_cast<TPortComponent&>(port),
-                                    pump, QCoreApplication::applicationFilePath());
+        TSupportWireTrace trace(settings, port);
+        TBrantwickMainDispForm form(resources, settings, trace.Port(), pump,
+                                    QCoreApplication::applicationFilePath());
         window = &form;
-        if (trace)
-            form.WatchWireTrace([&trace] {
-                trace->Flush();
-                return trace->Failed() ? trace->Problem() : std::string();
-            });
+        form.WatchWireTrace([&trace] { return trace.Problem(); });
         // A signal during construction (a box open) came before the loop ran.
         if (!terminated) {
             form.show();

@@ -12,7 +12,7 @@
 
 #include "dsp/DspDownload.h"
 #include "tests/dsp/CoffWriter.h"
-#include "tests/dsp/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/FakePort.h"
 
 using ::testing::ElementsAre;

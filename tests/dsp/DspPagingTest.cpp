@@ -9,7 +9,7 @@
 
 #include "dsp/DspPaging.h"
 #include "tests/dsp/CoffWriter.h"
-#include "tests/dsp/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using ::testing::HasSubstr;
 

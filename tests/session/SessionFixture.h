@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "session/UpdateSession.h"
-#include "tests/dsp/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/FakeSettings.h"
 #include "tests/support/FirmwareSet.h"

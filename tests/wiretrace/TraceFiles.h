@@ -1,37 +1,12 @@
 #pragma once
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-// A scratch directory for one test, removed with everything in it.
-class TTraceDir {
-  public:
-    TTraceDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/wiretrace-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_Path = pattern;
-    }
-    ~TTraceDir() {
-        std::error_code error;
-        std::filesystem::remove_all(m_Path, error);
-    }
-    TTraceDir(const TTraceDir&) = delete;
-    TTraceDir& operator=(const TTraceDir&) = delete;
-
-    std::string Path() const { return m_Path; }
-    std::string File(const std::string& name) const { return m_Path + "/" + name; }
-
-  private:
-    std::string m_Path;
-};
+#include "tests/support/TempDir.h"
 
 inline std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

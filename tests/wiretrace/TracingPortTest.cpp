@@ -76,7 +76,7 @@ TEST(TracingPort, TracesBytesAndPortEventsInOrder) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TTraceDir dir;
+        TTempDir dir;
         TManualClock clock;
         TFakePort fake;
         {
@@ -104,7 +104,7 @@ TEST(TracingPort, OpenFailurePassesThroughAfterANote) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TTraceDir dir;
+        TTempDir dir;
         TFakePort fake;
         fake.OpenOutcome = row.outcome;
         {
@@ -180,7 +180,7 @@ TEST(TracingPort, LinkRunsAsWithoutTheTrace) {
         const TReadout plain = ReadVersions(row.silent, nullptr);
         ASSERT_EQ(plain.result, row.result);
 
-        TTraceDir dir;
+        TTempDir dir;
         TManualClock clock;
         TReadout traced;
         {
@@ -217,18 +217,18 @@ TEST(TracingPort, LinkRunsAsWithoutTheTrace) {
 TEST(TracingPort, UnwritableTraceLeavesTheLinkAlone) {
     struct Row {
         const char* name;
-        std::function<std::string(const TTraceDir&)> path;
+        std::function<std::string(const TTempDir&)> path;
         uint64_t maxBytes;
         std::string reason;
     };
     const Row rows[] = {
-        {"a directory", [](const TTraceDir& d) { return d.Path(); }, 1 << 20, "Is a directory"},
-        {"a missing folder", [](const TTraceDir& d) { return d.File("none/trace"); }, 1 << 20,
+        {"a directory", [](const TTempDir& d) { return d.Path(); }, 1 << 20, "Is a directory"},
+        {"a missing folder", [](const TTempDir& d) { return d.File("none/trace"); }, 1 << 20,
          "No such file or directory"},
-        {"a full device", [](const TTraceDir&) { return std::string("/dev/full"); }, 1 << 20,
+        {"a full device", [](const TTempDir&) { return std::string("/dev/full"); }, 1 << 20,
          "No space left on device"},
         {"the old file's name taken by a folder",
-         [](const TTraceDir& d) {
+         [](const TTempDir& d) {
              std::filesystem::create_directories(d.File("trace.1/keep"));
              return d.File("trace");
          },
@@ -237,7 +237,7 @@ TEST(TracingPort, UnwritableTraceLeavesTheLinkAlone) {
     const TReadout plain = ReadVersions({}, nullptr);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TTraceDir dir;
+        TTempDir dir;
         const std::string path = row.path(dir);
         TWireTrace trace(path, row.maxBytes);
         TReadout traced;

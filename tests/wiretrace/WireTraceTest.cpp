@@ -97,7 +97,7 @@ TEST(WireTrace, Lines) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TTraceDir dir;
+        TTempDir dir;
         TManualClock clock;
         {
             TWireTrace trace(dir.File("trace"), 1 << 20, clock.Source());
@@ -127,7 +127,7 @@ TEST(WireTrace, TimestampsInUtc) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TTraceDir dir;
+        TTempDir dir;
         {
             TWireTrace trace(dir.File("trace"), 1 << 20, [&] { return row.time; });
             Send(trace, {0x02});
@@ -173,7 +173,7 @@ TEST(WireTrace, WritesWhenDue) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TTraceDir dir;
+        TTempDir dir;
         TManualClock clock;
         TWireTrace trace(dir.File("trace"), 1 << 20, clock.Source());
         row.script(trace, clock);
@@ -182,7 +182,7 @@ TEST(WireTrace, WritesWhenDue) {
 }
 
 TEST(WireTrace, FullBufferIsWrittenWithoutLosingBytes) {
-    TTraceDir dir;
+    TTempDir dir;
     TManualClock clock;
     const std::string path = dir.File("trace");
     TWireTrace trace(path, 1 << 20, clock.Source());
@@ -241,7 +241,7 @@ TEST(WireTrace, RotationKeepsTheBound) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TTraceDir dir;
+        TTempDir dir;
         TManualClock clock;
         const std::string path = dir.File("trace");
         const std::string old = path + ".1";
@@ -291,7 +291,7 @@ TEST(WireTrace, RotationKeepsTheBound) {
 // A pipe or a device has no size to bound, and renaming one would take it
 // from whoever else uses it.
 TEST(WireTrace, OnlyRegularFilesRotate) {
-    TTraceDir dir;
+    TTempDir dir;
     TManualClock clock;
     const std::string path = dir.File("pipe");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);

@@ -10,7 +10,7 @@ class TTempDir {
   public:
     TTempDir() {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/dsp-test.XXXXXX";
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/brantwick-test.XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         if (mkdtemp(name.data()) != nullptr)
