@@ -107,6 +107,7 @@ void TConsoleFrontEnd::Say(const std::string& text) {
     std::fprintf(m_Out, "%s\n", text.c_str());
     std::fflush(m_Out);
     m_LastSaid = text;
+    m_Said.insert(text);
 }
 
 void TConsoleFrontEnd::ShowStatus(const std::string& text) {
@@ -173,7 +174,8 @@ void TConsoleFrontEnd::EraseBar() {
 void TConsoleFrontEnd::Conclude(const std::string& text) {
     EraseBar();
     m_Maximum = m_Minimum;
-    if (!text.empty() && text != m_LastSaid)
+    // A box followed by a status line has said it already.
+    if (!text.empty() && m_Said.count(text) == 0)
         Say(text);
 }
 
@@ -187,6 +189,7 @@ TBoxAnswer TConsoleFrontEnd::ShowBox(const std::string& text, const std::string&
     std::fprintf(m_Out, "%s: %s\n", caption.c_str(), line.c_str());
     std::fflush(m_Out);
     m_LastSaid = text;
+    m_Said.insert(text);
     // Nothing here asks the operator a question; a question is declined.
     return kind == bkQuestion ? baNo : baOk;
 }

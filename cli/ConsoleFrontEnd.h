@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "platform/MessagePump.h"
 #include "session/SessionFrontEnd.h"
@@ -30,7 +31,7 @@ class TConsoleFrontEnd final : public TSessionFrontEnd {
 
     // A termination request: a password prompt still waiting gives up.
     void RequestEnd() { m_EndRequested = true; }
-    // Prints `text` unless it was the last thing said; ends the bar line.
+    // Prints `text` unless it was said before; ends the bar line.
     void Conclude(const std::string& text);
 
   private:
@@ -46,6 +47,7 @@ class TConsoleFrontEnd final : public TSessionFrontEnd {
     TPasswordSource m_Password;
     bool m_EndRequested = false;
     std::string m_LastSaid;
+    std::unordered_set<std::string> m_Said;
     int32_t m_Minimum = 0;
     int32_t m_Maximum = 0;
     int32_t m_Position = 0;

@@ -7,15 +7,17 @@
 #include <QJsonObject>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <unistd.h>
 
 #include "cli/ConsoleFrontEnd.h"
 #include "cli/ExitCodes.h"
-#include "cli/FirmwareSetInfo.h"
 #include "cli/PortArgument.h"
+#include "images/FirmwareSetCheck.h"
 #include "images/WorkingDirectory.h"
 #include "platform/PortProbe.h"
+#include "platform/StandardStreams.h"
 #include "qt/PortMap.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
@@ -71,12 +73,6 @@ void PrintJson(const QJsonObject& object) {
     std::fflush(stdout);
 }
 
-int UsageError(const QString& text) {
-    std::fprintf(stderr, "brantwick-cli: %s\nTry 'brantwick-cli --help'.\n",
-                 text.toLocal8Bit().constData());
-    return ecUsage;
-}
-
 QJsonObject ResultObject(const QString& command, TExitCode code, const std::string& outcome,
                          const std::string& text) {
     return QJsonObject{{"command", command},
@@ -85,13 +81,41 @@ QJsonObject ResultObject(const QString& command, TExitCode code, const std::stri
                        {"text", Q(text)}};
 }
 
+// Printed once on standard error; with --json the result object says it too.
+int UsageError(const QString& text, bool json, const QString& command) {
+    std::fprintf(stderr, "brantwick-cli: %s\nTry 'brantwick-cli --help'.\n",
+                 text.toLocal8Bit().constData());
+    if (json)
+        PrintJson(ResultObject(command, ecUsage, "usage-error", text.toStdString()));
+    return ecUsage;
+}
+
+// The device a port argument names, as the file system resolves it, so that
+// COM1 and the device it is bound to, or a link to it, are one port.
+std::string ResolvedDevice(const TPortArgument& argument, const TSettings& settings) {
+    const std::string device =
+        argument.ComNumber == 0
+            ? argument.Device
+            : TSettingsPortDirectory(settings).Binding(argument.ComNumber).Device;
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(device, error);
+    return error ? device : resolved.string();
+}
+
 int ListPorts(const TSettings& settings, bool json) {
+    // A damaged file may bind any port anywhere: nothing is probed on a guess.
+    if (const std::string problem = settings.FileProblem(); !problem.empty()) {
+        const std::string text = "The settings file cannot be used: " + problem;
+        std::fprintf(stderr, "%s\n", text.c_str());
+        if (json) {
+            QJsonObject result =
+                ResultObject("ports", ecSettings, OutcomeName(soSettingsProblem), text);
+            result["settingsProblem"] = Q(problem);
+            PrintJson(result);
+        }
+        return ecSettings;
+    }
     const TSettingsPortDirectory directory(settings);
-    const std::string settingsProblem = settings.FileProblem();
-    if (!settingsProblem.empty())
-        std::fprintf(stderr,
-                     "The settings file cannot be used: %s\nThe built-in port map is shown.\n",
-                     settingsProblem.c_str());
     QJsonArray ports;
     for (int n = 1; n <= PortCount; ++n) {
         const TDeviceBinding binding = directory.Binding(n);
@@ -112,7 +136,7 @@ int ListPorts(const TSettings& settings, bool json) {
     if (json) {
         QJsonObject result = ResultObject("ports", ecSuccess, "success", "");
         result["ports"] = ports;
-        result["settingsProblem"] = Q(settingsProblem);
+        result["settingsProblem"] = QString();
         PrintJson(result);
     }
     return ecSuccess;
@@ -131,7 +155,10 @@ int ShowSetInfo(TResourceStore& resources, bool json) {
             PrintJson(ResultObject("info", ecFirmware, OutcomeName(soFileProblem), text));
         return ecFirmware;
     }
-    const std::vector<TImageSummary> images = SummariseImages(resources, attributes);
+    // Every image counts here, whichever an update would send.
+    const TSetCheck check = CheckFirmwareSet(resources, SetImageNames(attributes));
+    const std::vector<TImageSummary>& images = check.Images;
+    const TFirmwareIdentity& identity = check.Computed;
     const std::string bootVersion =
         std::to_string(attributes.BootMajor) + "." + std::to_string(attributes.BootMinor);
     std::string problem;
@@ -140,11 +167,9 @@ int ShowSetInfo(TResourceStore& resources, bool json) {
             problem = "The embedded " + image.Set + " " + image.Image + " lacks " +
                       std::to_string(image.MissingParts) + " of its " +
                       std::to_string(image.Parts) + " parts.";
-    const TFirmwareIdentity identity = ReadFirmwareIdentity(resources);
-    const std::string mismatch = IdentityMismatch(identity, images, attributes.UpgradeType);
-    if (!mismatch.empty())
+    if (!check.Problem.empty())
         problem += (problem.empty() ? "" : " ") +
-                   ("The set's identity does not match the images: " + mismatch + ".");
+                   ("The set's identity does not match the images: " + check.Problem + ".");
     const TExitCode code = problem.empty() ? ecSuccess : ecFirmware;
     if (json) {
         QJsonObject set{{"series", Q(SeriesName(attributes.Series))},
@@ -296,10 +321,16 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
     return code;
 }
 
-} // namespace
+// The exit code once everything is written: a result that could not be
+// written whole (a closed pipe, a full disk) is a failure of its own, though
+// the update itself ran to its end. Without --json the outcome is the last
+// line on standard error.
+int Finish(int code, bool json) {
+    const bool resultsWhole = StreamWhole(stdout) && (json || StreamWhole(stderr));
+    return resultsWhole ? code : ecOtherFailure;
+}
 
-int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);
+int RunCommandLine(bool& jsonWanted) {
     QCoreApplication::setApplicationName("brantwick-cli");
     QCoreApplication::setApplicationVersion(BRANTWICK_VERSION);
 
@@ -320,8 +351,15 @@ int main(int argc, char* argv[]) {
     parser.addOptions({help, version, port, boot, passwordFile, json, settingsFile});
     parser.addPositionalArgument("command", "ports, info, versions or update.");
 
-    if (!parser.parse(QCoreApplication::arguments()))
-        return UsageError(parser.errorText());
+    // Known before the arguments are: a usage error answers in JSON too.
+    const bool parsed = parser.parse(QCoreApplication::arguments());
+    const bool wantsJson = parsed ? parser.isSet(json)
+                                  : QCoreApplication::arguments().contains(QLatin1String("--json"));
+    const QStringList positional = parsed ? parser.positionalArguments() : QStringList();
+    const QString command = positional.size() == 1 ? positional.front() : QString();
+    const auto usage = [&](const QString& text) { return UsageError(text, wantsJson, command); };
+    if (!parsed)
+        return usage(parser.errorText());
     if (parser.isSet(help)) {
         std::printf("%s%s", parser.helpText().toLocal8Bit().constData(), ExitCodeHelp);
         return ecSuccess;
@@ -330,31 +368,36 @@ int main(int argc, char* argv[]) {
         std::printf("brantwick-cli %s\n", BRANTWICK_VERSION);
         return ecSuccess;
     }
-    const QStringList positional = parser.positionalArguments();
+    jsonWanted = wantsJson;
     if (positional.size() != 1)
-        return UsageError(positional.isEmpty() ? "no command given" : "one command at a time");
-    const QString command = positional.front();
+        return usage(positional.isEmpty() ? "no command given" : "one command at a time");
     const bool onRadio = command == "versions" || command == "update";
     if (!onRadio && command != "ports" && command != "info")
-        return UsageError("unknown command " + command);
+        return usage("unknown command " + command);
     if (onRadio != parser.isSet(port))
-        return UsageError(onRadio ? command + " needs --port"
-                                  : "--port is for versions and update");
+        return usage(onRadio ? command + " needs --port" : "--port is for versions and update");
     if (command != "update" && (parser.isSet(boot) || parser.isSet(passwordFile)))
-        return UsageError("--boot and --password-file are for update");
+        return usage("--boot and --password-file are for update");
+    // The parser would quietly take the last of two.
+    for (const QCommandLineOption* option : {&passwordFile, &settingsFile})
+        if (parser.values(*option).size() > 1)
+            return usage("--" + option->names().front() + " is given more than once");
 
     TRadioCommand radio;
     radio.Command = command;
-    radio.Json = parser.isSet(json);
+    radio.Json = wantsJson;
     radio.Boot = parser.isSet(boot);
     radio.Password.FilePath = parser.value(passwordFile).toStdString();
+    std::vector<TPortArgument> ports;
+    for (const QString& text : parser.values(port)) {
+        const std::optional<TPortArgument> parsedPort = ParsePortArgument(text.toStdString());
+        if (!parsedPort)
+            return usage("--port takes COM1-COM64 or an absolute device path, not " + text);
+        ports.push_back(*parsedPort);
+    }
     if (onRadio) {
-        radio.PortText = parser.value(port);
-        const std::optional<TPortArgument> parsed = ParsePortArgument(radio.PortText.toStdString());
-        if (!parsed)
-            return UsageError("--port takes COM1-COM64 or an absolute device path, not " +
-                              radio.PortText);
-        radio.Port = *parsed;
+        radio.PortText = parser.values(port).front();
+        radio.Port = ports.front();
     }
 
     try {
@@ -362,6 +405,15 @@ int main(int argc, char* argv[]) {
         std::unique_ptr<TSettings> settings =
             parser.isSet(settingsFile) ? std::make_unique<TSettings>(parser.value(settingsFile))
                                        : std::make_unique<TSettings>();
+        if (ports.size() > 1) {
+            const QStringList given = parser.values(port);
+            for (size_t i = 0; i < ports.size(); ++i)
+                for (size_t j = i + 1; j < ports.size(); ++j)
+                    if (ResolvedDevice(ports[i], *settings) == ResolvedDevice(ports[j], *settings))
+                        return usage(given[qsizetype(i)] + " and " + given[qsizetype(j)] +
+                                     " are the same port");
+            return usage("one --port at a time");
+        }
         if (command == "ports")
             return ListPorts(*settings, radio.Json);
         if (command == "info") {
@@ -373,4 +425,14 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "brantwick-cli: %s\n", error.what());
         return ecOtherFailure;
     }
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    PrepareStandardStreams();
+    QCoreApplication application(argc, argv);
+    bool json = false;
+    const int code = RunCommandLine(json);
+    return Finish(code, json);
 }

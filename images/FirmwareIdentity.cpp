@@ -1,5 +1,6 @@
 #include "images/FirmwareIdentity.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -49,28 +50,47 @@ std::string TFirmwareIdentity::DisplayName() const {
 
 TFirmwareIdentity ParseFirmwareIdentity(std::string_view text) {
     TFirmwareIdentity identity;
+    int number = 0;
+    const auto fault = [&](const std::string& why) {
+        if (identity.Malformed.empty())
+            identity.Malformed = "line " + std::to_string(number) + " " + why;
+    };
     while (!text.empty()) {
         const size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++number;
+        if (Trim(line).empty())
+            continue;
 
         const size_t space = line.find(' ');
-        if (space == std::string_view::npos)
-            continue;
         const std::string_view key = line.substr(0, space);
-        const std::string_view value = Trim(line.substr(space + 1));
+        const std::string_view value =
+            space == std::string_view::npos ? std::string_view{} : Trim(line.substr(space + 1));
         if (key == "label") {
             identity.Label = CleanLabel(value);
         } else if (key == "set") {
-            if (IsDigest(value))
+            if (!IsDigest(value))
+                fault("gives no SHA-256 of the set");
+            else if (!identity.SetSha256.empty())
+                fault("gives the set's digest a second time");
+            else
                 identity.SetSha256 = std::string(value);
         } else if (key == "sha256") {
             const size_t gap = value.find(' ');
-            if (gap == std::string_view::npos)
-                continue;
             const std::string_view digest = value.substr(0, gap);
-            const std::string_view image = Trim(value.substr(gap + 1));
-            if (IsDigest(digest) && !image.empty())
+            const std::string_view image =
+                gap == std::string_view::npos ? std::string_view{} : Trim(value.substr(gap + 1));
+            if (!IsDigest(digest) || image.empty()) {
+                fault("is not \"sha256 <64 hex digits> <image>\"");
+                continue;
+            }
+            const bool again =
+                std::any_of(identity.Images.begin(), identity.Images.end(),
+                            [&](const TImageDigest& known) { return known.Image == image; });
+            if (again)
+                fault("gives the digest of " + std::string(image) + " a second time");
+            else
                 identity.Images.push_back({std::string(image), std::string(digest)});
         }
     }

@@ -25,15 +25,18 @@ struct TFirmwareIdentity {
     std::string Label;     // empty when the set has none
     std::string SetSha256; // empty when the set carries no identity
     std::vector<TImageDigest> Images;
+    // The first line naming a known key whose value does not parse, or a
+    // digest given twice ("line 3: ..."); empty when every such line parses.
+    std::string Malformed;
 
     // What the operator reads: the label, else "SHA-256 " and the first 12
     // digits of the set's digest, else "unidentified set".
     std::string DisplayName() const;
 };
 
-// Parses the identity text. Lines that do not parse are skipped; control
-// characters in the label become spaces so it cannot break a log line or a
-// title. Never throws.
+// Parses the identity text. Lines that do not parse are skipped and the first
+// is named in Malformed; control characters in the label become spaces so it
+// cannot break a log line or a title. Never throws.
 TFirmwareIdentity ParseFirmwareIdentity(std::string_view text);
 std::string FormatFirmwareIdentity(const TFirmwareIdentity& identity);
 

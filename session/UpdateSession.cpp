@@ -83,7 +83,7 @@ TUpdateSession::TUpdateSession(TResourceStore& resources, TSettingsStore& settin
                                const TPortDirectory& ports, TPortComponent& port,
                                TMessagePump& pump, TSessionFrontEnd& frontEnd)
     : m_Resources(resources), m_Settings(settings), m_Ports(ports), m_Port(port),
-      m_FrontEnd(frontEnd), m_Firmware(ReadFirmwareIdentity(resources)) {
+      m_FrontEnd(frontEnd) {
     InitCommLink(m_Link, pump);
     m_Port.OnTriggerTimer = [this](int /*handle*/) { WatchdogExpired(m_Link); };
 }
@@ -98,6 +98,8 @@ bool TUpdateSession::LoadAttributes() {
     const bool loaded = LoadImageAttributes(m_Resources, m_Attributes);
     if (!loaded)
         m_Attributes = TImageAttributes{};
+    m_Firmware = loaded ? CheckFirmwareSet(m_Resources, SetImageNames(m_Attributes)).Computed
+                        : TFirmwareIdentity{ReadFirmwareIdentity(m_Resources).Label, {}, {}, {}};
     m_RadioType =
         IntendedRadioType(m_Attributes.Series, m_Attributes.Branch, m_Attributes.Platform == 0);
     if (!loaded)
@@ -111,14 +113,19 @@ bool TUpdateSession::IsBootUpdate(bool bootSelected) const {
 }
 
 bool TUpdateSession::CheckSettings() {
+    TSessionResult ignored;
+    return CheckSettings(ignored);
+}
+
+bool TUpdateSession::CheckSettings(TSessionResult& result) {
     const std::string problem = m_Settings.FileProblem();
     if (problem.empty())
         return true;
-    ShowStatus("Settings file unusable; default port map in use.");
-    ShowBox("The settings file cannot be used:\n" + problem +
-                "\n\nNo update can start until it is repaired. Retrieve uses the "
-                "default port map.",
-            "Settings", bkCritical);
+    ShowStatus("Settings file unusable; no port is opened until it is repaired.");
+    Box(result, soSettingsProblem,
+        "The settings file cannot be used: " + problem +
+            "\n\nNo update or readout can start until it is repaired.",
+        "Settings");
     return false;
 }
 
@@ -194,16 +201,29 @@ TSessionResult TUpdateSession::Update(int comNumber, bool bootSelected) {
         return {soBusy, "An update or readout is already running.", {}};
     if (m_Terminating)
         return {soStopped, StoppedText, {}};
+    // Checked afresh before anything is sent, and recorded as computed.
+    const TSetCheck set = CheckFirmwareSet(
+        m_Resources,
+        ImagesSent(m_Attributes, m_Attributes.UpgradeType == utApplicationBoot && bootSelected));
+    m_Firmware = set.Computed;
     BeginRecord(skUpdate, comNumber, IsBootUpdate(bootSelected));
-    const TSessionResult result = AttemptUpdate(comNumber, bootSelected);
+    const TSessionResult result = AttemptUpdate(comNumber, bootSelected, set.Problem);
     EndRecord(result);
     return result;
 }
 
-TSessionResult TUpdateSession::AttemptUpdate(int comNumber, bool bootSelected) {
-    if (!CheckSettings())
-        return {
-            soSettingsProblem, "The settings file cannot be used: " + m_Settings.FileProblem(), {}};
+TSessionResult TUpdateSession::AttemptUpdate(int comNumber, bool bootSelected,
+                                             const std::string& setProblem) {
+    if (TSessionResult refused; !CheckSettings(refused))
+        return refused;
+    if (!setProblem.empty()) {
+        TSessionResult result;
+        Box(result, soFileProblem,
+            "The embedded firmware set does not match its digests, so nothing is sent: " +
+                setProblem + ".",
+            "Embedded Files");
+        return result;
+    }
 
     const bool bootUpdate = IsBootUpdate(bootSelected);
     const std::optional<std::string> typed = m_FrontEnd.AskPassword(bootUpdate);
@@ -486,7 +506,11 @@ TSessionResult TUpdateSession::Retrieve(int comNumber, TVersionBlock& block) {
 }
 
 TSessionResult TUpdateSession::AttemptRetrieve(int comNumber, TVersionBlock& block) {
+    // A damaged file may hold the binding of this very port: nothing is
+    // opened on a guess.
     TSessionResult result;
+    if (!CheckSettings(result))
+        return result;
     SetState(ssReading);
     // The port closes on every way out, an exception from it included.
     struct TCloser {

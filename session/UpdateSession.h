@@ -3,6 +3,7 @@
 #include <string>
 
 #include "images/FirmwareIdentity.h"
+#include "images/FirmwareSetCheck.h"
 #include "images/ImageAttributes.h"
 #include "images/WorkingDirectory.h"
 #include "link/Comm.h"
@@ -64,10 +65,12 @@ class TUpdateSession {
     TUpdateSession(const TUpdateSession&) = delete;
     TUpdateSession& operator=(const TUpdateSession&) = delete;
 
-    // Reads the embedded attributes record; a box says so when it cannot.
+    // Reads the embedded attributes record and checks the set against the
+    // identity it carries; a box says so when the record cannot be read.
     bool LoadAttributes();
     const TImageAttributes& Attributes() const { return m_Attributes; }
-    // The label and digests the embedded set carries, read once.
+    // The label the embedded set carries and the digests computed from its
+    // bytes, as last checked.
     const TFirmwareIdentity& Firmware() const { return m_Firmware; }
     RadioType IntendedRadio() const { return m_RadioType; }
     // Boot when the set is a boot set, or the operator picked Boot of a set
@@ -75,7 +78,7 @@ class TUpdateSession {
     bool IsBootUpdate(bool bootSelected) const;
 
     // A settings file that cannot be relied on is shown in a box (once per
-    // call) and stops every update; false then.
+    // call) and stops every update and readout; false then.
     bool CheckSettings();
 
     // Where each update and readout is also recorded; nullptr: nowhere.
@@ -122,8 +125,9 @@ class TUpdateSession {
         TUpdateSession& m_Session;
     };
 
-    TSessionResult AttemptUpdate(int comNumber, bool bootSelected);
+    TSessionResult AttemptUpdate(int comNumber, bool bootSelected, const std::string& setProblem);
     TSessionResult AttemptRetrieve(int comNumber, TVersionBlock& block);
+    bool CheckSettings(TSessionResult& result);
     void BeginRecord(TSessionKind kind, int comNumber, bool bootUpdate);
     void EndRecord(const TSessionResult& result);
     TSessionResult RunUpdate(int comNumber, bool bootSelected);

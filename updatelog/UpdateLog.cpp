@@ -5,12 +5,12 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "download/FlashUpdate.h"
+#include "platform/AppendFile.h"
 #include "session/UpdateSession.h"
 
 namespace {
@@ -69,8 +69,12 @@ void TUpdateLog::Close() {
 }
 
 void TUpdateLog::Fail(const std::string& what, int error) {
+    FailWith(what + ": " + std::strerror(error));
+}
+
+void TUpdateLog::FailWith(const std::string& problem) {
     Close();
-    m_Problem = what + ": " + std::strerror(error);
+    m_Problem = problem;
     if (m_Reported)
         return;
     m_Reported = true;
@@ -80,7 +84,9 @@ void TUpdateLog::Fail(const std::string& what, int error) {
 
 void TUpdateLog::Rotate() {
     struct stat info {};
-    if (::stat(m_Path.c_str(), &info) != 0 || static_cast<uint64_t>(info.st_size) < m_MaxBytes)
+    // Only a log of our own rotates; whatever else lies there is refused on open.
+    if (::lstat(m_Path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<uint64_t>(info.st_size) < m_MaxBytes)
         return;
     const std::string first = m_Path + ".1";
     ::rename(first.c_str(), (m_Path + ".2").c_str());
@@ -89,16 +95,11 @@ void TUpdateLog::Rotate() {
 
 bool TUpdateLog::Open() {
     Close();
-    std::error_code error;
-    std::filesystem::create_directories(m_Directory, error);
-    if (error) {
-        Fail(m_Directory, error.value());
-        return false;
-    }
     Rotate();
-    m_Fd = ::open(m_Path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    std::string problem;
+    m_Fd = OpenAppendFile(m_Directory, UpdateLogFileName, false, problem);
     if (m_Fd < 0) {
-        Fail(m_Path, errno);
+        FailWith(problem);
         return false;
     }
     m_Problem.clear();

@@ -55,6 +55,7 @@ class TUpdateLog final : public TSessionRecorder {
     void Rotate();
     void Write(const std::string& line);
     void Fail(const std::string& what, int error);
+    void FailWith(const std::string& problem);
     std::string Elapsed() const;
     void Close();
 

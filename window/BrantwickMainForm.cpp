@@ -127,6 +127,9 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
     // A failure leaves the design captions in place.
     if (m_Session.LoadAttributes())
         ShowAttributes();
+    // Named as the set's bytes bear out, so known once they were read.
+    setWindowTitle(
+        QString("Brantwick — %1").arg(QString::fromStdString(m_Session.Firmware().DisplayName())));
     ProbePorts();
     m_Session.CheckSettings();
     if (m_Session.Attributes().UpgradeType == utApplicationBoot) {
@@ -142,8 +145,6 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
 TBrantwickMainDispForm::~TBrantwickMainDispForm() = default;
 
 void TBrantwickMainDispForm::BuildControls() {
-    setWindowTitle(
-        QString("Brantwick — %1").arg(QString::fromStdString(m_Session.Firmware().DisplayName())));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 

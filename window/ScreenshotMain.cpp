@@ -18,6 +18,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/StandardStreams.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
@@ -91,6 +92,7 @@ class TFirstPaintWatch final : public QObject {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    PrepareStandardStreams();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Brantwick");
     bool collapsed = false;

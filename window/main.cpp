@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "images/WorkingDirectory.h"
+#include "platform/StandardStreams.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
@@ -86,6 +87,7 @@ class TBrantwickApplication final : public QApplication {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    PrepareStandardStreams();
     if (AsksHelpOrVersion(argc, argv))
         return AnswerHelpOrVersion(argc, argv);
     TBrantwickApplication application(argc, argv);

@@ -1,5 +1,7 @@
 #include "wiretrace/WireTrace.h"
 
+#include "platform/AppendFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -137,7 +139,7 @@ void TWireTrace::WriteOut() {
         return;
     if (m_HeaderDue) {
         m_HeaderDue = false;
-        if (m_Rotates && m_FileBytes > 0 && m_FileBytes + HeaderBytes > m_MaxBytes)
+        if (m_FileBytes > 0 && m_FileBytes + HeaderBytes > m_MaxBytes)
             Rotate(); // which starts the new file with the header
         else
             WriteAll(Header, HeaderBytes);
@@ -147,7 +149,7 @@ void TWireTrace::WriteOut() {
         size_t end = start;
         while (end < m_Buffer.size()) {
             const size_t next = m_Buffer.find('\n', end) + 1;
-            if (m_Rotates && m_FileBytes + (next - start) > m_MaxBytes)
+            if (m_FileBytes + (next - start) > m_MaxBytes)
                 break;
             end = next;
         }
@@ -165,10 +167,13 @@ void TWireTrace::WriteOut() {
 }
 
 bool TWireTrace::OpenFile(bool fresh) {
-    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (fresh ? O_TRUNC : 0);
-    m_Fd = ::open(m_Path.c_str(), flags, 0644);
+    const size_t slash = m_Path.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "." : m_Path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? m_Path : m_Path.substr(slash + 1);
+    std::string problem;
+    m_Fd = OpenAppendFile(directory, name, fresh, problem);
     if (m_Fd < 0) {
-        Fail("", errno);
+        FailWith(problem);
         return false;
     }
     struct stat status {};
@@ -176,7 +181,6 @@ bool TWireTrace::OpenFile(bool fresh) {
         Fail("", errno);
         return false;
     }
-    m_Rotates = S_ISREG(status.st_mode);
     m_FileBytes = static_cast<uint64_t>(status.st_size);
     return true;
 }
@@ -208,11 +212,20 @@ bool TWireTrace::Rotate() {
 }
 
 void TWireTrace::Fail(const std::string& what, int error) {
+    std::string problem;
+    try {
+        problem = m_Path + ": " + (error != 0 ? std::strerror(error) : what);
+    } catch (...) {
+    }
+    FailWith(problem);
+}
+
+void TWireTrace::FailWith(const std::string& problem) {
     if (m_Failed)
         return;
     m_Failed = true;
     try {
-        m_Problem = m_Path + ": " + (error != 0 ? std::strerror(error) : what);
+        m_Problem = problem;
     } catch (...) {
     }
     if (m_Fd >= 0)

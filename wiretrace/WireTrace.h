@@ -62,12 +62,12 @@ class TWireTrace {
     bool WriteAll(const char* data, size_t count);
     bool Rotate();
     void Fail(const std::string& what, int error);
+    void FailWith(const std::string& problem);
 
     std::string m_Path;
     uint64_t m_MaxBytes;
     TClock m_Clock;
     int m_Fd = -1;
-    bool m_Rotates = false;
     uint64_t m_FileBytes = 0;
     std::string m_Buffer;
     bool m_HeaderDue = true; // each run starts with one

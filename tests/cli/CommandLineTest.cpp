@@ -11,8 +11,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/PortProbe.h"
@@ -96,6 +98,23 @@ class CommandLine : public testing::Test {
         run.Out = program.readAllStandardOutput().toStdString();
         run.Err += program.readAllStandardError().toStdString();
         return run;
+    }
+
+    // A shell line with $CLI, the test's settings file as $SETTINGS and the
+    // same environment as Start; the shell's own exit code is the result.
+    TRun RunShell(const std::string& line) {
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", QString::fromStdString(Dir.File("tmp")));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(Dir.File("config")));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(Dir.File("data")));
+        environment.insert("CLI", CLI_PATH);
+        environment.insert("SETTINGS", QString::fromStdString(Settings()));
+        shell.setProcessEnvironment(environment);
+        shell.start("/bin/bash", {"-c", QString::fromStdString(line)});
+        EXPECT_TRUE(shell.waitForStarted());
+        shell.closeWriteChannel();
+        return Finish(shell);
     }
 
     TRun Run(const std::vector<std::string>& args, const std::string& input = {}) {
@@ -287,6 +306,158 @@ TEST_F(CommandLine, EveryFailureEndsWithItsExitCode) {
             << run.Err;
         EXPECT_TRUE(ProbeDevice(radio.Device)) << "the port is free again";
         EXPECT_TRUE(LeftInTmp().empty());
+    }
+}
+
+// Output nobody reads any more never cuts an update short: the radio gets the
+// whole image and the log its outcome, and only the exit code says the
+// results were lost.
+TEST_F(CommandLine, LostOutputNeverStopsAnUpdate) {
+    struct Row {
+        const char* name;
+        const char* line; // $DEVICE is the radio's port
+        bool updates;
+    };
+    const Row rows[] = {
+        {"both outputs into a pipe closed after one line",
+         "echo pelican | \"$CLI\" update --port \"$DEVICE\" --settings \"$SETTINGS\" 2>&1 "
+         "| head -1 >/dev/null; exit ${PIPESTATUS[1]}",
+         true},
+        {"the JSON result on a full disk",
+         "echo pelican | \"$CLI\" update --json --port \"$DEVICE\" --settings \"$SETTINGS\" "
+         ">/dev/full 2>/dev/null",
+         true},
+        {"info's JSON on a full disk", "\"$CLI\" info --json >/dev/full", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TScratchDir radioDir;
+        TRadioProcess radio(VIRTUAL_RADIO_PATH, radioDir, {});
+        ASSERT_FALSE(radio.Device.empty());
+        WriteSettings("");
+        std::filesystem::remove_all(Dir.File("data"));
+        std::string line = row.line;
+        for (size_t at; (at = line.find("$DEVICE")) != std::string::npos;)
+            line.replace(at, 7, radio.Device);
+
+        const TRun run = RunShell(line);
+
+        EXPECT_EQ(run.ExitCode, 1) << run.Err;
+        if (!row.updates)
+            continue;
+        EXPECT_TRUE(radio.Wait(20000).has_value());
+        const std::string set = BRANTWICK_SET_DIR;
+        std::string codeText;
+        for (int n = 1; n <= 9; ++n)
+            codeText += ReadWhole(set + "/CODE_" + std::to_string(n));
+        EXPECT_EQ(Difference(ReadWhole(radioDir.File("image2.bin")), AsSent(SRecordData(codeText))),
+                  "");
+        const std::vector<TLogEntry> entries =
+            ParseLogEntries(ReadTextFile(Dir.File("data/Brantwick/brantwick-update.log")));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_TRUE(entries[0].Complete);
+        EXPECT_EQ(entries[0].Field("outcome"), "success");
+        EXPECT_TRUE(LeftInTmp().empty());
+    }
+}
+
+// Careless and hostile input ends at once with its own message, said once:
+// nothing waits on a FIFO, follows a link or opens a port on a guess.
+TEST_F(CommandLine, OddInputsEndCleanlyWithTheirOwnMessage) {
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& device)> prepare;
+        std::string line; // $DEVICE is the radio's port
+        int exitCode;
+        std::string said; // on standard error exactly once
+    };
+    const std::string data = Dir.File("data/Brantwick");
+    const auto fifo = [](const std::string& path) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    };
+    const std::string versions = "\"$CLI\" versions --settings \"$SETTINGS\" --port ";
+    const Row rows[] = {
+        {"a FIFO where the update log goes",
+         [&](const std::string&) { fifo(data + "/brantwick-update.log"); },
+         versions + "\"$DEVICE\"", 0, "brantwick-update.log: not a regular file"},
+        {"a FIFO where the wire trace goes",
+         [&](const std::string&) {
+             WriteSettings("[Support]\nWireTrace=true\n");
+             fifo(data + "/brantwick-wire.log");
+         },
+         versions + "\"$DEVICE\"", 0, "brantwick-wire.log: not a regular file"},
+        {"a link where the update log goes",
+         [&](const std::string&) {
+             std::filesystem::create_directories(data);
+             std::filesystem::create_symlink(Dir.File("elsewhere"), data + "/brantwick-update.log");
+         },
+         versions + "\"$DEVICE\"", 0, "a symbolic link, which is not followed"},
+        {"closed standard input", [](const std::string&) {},
+         "\"$CLI\" update --settings \"$SETTINGS\" --port \"$DEVICE\" <&-", 3,
+         "No password given."},
+        {"COM1 and the device it is bound to",
+         [&](const std::string& device) { WriteSettings("[Ports]\nCOM1=" + device + "\n"); },
+         versions + "COM1 --port \"$DEVICE\"", 2, "COM1 and "},
+        {"one device by two names",
+         [&](const std::string& device) {
+             std::filesystem::create_symlink(device, Dir.File("cable"));
+         },
+         versions + "\"$DEVICE\" --port " + Dir.File("cable"), 2, "are the same port"},
+        {"a settings file named twice", [](const std::string&) {},
+         versions + "\"$DEVICE\" --settings \"$SETTINGS\"", 2,
+         "--settings is given more than once"},
+        {"a damaged settings file stops a readout",
+         [&](const std::string& device) {
+             WriteSettings("[Ports]\nCOM1=" + device + "\nnot a setting\n");
+         },
+         versions + "COM1", 4, "line 3 is neither a section"},
+        {"a damaged settings file stops the port list",
+         [&](const std::string&) { WriteSettings("not a setting\n"); },
+         "\"$CLI\" ports --settings \"$SETTINGS\"", 4, "line 1 is neither a section"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TScratchDir radioDir;
+        TRadioProcess radio(VIRTUAL_RADIO_PATH, radioDir, {});
+        ASSERT_FALSE(radio.Device.empty());
+        std::filesystem::remove_all(Dir.File("data"));
+        std::filesystem::remove(Dir.File("cable"));
+        WriteSettings("");
+        row.prepare(radio.Device);
+        std::string line = row.line;
+        for (size_t at; (at = line.find("$DEVICE")) != std::string::npos;)
+            line.replace(at, 7, radio.Device);
+
+        const TRun run = RunShell(line);
+
+        EXPECT_EQ(run.ExitCode, row.exitCode) << run.Err;
+        const size_t first = run.Err.find(row.said);
+        EXPECT_NE(first, std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err.find(row.said, first + 1), std::string::npos) << "said twice:\n"
+                                                                        << run.Err;
+        EXPECT_FALSE(std::filesystem::exists(Dir.File("elsewhere")));
+        EXPECT_TRUE(ProbeDevice(radio.Device)) << "the port is free again";
+        EXPECT_TRUE(LeftInTmp().empty());
+    }
+}
+
+// A usage error answers a script that asked for JSON in JSON.
+TEST_F(CommandLine, UsageErrorsPrintTheirResultObject) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"versions", "--json", "--port", "COM1", "--port", "COM1"},
+        {"update", "--json", "--bogus"},
+        {"update", "--json"},
+    };
+    for (const auto& args : rows) {
+        SCOPED_TRACE(args.back());
+        const TRun run = Run(args);
+        EXPECT_EQ(run.ExitCode, 2);
+        const QJsonObject result = ParseJson(run.Out);
+        EXPECT_EQ(result["outcome"].toString(), "usage-error");
+        EXPECT_EQ(result["exitCode"].toInt(-1), 2);
+        EXPECT_FALSE(result["text"].toString().isEmpty());
+        EXPECT_NE(run.Err.find(result["text"].toString().toStdString()), std::string::npos);
     }
 }
 

@@ -168,13 +168,17 @@ TEST_F(DriverEndToEnd, TheEmbeddedSampleSetUpdatesTheRadio) {
     ExpectEndedClean(false);
 }
 
-// Raises a signal at the process the first time an image part is read.
+// Raises a signal at the process the first time an image part is read once
+// armed: the set's check reads every part before the operator is asked, the
+// extraction after.
 class TSignallingStore final : public TResourceStore {
   public:
     TSignallingStore(std::unique_ptr<TResourceStore> inner, int signal)
         : m_Inner(std::move(inner)), m_Signal(signal) {}
+    void Arm() { m_Armed = true; }
     TResource Find(std::string_view name, std::string_view type) override {
-        if (m_Signal != 0 && name != ImageAttributesResource && name != FirmwareIdentityName) {
+        if (m_Armed && m_Signal != 0 && name != ImageAttributesResource &&
+            name != FirmwareIdentityName) {
             std::raise(m_Signal);
             m_Signal = 0;
             Raised = true;
@@ -186,6 +190,7 @@ class TSignallingStore final : public TResourceStore {
   private:
     std::unique_ptr<TResourceStore> m_Inner;
     int m_Signal;
+    bool m_Armed = false;
 };
 
 enum class TPhase { PasswordDialog, Extraction, Download, ErasePause };
@@ -228,6 +233,12 @@ TEST_F(DriverEndToEnd, ATerminationSignalEndsTheUpdateCleanlyAndQuits) {
                 std::raise(row.signal);
             }
         };
+        if (row.phase == TPhase::Extraction) {
+            Dialogs.OnPassword = [&, answer = Dialogs.OnPassword](TCodeDownPassDispDlg& dialog) {
+                resources.Arm();
+                answer(dialog);
+            };
+        }
         if (row.phase == TPhase::PasswordDialog) {
             Dialogs.OnPassword = [&](TCodeDownPassDispDlg& dialog) {
                 dialog.open();

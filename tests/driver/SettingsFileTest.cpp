@@ -91,7 +91,7 @@ TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndStopsEveryUpdate) {
             EXPECT_TRUE(text.contains(Ini())) << text.toStdString();
             EXPECT_TRUE(text.contains(QLatin1String(row.reason))) << text.toStdString();
             EXPECT_EQ(form.m_StatusLabel->text(),
-                      "Settings file unusable; default port map in use.");
+                      "Settings file unusable; no port is opened until it is repaired.");
             // COM1's binding is not read from a damaged file.
             EXPECT_EQ(form.m_ComportComboBox->itemData(0, Qt::ToolTipRole).toString(),
                       "/dev/ttyS0");
@@ -108,7 +108,11 @@ TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndStopsEveryUpdate) {
         EXPECT_TRUE(Port.Sent.empty());
         if (damaged) {
             EXPECT_EQ(form.m_StatusLabel->text(),
-                      "Settings file unusable; default port map in use.");
+                      "Settings file unusable; no port is opened until it is repaired.");
+            // Nor is a readout: the damaged file may bind this very port.
+            form.m_RetrieveVersionInfoButton->click();
+            EXPECT_EQ(BoxesCaptioned("Settings").size(), 3u);
+            EXPECT_EQ(Port.OpenAttempts, 0);
         }
     }
 }

@@ -84,9 +84,10 @@ class TSessionFixture : public testing::Test {
     std::string PortFile() const { return Dir.File("port1"); }
 
     // A new session, port, radio and front end on the set of `record`;
-    // `missingPart` names a part left out of the set.
-    TUpdateSession& MakeSession(const TImageAttributes& record,
-                                const std::string& missingPart = {}) {
+    // `missingPart` names a part left out of the set; `edit` changes the set's
+    // files before the session reads them.
+    TUpdateSession& MakeSession(const TImageAttributes& record, const std::string& missingPart = {},
+                                const std::function<void(const std::string& set)>& edit = {}) {
         Session.reset();
         Port = std::make_unique<TFakePort>();
         Radio = std::make_unique<TUpdateRadio>(*Port);
@@ -94,6 +95,8 @@ class TSessionFixture : public testing::Test {
         std::filesystem::remove(PortFile());
         std::filesystem::create_symlink(Line.SlavePath(), PortFile());
         EXPECT_TRUE(WriteFirmwareSet(Dir.File("firmware"), record, Images, missingPart));
+        if (edit)
+            edit(Dir.File("firmware"));
         Resources = MakeDirectoryResourceStore(Dir.File("firmware"));
         Session =
             std::make_unique<TUpdateSession>(*Resources, Settings, Ports, *Port, *Port, FrontEnd);

@@ -10,6 +10,7 @@
 #include "tests/dsp/CoffWriter.h"
 #include "tests/session/SessionFixture.h"
 #include "tests/support/SavedImages.h"
+#include "tests/support/UpdateLogEntries.h"
 
 namespace {
 
@@ -118,15 +119,18 @@ TEST_F(UpdateSession, DspUpdateSendsTheObjectFileAsPagesFromThePrivateDirectory)
     section.words = 200;
     object.sections = {section};
     const std::vector<uint8_t> coff = BuildCoff(object);
-    TUpdateSession& session = MakeSession(ShortPauseAttributes(utDsp));
     // A DSP set's code parts are pieces of the object file.
     const size_t third = coff.size() / 3;
     const auto piece = [&](size_t from, size_t to) {
         return std::string(coff.begin() + long(from), coff.begin() + long(to));
     };
-    ASSERT_TRUE(WriteBytes(Dir.File("firmware/CODE_1"), piece(0, third)));
-    ASSERT_TRUE(WriteBytes(Dir.File("firmware/CODE_2"), piece(third, 2 * third)));
-    ASSERT_TRUE(WriteBytes(Dir.File("firmware/CODE_3"), piece(2 * third, coff.size())));
+    TUpdateSession& session =
+        MakeSession(ShortPauseAttributes(utDsp), {}, [&](const std::string& set) {
+            ASSERT_TRUE(WriteBytes(set + "/CODE_1", piece(0, third)));
+            ASSERT_TRUE(WriteBytes(set + "/CODE_2", piece(third, 2 * third)));
+            ASSERT_TRUE(WriteBytes(set + "/CODE_3", piece(2 * third, coff.size())));
+            ASSERT_TRUE(WriteTestSetIdentity(set));
+        });
     std::vector<std::string> pagesSeen;
     Radio->OnMessage = [&](int id) {
         if (id == 11 && pagesSeen.empty())
@@ -416,6 +420,57 @@ TEST_F(UpdateSession, AMissingImagePartStopsBeforeThePortOpens) {
         EXPECT_EQ(result.Outcome, soFileProblem);
         EXPECT_EQ(result.Text, row.boxes[0]);
         EXPECT_EQ(FrontEnd.LastStatus(), row.boxes[0]) << "no step shown under way once idle";
+        ExpectEndedClean();
+    }
+}
+
+// A set that does not bear out the digests it carries never reaches a radio,
+// and what is recorded is what was computed.
+TEST_F(UpdateSession, ATamperedSetIsRefusedBeforeAnythingIsSent) {
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& set)> tamper;
+        std::string named; // part of the box
+    };
+    const auto rewrite = [](const std::string& path,
+                            const std::function<void(std::string&)>& edit) {
+        std::string text = ReadTextFile(path);
+        edit(text);
+        ASSERT_TRUE(WriteBytes(path, text));
+    };
+    const Row rows[] = {
+        {"a code part changed",
+         [&](const std::string& set) {
+             rewrite(set + "/CODE_2", [](std::string& text) { text[20] ^= 1; });
+         },
+         "the code's SHA-256 is "},
+        {"the record changed",
+         [&](const std::string& set) {
+             rewrite(set + "/RESOURCEATTRIBUTES_", [](std::string& text) { text[26] ^= 1; });
+         },
+         "(the attributes record differs)"},
+        {"the digests deleted",
+         [&](const std::string& set) { ASSERT_TRUE(WriteBytes(set + "/FIRMWAREIDENTITY_", "")); },
+         "the set carries no identity"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MakeSession(ShortPauseAttributes(utApplication), {}, row.tamper);
+        const TFirmwareIdentity computed =
+            IdentifySet(*MakeDirectoryResourceStore(Dir.File("firmware")));
+        const TSessionResult result = Update("pelican");
+
+        ASSERT_EQ(FrontEnd.Boxes.size(), 1u);
+        EXPECT_EQ(FrontEnd.Boxes[0].Caption, "Embedded Files");
+        EXPECT_TRUE(FrontEnd.Boxes[0].Text.starts_with(
+            "The embedded firmware set does not match its digests, so nothing is sent: "));
+        EXPECT_NE(FrontEnd.Boxes[0].Text.find(row.named), std::string::npos)
+            << FrontEnd.Boxes[0].Text;
+        EXPECT_TRUE(FrontEnd.PasswordsAsked.empty()) << "refused before the operator is asked";
+        EXPECT_EQ(result.Outcome, soFileProblem);
+        EXPECT_EQ(result.Text, FrontEnd.Boxes[0].Text);
+        EXPECT_TRUE(Port->Written.empty());
+        EXPECT_EQ(Session->Firmware().SetSha256, computed.SetSha256);
         ExpectEndedClean();
     }
 }

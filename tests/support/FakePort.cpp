@@ -31,10 +31,15 @@ std::vector<int> TFakePort::SentIds() const {
 }
 
 void TFakePort::Open() {
+    ++OpenAttempts;
     switch (OpenOutcome) {
-    case TOpenOutcome::InUse: throw EPortInUse("in use");
-    case TOpenOutcome::Missing: throw EPortError("no such port");
-    case TOpenOutcome::Ok: m_Open = true; break;
+    case TOpenOutcome::InUse:
+        throw EPortInUse("in use");
+    case TOpenOutcome::Missing:
+        throw EPortError("no such port");
+    case TOpenOutcome::Ok:
+        m_Open = true;
+        break;
     }
 }
 
@@ -51,7 +56,9 @@ void TFakePort::SetBaud(int32_t rate) {
     BaudChanges.emplace_back(rate, Written.size());
 }
 
-bool TFakePort::CharReady() { return m_Open && !m_Input.empty(); }
+bool TFakePort::CharReady() {
+    return m_Open && !m_Input.empty();
+}
 
 uint8_t TFakePort::GetChar() {
     const uint8_t byte = m_Input.front();
@@ -95,7 +102,9 @@ void TFakePort::SetTimerTrigger(int handle, int32_t ticks, bool activate) {
     trigger.expiresAt = (TickCount() + trigger.ticks + 1) * TickMilliseconds;
 }
 
-void TFakePort::RemoveTrigger(int handle) { m_Triggers.erase(handle); }
+void TFakePort::RemoveTrigger(int handle) {
+    m_Triggers.erase(handle);
+}
 
 int64_t TFakePort::NextEventTime() const {
     int64_t next = std::numeric_limits<int64_t>::max();
@@ -129,7 +138,9 @@ void TFakePort::RunDue() {
     }
 }
 
-void TFakePort::ProcessMessages() { RunDue(); }
+void TFakePort::ProcessMessages() {
+    RunDue();
+}
 
 void TFakePort::WaitAndProcessMessages() {
     const int64_t next = NextEventTime();

@@ -14,13 +14,14 @@
 // 270 ticks passes in microseconds. The radio end is a script that sees every
 // message the host frames and schedules reply bytes.
 class TFakePort final : public TPortComponent, public TMessagePump {
-public:
+  public:
     // --- test controls ---
     enum class TOpenOutcome { Ok, InUse, Missing };
     TOpenOutcome OpenOutcome = TOpenOutcome::Ok;
     bool HandOutNoTrigger = false; // AddTimerTrigger returns 0
     bool Cts = false;
     int OutBufferFree = 4096;
+    int OpenAttempts = 0; // every Open(), whatever its outcome
 
     // Every message the host sent, decoded from its frames (framed mode).
     std::vector<TLinkMessage> Sent;
@@ -78,7 +79,7 @@ public:
     // A wait with nothing scheduled would never end: the test is wrong.
     int64_t GiveUpAfterMs = 24LL * 3600 * 1000;
 
-private:
+  private:
     struct TTrigger {
         int32_t ticks = 0;
         bool active = false;

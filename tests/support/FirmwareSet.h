@@ -1,6 +1,6 @@
 #pragma once
 // Firmware sets written by the tests: images as S-records, cut into parts as
-// the embedded sets hold them. Standard library only.
+// the embedded sets hold them.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "images/FirmwareSetCheck.h"
 #include "images/ImageAttributes.h"
 
 // A recognisable run of bytes, different for every seed.
@@ -93,9 +94,17 @@ inline bool WriteBytes(const std::string& path, const std::string& bytes) {
     return static_cast<bool>(out.flush());
 }
 
-// The set of `images` with the record, as files named after the resources in
-// `directory`; `missing` names a part left out. False when a file could not
-// be written.
+// Writes the identity of the set in `directory` as its files now are.
+inline bool WriteTestSetIdentity(const std::string& directory,
+                                 const std::string& label = "Test set") {
+    const auto store = MakeDirectoryResourceStore(directory);
+    return WriteBytes(directory + "/" + std::string(FirmwareIdentityName),
+                      FormatFirmwareIdentity(IdentifySet(*store, label)));
+}
+
+// The set of `images` with the record and its identity, as files named after
+// the resources in `directory`; `missing` names a part left out after the
+// identity was made. False when a file could not be written.
 inline bool WriteFirmwareSet(const std::string& directory, const TImageAttributes& record,
                              const TTestImages& images, const std::string& missing = {}) {
     const auto attributes = EncodeImageAttributes(record);
@@ -112,6 +121,8 @@ inline bool WriteFirmwareSet(const std::string& directory, const TImageAttribute
     for (const auto& [name, bytes] : files)
         if (!WriteBytes(directory + "/" + name, bytes))
             return false;
+    if (!WriteTestSetIdentity(directory))
+        return false;
     if (!missing.empty())
         std::remove((directory + "/" + missing).c_str());
     return true;

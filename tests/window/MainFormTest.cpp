@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "tests/support/FirmwareSet.h"
 #include "tests/window/FormFixture.h"
 
 namespace {
@@ -256,9 +257,14 @@ TEST_F(TMainForm, RadioButtonsKeepExactlyOneSelected) {
     EXPECT_FALSE(form->m_BootRadioButton->isChecked());
 }
 
+// The title and About name the set by its label and by the digest computed
+// from its bytes, never by a digest it merely claims.
 TEST_F(TMainForm, AboutNamesTheProgramItsVersionAndTheFirmwareSet) {
-    WriteAttributes(SampleAttributes());
-    const std::string digest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n";
+    const std::string set = m_Dir.filePath("firmware").toStdString();
+    ASSERT_TRUE(WriteFirmwareSet(set, ShortPauseAttributes(utApplication), TTestImages{}));
+    const std::string real = IdentifySet(*MakeDirectoryResourceStore(set)).SetSha256;
+    const QString digest = QString::fromStdString(real.substr(0, 12));
+    const std::string claimed(64, 'a');
     struct Row {
         const char* name;
         std::string identity; // nothing: the set has none
@@ -266,12 +272,14 @@ TEST_F(TMainForm, AboutNamesTheProgramItsVersionAndTheFirmwareSet) {
         QString setLine;
     };
     const Row rows[] = {
-        {"set without identity", "", "Brantwick — unidentified set",
-         "Firmware set: unidentified set"},
-        {"unlabelled set", "set " + digest, "Brantwick — SHA-256 0123456789ab",
-         "Firmware set: SHA-256 0123456789ab"},
-        {"labelled set", "label Release 7\nset " + digest, "Brantwick — Release 7",
-         "Firmware set: Release 7 (SHA-256 0123456789ab)"},
+        {"set without identity", "", "Brantwick — SHA-256 " + digest,
+         "Firmware set: SHA-256 " + digest},
+        {"unlabelled set", "set " + real + "\n", "Brantwick — SHA-256 " + digest,
+         "Firmware set: SHA-256 " + digest},
+        {"labelled set", "label Release 7\nset " + real + "\n", "Brantwick — Release 7",
+         "Firmware set: Release 7 (SHA-256 " + digest + ")"},
+        {"a digest the set does not bear out", "label Release 7\nset " + claimed + "\n",
+         "Brantwick — Release 7", "Firmware set: Release 7 (SHA-256 " + digest + ")"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

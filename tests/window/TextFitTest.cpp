@@ -46,7 +46,7 @@ std::vector<TTextRow> StatusTexts(const std::string& workingFolder) {
     };
     for (const char* text : {
              "Idle",
-             "Settings file unusable; default port map in use.",
+             "Settings file unusable; no port is opened until it is repaired.",
              "Update stopped.",
              "Extracting embedded files...",
              "Could not create a working folder for the embedded files.",

@@ -16,9 +16,6 @@
 
 namespace {
 
-const std::string SetDigest(64, 'a');
-const std::string LoaderDigest(64, 'b');
-
 class TUpdateLogFixture : public TDriverFixture {
   protected:
     void SetUp() override {
@@ -29,9 +26,10 @@ class TUpdateLogFixture : public TDriverFixture {
         ASSERT_TRUE(QFile::link(QString::fromStdString(Line.SlavePath()), Dir.filePath("port1")));
         Settings->SetValue("Ports/COM1", Dir.filePath("port1"));
         WriteFirmwareSet(ShortPauseAttributes(utApplication), TTestImages{});
-        WriteFile(Firmware("FIRMWAREIDENTITY_"),
-                  "label Release 7\nset " + SetDigest + "\nsha256 " + LoaderDigest + " loader\n");
-        Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
+        const std::string set = Dir.filePath("firmware").toStdString();
+        ASSERT_TRUE(WriteTestSetIdentity(set, "Release 7"));
+        Resources = MakeDirectoryResourceStore(set);
+        Identity = IdentifySet(*Resources);
     }
 
     // The window finds its log folder as it starts. Its port is traced as a
@@ -64,6 +62,7 @@ class TUpdateLogFixture : public TDriverFixture {
         return Dir.filePath("data/Brantwick/").toStdString() + UpdateLogFileName;
     }
 
+    TFirmwareIdentity Identity;
     TPseudoTerminal Line;
     TFakePort Port;
     TUpdateRadio Radio{Port};
@@ -130,8 +129,8 @@ TEST_F(UpdateLog, EachUpdateAppendsAnEntryWithTheRadioTheStepsAndTheOutcome) {
         EXPECT_EQ(entry.Field("port"), "COM1");
         EXPECT_EQ(entry.Field("device"), Dir.filePath("port1").toStdString());
         EXPECT_EQ(entry.Field("firmware"), "Release 7");
-        EXPECT_EQ(entry.Field("set-sha256"), SetDigest);
-        EXPECT_EQ(entry.Field("image-sha256"), "loader " + LoaderDigest);
+        EXPECT_EQ(entry.Field("set-sha256"), Identity.SetSha256);
+        EXPECT_EQ(entry.Field("image-sha256"), "loader " + Identity.Images[0].Sha256);
         EXPECT_EQ(entry.Field("radio serialNumber"),
                   row.radioRead ? "0A-00-FF-10-01-02-03-04" : "(none)");
         EXPECT_EQ(entry.Field("radio dspSoftwareVersion"), row.radioRead ? "1.2.3" : "(none)");
@@ -207,7 +206,8 @@ TEST_F(UpdateLog, ATraceThatCannotBeWrittenIsShownOnceAndTheUpdatesGoOn) {
 
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].caption, "Wire Trace");
-    EXPECT_TRUE(Boxes[0].text.contains(Dir.filePath("not-a-folder/wire.log")))
+    // Named by the folder that could not be made.
+    EXPECT_TRUE(Boxes[0].text.contains(Dir.filePath("not-a-folder") + ": Not a directory"))
         << Boxes[0].text.toStdString();
 }
 

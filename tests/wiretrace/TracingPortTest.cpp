@@ -223,10 +223,14 @@ TEST(TracingPort, UnwritableTraceLeavesTheLinkAlone) {
     };
     const Row rows[] = {
         {"a directory", [](const TTempDir& d) { return d.Path(); }, 1 << 20, "Is a directory"},
-        {"a missing folder", [](const TTempDir& d) { return d.File("none/trace"); }, 1 << 20,
-         "No such file or directory"},
-        {"a full device", [](const TTempDir&) { return std::string("/dev/full"); }, 1 << 20,
-         "No space left on device"},
+        {"a folder that cannot be made",
+         [](const TTempDir& d) {
+             std::ofstream(d.File("plain"));
+             return d.File("plain/trace");
+         },
+         1 << 20, "Not a directory"},
+        {"a device", [](const TTempDir&) { return std::string("/dev/full"); }, 1 << 20,
+         "not a regular file"},
         {"the old file's name taken by a folder",
          [](const TTempDir& d) {
              std::filesystem::create_directories(d.File("trace.1/keep"));
@@ -246,6 +250,9 @@ TEST(TracingPort, UnwritableTraceLeavesTheLinkAlone) {
         EXPECT_EQ(traced.result, lrOk);
         EXPECT_EQ(traced.written, plain.written);
         EXPECT_TRUE(trace.Failed());
-        EXPECT_EQ(trace.Problem(), path + ": " + row.reason);
+        // Named by the file, or by the folder that could not be made.
+        EXPECT_TRUE(trace.Problem().starts_with(path) || trace.Problem().starts_with(dir.Path()))
+            << trace.Problem();
+        EXPECT_TRUE(trace.Problem().ends_with(": " + std::string(row.reason))) << trace.Problem();
     }
 }

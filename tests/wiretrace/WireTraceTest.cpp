@@ -288,29 +288,71 @@ TEST(WireTrace, RotationKeepsTheBound) {
     }
 }
 
-// A pipe or a device has no size to bound, and renaming one would take it
-// from whoever else uses it.
-TEST(WireTrace, OnlyRegularFilesRotate) {
+// Only a regular file of our own takes the trace: a FIFO would block or feed
+// whoever reads it, a link could lead the trace anywhere, and a read-only
+// folder is a permission problem, not a missing file.
+TEST(WireTrace, RefusesWhatIsNotAPrivateRegularFile) {
+    struct TRow {
+        const char* name;
+        std::function<std::string(const TTempDir&)> place; // returns the trace's path
+        std::string problem;
+    };
+    const TRow rows[] = {
+        {"a FIFO with a reader",
+         [](const TTempDir& dir) {
+             const std::string path = dir.File("pipe");
+             ::mkfifo(path.c_str(), 0600);
+             ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // left open to the end
+             return path;
+         },
+         "not a regular file"},
+        {"a FIFO without one",
+         [](const TTempDir& dir) {
+             const std::string path = dir.File("pipe");
+             ::mkfifo(path.c_str(), 0600);
+             return path;
+         },
+         "not a regular file"},
+        {"a symbolic link",
+         [](const TTempDir& dir) {
+             const std::string path = dir.File("trace.log");
+             ::symlink(dir.File("elsewhere").c_str(), path.c_str());
+             return path;
+         },
+         "a symbolic link, which is not followed"},
+        {"a read-only folder",
+         [](const TTempDir& dir) {
+             ::mkdir(dir.File("data").c_str(), 0500);
+             return dir.File("data/Brantwick/trace.log");
+         },
+         "Permission denied"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.problem == "Permission denied" && ::geteuid() == 0)
+            continue; // root writes anywhere
+        TTempDir dir;
+        TManualClock clock;
+        const std::string path = row.place(dir);
+        TWireTrace trace(path, 100, clock.Source());
+        Send(trace, NumberedBlock(1, 8));
+        trace.Flush();
+        EXPECT_TRUE(trace.Failed());
+        EXPECT_NE(trace.Problem().find(row.problem), std::string::npos) << trace.Problem();
+        EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere")));
+    }
+}
+
+TEST(WireTrace, IsCreatedForItsOwnerOnly) {
     TTempDir dir;
     TManualClock clock;
-    const std::string path = dir.File("pipe");
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
+    const mode_t previous = ::umask(0);
     {
-        TWireTrace trace(path, 100, clock.Source());
-        for (int i = 0; i < 20; ++i)
-            Send(trace, NumberedBlock(i, 8));
-        EXPECT_FALSE(trace.Failed()) << trace.Problem();
+        TWireTrace trace(dir.File("trace.log"), 1000, clock.Source());
+        Send(trace, NumberedBlock(1, 8));
     }
-    std::string text(65536, '\0');
-    const ssize_t got = ::read(reader, text.data(), text.size());
-    ::close(reader);
-    ASSERT_GT(got, 0);
-    text.resize(static_cast<size_t>(got));
-    EXPECT_EQ(std::count(text.begin(), text.end(), '>'), 20 + 1); // the header names '>' once
+    ::umask(previous);
     struct stat status {};
-    ASSERT_EQ(::stat(path.c_str(), &status), 0);
-    EXPECT_TRUE(S_ISFIFO(status.st_mode));
-    EXPECT_FALSE(std::filesystem::exists(path + ".1"));
+    ASSERT_EQ(::stat(dir.File("trace.log").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 }

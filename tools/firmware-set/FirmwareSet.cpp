@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <openssl/evp.h>
 #include <sstream>
 #include <stdexcept>
 
@@ -153,45 +152,6 @@ std::vector<std::string> SplitImageFile(const std::string& path, const char* wha
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(std::string(what) + " " + path + ": " + e.what());
     }
-}
-
-struct TDigestFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
-class TSha256 {
-  public:
-    TSha256() : m_Context(EVP_MD_CTX_new()) {
-        if (!m_Context || EVP_DigestInit_ex(m_Context.get(), EVP_sha256(), nullptr) != 1)
-            throw std::runtime_error("SHA-256 is not available");
-    }
-    void Add(std::span<const uint8_t> bytes) {
-        if (EVP_DigestUpdate(m_Context.get(), bytes.data(), bytes.size()) != 1)
-            throw std::runtime_error("SHA-256 failed");
-    }
-    std::string Hex() {
-        unsigned char hash[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        if (EVP_DigestFinal_ex(m_Context.get(), hash, &length) != 1)
-            throw std::runtime_error("SHA-256 failed");
-        static const char digits[] = "0123456789abcdef";
-        std::string hex;
-        for (unsigned int i = 0; i < length; ++i) {
-            hex += digits[hash[i] >> 4];
-            hex += digits[hash[i] & 0xF];
-        }
-        return hex;
-    }
-
-  private:
-    std::unique_ptr<EVP_MD_CTX, TDigestFree> m_Context;
-};
-
-TResourceStore::TResource FindWhole(TResourceStore& store, const std::string& name) {
-    const auto resource = store.Find(name, "TEXT");
-    if (!resource.found)
-        throw std::runtime_error("the set has no " + name);
-    return resource;
 }
 
 void WriteIdentity(const fs::path& directory, const std::string& label) {
@@ -406,42 +366,6 @@ std::optional<std::string> LabelFault(std::string_view label) {
             return std::string("--label may not hold control characters such as tabs or line "
                                "ends");
     return std::nullopt;
-}
-
-TFirmwareIdentity IdentifySet(TResourceStore& store, const std::string& label) {
-    const auto recordBytes = FindWhole(store, "RESOURCEATTRIBUTES_").data;
-    if (recordBytes.size() != static_cast<size_t>(ImageAttributesSize))
-        throw std::runtime_error("RESOURCEATTRIBUTES_ is not a " +
-                                 std::to_string(ImageAttributesSize) + "-byte record");
-    const TImageAttributes record = DecodeImageAttributes(recordBytes);
-
-    struct TImage {
-        const char* Name;
-        const char* Base; // the resource name before _n
-        int Parts;
-    };
-    std::vector<TImage> images = {{"loader", "LOADER", record.AppLoaderParts},
-                                  {"code", "CODE", record.AppCodeParts}};
-    if (record.UpgradeType == utApplicationBoot) {
-        images.push_back({"boot-loader", "LOADER_BOOT", record.BootLoaderParts});
-        images.push_back({"boot-code", "CODE_BOOT", record.BootCodeParts});
-    }
-
-    TFirmwareIdentity identity;
-    identity.Label = label;
-    TSha256 set;
-    set.Add(recordBytes);
-    for (const TImage& image : images) {
-        TSha256 whole;
-        for (int n = 1; n <= image.Parts; ++n) {
-            const auto part = FindWhole(store, std::string(image.Base) + "_" + std::to_string(n));
-            whole.Add(part.data);
-            set.Add(part.data);
-        }
-        identity.Images.push_back({image.Name, whole.Hex()});
-    }
-    identity.SetSha256 = set.Hex();
-    return identity;
 }
 
 void WriteSetIdentity(const std::string& setDirectory, const std::string& outFile) {

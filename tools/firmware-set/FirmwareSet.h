@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "images/FirmwareIdentity.h"
+#include "images/FirmwareSetCheck.h"
 #include "images/ImageAttributes.h"
 #include "platform/ResourceStore.h"
 
@@ -55,13 +56,6 @@ void WriteSampleSet(const std::string& directory);
 // Why `label` cannot name a set (a control character, or longer than
 // FirmwareLabelMaxBytes), or nothing.
 std::optional<std::string> LabelFault(std::string_view label);
-
-// The identity of the set in `store`: each whole image joined from its parts
-// as the extraction joins them, in the order loader, code, boot-loader,
-// boot-code, and the set's digest over the attributes record followed by those
-// images. Throws std::runtime_error when the record or a part is missing or
-// cannot be read.
-TFirmwareIdentity IdentifySet(TResourceStore& store, const std::string& label = {});
 
 // Writes the unlabelled identity of the set directory `setDirectory` to
 // `outFile`, for a set made before sets carried one.

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "passwords/FactoryPasswords.h"
+#include "platform/StandardStreams.h"
 #include "qt/Settings.h"
 
 namespace {
@@ -83,6 +84,7 @@ int Usage(const QCommandLineParser& parser, const QString& error) {
 } // namespace
 
 int main(int argc, char** argv) {
+    PrepareStandardStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brantwick"));
     QCoreApplication::setApplicationName(QStringLiteral("Brantwick"));

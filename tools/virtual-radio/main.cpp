@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/StandardStreams.h"
 #include "tools/virtual-radio/RadioEngine.h"
 
 namespace {
@@ -363,6 +364,7 @@ class LineWriter {
 } // namespace
 
 int main(int argc, char** argv) {
+    PrepareStandardStreams();
     const TSettings settings = ParseArguments(argc, argv);
     // Paced replies sleep until a byte's wire time; the kernel's default
     // timer slack (50 us) would add to every one of them.
