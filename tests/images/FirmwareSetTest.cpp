@@ -521,6 +521,46 @@ TEST_F(MakeFirmwareSetScript, RefusesWhatIsNotWhatItClaimsAndWritesNothing) {
         EXPECT_EQ(name.find(".firmware-set-"), std::string::npos) << "staging left: " << name;
 }
 
+// objcopy ends a section of odd size with an odd record. The refusal names its
+// line and a padding command, and that command, run as written, makes an image
+// the script takes.
+TEST_F(MakeFirmwareSetScript, OddRecordFromObjcopyIsRefusedWithAPaddingThatWorks) {
+    WriteFile(Dir / "odd.bin", Object.substr(0, 101));
+    const std::string objcopy = "objcopy -I binary -O srec --change-addresses 0x20000 " +
+                                In("odd.bin") + " " + In("odd.hex");
+    ASSERT_EQ(std::system(objcopy.c_str()), 0);
+    const std::string app =
+        " --code " + In("C.hex") + " --series 0 --platform 1 --branch 1 --upgrade-type application";
+
+    const TRun refused = RunScript("--loader " + In("odd.hex") + app + " --out " + In("set"), Dir);
+    EXPECT_EQ(refused.Status, 1);
+    // 16 data bytes a line: the 101st byte is alone on line 8, after the S0 header.
+    const std::string expected = "odd.hex: line 8 cannot be sent whole: an S2 record of 5 data "
+                                 "bytes: the download sends 16-bit words and needs an even count";
+    EXPECT_NE(refused.Output.find(expected), std::string::npos) << refused.Output;
+    const size_t from = refused.Output.find("e.g. ");
+    const size_t to = refused.Output.find(" (package srecord)");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << refused.Output;
+    std::string padding = refused.Output.substr(from + 5, to - from - 5);
+    for (const auto& [placeholder, file] : {std::pair{"IMAGE", "odd.hex"}, {"PADDED", "even.hex"}})
+        for (size_t at; (at = padding.find(placeholder)) != std::string::npos;)
+            padding.replace(at, std::string_view(placeholder).size(), In(file));
+    ASSERT_EQ(std::system(padding.c_str()), 0) << padding;
+
+    const TRun accepted =
+        RunScript("--loader " + In("even.hex") + app + " --out " + In("set"), Dir);
+    ASSERT_EQ(accepted.Status, 0) << accepted.Output;
+    // The last five bytes and one pad byte, in one record.
+    std::string tail;
+    for (const char byte : Object.substr(96, 5) + '\xFF') {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(byte));
+        tail += digits;
+    }
+    const std::string loader = ReadFile(Dir / "set/LOADER_1");
+    EXPECT_NE(loader.find(tail), std::string::npos) << tail << " not in\n" << loader;
+}
+
 TEST_F(MakeFirmwareSetScript, ForceReplacesOnlyAFirmwareSet) {
     const std::string app = "--loader " + In("L.hex") + " --code " + In("C.hex") +
                             " --series 0 --platform 1 --branch 1 --upgrade-type application";

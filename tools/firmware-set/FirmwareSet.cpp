@@ -252,9 +252,13 @@ std::optional<std::string> DownloadLineFault(std::string_view line, size_t lineE
     }
     if (dataRecord && afterEnd)
         return std::string("data after the end record, which the download never sends");
+    // objcopy ends each section with such a record, and its --gap-fill and
+    // --pad-to add the pad byte as a record of its own; srec_cat pads in place.
     if (dataRecord && dataBytes % 2 != 0)
         return name + " of " + std::to_string(dataBytes) +
-               " data bytes: the download sends 16-bit words and needs an even count";
+               " data bytes: the download sends 16-bit words and needs an even count. Pad the "
+               "image with 0xFF to whole words, e.g. srec_cat IMAGE -fill 0xFF -within IMAGE "
+               "-range-padding 2 -o PADDED (package srecord)";
     // The DSP loader path reads every line but S9 with the S3 layout, as byte
     // count - 5 data bytes from column 12: S1 and S2 data would be cut or
     // shifted, and any other line with a larger count sent as data.
