@@ -200,6 +200,33 @@ void WriteIdentity(const fs::path& directory, const std::string& label) {
                    FormatFirmwareIdentity(IdentifySet(*store, label)));
 }
 
+// Whole, shortest UTF-8 sequences of Unicode scalar values.
+bool IsUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80   ? 1
+                              : lead < 0xC2 ? 0
+                              : lead < 0xE0 ? 2
+                              : lead < 0xF0 ? 3
+                              : lead < 0xF5 ? 4
+                                            : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 void CheckRange(const char* name, int value, int low, int high) {
     if (value < low || value > high)
         throw std::runtime_error(std::string(name) + " must be " + std::to_string(low) + " to " +
@@ -409,6 +436,9 @@ std::optional<std::string> LabelFault(std::string_view label) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             return std::string("--label may not hold control characters such as tabs or line "
                                "ends");
+    // The window, the log and the package's changelog all show it as UTF-8.
+    if (!IsUtf8(label))
+        return std::string("--label is not UTF-8 text");
     return std::nullopt;
 }
 
