@@ -498,6 +498,12 @@ TEST_F(MakeFirmwareSetScript, RefusesWhatIsNotWhatItClaimsAndWritesNothing) {
          "--label may not hold control characters"},
         {"label with a tab", app + target + " --upgrade-type application --label 'R1\tR2'",
          "--label may not hold control characters"},
+        {"label in Latin-1",
+         app + target + " --upgrade-type application --label \"$(printf '\\304rger')\"",
+         "--label is not UTF-8 text"},
+        {"label with a UTF-16 surrogate",
+         app + target + " --upgrade-type application --label \"$(printf '\\355\\240\\200')\"",
+         "--label is not UTF-8 text"},
         {"label over 200 bytes",
          app + target + " --upgrade-type application --label " + std::string(201, 'x'),
          "--label is 201 bytes long; at most 200 fit"},
@@ -519,6 +525,46 @@ TEST_F(MakeFirmwareSetScript, RefusesWhatIsNotWhatItClaimsAndWritesNothing) {
 
     for (const std::string& name : FileNames(Dir.Path()))
         EXPECT_EQ(name.find(".firmware-set-"), std::string::npos) << "staging left: " << name;
+}
+
+// objcopy ends a section of odd size with an odd record. The refusal names its
+// line and a padding command, and that command, run as written, makes an image
+// the script takes.
+TEST_F(MakeFirmwareSetScript, OddRecordFromObjcopyIsRefusedWithAPaddingThatWorks) {
+    WriteFile(Dir / "odd.bin", Object.substr(0, 101));
+    const std::string objcopy = "objcopy -I binary -O srec --change-addresses 0x20000 " +
+                                In("odd.bin") + " " + In("odd.hex");
+    ASSERT_EQ(std::system(objcopy.c_str()), 0);
+    const std::string app =
+        " --code " + In("C.hex") + " --series 0 --platform 1 --branch 1 --upgrade-type application";
+
+    const TRun refused = RunScript("--loader " + In("odd.hex") + app + " --out " + In("set"), Dir);
+    EXPECT_EQ(refused.Status, 1);
+    // 16 data bytes a line: the 101st byte is alone on line 8, after the S0 header.
+    const std::string expected = "odd.hex: line 8 cannot be sent whole: an S2 record of 5 data "
+                                 "bytes: the download sends 16-bit words and needs an even count";
+    EXPECT_NE(refused.Output.find(expected), std::string::npos) << refused.Output;
+    const size_t from = refused.Output.find("e.g. ");
+    const size_t to = refused.Output.find(" (package srecord)");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << refused.Output;
+    std::string padding = refused.Output.substr(from + 5, to - from - 5);
+    for (const auto& [placeholder, file] : {std::pair{"IMAGE", "odd.hex"}, {"PADDED", "even.hex"}})
+        for (size_t at; (at = padding.find(placeholder)) != std::string::npos;)
+            padding.replace(at, std::string_view(placeholder).size(), In(file));
+    ASSERT_EQ(std::system(padding.c_str()), 0) << padding;
+
+    const TRun accepted =
+        RunScript("--loader " + In("even.hex") + app + " --out " + In("set"), Dir);
+    ASSERT_EQ(accepted.Status, 0) << accepted.Output;
+    // The last five bytes and one pad byte, in one record.
+    std::string tail;
+    for (const char byte : Object.substr(96, 5) + '\xFF') {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(byte));
+        tail += digits;
+    }
+    const std::string loader = ReadFile(Dir / "set/LOADER_1");
+    EXPECT_NE(loader.find(tail), std::string::npos) << tail << " not in\n" << loader;
 }
 
 TEST_F(MakeFirmwareSetScript, ForceReplacesOnlyAFirmwareSet) {

@@ -160,6 +160,33 @@ void WriteIdentity(const fs::path& directory, const std::string& label) {
                    FormatFirmwareIdentity(IdentifySet(*store, label)));
 }
 
+// Whole, shortest UTF-8 sequences of Unicode scalar values.
+bool IsUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80   ? 1
+                              : lead < 0xC2 ? 0
+                              : lead < 0xE0 ? 2
+                              : lead < 0xF0 ? 3
+                              : lead < 0xF5 ? 4
+                                            : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 void CheckRange(const char* name, int value, int low, int high) {
     if (value < low || value > high)
         throw std::runtime_error(std::string(name) + " must be " + std::to_string(low) + " to " +
@@ -212,9 +239,13 @@ std::optional<std::string> DownloadLineFault(std::string_view line, size_t lineE
     }
     if (dataRecord && afterEnd)
         return std::string("data after the end record, which the download never sends");
+    // objcopy ends each section with such a record, and its --gap-fill and
+    // --pad-to add the pad byte as a record of its own; srec_cat pads in place.
     if (dataRecord && dataBytes % 2 != 0)
         return name + " of " + std::to_string(dataBytes) +
-               " data bytes: the download sends 16-bit words and needs an even count";
+               " data bytes: the download sends 16-bit words and needs an even count. Pad the "
+               "image with 0xFF to whole words, e.g. srec_cat IMAGE -fill 0xFF -within IMAGE "
+               "-range-padding 2 -o PADDED (package srecord)";
     // The DSP loader path reads every line but S9 with the S3 layout, as byte
     // count - 5 data bytes from column 12: S1 and S2 data would be cut or
     // shifted, and any other line with a larger count sent as data.
@@ -365,6 +396,9 @@ std::optional<std::string> LabelFault(std::string_view label) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             return std::string("--label may not hold control characters such as tabs or line "
                                "ends");
+    // The window, the log and the package's changelog all show it as UTF-8.
+    if (!IsUtf8(label))
+        return std::string("--label is not UTF-8 text");
     return std::nullopt;
 }
 

@@ -53,7 +53,7 @@ inline constexpr std::string_view SampleLabel = "Sample set 2026.12";
 // when needed.
 void WriteSampleSet(const std::string& directory);
 
-// Why `label` cannot name a set (a control character, or longer than
+// Why `label` cannot name a set (a control character, not UTF-8, or longer than
 // FirmwareLabelMaxBytes), or nothing.
 std::optional<std::string> LabelFault(std::string_view label);
 
