@@ -1,11 +1,13 @@
 // Wall time of writing out the application images: about 9 MB as part files,
-// then again joined, as before every update.
+// then again joined, as before every update; and of checking the set against
+// its digests before that.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
+#include "images/FirmwareSetCheck.h"
 #include "images/ImageExtraction.h"
 #include "qt/QtResourceStore.h"
 #include "tools/firmware-set/FirmwareSet.h"
@@ -53,6 +55,21 @@ void BM_ExtractSampleSetFromDirectory(benchmark::State& state) {
     std::filesystem::remove_all(set);
 }
 BENCHMARK(BM_ExtractSampleSetFromDirectory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The check of the embedded set against its digests that precedes every
+// update: every part read and hashed once (goal: under 100 ms).
+void BM_CheckEmbeddedSet(benchmark::State& state) {
+    TQtResourceStore store;
+    TImageAttributes record;
+    if (!LoadImageAttributes(store, record))
+        throw std::runtime_error("no attributes record");
+    for (auto _ : state) {
+        const TSetCheck check = CheckFirmwareSet(store, ImagesSent(record, false));
+        if (!check.Problem.empty())
+            state.SkipWithError(check.Problem.c_str());
+    }
+}
+BENCHMARK(BM_CheckEmbeddedSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

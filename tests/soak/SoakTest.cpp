@@ -19,7 +19,10 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "qt/QtMessagePump.h"
@@ -27,6 +30,9 @@
 #include "tests/driver/DriverFixture.h"
 #include "tests/soak/SoakOptions.h"
 #include "tests/soak/SoakWindow.h"
+#include "tests/support/UpdateLogEntries.h"
+
+extern char** environ;
 
 namespace {
 
@@ -44,15 +50,20 @@ enum TFault {
     sfStopInErasePause,
     sfTerminationSignal,
     sfPortHeld,
+    sfTamperedSet,
+    sfClosedOutput, // brantwick-cli writing into a pipe nobody reads
+    sfFifoLog,      // brantwick-cli with a FIFO where its update log goes
+    sfFifoSettings, // brantwick-cli given a FIFO as its settings file
     FaultKindCount
 };
 
 const char* FaultName(TFault fault) {
     static const char* const names[FaultKindCount] = {
-        "none",           "silence",  "hang-up",
-        "noise",          "echo",     "wrong sum",
-        "verify failure", "Stop",     "Stop in erase pause",
-        "SIGTERM",        "port held"};
+        "none",           "silence",   "hang-up",
+        "noise",          "echo",      "wrong sum",
+        "verify failure", "Stop",      "Stop in erase pause",
+        "SIGTERM",        "port held", "tampered set",
+        "closed output",  "FIFO log",  "FIFO settings"};
     return names[fault];
 }
 
@@ -181,6 +192,11 @@ TRunPlan PlanRun(uint32_t seed, int run) {
     case sfPortHeld:
         plan.Readout = below(2) == 0;
         break;
+    case sfClosedOutput:
+    case sfFifoLog:
+    case sfFifoSettings:
+        plan.Readout = true;
+        break;
     default:
         break;
     }
@@ -287,6 +303,48 @@ std::string Joined(const std::vector<std::string>& items) {
     return text;
 }
 
+// brantwick-cli as a script would start it, its standard output and error on
+// `output`; its exit code, or -1 when it did not end within the time given
+// (it is killed then).
+int RunCommandLine(const std::vector<std::string>& args,
+                   const std::vector<std::string>& environment, int output, int seconds) {
+    std::vector<std::string> argv = {CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp;
+    for (std::string& arg : argv)
+        argp.push_back(arg.data());
+    argp.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry)
+        env.emplace_back(*entry);
+    env.insert(env.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, CLI_PATH, &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        QThread::msleep(10);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The virtual radio of one run, on the link the settings bind COM 1 to.
 class TSoakRadio {
   public:
@@ -362,7 +420,8 @@ class Soak : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(m_Root.isValid());
         const QDir root(m_Root.path());
-        for (const char* sub : {"tmp", "runtime", "radio", "short-pause", "long-pause"})
+        for (const char* sub :
+             {"tmp", "runtime", "radio", "short-pause", "long-pause", "tampered", "cli-data"})
             ASSERT_TRUE(root.mkpath(sub));
         QFile::setPermissions(root.filePath("runtime"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -378,16 +437,26 @@ class Soak : public testing::Test {
         longPause.Series = 0;
         WriteSet(root.filePath("short-pause"), shortPause);
         WriteSet(root.filePath("long-pause"), longPause);
+        // One byte of the code changed after the set was made.
+        WriteSet(root.filePath("tampered"), shortPause);
+        std::string code = ReadWhole(root.filePath("tampered/CODE_2"));
+        code[20] = code[20] == '0' ? '1' : '0';
+        ASSERT_TRUE(WriteBytes(root.filePath("tampered/CODE_2").toStdString(), code));
         m_ShortResources = MakeDirectoryResourceStore(root.filePath("short-pause").toStdString());
         m_LongResources = MakeDirectoryResourceStore(root.filePath("long-pause").toStdString());
+        m_TamperedResources = MakeDirectoryResourceStore(root.filePath("tampered").toStdString());
+        m_TamperedPort = std::make_unique<TQtPortComponent>(*m_Settings);
         m_ShortPort = std::make_unique<TQtPortComponent>(*m_Settings);
         m_LongPort = std::make_unique<TQtPortComponent>(*m_Settings);
         m_ShortPause =
             std::make_unique<TSoakWindow>(*m_ShortResources, *m_Settings, *m_ShortPort, m_Pump);
         m_LongPause =
             std::make_unique<TSoakWindow>(*m_LongResources, *m_Settings, *m_LongPort, m_Pump);
+        m_Tampered = std::make_unique<TSoakWindow>(*m_TamperedResources, *m_Settings,
+                                                   *m_TamperedPort, m_Pump);
         m_ShortPause->Show();
         m_LongPause->Show();
+        m_Tampered->Show();
         // The first process Qt starts leaves descriptors it keeps for good.
         TSoakRadio warmUp(root.filePath("radio"), {});
         ASSERT_TRUE(warmUp.Started);
@@ -397,6 +466,7 @@ class Soak : public testing::Test {
     void TearDown() override {
         m_ShortPause.reset();
         m_LongPause.reset();
+        m_Tampered.reset();
     }
 
     void WriteSet(const QString& dir, const TImageAttributes& record) {
@@ -428,16 +498,21 @@ class Soak : public testing::Test {
                  const std::function<void(bool, const std::string&)>& check);
     void TerminatedChild(const TRunPlan& plan, TSoakRadio& radio,
                          const std::function<void(bool, const std::string&)>& check, TTally& tally);
+    void CommandLineReadout(const TRunPlan& plan, TSoakRadio& radio,
+                            const std::function<void(bool, const std::string&)>& check);
 
     QTemporaryDir m_Root{QDir::tempPath() + "/brantwick-soak.XXXXXX"};
     std::unique_ptr<TSettings> m_Settings;
     std::unique_ptr<TResourceStore> m_ShortResources;
     std::unique_ptr<TResourceStore> m_LongResources;
+    std::unique_ptr<TResourceStore> m_TamperedResources;
     std::unique_ptr<TQtPortComponent> m_ShortPort;
     std::unique_ptr<TQtPortComponent> m_LongPort;
+    std::unique_ptr<TQtPortComponent> m_TamperedPort;
     TQtMessagePump m_Pump;
     std::unique_ptr<TSoakWindow> m_ShortPause;
     std::unique_ptr<TSoakWindow> m_LongPause;
+    std::unique_ptr<TSoakWindow> m_Tampered;
 };
 
 bool Soak::Run(const TRunPlan& plan, TTally& tally) {
@@ -451,7 +526,9 @@ bool Soak::Run(const TRunPlan& plan, TTally& tally) {
     ++(plan.Readout ? tally.Readouts : tally.Updates);
     const auto before = OpenDescriptors();
     const Clock::time_point start = Clock::now();
-    TSoakWindow& window = plan.Fault == sfStopInErasePause ? *m_LongPause : *m_ShortPause;
+    TSoakWindow& window = plan.Fault == sfStopInErasePause ? *m_LongPause
+                          : plan.Fault == sfTamperedSet    ? *m_Tampered
+                                                           : *m_ShortPause;
     m_Outcome.clear();
     QString status;
     long long frames = -1;
@@ -461,6 +538,9 @@ bool Soak::Run(const TRunPlan& plan, TTally& tally) {
         if (radio.Started) {
             if (plan.Fault == sfTerminationSignal)
                 TerminatedChild(plan, radio, check, tally);
+            else if (plan.Fault == sfClosedOutput || plan.Fault == sfFifoLog ||
+                     plan.Fault == sfFifoSettings)
+                CommandLineReadout(plan, radio, check);
             else if (plan.Readout)
                 Readout(plan, radio, check);
             else
@@ -482,13 +562,17 @@ bool Soak::Run(const TRunPlan& plan, TTally& tally) {
         // A radio that hung up took its device with it.
         if (radio.Running())
             check(PortIsFree(radio.Link()), "another program can open and lock the port");
-        check(!m_ShortPort->IsOpen() && !m_LongPort->IsOpen(), "the port component is closed");
+        check(!m_ShortPort->IsOpen() && !m_LongPort->IsOpen() && !m_TamperedPort->IsOpen(),
+              "the port component is closed");
         const auto left = EntriesOf(Root().filePath("tmp"));
         check(left.empty(), "nothing left in TMPDIR, but: " + Joined(left));
         // Judge each run by what it left itself.
         for (const std::string& name : left)
             std::filesystem::remove_all(Root().filePath("tmp").toStdString() + "/" + name);
         frames = ReportNumber(radio.End(), "frames_received");
+        if (plan.Fault == sfTamperedSet || plan.Fault == sfFifoSettings)
+            check(frames == 0,
+                  "nothing reached the radio, but " + std::to_string(frames) + " frames did");
     }
     QCoreApplication::processEvents();
     const auto after = OpenDescriptors();
@@ -607,10 +691,16 @@ void Soak::Update(const TRunPlan& plan, TSoakWindow& window, TSoakRadio& radio,
         // The box's second line names the device and why.
         expect(boxes.size() == 1 && IsPortHeldBox(boxes[0].text), "the port box is shown");
         break;
+    case sfTamperedSet:
+        expect(boxes.size() == 1 && boxes[0].caption == "Embedded Files" &&
+                   boxes[0].text.startsWith("The embedded firmware set does not match its "
+                                            "digests, so nothing is sent: the code's SHA-256 is"),
+               "the tampered set is refused by name");
+        break;
     default:
         break;
     }
-    if (plan.Fault != sfPortHeld && plan.Fault != sfHangup) {
+    if (plan.Fault != sfPortHeld && plan.Fault != sfHangup && plan.Fault != sfTamperedSet) {
         std::string texts;
         for (const TSoakBox& box : boxes)
             texts += " \"" + box.text.toStdString() + "\"";
@@ -752,6 +842,76 @@ void Soak::TerminatedChild(const TRunPlan& plan, TSoakRadio& radio,
     check(final == (midUpdate ? Stopped : Finished),
           "the window program ended on \"" + final.toStdString() + "\"");
     check(radio.Running() && PortIsFree(radio.Link()), "the killed program's port is free");
+}
+
+// A readout by brantwick-cli with its output or its files in the way: it ends
+// on its own within seconds, says what was wrong, and keeps its log whole.
+void Soak::CommandLineReadout(const TRunPlan& plan, TSoakRadio& radio,
+                              const std::function<void(bool, const std::string&)>& check) {
+    const QDir root = Root();
+    const std::string logDir = root.filePath("cli-data/Brantwick").toStdString();
+    const std::string logPath = logDir + "/brantwick-update.log";
+    std::filesystem::create_directories(logDir);
+    std::string settings = root.filePath("brantwick.ini").toStdString();
+    if (plan.Fault == sfFifoLog) {
+        std::filesystem::remove(logPath);
+        check(::mkfifo(logPath.c_str(), 0600) == 0, "a FIFO lies where the log goes");
+    }
+    if (plan.Fault == sfFifoSettings) {
+        settings = root.filePath("radio/settings-fifo").toStdString();
+        std::filesystem::remove(settings);
+        check(::mkfifo(settings.c_str(), 0600) == 0, "a FIFO is given as settings file");
+    }
+    const size_t entriesBefore = ParseLogEntries(ReadTextFile(logPath)).size();
+    int pipeEnds[2] = {-1, -1};
+    int output = -1;
+    const std::string outputPath = root.filePath("radio/cli-output.txt").toStdString();
+    if (plan.Fault == sfClosedOutput) {
+        check(::pipe2(pipeEnds, O_CLOEXEC) == 0, "a pipe for the output");
+        ::close(pipeEnds[0]); // nobody reads: every write fails with EPIPE
+        output = pipeEnds[1];
+    } else {
+        output = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    }
+    const int code =
+        RunCommandLine({"versions", "--json", "--port", "COM1", "--settings", settings},
+                       {"TMPDIR=" + root.filePath("tmp").toStdString(),
+                        "XDG_DATA_HOME=" + root.filePath("cli-data").toStdString(),
+                        "XDG_CONFIG_HOME=" + root.filePath("cli-config").toStdString()},
+                       output, 30);
+    ::close(output);
+    const std::string said = plan.Fault == sfClosedOutput ? "" : ReadTextFile(outputPath);
+    m_Outcome = QString("(command line) exit %1").arg(code);
+    const auto expect = [&](bool ok, const std::string& what) {
+        check(ok, what + "; exit " + std::to_string(code) + ", it said:\n" + said);
+    };
+    const std::vector<TLogEntry> entries = ParseLogEntries(ReadTextFile(logPath));
+    switch (plan.Fault) {
+    case sfClosedOutput:
+        expect(code == 1, "a result nobody could read ends with exit code 1");
+        expect(entries.size() == entriesBefore + 1 && entries.back().Complete &&
+                   entries.back().Field("outcome") == "success",
+               "the log holds the readout whole, read");
+        break;
+    case sfFifoLog: {
+        expect(code == 0, "the readout succeeds without its log");
+        expect(said.find("brantwick-update.log: not a regular file") != std::string::npos,
+               "the FIFO is named");
+        struct stat info {};
+        check(::lstat(logPath.c_str(), &info) == 0 && S_ISFIFO(info.st_mode),
+              "the FIFO is left as it was");
+        std::filesystem::remove(logPath);
+        break;
+    }
+    case sfFifoSettings:
+        expect(code == 4, "a FIFO as settings file is refused as unusable");
+        expect(said.find("settings-fifo") != std::string::npos, "the file is named");
+        std::filesystem::remove(settings);
+        break;
+    default:
+        break;
+    }
+    check(radio.Running() && PortIsFree(radio.Link()), "the port is free after the command");
 }
 
 TEST_F(Soak, NothingIsLostOverManyRuns) {

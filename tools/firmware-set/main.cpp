@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/StandardStreams.h"
 #include "tools/firmware-set/FirmwareSet.h"
 
 namespace {
@@ -95,6 +96,7 @@ TSetRequest ParseMake(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    PrepareStandardStreams();
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::fputs(Usage, stdout);
         return 0;
