@@ -254,7 +254,7 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
                      problem.c_str());
 
     if (result.Outcome == soWithdrawn && result.Text.empty())
-        result.Text = "No password given.";
+        result.Text = frontEnd.WithdrawnText();
     const TExitCode code = ExitCodeFor(result.Outcome);
     frontEnd.Conclude(result.Outcome == soSuccess && !update ? std::string() : result.Text);
 

@@ -8,6 +8,7 @@
 
 #include "passwords/FactoryPasswords.h"
 #include "tests/support/FakePort.h"
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +75,13 @@ TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndStopsEveryUpdate) {
          "not UTF-8"},
         {"quote left open", [&] { WriteFile(Ini(), Text("COM2=\"/dev/ttyUSB0")); },
          "line 3 opens a quote"},
+        // Opened, either would hold the window: a FIFO waits for a writer, a
+        // device never ends.
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(Ini().toLocal8Bit().constData(), 0600), 0); },
+         "is not a regular file"},
+        {"a link to a device",
+         [&] { ASSERT_EQ(::symlink("/dev/zero", Ini().toLocal8Bit().constData()), 0); },
+         "is not a regular file"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
