@@ -42,8 +42,8 @@ Commands:
   update    a whole update with the embedded set (needs --port; --boot picks
             the boot images of a set that carries both)
 
-The factory password is read from standard input (without echo on a
-terminal) or from --password-file; a trailing newline is dropped. Progress
+The factory password is the first line of standard input (without echo on a
+terminal) or of --password-file; one LF or CR LF ending it is dropped. Progress
 goes to standard error; results to standard output.)";
 
 const char* const ExitCodeHelp = R"(

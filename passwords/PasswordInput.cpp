@@ -35,6 +35,10 @@ std::string NotRegular(const std::string& name, mode_t mode) {
     return name + ": not a regular file (" + KindOf(mode) + ")";
 }
 
+std::string TooLong() {
+    return "The password is longer than " + std::to_string(MaxPasswordBytes) + " bytes";
+}
+
 TPasswordInput Refused(TPasswordInputResult result, std::string problem) {
     TPasswordInput input;
     input.Result = result;
@@ -91,8 +95,7 @@ TPasswordInput ReadFirstLine(int fd, const std::string& name,
         // CR LF.
         if (line.size() > MaxPasswordBytes) {
             WipePassword(line);
-            return Refused(piTooLong, "The password is longer than " +
-                                          std::to_string(MaxPasswordBytes) + " bytes");
+            return Refused(piTooLong, TooLong());
         }
         line += c;
     }
@@ -100,8 +103,7 @@ TPasswordInput ReadFirstLine(int fd, const std::string& name,
         line.pop_back();
     if (line.size() > MaxPasswordBytes) {
         WipePassword(line);
-        return Refused(piTooLong,
-                       "The password is longer than " + std::to_string(MaxPasswordBytes) + " bytes");
+        return Refused(piTooLong, TooLong());
     }
     if (line.empty())
         return Refused(piNothing, {});
@@ -141,7 +143,8 @@ TPasswordInput ReadPasswordFile(const std::string& path) {
     else if (!S_ISREG(info.st_mode))
         input = Refused(piUnreadable, NotRegular(path, info.st_mode));
     else
-        input = ReadFirstLine(fd, path, [] { return true; }, false);
+        input = ReadFirstLine(
+            fd, path, [] { return true; }, false);
     ::close(fd);
     return input;
 }

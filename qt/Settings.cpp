@@ -84,7 +84,8 @@ QString ProblemOfFile(const QString& path) {
         text.resize(MaxSettingsFileBytes + 1);
         qsizetype size = 0;
         while (size < text.size()) {
-            const ssize_t got = read(fd, text.data() + size, static_cast<size_t>(text.size() - size));
+            const ssize_t got =
+                read(fd, text.data() + size, static_cast<size_t>(text.size() - size));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0) {
@@ -180,8 +181,8 @@ bool SameFile(const QString& a, const QString& b) {
     struct stat first {};
     struct stat second {};
     return stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           stat(QFile::encodeName(b).constData(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+           stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 } // namespace

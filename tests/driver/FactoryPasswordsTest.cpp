@@ -5,17 +5,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
-#include <vector>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
-#include "qt/Settings.h"
 #include "passwords/FactoryPasswords.h"
+#include "qt/Settings.h"
 
 namespace {
 
@@ -334,8 +334,8 @@ class SystemWidePasswords : public SetPasswordCommand {
         const std::string inFile = dir.filePath("in.txt").toStdString();
         const std::string outFile = dir.filePath("out.txt").toStdString();
         std::ofstream(inFile, std::ios::binary) << input;
-        const std::string command = "'" SET_PASSWORD_EXE "' " + arguments + " <'" + inFile +
-                                    "' >'" + outFile + "' 2>&1";
+        const std::string command =
+            "'" SET_PASSWORD_EXE "' " + arguments + " <'" + inFile + "' >'" + outFile + "' 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(outFile);
         std::stringstream text;
@@ -356,9 +356,9 @@ class SystemWidePasswords : public SetPasswordCommand {
 TEST_F(SystemWidePasswords, TheSystemWideDigestHoldsOverEveryOtherFile) {
     struct Row {
         const char* name;
-        bool system;  // the system-wide file sets ApplicationPassword to heron
-        bool own;     // the file written (the user's, or --settings) sets it to wren
-        bool option;  // --settings
+        bool system; // the system-wide file sets ApplicationPassword to heron
+        bool own;    // the file written (the user's, or --settings) sets it to wren
+        bool option; // --settings
         const char* accepted;
     };
     const Row rows[] = {
@@ -383,8 +383,8 @@ TEST_F(SystemWidePasswords, TheSystemWideDigestHoldsOverEveryOtherFile) {
         const QString written = row.option ? GivenFile() : UserFile();
         if (row.own)
             Write(written, AppDigest("wren"));
-        std::unique_ptr<TSettings> settings = row.option ? std::make_unique<TSettings>(GivenFile())
-                                                         : std::make_unique<TSettings>();
+        std::unique_ptr<TSettings> settings =
+            row.option ? std::make_unique<TSettings>(GivenFile()) : std::make_unique<TSettings>();
         ASSERT_EQ(settings->FilePath(), written);
         ASSERT_EQ(settings->SystemFilePath(), SystemFile());
         EXPECT_EQ(settings->FileProblem(), "");
@@ -397,9 +397,8 @@ TEST_F(SystemWidePasswords, TheSystemWideDigestHoldsOverEveryOtherFile) {
         // Said where a digest of the file written is passed over.
         const std::string notice = PasswordSettingNotice(*settings, ApplicationPasswordSetting);
         if (row.system && row.own)
-            EXPECT_EQ(notice, "ApplicationPassword in " + written.toStdString() +
-                                  " is not used: " + SystemFile().toStdString() +
-                                  " sets it for every user.");
+            EXPECT_EQ(notice, "ApplicationPassword in " + written.toStdString() + " is not used: " +
+                                  SystemFile().toStdString() + " sets it for every user.");
         else
             EXPECT_EQ(notice, "");
         EXPECT_EQ(PasswordSettingNotice(*settings, BootPasswordSetting), "");
@@ -433,8 +432,8 @@ TEST_F(SystemWidePasswords, AFileOthersMayChangeGivesNoPassword) {
     };
     const Row rows[] = {
         {"the user's file its owner's to change", [] {}, ""},
-        {"the user's file writable by its group",
-         [&] { ::chmod(UserFile().toLocal8Bit(), 0664); }, UserFile()},
+        {"the user's file writable by its group", [&] { ::chmod(UserFile().toLocal8Bit(), 0664); },
+         UserFile()},
         {"the user's file writable by everyone", [&] { ::chmod(UserFile().toLocal8Bit(), 0646); },
          UserFile()},
         {"the user's folder writable by its group",

@@ -42,8 +42,8 @@ TEST(PasswordInput, APipeAndAFileReadTheSame) {
     for (const TPasswordInputRow& row : PasswordInputRows()) {
         SCOPED_TRACE(row.Name);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << row.Bytes;
-        for (const auto& [source, input] :
-             {std::pair{"pipe", ReadFromPipe(row.Bytes)}, std::pair{"file", ReadPasswordFile(file)}}) {
+        for (const auto& [source, input] : {std::pair{"pipe", ReadFromPipe(row.Bytes)},
+                                            std::pair{"file", ReadPasswordFile(file)}}) {
             SCOPED_TRACE(source);
             EXPECT_EQ(input.Result, row.Result) << input.Problem;
             EXPECT_EQ(input.Password, row.Password);

@@ -98,11 +98,11 @@ TEST_F(PasswordPrograms, BothProgramsReadTheSameTableAlike) {
         for (const bool fromFile : {false, true}) {
             SCOPED_TRACE(fromFile ? "from a file" : "from a pipe");
             Write(Settings(), heron);
-            const TRun cli = fromFile ? Update({"--settings", QString::fromStdString(Settings()),
-                                                "--password-file", QString::fromStdString(file)},
-                                               "")
-                                      : Update({"--settings", QString::fromStdString(Settings())},
-                                               row.Bytes);
+            const TRun cli =
+                fromFile ? Update({"--settings", QString::fromStdString(Settings()),
+                                   "--password-file", QString::fromStdString(file)},
+                                  "")
+                         : Update({"--settings", QString::fromStdString(Settings())}, row.Bytes);
             const std::string outcome = cli.Json["outcome"].toString().toStdString();
             const std::string text = cli.Json["text"].toString().toStdString();
             if (row.Result == piPassword && row.Password == "heron") {
@@ -132,7 +132,7 @@ TEST_F(PasswordPrograms, BothProgramsReadTheSameTableAlike) {
                                                     true, row.Password));
             } else {
                 EXPECT_EQ(set.ExitCode, 1) << set.Err;
-                const std::string said = row.Result == piPassword ? refused
+                const std::string said = row.Result == piPassword  ? refused
                                          : row.Result == piNothing ? "No password read"
                                                                    : row.Problem;
                 EXPECT_NE(set.Err.find(said), std::string::npos) << set.Err;
@@ -162,29 +162,27 @@ TEST_F(PasswordPrograms, NothingWaitsOnAFifoOrADevice) {
     };
     const QStringList update{"update", "--json", "--port",
                              QString::fromStdString(Dir.File("no-port"))};
+    const QStringList settings{"--settings", QString::fromStdString(Settings())};
+    const QString folder = QString::fromStdString(Dir.Path());
+    // clang-format off
     const Row rows[] = {
         {"cli: --settings FIFO", CLI_PATH, update + QStringList{"--settings", q}, "", false, 4,
          fifo + ": it is not a regular file"},
         {"cli: the user's settings file a FIFO", CLI_PATH, update, "", true, 4,
          userFile + ": it is not a regular file"},
         {"cli: --password-file FIFO", CLI_PATH,
-         update + QStringList{"--settings", QString::fromStdString(Settings()), "--password-file",
-                              q},
-         "", false, 3, fifo + ": not a regular file (a FIFO)"},
+         update + settings + QStringList{"--password-file", q}, "", false, 3,
+         fifo + ": not a regular file (a FIFO)"},
         {"cli: --password-file /dev/zero", CLI_PATH,
-         update + QStringList{"--settings", QString::fromStdString(Settings()), "--password-file",
-                              "/dev/zero"},
-         "", false, 3, "/dev/zero: not a regular file (a device)"},
+         update + settings + QStringList{"--password-file", "/dev/zero"}, "", false, 3,
+         "/dev/zero: not a regular file (a device)"},
         {"cli: --password-file a folder", CLI_PATH,
-         update + QStringList{"--settings", QString::fromStdString(Settings()), "--password-file",
-                              QString::fromStdString(Dir.Path())},
-         "", false, 3, Dir.Path() + ": not a regular file (a folder)"},
-        {"cli: standard input /dev/zero", CLI_PATH,
-         update + QStringList{"--settings", QString::fromStdString(Settings())}, "/dev/zero", false,
-         3, "The password holds a NUL byte."},
-        {"cli: standard input /dev/null", CLI_PATH,
-         update + QStringList{"--settings", QString::fromStdString(Settings())}, "/dev/null", false,
-         3, "No password given."},
+         update + settings + QStringList{"--password-file", folder}, "", false, 3,
+         Dir.Path() + ": not a regular file (a folder)"},
+        {"cli: standard input /dev/zero", CLI_PATH, update + settings, "/dev/zero", false, 3,
+         "The password holds a NUL byte."},
+        {"cli: standard input /dev/null", CLI_PATH, update + settings, "/dev/null", false, 3,
+         "No password given."},
         {"cli: ports with the user's settings file a FIFO", CLI_PATH, {"ports"}, "", true, 0,
          userFile + ": it is not a regular file"},
         {"set-password: --settings FIFO", SET_PASSWORD_EXE,
@@ -192,10 +190,14 @@ TEST_F(PasswordPrograms, NothingWaitsOnAFifoOrADevice) {
          fifo + ": it is not a regular file; nothing changed."},
         {"set-password: the user's settings file a FIFO", SET_PASSWORD_EXE,
          {"ApplicationPassword"}, "", true, 1, userFile + ": it is not a regular file"},
+        {"set-password: standard input /dev/null", SET_PASSWORD_EXE,
+         settings + QStringList{"ApplicationPassword"}, "/dev/null", false, 1,
+         "No password read; nothing changed."},
         {"set-password: standard input /dev/zero", SET_PASSWORD_EXE,
-         {"--settings", QString::fromStdString(Settings()), "ApplicationPassword"}, "/dev/zero",
-         false, 1, "The password holds a NUL byte; nothing changed."},
+         settings + QStringList{"ApplicationPassword"}, "/dev/zero", false, 1,
+         "The password holds a NUL byte; nothing changed."},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::filesystem::remove(userFile);
@@ -218,8 +220,8 @@ TEST_F(PasswordPrograms, TheSystemWideDigestHoldsAndIsNamed) {
     Write(SystemFile(), "[General]\nApplicationPassword=" + Digest("heron") + "\n");
     Write(Settings(), "[General]\nApplicationPassword=" + Digest("wren") + "\n");
     const QStringList settings{"--settings", QString::fromStdString(Settings())};
-    const std::string notice = "ApplicationPassword in " + Settings() + " is not used: " +
-                               SystemFile() + " sets it for every user.\n";
+    const std::string notice = "ApplicationPassword in " + Settings() +
+                               " is not used: " + SystemFile() + " sets it for every user.\n";
 
     const TRun wren = Update(settings, "wren\n");
     EXPECT_EQ(wren.ExitCode, 3) << wren.Err;

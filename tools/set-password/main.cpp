@@ -123,7 +123,8 @@ bool PrepareFile(const TSettings& settings) {
     if (errno != ENOENT || !QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     const mode_t mode = settings.WritesSystemFile() ? 0644 : 0600;
-    const int fd = open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd =
+        open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return false;
     // The umask may not take the readers' bits off the system-wide file.
