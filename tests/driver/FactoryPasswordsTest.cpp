@@ -534,8 +534,9 @@ TEST_F(SystemWidePasswords, TheToolKeepsItsFileFromOtherUsers) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        for (const QString& path : {UserFile(), SystemFile(), GivenFile()})
-            QFile::remove(path);
+        for (const QString& path : {UserFile(), SystemFile()})
+            QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        QFile::remove(GivenFile());
         if (row.before != 0) {
             Write(row.file, "[Ports]\nCOM1=/dev/ttyUSB0\n");
             ::chmod(row.file.toLocal8Bit(), static_cast<mode_t>(row.before));
@@ -544,6 +545,10 @@ TEST_F(SystemWidePasswords, TheToolKeepsItsFileFromOtherUsers) {
             row.file == UserFile() ? "" : "--settings '" + row.file.toStdString() + "' ";
         EXPECT_EQ(RunTool("kingfisher\n", arguments + "BootPassword"), 0) << output;
         EXPECT_EQ(Mode(row.file), row.after);
+        // A folder made for it is as private as the file.
+        if (row.before == 0 && row.file != GivenFile()) {
+            EXPECT_EQ(Mode(QFileInfo(row.file).absolutePath()), row.after == 0644 ? 0755u : 0700u);
+        }
         EXPECT_EQ(output.find("was writable by other users") != std::string::npos, row.saysMode)
             << output;
         const TSettings settings(row.file);

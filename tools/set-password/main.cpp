@@ -106,7 +106,7 @@ std::optional<std::string> AskPassword() {
 // A file made here holds digests only its owner reads, except the
 // system-wide one, which every user's programs must read. An existing file
 // keeps its mode unless others may write it, which would void its passwords.
-// True when the file was made here.
+// True when the file was made here (its folder stays).
 bool PrepareFile(const TSettings& settings) {
     const QString path = settings.FilePath();
     const QByteArray name = QFile::encodeName(path);
@@ -120,9 +120,20 @@ bool PrepareFile(const TSettings& settings) {
         return false;
     }
     // Whatever else is wrong is for the settings to say.
-    if (errno != ENOENT || !QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (errno != ENOENT)
         return false;
-    const mode_t mode = settings.WritesSystemFile() ? 0644 : 0600;
+    const bool system = settings.WritesSystemFile();
+    // Its folder too: one its group may write (a umask of 002) voids it.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        const QByteArray folderName = QFile::encodeName(folder);
+        const mode_t folderMode = system ? 0755 : 0700;
+        if (!QDir().mkpath(QFileInfo(folder).absolutePath()) ||
+            mkdir(folderName.constData(), folderMode) != 0)
+            return false;
+        chmod(folderName.constData(), folderMode);
+    }
+    const mode_t mode = system ? 0644 : 0600;
     const int fd =
         open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
