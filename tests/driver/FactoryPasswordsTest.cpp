@@ -16,6 +16,7 @@
 
 #include "passwords/FactoryPasswords.h"
 #include "qt/Settings.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
@@ -300,19 +301,8 @@ TEST_F(SetPasswordCommand, AReadOnlyFileKeepsTheOldPassword) {
 // folder of XDG_CONFIG_DIRS) inside the test's own folder.
 class SystemWidePasswords : public SetPasswordCommand {
   protected:
-    void SetUp() override {
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
-            m_Saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
-        qputenv("XDG_CONFIG_HOME", dir.filePath("home").toLocal8Bit());
-        qputenv("XDG_CONFIG_DIRS", (dir.filePath("xdg") + ":/etc/xdg").toLocal8Bit());
-    }
-    void TearDown() override {
-        for (const TSaved& saved : m_Saved)
-            if (saved.set)
-                qputenv(saved.name, saved.value);
-            else
-                qunsetenv(saved.name);
-    }
+    TScopedEnvironment m_Home{"XDG_CONFIG_HOME", dir.filePath("home").toStdString()};
+    TScopedEnvironment m_System{"XDG_CONFIG_DIRS", dir.filePath("xdg").toStdString() + ":/etc/xdg"};
 
     QString UserFile() const { return dir.filePath("home/Brantwick/brantwick.ini"); }
     QString SystemFile() const { return dir.filePath("xdg/Brantwick/brantwick.ini"); }
@@ -343,14 +333,6 @@ class SystemWidePasswords : public SetPasswordCommand {
         output = text.str();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-
-  private:
-    struct TSaved {
-        const char* name;
-        bool set;
-        QByteArray value;
-    };
-    std::vector<TSaved> m_Saved;
 };
 
 TEST_F(SystemWidePasswords, TheSystemWideDigestHoldsOverEveryOtherFile) {
