@@ -1,23 +1,17 @@
 #include "cli/ConsoleFrontEnd.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "download/FlashUpdate.h"
-#include "passwords/FactoryPasswords.h"
+#include "passwords/PasswordInput.h"
 
 namespace {
 
 constexpr int BarWidth = 30;
 constexpr int64_t RedrawIntervalMs = 100;
-constexpr int PasswordPollMs = 100;
 
 int64_t NowMs() {
     using namespace std::chrono;
@@ -65,34 +59,6 @@ class TSilentTerminal {
 };
 
 } // namespace
-
-std::optional<std::string> ReadPasswordLine(int fd, const std::function<bool()>& keepWaiting) {
-    std::string line;
-    bool readAny = false;
-    while (line.size() <= MaxPasswordBytes) {
-        pollfd ready{fd, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, PasswordPollMs);
-        if (!keepWaiting())
-            return std::nullopt;
-        if (polled < 0 && errno != EINTR)
-            break;
-        if (polled <= 0)
-            continue;
-        char c = 0;
-        const ssize_t got = ::read(fd, &c, 1);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        readAny = true;
-        if (c == '\n')
-            return line;
-        line += c;
-    }
-    if (!readAny)
-        return std::nullopt;
-    return line;
-}
 
 TConsoleFrontEnd::TConsoleFrontEnd(std::FILE* out, bool terminal, TMessagePump& pump,
                                    TPasswordSource password)
@@ -194,20 +160,12 @@ TBoxAnswer TConsoleFrontEnd::ShowBox(const std::string& text, const std::string&
     return kind == bkQuestion ? baNo : baOk;
 }
 
-std::optional<std::string> TConsoleFrontEnd::ReadPasswordFile() const {
-    std::ifstream file(m_Password.FilePath, std::ios::binary);
-    if (!file) {
-        std::fprintf(m_Out, "Cannot read the password file %s: %s\n", m_Password.FilePath.c_str(),
-                     std::strerror(errno));
-        return std::nullopt;
-    }
-    std::string text;
-    char c = 0;
-    while (text.size() <= MaxPasswordBytes + 1 && file.get(c))
-        text += c;
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
+std::optional<std::string> TConsoleFrontEnd::Take(TPasswordInput input) {
+    if (input.Result == piPassword)
+        return std::move(input.Password);
+    if (!input.Problem.empty())
+        m_PasswordProblem = input.Problem + ".";
+    return std::nullopt;
 }
 
 std::optional<std::string> TConsoleFrontEnd::ReadPasswordFromInput(bool bootUpdate) {
@@ -221,10 +179,11 @@ std::optional<std::string> TConsoleFrontEnd::ReadPasswordFromInput(bool bootUpda
         std::fflush(m_Out);
     }
     // Events go on while it waits: a termination signal ends the wait.
-    std::optional<std::string> typed = ReadPasswordLine(STDIN_FILENO, [this] {
-        m_Pump.ProcessMessages();
-        return !m_EndRequested;
-    });
+    std::optional<std::string> typed =
+        Take(ReadPasswordInput(STDIN_FILENO, "standard input", [this] {
+            m_Pump.ProcessMessages();
+            return !m_EndRequested;
+        }));
     if (terminal && !typed) {
         silent.reset();
         std::fprintf(m_Out, "\n");
@@ -233,7 +192,13 @@ std::optional<std::string> TConsoleFrontEnd::ReadPasswordFromInput(bool bootUpda
 }
 
 std::optional<std::string> TConsoleFrontEnd::AskPassword(bool bootUpdate) {
+    m_PasswordProblem.clear();
+    KeepPasswordsOutOfCoreDumps();
     if (!m_Password.FilePath.empty())
-        return ReadPasswordFile();
+        return Take(ReadPasswordFile(m_Password.FilePath));
     return ReadPasswordFromInput(bootUpdate);
+}
+
+std::string TConsoleFrontEnd::WithdrawnText() const {
+    return m_PasswordProblem.empty() ? std::string("No password given.") : m_PasswordProblem;
 }

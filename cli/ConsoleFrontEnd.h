@@ -1,11 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
 
+#include "passwords/PasswordInput.h"
 #include "platform/MessagePump.h"
 #include "session/SessionFrontEnd.h"
 
@@ -31,12 +31,16 @@ class TConsoleFrontEnd final : public TSessionFrontEnd {
 
     // A termination request: a password prompt still waiting gives up.
     void RequestEnd() { m_EndRequested = true; }
+    // What the result says when no password came: why the input was refused,
+    // or that none was given.
+    std::string WithdrawnText() const;
     // Prints `text` unless it was said before; ends the bar line.
     void Conclude(const std::string& text);
 
   private:
-    std::optional<std::string> ReadPasswordFile() const;
     std::optional<std::string> ReadPasswordFromInput(bool bootUpdate);
+    // The password, or nothing with the reason kept for WithdrawnText.
+    std::optional<std::string> Take(TPasswordInput input);
     void Say(const std::string& text);
     void DrawBar(bool force);
     void EraseBar();
@@ -46,6 +50,7 @@ class TConsoleFrontEnd final : public TSessionFrontEnd {
     TMessagePump& m_Pump;
     TPasswordSource m_Password;
     bool m_EndRequested = false;
+    std::string m_PasswordProblem;
     std::string m_LastSaid;
     std::unordered_set<std::string> m_Said;
     int32_t m_Minimum = 0;
@@ -55,8 +60,3 @@ class TConsoleFrontEnd final : public TSessionFrontEnd {
     int64_t m_LastDrawMs = -1;
     bool m_BarShown = false;
 };
-
-// Reads up to and including the first newline, which is dropped; nothing at
-// all read means no password. Stops a byte past the longest password, which
-// the check then refuses.
-std::optional<std::string> ReadPasswordLine(int fd, const std::function<bool()>& keepWaiting);

@@ -44,8 +44,8 @@ Commands:
   update    a whole update with the embedded set (needs --port; --boot picks
             the boot images of a set that carries both)
 
-The factory password is read from standard input (without echo on a
-terminal) or from --password-file; a trailing newline is dropped. Progress
+The factory password is the first line of standard input (without echo on a
+terminal) or of --password-file; one LF or CR LF ending it is dropped. Progress
 goes to standard error; results to standard output.)";
 
 const char* const ExitCodeHelp = R"(
@@ -279,7 +279,7 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
                      problem.c_str());
 
     if (result.Outcome == soWithdrawn && result.Text.empty())
-        result.Text = "No password given.";
+        result.Text = frontEnd.WithdrawnText();
     const TExitCode code = ExitCodeFor(result.Outcome);
     frontEnd.Conclude(result.Outcome == soSuccess && !update ? std::string() : result.Text);
 

@@ -163,6 +163,16 @@ std::string PasswordProblem(const std::string& password) {
     return {};
 }
 
+std::string PasswordSettingNotice(const TSettingsStore& settings, const char* setting) {
+    const auto* origin = dynamic_cast<const TPasswordSettingOrigin*>(&settings);
+    return origin ? origin->PasswordNotice(setting) : std::string();
+}
+
+std::string PasswordSettingOverride(const TSettingsStore& settings, const char* setting) {
+    const auto* origin = dynamic_cast<const TPasswordSettingOrigin*>(&settings);
+    return origin ? origin->PasswordOverride(setting) : std::string();
+}
+
 const char* PasswordSettingFor(bool bootUpdate) {
     return bootUpdate ? BootPasswordSetting : ApplicationPasswordSetting;
 }
@@ -193,7 +203,9 @@ bool StoreFactoryPassword(TSettingsStore& settings, const char* setting,
     if (const std::string problem = PasswordProblem(password); !problem.empty())
         return fail(problem);
     if (const std::string problem = settings.FileProblem(); !problem.empty())
-        return fail("The settings file is damaged and is left as it is: " + problem);
+        return fail("The settings file cannot be used and is left as it is: " + problem);
+    if (const std::string held = PasswordSettingOverride(settings, setting); !held.empty())
+        return fail(held);
     const std::string digest = MakePasswordDigest(password);
     if (digest.empty())
         return fail("Could not make the digest");

@@ -46,6 +46,22 @@ bool ParsePasswordDigest(std::string_view text, TPasswordDigest& digest);
 // False for a digest that is not well formed.
 bool PasswordMatchesDigest(const std::string& password, const std::string& digest);
 
+// Settings read from more than one file implement this as well: a digest in
+// the system-wide file holds over the one in the file the store writes (the
+// user's own, or one named on the command line), so an administrator's
+// password cannot be replaced by a user.
+class TPasswordSettingOrigin {
+  public:
+    virtual ~TPasswordSettingOrigin() = default;
+    // Empty, or why the written file's digest for `setting` is not used.
+    virtual std::string PasswordNotice(const char* setting) const = 0;
+    // Empty, or why a digest stored for `setting` would not count.
+    virtual std::string PasswordOverride(const char* setting) const = 0;
+};
+// What `settings` says, if it is read from more than one file; else empty.
+std::string PasswordSettingNotice(const TSettingsStore& settings, const char* setting);
+std::string PasswordSettingOverride(const TSettingsStore& settings, const char* setting);
+
 // The setting a Start press checks against.
 const char* PasswordSettingFor(bool bootUpdate);
 std::string ExpectedPasswordDigest(const TSettingsStore& settings, const char* setting);
@@ -53,7 +69,8 @@ std::string ExpectedPasswordDigest(const TSettingsStore& settings, const char* s
 bool FactoryPasswordAccepted(const TSettingsStore& settings, bool bootUpdate,
                              const std::string& entered);
 // False, with the reason in `error`, when the password is refused, the
-// settings file is damaged (rewriting it would lose what QSettings could not
-// read), or the digest did not reach the file.
+// settings cannot be relied on (rewriting a damaged file would lose what
+// QSettings could not read), a digest stored would not count, or the digest
+// did not reach the file.
 bool StoreFactoryPassword(TSettingsStore& settings, const char* setting,
                           const std::string& password, std::string* error = nullptr);

@@ -1,15 +1,18 @@
 #include "qt/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-const QString Organisation = QStringLiteral("Brantwick");
-const QString Application = QStringLiteral("brantwick");
+const QString SettingsFileName = QStringLiteral("Brantwick/brantwick.ini");
 
 QString AtLine(int line, const char* what) {
     return QStringLiteral("line %1 %2").arg(line).arg(QLatin1String(what));
@@ -27,6 +30,10 @@ QByteArrayView Trimmed(QByteArrayView text) {
     return text;
 }
 
+QString SystemError(int error) {
+    return QString::fromLocal8Bit(strerror(error));
+}
+
 // What identifies one state of the file on disk; a stat that fails is a
 // state too.
 QByteArray Stamp(const QString& path) {
@@ -36,34 +43,68 @@ QByteArray Stamp(const QString& path) {
     return QByteArray::number(quint64(info.st_dev)) + ' ' +
            QByteArray::number(quint64(info.st_ino)) + ' ' +
            QByteArray::number(quint64(info.st_mode)) + ' ' +
+           QByteArray::number(quint64(info.st_uid)) + ' ' +
            QByteArray::number(qint64(info.st_size)) + ' ' +
            QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.' +
            QByteArray::number(qint64(info.st_mtim.tv_nsec));
 }
 
+QString KindProblem(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder, not a settings file");
+    return QStringLiteral("it is not a regular file");
+}
+
+// Reads the file only once it is known to be a regular one: opening a FIFO
+// would wait for a writer, and a device may act on being opened.
 QString ProblemOfFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
     struct stat info {};
-    if (stat(QFile::encodeName(path).constData(), &info) != 0) {
+    if (stat(name.constData(), &info) != 0) {
         // Absent, or under something that is not a folder: nothing to read.
         if (errno == ENOENT || errno == ENOTDIR)
             return {};
-        return QStringLiteral("it cannot be read (%1)")
-            .arg(QString::fromLocal8Bit(strerror(errno)));
+        return QStringLiteral("it cannot be read (%1)").arg(SystemError(errno));
     }
-    if (S_ISDIR(info.st_mode))
-        return QStringLiteral("it is a folder, not a settings file");
     if (!S_ISREG(info.st_mode))
-        return QStringLiteral("it is not a regular file");
+        return KindProblem(info.st_mode);
     if (info.st_size > MaxSettingsFileBytes)
         return QStringLiteral("it is larger than %1 bytes").arg(MaxSettingsFileBytes);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("it cannot be read (%1)").arg(file.errorString());
-    const QByteArray text = file.read(MaxSettingsFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return QStringLiteral("it cannot be read (%1)").arg(file.errorString());
-    if (const QString problem = SettingsTextProblem(text); !problem.isEmpty())
+    // Replaced by a FIFO since the look: O_NONBLOCK opens it without waiting.
+    const int fd = open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("it cannot be read (%1)").arg(SystemError(errno));
+    QByteArray text;
+    QString problem;
+    if (fstat(fd, &info) != 0) {
+        problem = QStringLiteral("it cannot be read (%1)").arg(SystemError(errno));
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = KindProblem(info.st_mode);
+    } else {
+        text.resize(MaxSettingsFileBytes + 1);
+        qsizetype size = 0;
+        while (size < text.size()) {
+            const ssize_t got =
+                read(fd, text.data() + size, static_cast<size_t>(text.size() - size));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                problem = QStringLiteral("it cannot be read (%1)").arg(SystemError(errno));
+                break;
+            }
+            if (got == 0)
+                break;
+            size += got;
+        }
+        text.truncate(size);
+        if (problem.isEmpty() && size > MaxSettingsFileBytes)
+            problem = QStringLiteral("it is larger than %1 bytes").arg(MaxSettingsFileBytes);
+    }
+    close(fd);
+    if (!problem.isEmpty())
         return problem;
+    if (const QString textProblem = SettingsTextProblem(text); !textProblem.isEmpty())
+        return textProblem;
     const QSettings reader(path, QSettings::IniFormat);
     switch (reader.status()) {
     case QSettings::NoError:
@@ -74,6 +115,26 @@ QString ProblemOfFile(const QString& path) {
         break;
     }
     return QStringLiteral("it is not in the settings format");
+}
+
+// Only this user and root may change a file whose password digests count;
+// a sticky folder (/tmp) keeps others from replacing a file they do not own.
+QString TrustProblem(const QString& path) {
+    const uid_t self = geteuid();
+    const auto foreign = [self](uid_t owner) { return owner != self && owner != 0; };
+    constexpr mode_t OthersWrite = S_IWGRP | S_IWOTH;
+    struct stat file {};
+    if (stat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode) &&
+        ((file.st_mode & OthersWrite) != 0 || foreign(file.st_uid)))
+        return QStringLiteral("it may be changed by other users; its passwords are not used");
+    struct stat folder {};
+    const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (stat(folderName.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
+        (foreign(folder.st_uid) ||
+         ((folder.st_mode & OthersWrite) != 0 && (folder.st_mode & S_ISVTX) == 0)))
+        return QStringLiteral(
+            "its folder may be changed by other users; its passwords are not used");
+    return {};
 }
 
 QString WriteProblem(const QString& path) {
@@ -88,84 +149,225 @@ QString WriteProblem(const QString& path) {
     return QStringLiteral("it cannot be written");
 }
 
-} // namespace
-
-// QSettings' own scopes give the user file and the read-only XDG system file
-// behind it, whatever names the application object carries.
-TSettings::TSettings() : m_Settings(MakeStore()) {
-    m_Files << m_Settings->fileName()
-            << QSettings(QSettings::IniFormat, QSettings::SystemScope, Organisation, Application)
-                   .fileName();
+bool IsPasswordSetting(const QString& key) {
+    return key == QLatin1String(ApplicationPasswordSetting) ||
+           key == QLatin1String(BootPasswordSetting);
 }
 
-TSettings::TSettings(const QString& filePath)
-    : m_FilePath(filePath), m_Files{filePath}, m_Settings(MakeStore()) {}
+// Every absolute folder of XDG_CONFIG_DIRS, in its order, as QSettings reads
+// them; /etc/xdg where none is set.
+QStringList SystemSettingsFiles() {
+    QStringList files;
+    const QStringList folders =
+        qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& folder : folders)
+        if (QDir::isAbsolutePath(folder))
+            files << QDir::cleanPath(folder) + QLatin1Char('/') + SettingsFileName;
+    if (files.isEmpty())
+        files << QStringLiteral("/etc/xdg/") + SettingsFileName;
+    files.removeDuplicates();
+    return files;
+}
+
+QString UserSettingsFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + SettingsFileName;
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    if (QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+        QDir::cleanPath(QFileInfo(b).absoluteFilePath()))
+        return true;
+    struct stat first {};
+    struct stat second {};
+    return stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+} // namespace
+
+TSettings::TSettings() : TSettings(UserSettingsFile(), false) {}
+
+TSettings::TSettings(const QString& filePath) : TSettings(filePath, true) {}
+
+TSettings::TSettings(const QString& written, bool writtenOnly) : m_WrittenOnly(writtenOnly) {
+    m_Sources.push_back({written, {}, {}, nullptr});
+    for (const QString& system : SystemSettingsFiles()) {
+        if (!m_WritesSystemFile && SameFile(written, system)) {
+            m_WritesSystemFile = true;
+            m_PasswordOrder.push_back(0);
+            continue;
+        }
+        m_PasswordOrder.push_back(m_Sources.size());
+        m_Sources.push_back({system, {}, {}, nullptr});
+    }
+    if (!m_WritesSystemFile)
+        m_PasswordOrder.push_back(0);
+    Refresh();
+}
 
 TSettings::~TSettings() = default;
 
-std::unique_ptr<QSettings> TSettings::MakeStore() const {
-    if (m_FilePath.isEmpty())
-        return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, Organisation,
-                                           Application);
-    return std::make_unique<QSettings>(m_FilePath, QSettings::IniFormat);
+void TSettings::Refresh(TSource& source) const {
+    const QByteArray stamp = Stamp(source.path);
+    if (stamp == source.stamp)
+        return;
+    source.stamp = stamp;
+    source.problem = ProblemOfFile(source.path);
+    if (!source.problem.isEmpty())
+        source.reader.reset();
+    // The values follow a file repaired (or damaged) while the program runs.
+    else if (source.reader)
+        source.reader->sync();
+    else
+        source.reader = std::make_unique<QSettings>(source.path, QSettings::IniFormat);
+}
+
+void TSettings::Refresh() const {
+    for (TSource& source : m_Sources)
+        Refresh(source);
+}
+
+std::vector<const TSettings::TSource*> TSettings::PasswordOrder() const {
+    std::vector<const TSource*> order;
+    for (size_t index : m_PasswordOrder)
+        order.push_back(&m_Sources[index]);
+    return order;
+}
+
+const TSettings::TSource* TSettings::PasswordSource(const QString& key) const {
+    for (const TSource* source : PasswordOrder())
+        if (Holds(*source, key))
+            return source;
+    return nullptr;
+}
+
+bool TSettings::Holds(const TSource& source, const QString& key) const {
+    return source.reader && source.reader->contains(key);
+}
+
+std::optional<QVariant> TSettings::Lookup(const QString& key) const {
+    Refresh();
+    if (IsPasswordSetting(key)) {
+        const TSource* source = PasswordSource(key);
+        return source ? std::optional<QVariant>(source->reader->value(key)) : std::nullopt;
+    }
+    for (const TSource& source : m_Sources) {
+        if (Holds(source, key))
+            return source.reader->value(key);
+        if (m_WrittenOnly)
+            break;
+    }
+    return std::nullopt;
 }
 
 QString TSettings::Value(const QString& key, const QString& fallback) const {
-    return m_Settings->value(key, fallback).toString();
+    const std::optional<QVariant> value = Lookup(key);
+    return value ? value->toString() : fallback;
 }
 
 std::optional<QString> TSettings::RawValue(const QString& key) const {
-    if (!m_Settings->contains(key))
+    const std::optional<QVariant> value = Lookup(key);
+    if (!value)
         return std::nullopt;
-    const QVariant value = m_Settings->value(key);
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
+    if (value->typeId() == QMetaType::QStringList)
+        return value->toStringList().join(QLatin1Char(','));
+    return value->toString();
 }
 
 bool TSettings::SetValue(const QString& key, const QString& value, QString* error) {
-    m_Settings->setValue(key, value);
-    m_Settings->sync();
-    const QString file = m_Settings->fileName();
-    QString problem;
-    if (m_Settings->status() == QSettings::AccessError)
-        problem = WriteProblem(file);
-    else if (m_Settings->status() == QSettings::FormatError)
-        problem = QStringLiteral("it is not in the settings format");
-    else if (QSettings(file, QSettings::IniFormat).value(key) != value)
-        problem = QStringLiteral("the new value did not reach it");
-    if (problem.isEmpty())
-        return true;
-    // What this object holds must not differ from the file: the last QSettings
-    // on a file takes its unsaved changes with it.
-    m_Settings.reset();
-    m_Settings = MakeStore();
+    TSource& written = m_Sources.front();
+    const QString file = written.path;
+    Refresh(written);
+    QString problem = written.problem;
+    if (problem.isEmpty()) {
+        QSettings& store = *written.reader;
+        store.setValue(key, value);
+        store.sync();
+        if (store.status() == QSettings::AccessError)
+            problem = WriteProblem(file);
+        else if (store.status() == QSettings::FormatError)
+            problem = QStringLiteral("it is not in the settings format");
+        else if (QSettings(file, QSettings::IniFormat).value(key) != value)
+            problem = QStringLiteral("the new value did not reach it");
+        if (problem.isEmpty())
+            return true;
+        // What this object holds must not differ from the file: the last
+        // QSettings on a file takes its unsaved changes with it.
+        written.reader.reset();
+        written.stamp.clear();
+        Refresh(written);
+    }
     if (error)
         *error = file + QStringLiteral(": ") + problem;
     return false;
 }
 
 QString TSettings::FilePath() const {
-    return m_Settings->fileName();
+    return m_Sources.front().path;
+}
+
+QString TSettings::SystemFilePath() const {
+    return m_Sources[m_PasswordOrder.front()].path;
+}
+
+bool TSettings::WritesSystemFile() const {
+    return m_WritesSystemFile;
 }
 
 QString TSettings::Problem() const {
-    bool changed = false;
-    QString first;
-    for (const QString& file : m_Files) {
-        const QByteArray stamp = Stamp(file);
-        TCheck& check = m_Checks[file];
-        if (check.stamp != stamp) {
-            check = {stamp, ProblemOfFile(file)};
-            changed = true;
-        }
-        if (first.isEmpty() && !check.problem.isEmpty())
-            first = file + QStringLiteral(": ") + check.problem;
+    Refresh();
+    for (const TSource& source : m_Sources) {
+        if (!source.problem.isEmpty())
+            return source.path + QStringLiteral(": ") + source.problem;
+        if (m_WrittenOnly)
+            break;
     }
-    // The values follow a file repaired (or damaged) while the program runs.
-    if (changed)
-        m_Settings->sync();
-    return first;
+    return {};
+}
+
+QString TSettings::PasswordProblem() const {
+    if (const QString problem = Problem(); !problem.isEmpty())
+        return problem;
+    // Every file a digest is looked for in before it is found must be sound
+    // and trusted: the first to hold one decides.
+    for (const char* setting : {ApplicationPasswordSetting, BootPasswordSetting}) {
+        for (const TSource* source : PasswordOrder()) {
+            QString problem = source->problem;
+            if (problem.isEmpty())
+                problem = TrustProblem(source->path);
+            if (!problem.isEmpty())
+                return source->path + QStringLiteral(": ") + problem;
+            if (Holds(*source, QLatin1String(setting)))
+                break;
+        }
+    }
+    return {};
+}
+
+std::string TSettings::PasswordNotice(const char* setting) const {
+    Refresh();
+    const QString key = QLatin1String(setting);
+    const TSource& written = m_Sources.front();
+    const TSource* holder = PasswordSource(key);
+    if (!holder || holder == &written || !Holds(written, key))
+        return {};
+    return (key + QStringLiteral(" in %1 is not used: %2 sets it for every user.")
+                      .arg(written.path, holder->path))
+        .toStdString();
+}
+
+std::string TSettings::PasswordOverride(const char* setting) const {
+    Refresh();
+    const QString key = QLatin1String(setting);
+    const TSource& written = m_Sources.front();
+    const TSource* holder = PasswordSource(key);
+    if (!holder || holder == &written)
+        return {};
+    return (key + QStringLiteral(" is set for every user in %1, which holds over %2")
+                      .arg(holder->path, written.path))
+        .toStdString();
 }
 
 QString SettingsTextProblem(QByteArrayView text) {
@@ -255,7 +457,7 @@ std::optional<std::string> TSettings::Text(const std::string& key) const {
 }
 
 std::string TSettings::FileProblem() const {
-    return Problem().toStdString();
+    return PasswordProblem().toStdString();
 }
 
 bool TSettings::Store(const std::string& key, const std::string& value, std::string* error) {

@@ -3,52 +3,89 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "passwords/FactoryPasswords.h"
 #include "platform/SettingsStore.h"
 
 // The program's settings file (INI): the user's ~/.config/Brantwick/brantwick.ini,
-// read over the system-wide /etc/xdg/Brantwick/brantwick.ini, which is never written.
-class TSettings final : public TSettingsStore {
+// read over the system-wide /etc/xdg/Brantwick/brantwick.ini (over the same
+// file in each folder of XDG_CONFIG_DIRS, in its order, where that is set),
+// which is never written. The factory password digests are the exception: a
+// system-wide one holds over the user's own.
+// No file that is not a regular file is ever opened by QSettings, so a FIFO or
+// a device where a settings file should be cannot make the program wait.
+class TSettings final : public TSettingsStore, public TPasswordSettingOrigin {
   public:
     TSettings();
-    // Only this file, no system-wide fallback: tests and the demo use a private one.
+    // Only this file (tests, the demo, administrators); the system-wide file
+    // still decides the factory passwords it holds.
     explicit TSettings(const QString& filePath);
     ~TSettings() override;
+    TSettings(const TSettings&) = delete;
+    TSettings& operator=(const TSettings&) = delete;
 
     QString Value(const QString& key, const QString& fallback = QString()) const;
     // The value as written in the file: one the INI reader split at its commas
     // into a list is joined again. Nothing when the key is absent.
     std::optional<QString> RawValue(const QString& key) const;
     // False when the value did not reach the file; `error` then names the file
-    // and the cause.
+    // and the cause. A file that cannot be read as written is not rewritten.
     bool SetValue(const QString& key, const QString& value, QString* error = nullptr);
+    // The file SetValue writes.
     QString FilePath() const;
+    // The first system-wide file, whether or not it exists.
+    QString SystemFilePath() const;
+    // Whether SetValue writes a system-wide file itself.
+    bool WritesSystemFile() const;
 
     // Empty while every file the settings come from is missing or sound;
     // otherwise "<file>: <why it cannot be relied on>". Read again whenever a
     // file changes on disk.
     QString Problem() const;
+    // Problem(), or else why a file the factory passwords may come from cannot
+    // be trusted with them: others may write it or its folder.
+    QString PasswordProblem() const;
 
-    // The seam the core reads the settings through.
+    // The seam the core reads the settings through; FileProblem is
+    // PasswordProblem.
     std::optional<std::string> Text(const std::string& key) const override;
     std::string FileProblem() const override;
     bool Store(const std::string& key, const std::string& value, std::string* error) override;
+    std::string PasswordNotice(const char* setting) const override;
+    std::string PasswordOverride(const char* setting) const override;
 
   private:
-    struct TCheck {
+    struct TSource {
+        QString path;
+        // The state on disk the rest was found for.
         QByteArray stamp;
         QString problem;
+        // Only while the file is a sound regular file or absent.
+        std::unique_ptr<QSettings> reader;
     };
-    std::unique_ptr<QSettings> MakeStore() const;
+    TSettings(const QString& written, bool writtenOnly);
+    // Checks every file changed on disk before QSettings may read it.
+    void Refresh() const;
+    void Refresh(TSource& source) const;
+    // Where a factory password is looked for, first to last.
+    std::vector<const TSource*> PasswordOrder() const;
+    // The file whose digest for `key` counts; nullptr: none has one.
+    const TSource* PasswordSource(const QString& key) const;
+    std::optional<QVariant> Lookup(const QString& key) const;
+    bool Holds(const TSource& source, const QString& key) const;
 
-    QString m_FilePath;
-    QStringList m_Files;
-    std::unique_ptr<QSettings> m_Settings;
-    mutable std::map<QString, TCheck> m_Checks;
+    // The written file first, then the system-wide ones but that one.
+    mutable std::vector<TSource> m_Sources;
+    // Indices into m_Sources in the order of XDG_CONFIG_DIRS, the written
+    // file among them where it is one; else last.
+    std::vector<size_t> m_PasswordOrder;
+    bool m_WritesSystemFile = false;
+    // Only the written file counts, but for the factory passwords.
+    bool m_WrittenOnly;
 };
 
 // Why `text` is not a settings file QSettings reads as written, or empty. INI

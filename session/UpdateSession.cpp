@@ -11,6 +11,7 @@
 #include "dsp/DspDownload.h"
 #include "images/ImageExtraction.h"
 #include "passwords/FactoryPasswords.h"
+#include "passwords/PasswordInput.h"
 #include "session/VersionText.h"
 
 namespace {
@@ -226,13 +227,21 @@ TSessionResult TUpdateSession::AttemptUpdate(int comNumber, bool bootSelected,
     }
 
     const bool bootUpdate = IsBootUpdate(bootSelected);
-    const std::optional<std::string> typed = m_FrontEnd.AskPassword(bootUpdate);
+    const std::string notice = PasswordSettingNotice(m_Settings, PasswordSettingFor(bootUpdate));
+    if (!notice.empty())
+        ShowStatus(notice);
+    std::optional<std::string> typed = m_FrontEnd.AskPassword(bootUpdate);
+    // Checked at once, so the password is wiped before anything else happens.
+    const bool accepted =
+        typed && !m_Terminating && FactoryPasswordAccepted(m_Settings, bootUpdate, *typed);
+    if (typed)
+        WipePassword(*typed);
     // A termination request that came while the operator was asked has withdrawn it.
     if (m_Terminating)
         return {soStopped, StoppedText, {}};
     if (!typed)
         return {soWithdrawn, "", {}};
-    if (!FactoryPasswordAccepted(m_Settings, bootUpdate, *typed))
+    if (!accepted)
         return {soWrongPassword, "The password is not the factory password.", {}};
 
     SetState(ssUpdating);

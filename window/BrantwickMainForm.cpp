@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "passwords/PasswordInput.h"
 #include "qt/PortMap.h"
 #include "qt/Settings.h"
 #include "qt/SupportFiles.h"
@@ -79,6 +80,8 @@ void TFormFrontEnd::SetProgressLabel(const std::string& label) {
 }
 
 std::optional<std::string> TFormFrontEnd::AskPassword(bool /*bootUpdate*/) {
+    // From the first password on: Qt may keep what was typed in freed memory.
+    KeepPasswordsOutOfCoreDumps();
     TCodeDownPassDispDlg dialog(&m_Form);
     m_Form.m_PasswordDialog = &dialog;
     m_Form.m_Dialogs.RunPasswordDialog(dialog);
@@ -87,9 +90,11 @@ std::optional<std::string> TFormFrontEnd::AskPassword(bool /*bootUpdate*/) {
     // whatever was typed.
     const bool confirmed = dialog.result() == QDialog::Accepted;
     std::string typed = ReadPassword(dialog);
-    dialog.m_PasswordEdit->clear();
-    if (!confirmed)
+    ClearPassword(dialog);
+    if (!confirmed) {
+        WipePassword(typed);
         return std::nullopt;
+    }
     return typed;
 }
 

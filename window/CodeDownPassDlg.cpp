@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TCodeDownPassDispDlg::TCodeDownPassDispDlg(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Radio Code Update - Factory Intended Feature"));
@@ -79,7 +80,7 @@ void TCodeDownPassDispDlg::changeEvent(QEvent* event) {
 }
 
 std::string ReadPassword(const TCodeDownPassDispDlg& dialog) {
-    const QByteArray bytes = dialog.m_PasswordEdit->text().toUtf8();
+    QByteArray bytes = dialog.m_PasswordEdit->text().toUtf8();
     // Every byte of a multi-byte UTF-8 sequence is above 127, so trimming
     // bytes trims exactly the characters of code 32 or below.
     qsizetype first = 0;
@@ -88,5 +89,15 @@ std::string ReadPassword(const TCodeDownPassDispDlg& dialog) {
         ++first;
     while (last > first && static_cast<unsigned char>(bytes[last - 1]) <= 32)
         --last;
-    return std::string(bytes.constData() + first, static_cast<size_t>(last - first));
+    // On the heap from the start, so passing it on leaves no copy behind.
+    std::string password;
+    password.reserve(std::max<size_t>(static_cast<size_t>(last - first), 32));
+    password.append(bytes.constData() + first, static_cast<size_t>(last - first));
+    bytes.fill('\0');
+    return password;
+}
+
+void ClearPassword(TCodeDownPassDispDlg& dialog) {
+    // setText starts the edit's undo history afresh, which clear() would keep.
+    dialog.m_PasswordEdit->setText(QString());
 }

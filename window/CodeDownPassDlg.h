@@ -28,4 +28,8 @@ class TCodeDownPassDispDlg : public QDialog {
 };
 
 // The typed text without leading and trailing characters of code 32 or below.
+// Its own copy of the text is wiped; what Qt itself held (the edit's freed
+// buffers, the QString handed out) is not within reach.
 std::string ReadPassword(const TCodeDownPassDispDlg& dialog);
+// Empties the field and its undo history.
+void ClearPassword(TCodeDownPassDispDlg& dialog);

@@ -8,6 +8,8 @@
 
 #include "passwords/FactoryPasswords.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/ScopedEnvironment.h"
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +76,13 @@ TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndStopsEveryUpdate) {
          "not UTF-8"},
         {"quote left open", [&] { WriteFile(Ini(), Text("COM2=\"/dev/ttyUSB0")); },
          "line 3 opens a quote"},
+        // Opened, either would hold the window: a FIFO waits for a writer, a
+        // device never ends.
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(Ini().toLocal8Bit().constData(), 0600), 0); },
+         "is not a regular file"},
+        {"a link to a device",
+         [&] { ASSERT_EQ(::symlink("/dev/zero", Ini().toLocal8Bit().constData()), 0); },
+         "is not a regular file"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -166,6 +175,33 @@ TEST_F(SettingsFile, ABindingThatIsNotAPathIsRefusedByName) {
         }
         Port.SetComNumber(0);
     }
+}
+
+// The administrator's digest holds over the one in the window's settings file,
+// and the status line says so while the password is asked for.
+TEST_F(SettingsFile, AnAdministratorsPasswordHoldsAndTheStatusLineSaysSo) {
+    const TScopedEnvironment systemFolder("XDG_CONFIG_DIRS", Dir.filePath("xdg").toStdString());
+    const QString system = Dir.filePath("xdg/Brantwick/brantwick.ini");
+    ASSERT_TRUE(QDir().mkpath(Dir.filePath("xdg/Brantwick")));
+    const uint8_t salt[] = {2, 7, 1, 8};
+    WriteFile(system,
+              "[General]\nApplicationPassword=" + MakePasswordDigest("osprey", salt, 1000) + "\n");
+    WriteFile(Ini(), Text(""));
+    TBrantwickMainDispForm& form = MakeForm();
+    QString shownWhileAsked;
+    const auto typeIn = Dialogs.OnPassword;
+    Dialogs.OnPassword = [&](TCodeDownPassDispDlg& dialog) {
+        shownWhileAsked = form.m_StatusLabel->text();
+        typeIn(dialog);
+    };
+
+    PressStart(form, "heron");
+    EXPECT_EQ(shownWhileAsked, "ApplicationPassword in " + Ini() + " is not used: " + system +
+                                   " sets it for every user.");
+    EXPECT_TRUE(Port.Sent.empty()) << "the user's own password is not the one that counts";
+
+    PressStart(form, "osprey");
+    EXPECT_FALSE(Port.Sent.empty()) << "the administrator's password starts the update";
 }
 
 } // namespace
