@@ -183,7 +183,7 @@ TEST_F(PasswordPrograms, NothingWaitsOnAFifoOrADevice) {
          "The password holds a NUL byte."},
         {"cli: standard input /dev/null", CLI_PATH, update + settings, "/dev/null", false, 3,
          "No password given."},
-        {"cli: ports with the user's settings file a FIFO", CLI_PATH, {"ports"}, "", true, 0,
+        {"cli: ports with the user's settings file a FIFO", CLI_PATH, {"ports"}, "", true, 4,
          userFile + ": it is not a regular file"},
         {"set-password: --settings FIFO", SET_PASSWORD_EXE,
          {"--settings", q, "ApplicationPassword"}, "", false, 1,

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "tests/session/SessionFixture.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/UpdateLogEntries.h"
 #include "updatelog/UpdateLog.h"
 
@@ -104,6 +105,24 @@ TEST_F(UpdateRecord, ALogThatCannotBeWrittenIsReportedOnceAndTheUpdatesGoOn) {
     EXPECT_FALSE(log.Problem().empty());
     EXPECT_EQ(FrontEnd.LastStatus(), "Download finished.");
     ExpectEndedClean();
+}
+
+// The data folder's own reason, not the "No such file" of the log file that
+// could not be made in it.
+TEST_F(UpdateRecord, AReadOnlyDataFolderIsReportedForWhatItIs) {
+    const TReadOnlyFolder data(Dir.File("data"));
+    if (data.Reason().empty())
+        GTEST_SKIP() << "no read-only folder can be made here";
+    MakeSession(ShortPauseAttributes(utApplication));
+    TUpdateLog log(data.Path() + "/Brantwick");
+    std::vector<std::string> problems;
+    log.OnProblem = [&](const std::string& problem) { problems.push_back(problem); };
+    Session->SetRecorder(&log);
+
+    EXPECT_EQ(Update("pelican").Outcome, soSuccess);
+
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], data.Path() + "/Brantwick: " + data.Reason());
 }
 
 TEST_F(UpdateRecord, AFullLogMovesAsideAndOnlyTwoOldOnesAreKept) {

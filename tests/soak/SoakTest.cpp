@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -314,10 +315,15 @@ int RunCommandLine(const std::vector<std::string>& args,
     for (std::string& arg : argv)
         argp.push_back(arg.data());
     argp.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry)
-        env.emplace_back(*entry);
-    env.insert(env.end(), environment.begin(), environment.end());
+    // The given names replace the soak's own values of them.
+    std::vector<std::string> env = environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view name(*entry, std::strcspn(*entry, "="));
+        if (std::none_of(environment.begin(), environment.end(), [&](const std::string& given) {
+                return given.starts_with(std::string(name) + "=");
+            }))
+            env.emplace_back(*entry);
+    }
     std::vector<char*> envp;
     for (std::string& entry : env)
         envp.push_back(entry.data());
@@ -853,6 +859,7 @@ void Soak::CommandLineReadout(const TRunPlan& plan, TSoakRadio& radio,
     const std::string logPath = logDir + "/brantwick-update.log";
     std::filesystem::create_directories(logDir);
     std::string settings = root.filePath("brantwick.ini").toStdString();
+    const size_t entriesBefore = ParseLogEntries(ReadTextFile(logPath)).size();
     if (plan.Fault == sfFifoLog) {
         std::filesystem::remove(logPath);
         check(::mkfifo(logPath.c_str(), 0600) == 0, "a FIFO lies where the log goes");
@@ -862,7 +869,6 @@ void Soak::CommandLineReadout(const TRunPlan& plan, TSoakRadio& radio,
         std::filesystem::remove(settings);
         check(::mkfifo(settings.c_str(), 0600) == 0, "a FIFO is given as settings file");
     }
-    const size_t entriesBefore = ParseLogEntries(ReadTextFile(logPath)).size();
     int pipeEnds[2] = {-1, -1};
     int output = -1;
     const std::string outputPath = root.filePath("radio/cli-output.txt").toStdString();
@@ -885,14 +891,15 @@ void Soak::CommandLineReadout(const TRunPlan& plan, TSoakRadio& radio,
     const auto expect = [&](bool ok, const std::string& what) {
         check(ok, what + "; exit " + std::to_string(code) + ", it said:\n" + said);
     };
-    const std::vector<TLogEntry> entries = ParseLogEntries(ReadTextFile(logPath));
     switch (plan.Fault) {
-    case sfClosedOutput:
+    case sfClosedOutput: {
+        const std::vector<TLogEntry> entries = ParseLogEntries(ReadTextFile(logPath));
         expect(code == 1, "a result nobody could read ends with exit code 1");
         expect(entries.size() == entriesBefore + 1 && entries.back().Complete &&
                    entries.back().Field("outcome") == "success",
                "the log holds the readout whole, read");
         break;
+    }
     case sfFifoLog: {
         expect(code == 0, "the readout succeeds without its log");
         expect(said.find("brantwick-update.log: not a regular file") != std::string::npos,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/wiretrace/TraceFiles.h"
 #include "wiretrace/WireTrace.h"
 
@@ -289,8 +290,7 @@ TEST(WireTrace, RotationKeepsTheBound) {
 }
 
 // Only a regular file of our own takes the trace: a FIFO would block or feed
-// whoever reads it, a link could lead the trace anywhere, and a read-only
-// folder is a permission problem, not a missing file.
+// whoever reads it, a link could lead the trace anywhere.
 TEST(WireTrace, RefusesWhatIsNotAPrivateRegularFile) {
     struct TRow {
         const char* name;
@@ -320,17 +320,9 @@ TEST(WireTrace, RefusesWhatIsNotAPrivateRegularFile) {
              return path;
          },
          "a symbolic link, which is not followed"},
-        {"a read-only folder",
-         [](const TTempDir& dir) {
-             ::mkdir(dir.File("data").c_str(), 0500);
-             return dir.File("data/Brantwick/trace.log");
-         },
-         "Permission denied"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.problem == "Permission denied" && ::geteuid() == 0)
-            continue; // root writes anywhere
         TTempDir dir;
         TManualClock clock;
         const std::string path = row.place(dir);
@@ -341,6 +333,18 @@ TEST(WireTrace, RefusesWhatIsNotAPrivateRegularFile) {
         EXPECT_NE(trace.Problem().find(row.problem), std::string::npos) << trace.Problem();
         EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere")));
     }
+}
+
+TEST(WireTrace, AReadOnlyDataFolderIsReportedForWhatItIs) {
+    TTempDir dir;
+    const TReadOnlyFolder data(dir.File("data"));
+    if (data.Reason().empty())
+        GTEST_SKIP() << "no read-only folder can be made here";
+    TManualClock clock;
+    TWireTrace trace(data.Path() + "/Brantwick/trace.log", 100, clock.Source());
+    Send(trace, NumberedBlock(1, 8));
+    trace.Flush();
+    EXPECT_EQ(trace.Problem(), data.Path() + "/Brantwick: " + data.Reason());
 }
 
 TEST(WireTrace, IsCreatedForItsOwnerOnly) {
