@@ -51,7 +51,7 @@ goes to standard error; results to standard output.)";
 const char* const ExitCodeHelp = R"(
 Exit codes:
   0   success
-  1   an unexpected error
+  1   an unexpected error, or the results could not be written whole
   2   usage error
   3   wrong password, or none given
   4   the settings file cannot be used
@@ -59,7 +59,8 @@ Exit codes:
   6   the radio did not answer
   7   wrong radio, or its boot version does not fit
   8   checksum or verify failure
-  9   the embedded firmware could not be read, extracted or sent
+  9   the embedded firmware could not be read, extracted or sent, or does
+      not match its digests
   10  stopped by a signal (SIGINT, SIGTERM, SIGHUP)
 )";
 
