@@ -297,12 +297,13 @@ TEST(WireTrace, RefusesWhatIsNotAPrivateRegularFile) {
         std::function<std::string(const TTempDir&)> place; // returns the trace's path
         std::string problem;
     };
+    int reader = -1;
     const TRow rows[] = {
         {"a FIFO with a reader",
-         [](const TTempDir& dir) {
+         [&reader](const TTempDir& dir) {
              const std::string path = dir.File("pipe");
              ::mkfifo(path.c_str(), 0600);
-             ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // left open to the end
+             reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
              return path;
          },
          "not a regular file"},
@@ -316,7 +317,7 @@ TEST(WireTrace, RefusesWhatIsNotAPrivateRegularFile) {
         {"a symbolic link",
          [](const TTempDir& dir) {
              const std::string path = dir.File("trace.log");
-             ::symlink(dir.File("elsewhere").c_str(), path.c_str());
+             std::filesystem::create_symlink(dir.File("elsewhere"), path);
              return path;
          },
          "a symbolic link, which is not followed"},
@@ -332,6 +333,9 @@ TEST(WireTrace, RefusesWhatIsNotAPrivateRegularFile) {
         EXPECT_TRUE(trace.Failed());
         EXPECT_NE(trace.Problem().find(row.problem), std::string::npos) << trace.Problem();
         EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere")));
+        if (reader >= 0)
+            ::close(reader);
+        reader = -1;
     }
 }
 
