@@ -143,13 +143,17 @@ class SetPasswordCommand : public FactoryPasswords {
             const std::string& prefix = {}) {
         if (settings.isEmpty())
             settings = file();
+        return RunShell(input, prefix + " '" SET_PASSWORD_EXE "' --settings '" +
+                                   settings.toStdString() + "' " + arguments);
+    }
+    // `command` through the shell with `input` on its standard input; both
+    // its outputs in `output`.
+    int RunShell(const std::string& input, const std::string& command) {
         const std::string inFile = dir.filePath("in.txt").toStdString();
         const std::string outFile = dir.filePath("out.txt").toStdString();
         std::ofstream(inFile, std::ios::binary) << input;
-        const std::string command = prefix + " '" SET_PASSWORD_EXE "' --settings '" +
-                                    settings.toStdString() + "' " + arguments + " <'" + inFile +
-                                    "' >'" + outFile + "' 2>&1";
-        const int status = std::system(command.c_str());
+        const std::string line = command + " <'" + inFile + "' >'" + outFile + "' 2>&1";
+        const int status = std::system(line.c_str());
         std::ifstream in(outFile);
         std::stringstream text;
         text << in.rdbuf();
@@ -321,17 +325,7 @@ class SystemWidePasswords : public SetPasswordCommand {
     }
     // The tool as an operator runs it: `arguments` as given, no --settings added.
     int RunTool(const std::string& input, const std::string& arguments) {
-        const std::string inFile = dir.filePath("in.txt").toStdString();
-        const std::string outFile = dir.filePath("out.txt").toStdString();
-        std::ofstream(inFile, std::ios::binary) << input;
-        const std::string command =
-            "'" SET_PASSWORD_EXE "' " + arguments + " <'" + inFile + "' >'" + outFile + "' 2>&1";
-        const int status = std::system(command.c_str());
-        std::ifstream in(outFile);
-        std::stringstream text;
-        text << in.rdbuf();
-        output = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunShell(input, "'" SET_PASSWORD_EXE "' " + arguments);
     }
 };
 
