@@ -402,8 +402,9 @@ QString SettingsTextProblem(QByteArrayView text) {
             ++at;
             continue;
         }
+        // QSettings ends a comment at a lone CR too: what follows is a line.
         if (c == ';' || c == '#') {
-            while (at < size && text[at] != '\n')
+            while (at < size && text[at] != '\n' && text[at] != '\r')
                 ++at;
             continue;
         }

@@ -58,6 +58,8 @@ TEST(SettingsText, RefusesWhatTheIniReaderWouldMisreadSilently) {
         {"section not closed", "\n[Ports\nCOM1=/dev/a\n", "line 2 opens a section"},
         {"text after a section", "[Ports] x\n", "line 1 has text after"},
         {"value without a name", "[Ports]\n =/dev/a\n", "line 2 has a value without"},
+        {"a comment ended by a lone CR", "[Ports]\nCOM1=/dev/a ;\r[General\n",
+         "opens a section name"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
