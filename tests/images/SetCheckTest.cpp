@@ -2,7 +2,6 @@
 // every way the identity and the bytes can disagree is refused and named.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -12,33 +11,28 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+// Adds one line to the end of the set's identity.
+void AppendToIdentity(const TTempDir& dir, const std::string& line) {
+    const std::string path = dir / "FIRMWAREIDENTITY_";
+    WriteFile(path, ReadFile(path) + line + "\n");
 }
 
 // Drops every line of the identity that starts with `prefix`.
 void DropLines(const std::string& path, const std::string& prefix) {
-    std::istringstream in(ReadText(path));
+    std::istringstream in(ReadFile(path));
     std::string kept;
     for (std::string line; std::getline(in, line);)
         if (!line.starts_with(prefix))
             kept += line + "\n";
-    WriteText(path, kept);
+    WriteFile(path, kept);
 }
 
 // Flips one hex digit of an S-record's data so the line stays well formed
 // enough to be carried, yet the image differs.
 void FlipByte(const std::string& path) {
-    std::string text = ReadText(path);
+    std::string text = ReadFile(path);
     text[12] = text[12] == 'A' ? 'B' : 'A';
-    WriteText(path, text);
+    WriteFile(path, text);
 }
 
 } // namespace
@@ -66,7 +60,7 @@ TEST(SetCheck, RefusesAndNamesEveryDifference) {
              TImageAttributes record = ShortPauseAttributes(utApplication);
              record.Branch = 2;
              const auto bytes = EncodeImageAttributes(record);
-             WriteText((dir / "RESOURCEATTRIBUTES_"), std::string(bytes.begin(), bytes.end()));
+             WriteFile((dir / "RESOURCEATTRIBUTES_"), std::string(bytes.begin(), bytes.end()));
          },
          application, "(the attributes record differs)"},
         {"the image digests deleted", utApplication,
@@ -79,23 +73,16 @@ TEST(SetCheck, RefusesAndNamesEveryDifference) {
          [](const TTempDir& dir) { std::remove((dir / "FIRMWAREIDENTITY_").c_str()); }, application,
          "the set carries no identity"},
         {"a malformed digest line", utApplication,
-         [](const TTempDir& dir) {
-             WriteText((dir / "FIRMWAREIDENTITY_"),
-                       ReadText((dir / "FIRMWAREIDENTITY_")) + "sha256 12ab code\n");
-         },
-         application, "the identity's line 5 is not"},
+         [](const TTempDir& dir) { AppendToIdentity(dir, "sha256 12ab code"); }, application,
+         "the identity's line 5 is not"},
         {"a digest given twice", utApplication,
          [](const TTempDir& dir) {
-             WriteText((dir / "FIRMWAREIDENTITY_"), ReadText((dir / "FIRMWAREIDENTITY_")) +
-                                                        "sha256 " + std::string(64, 'a') +
-                                                        " code\n");
+             AppendToIdentity(dir, "sha256 " + std::string(64, 'a') + " code");
          },
          application, "gives the digest of code a second time"},
         {"a digest of an image the set has not", utApplication,
          [](const TTempDir& dir) {
-             WriteText((dir / "FIRMWAREIDENTITY_"), ReadText((dir / "FIRMWAREIDENTITY_")) +
-                                                        "sha256 " + std::string(64, 'a') +
-                                                        " boot-code\n");
+             AppendToIdentity(dir, "sha256 " + std::string(64, 'a') + " boot-code");
          },
          application, "names a boot-code the set does not hold"},
         {"a missing part of a sent image is the extraction's to report", utApplication,
