@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "cli/ConsoleFrontEnd.h"
-#include "cli/ExitCodes.h"
 #include "cli/PortArgument.h"
 #include "images/FirmwareSetCheck.h"
 #include "images/WorkingDirectory.h"
@@ -22,9 +21,11 @@
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
+#include "qt/RecordJson.h"
 #include "qt/Settings.h"
 #include "qt/SupportFiles.h"
 #include "qt/TerminationSignals.h"
+#include "session/ExitCodes.h"
 #include "session/UpdateSession.h"
 #include "session/VersionText.h"
 #include "updatelog/UpdateLog.h"
@@ -260,7 +261,7 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
         std::fprintf(stderr, "brantwick-cli: the update log cannot be written: %s\n",
                      problem.c_str());
     };
-    session.SetRecorder(&log);
+    session.AddRecorder(log);
     running = &session;
     // A signal that came before the session existed.
     pump.ProcessMessages();
@@ -271,9 +272,9 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
     if (!session.LoadAttributes())
         result = {soFileProblem, "Could not read embedded file attributes.", {}};
     else if (update)
-        result = session.Update(comNumber, command.Boot);
+        result = session.Update(comNumber, command.Boot, command.PortText.toStdString());
     else
-        result = session.Retrieve(comNumber, block);
+        result = session.Retrieve(comNumber, block, command.PortText.toStdString());
     running = nullptr;
     if (const std::string problem = trace.Problem(); !problem.empty())
         std::fprintf(stderr, "brantwick-cli: the wire trace cannot be written: %s\n",
@@ -288,10 +289,19 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
         result.Outcome == soSuccess && !update ? FormatVersionLines(block, session.IntendedRadio())
                                                : std::vector<TVersionLine>{};
     if (command.Json) {
-        QJsonObject object =
-            ResultObject(command.Command, code, OutcomeName(result.Outcome), result.Text);
-        object["port"] = command.PortText;
-        object["device"] = Q(directory.Binding(comNumber).Device);
+        // The record as the session kept it, with the result as told here.
+        TSessionRecord record = session.Record();
+        record.Result = result;
+        record.Port = command.PortText.toStdString();
+        record.Device = directory.Binding(comNumber).Device;
+        if (!record.Ended) {
+            record.Kind = update ? skUpdate : skReadout;
+            record.Firmware = session.Firmware();
+            record.EndedAt = record.StartedAt = std::chrono::system_clock::now();
+            record.Ended = true;
+        }
+        QJsonObject object = RecordJson(record);
+        object["command"] = command.Command;
         if (result.Failure.Kind != fkNone) {
             const TTransferFailure& failure = result.Failure;
             QJsonObject details{{"kind", Q(FailureKindName(failure.Kind))},

@@ -33,53 +33,6 @@ struct TFdCloser {
 
 } // namespace
 
-TSessionOutcome OutcomeOf(const TTransferFailure& failure) {
-    switch (failure.Kind) {
-    case fkNone:
-        return soSuccess;
-    case fkStopped:
-        return soStopped;
-    case fkNoResponse:
-        return soNoAnswer;
-    case fkChecksum:
-    case fkVerify:
-        return soTransferFailed;
-    case fkPort:
-        return soPortProblem;
-    case fkFile:
-        return soFileProblem;
-    }
-    return soTransferFailed;
-}
-
-std::string OutcomeName(TSessionOutcome outcome) {
-    switch (outcome) {
-    case soSuccess:
-        return "success";
-    case soWithdrawn:
-        return "withdrawn";
-    case soWrongPassword:
-        return "wrong-password";
-    case soSettingsProblem:
-        return "settings-problem";
-    case soFileProblem:
-        return "firmware-problem";
-    case soPortProblem:
-        return "port-problem";
-    case soNoAnswer:
-        return "no-answer";
-    case soWrongRadio:
-        return "wrong-radio";
-    case soTransferFailed:
-        return "transfer-failed";
-    case soStopped:
-        return "stopped";
-    case soBusy:
-        return "busy";
-    }
-    return "unknown";
-}
-
 TUpdateSession::TUpdateSession(TResourceStore& resources, TSettingsStore& settings,
                                const TPortDirectory& ports, TPortComponent& port,
                                TMessagePump& pump, TSessionFrontEnd& frontEnd)
@@ -154,33 +107,47 @@ void TUpdateSession::TRelay::SetProgressLabel(const std::string& label) {
 }
 
 void TUpdateSession::ShowStatus(const std::string& text) {
-    if (m_Recorder)
-        m_Recorder->Step(text);
+    for (TSessionRecorder* recorder : m_Recorders)
+        recorder->Step(text);
     m_FrontEnd.ShowStatus(text);
 }
 
 TBoxAnswer TUpdateSession::ShowBox(const std::string& text, const std::string& caption,
                                    TBoxKind kind) {
-    if (m_Recorder)
-        m_Recorder->Step(caption + ": " + text);
+    for (TSessionRecorder* recorder : m_Recorders)
+        recorder->Step(caption + ": " + text);
     return m_FrontEnd.ShowBox(text, caption, kind);
 }
 
-void TUpdateSession::BeginRecord(TSessionKind kind, int comNumber, bool bootUpdate) {
-    if (!m_Recorder)
-        return;
-    TSessionBeginning beginning;
-    beginning.Kind = kind;
-    beginning.ComNumber = comNumber;
-    beginning.Device = m_Ports.Binding(comNumber).Device;
-    beginning.BootUpdate = bootUpdate;
-    beginning.Firmware = m_Firmware;
-    m_Recorder->Began(beginning);
+void TUpdateSession::BeginRecord(TSessionKind kind, int comNumber, const std::string& portName,
+                                 bool bootUpdate) {
+    m_Record = TSessionRecord{};
+    m_Record.Kind = kind;
+    m_Record.Port = portName.empty() ? "COM" + std::to_string(comNumber) : portName;
+    m_Record.Device = m_Ports.Binding(comNumber).Device;
+    m_Record.BootUpdate = bootUpdate;
+    m_Record.Firmware = m_Firmware;
+    m_Record.Station = StationName();
+    m_Record.Operator = CurrentUserName();
+    m_Record.ProcessId = ::getpid();
+    m_Record.StartedAt = std::chrono::system_clock::now();
+    for (TSessionRecorder* recorder : m_Recorders)
+        recorder->Began(m_Record);
 }
 
 void TUpdateSession::EndRecord(const TSessionResult& result) {
-    if (m_Recorder)
-        m_Recorder->Ended(result);
+    m_Record.Result = result;
+    m_Record.EndedAt = std::chrono::system_clock::now();
+    m_Record.Ended = true;
+    for (TSessionRecorder* recorder : m_Recorders)
+        recorder->Ended(m_Record);
+}
+
+void TUpdateSession::RecordVersions(const TVersionBlock& block, bool afterUpdate) {
+    (afterUpdate ? m_Record.VersionsAfter : m_Record.VersionsBefore) =
+        FormatVersionLines(block, m_RadioType);
+    for (TSessionRecorder* recorder : m_Recorders)
+        recorder->RadioIdentified(m_Record, afterUpdate);
 }
 
 void TUpdateSession::Say(TSessionResult& result, TSessionOutcome outcome, const std::string& text) {
@@ -196,7 +163,8 @@ void TUpdateSession::Box(TSessionResult& result, TSessionOutcome outcome, const 
     ShowBox(text, caption, bkCritical);
 }
 
-TSessionResult TUpdateSession::Update(int comNumber, bool bootSelected) {
+TSessionResult TUpdateSession::Update(int comNumber, bool bootSelected,
+                                      const std::string& portName) {
     // Refused at once: nothing to record, and an entry may be open.
     if (m_State != ssIdle)
         return {soBusy, "An update or readout is already running.", {}};
@@ -207,7 +175,7 @@ TSessionResult TUpdateSession::Update(int comNumber, bool bootSelected) {
         m_Resources,
         ImagesSent(m_Attributes, m_Attributes.UpgradeType == utApplicationBoot && bootSelected));
     m_Firmware = set.Computed;
-    BeginRecord(skUpdate, comNumber, IsBootUpdate(bootSelected));
+    BeginRecord(skUpdate, comNumber, portName, IsBootUpdate(bootSelected));
     const TSessionResult result = AttemptUpdate(comNumber, bootSelected, set.Problem);
     EndRecord(result);
     return result;
@@ -281,6 +249,8 @@ TSessionResult TUpdateSession::RunUpdate(int comNumber, bool bootSelected) {
     if (!CheckTargetRadio(result) || !StillUpdating())
         return result;
     Download(result);
+    if (result.Outcome == soSuccess && StillUpdating())
+        IdentifyRadioAfterUpdate();
     return result;
 }
 
@@ -382,8 +352,7 @@ void TUpdateSession::IdentifyRadio() {
     if (!StillUpdating())
         return;
     if (answer == lrOk || answer == lrNoBootLoadVersion || answer == lrNoTpxVersion) {
-        if (m_Recorder)
-            m_Recorder->RadioIdentified(FormatVersionLines(block, m_RadioType));
+        RecordVersions(block, false);
     } else {
         ShowStatus("Could not read the radio's serial number and versions; the update goes on.");
         // A reply that comes after its watchdog must not pass for the next one's.
@@ -392,6 +361,20 @@ void TUpdateSession::IdentifyRadio() {
     // A query the radio left unanswered ended the link's activity; the checks
     // start afresh.
     SetActive(m_Link, true);
+}
+
+void TUpdateSession::IdentifyRadioAfterUpdate() {
+    // One query round only: a radio that restarts into its new firmware may
+    // not answer for a while, and the update has ended well either way.
+    SetActive(m_Link, true);
+    TVersionBlock block{};
+    const TLinkResult answer = QueryVersionInfo(m_Link, m_RadioType, block, true);
+    if (!StillUpdating())
+        return;
+    if (answer == lrOk || answer == lrNoBootLoadVersion || answer == lrNoTpxVersion)
+        RecordVersions(block, true);
+    else
+        m_Record.AfterReading = NotReadAfterUpdate;
 }
 
 bool TUpdateSession::CheckBootVersion(TSessionResult& result) {
@@ -474,8 +457,8 @@ void TUpdateSession::EndUpdate() {
 void TUpdateSession::Stop() {
     if (m_State != ssUpdating)
         return;
-    if (m_Recorder)
-        m_Recorder->Stopped();
+    for (TSessionRecorder* recorder : m_Recorders)
+        recorder->Stopped();
     StopLink(m_Link);
     EndUpdate();
     ShowStatus(StoppedText);
@@ -488,8 +471,8 @@ void TUpdateSession::Terminate() {
     m_Terminating = true;
     Stop();
     if (m_State == ssReading) {
-        if (m_Recorder)
-            m_Recorder->Stopped();
+        for (TSessionRecorder* recorder : m_Recorders)
+            recorder->Stopped();
         StopLink(m_Link);
     }
 }
@@ -503,12 +486,13 @@ bool TUpdateSession::MayClose() {
     return yes;
 }
 
-TSessionResult TUpdateSession::Retrieve(int comNumber, TVersionBlock& block) {
+TSessionResult TUpdateSession::Retrieve(int comNumber, TVersionBlock& block,
+                                        const std::string& portName) {
     if (m_State != ssIdle)
         return {soBusy, "An update or readout is already running.", {}};
     if (m_Terminating)
         return {soStopped, StoppedText, {}};
-    BeginRecord(skReadout, comNumber, false);
+    BeginRecord(skReadout, comNumber, portName, false);
     const TSessionResult result = AttemptRetrieve(comNumber, block);
     EndRecord(result);
     return result;
@@ -542,8 +526,7 @@ TSessionResult TUpdateSession::AttemptRetrieve(int comNumber, TVersionBlock& blo
     // The next command starts at 19200 on both ends.
     SendBaudChange(m_Link, StartBaud);
     block = read;
-    if (m_Recorder)
-        m_Recorder->RadioIdentified(FormatVersionLines(read, m_RadioType));
+    RecordVersions(read, false);
     result.Outcome = soSuccess;
     return result;
 }

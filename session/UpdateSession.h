@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "images/FirmwareIdentity.h"
 #include "images/FirmwareSetCheck.h"
@@ -15,30 +16,8 @@
 #include "platform/ResourceStore.h"
 #include "platform/SettingsStore.h"
 #include "session/SessionFrontEnd.h"
+#include "session/SessionOutcome.h"
 #include "session/SessionRecorder.h"
-
-// How an update or a readout ended, in terms a script can act on.
-enum TSessionOutcome : int32_t {
-    soSuccess,
-    soWithdrawn, // the operator withdrew at the password
-    soWrongPassword,
-    soSettingsProblem, // the settings file cannot be relied on
-    soFileProblem,     // the embedded set could not be extracted or sent whole
-    soPortProblem,
-    soNoAnswer,       // the radio did not answer
-    soWrongRadio,     // not the intended radio, or its boot version does not fit
-    soTransferFailed, // a checksum the resends did not clear, or a verify failure
-    soStopped,        // Stop, the close query, or a termination request
-    soBusy,           // another update or readout is running
-};
-
-struct TSessionResult {
-    TSessionOutcome Outcome = soSuccess;
-    // The last text the operator was shown about it (status line or box).
-    std::string Text;
-    // Set when a download ended it.
-    TTransferFailure Failure;
-};
 
 // What one probe found of a port of the list.
 struct TPortStatus {
@@ -81,12 +60,16 @@ class TUpdateSession {
     // call) and stops every update and readout; false then.
     bool CheckSettings();
 
-    // Where each update and readout is also recorded; nullptr: nowhere.
-    void SetRecorder(TSessionRecorder* recorder) { m_Recorder = recorder; }
+    // Where each update and readout is also recorded, in the order added.
+    void AddRecorder(TSessionRecorder& recorder) { m_Recorders.push_back(&recorder); }
 
-    TSessionResult Update(int comNumber, bool bootSelected);
+    // `portName` is the port as the technician named it, for the record;
+    // empty: "COM<n>".
+    TSessionResult Update(int comNumber, bool bootSelected, const std::string& portName = {});
     // Fills `block` from the radio; the block is untouched unless soSuccess.
-    TSessionResult Retrieve(int comNumber, TVersionBlock& block);
+    TSessionResult Retrieve(int comNumber, TVersionBlock& block, const std::string& portName = {});
+    // The record of the update or readout that runs, or of the last one.
+    const TSessionRecord& Record() const { return m_Record; }
 
     // The operator's Stop: the port closes and the files go at once; the
     // update unwinds and reports soStopped.
@@ -128,14 +111,19 @@ class TUpdateSession {
     TSessionResult AttemptUpdate(int comNumber, bool bootSelected, const std::string& setProblem);
     TSessionResult AttemptRetrieve(int comNumber, TVersionBlock& block);
     bool CheckSettings(TSessionResult& result);
-    void BeginRecord(TSessionKind kind, int comNumber, bool bootUpdate);
+    void BeginRecord(TSessionKind kind, int comNumber, const std::string& portName,
+                     bool bootUpdate);
     void EndRecord(const TSessionResult& result);
+    void RecordVersions(const TVersionBlock& block, bool afterUpdate);
     TSessionResult RunUpdate(int comNumber, bool bootSelected);
     bool Extract(bool bootSet, TSessionResult& result);
     bool OpenPort(int comNumber, TSessionResult& result);
     // The radio's serial number and versions for the record; a failure is
     // shown and the update goes on.
     void IdentifyRadio();
+    // Once more after a download that ended well; a silent radio (it may be
+    // restarting) is asked once and leaves the update a success.
+    void IdentifyRadioAfterUpdate();
     bool CheckBootVersion(TSessionResult& result);
     bool CheckTargetRadio(TSessionResult& result);
     void Download(TSessionResult& result);
@@ -155,7 +143,8 @@ class TUpdateSession {
     TPortComponent& m_Port;
     TSessionFrontEnd& m_FrontEnd;
     TRelay m_Relay{*this};
-    TSessionRecorder* m_Recorder = nullptr;
+    std::vector<TSessionRecorder*> m_Recorders;
+    TSessionRecord m_Record;
     TCommLink m_Link{};
     TImageAttributes m_Attributes{};
     TFirmwareIdentity m_Firmware;
@@ -164,8 +153,3 @@ class TUpdateSession {
     TSessionState m_State = ssIdle;
     bool m_Terminating = false;
 };
-
-// The operator's text and the outcome of a download's failure.
-TSessionOutcome OutcomeOf(const TTransferFailure& failure);
-// Stable words for machine-readable output: "success", "wrong-password"...
-std::string OutcomeName(TSessionOutcome outcome);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,16 +40,6 @@ std::string LogLineText(const std::string& text) {
             line += c;
     }
     return line;
-}
-
-std::string CurrentUserName() {
-    const uid_t uid = ::geteuid();
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return found->pw_name;
-    return "uid " + std::to_string(uid);
 }
 
 TUpdateLog::TUpdateLog(std::string directory, uint64_t maxBytes)
@@ -132,14 +121,14 @@ std::string TUpdateLog::Elapsed() const {
     return text;
 }
 
-void TUpdateLog::Began(const TSessionBeginning& beginning) {
+void TUpdateLog::Began(const TSessionRecord& beginning) {
     if (!Open())
         return;
     m_Start = std::chrono::steady_clock::now();
     m_InCountdown = false;
     Write("=== " + LocalTimeNow() + " " + KindName(beginning.Kind));
-    Write("user: " + LogLineText(CurrentUserName()));
-    Write("port: COM" + std::to_string(beginning.ComNumber));
+    Write("user: " + LogLineText(beginning.Operator));
+    Write("port: " + LogLineText(beginning.Port));
     Write("device: " + LogLineText(beginning.Device));
     if (beginning.Kind == skUpdate)
         Write(std::string("boot: ") + (beginning.BootUpdate ? "yes" : "no"));
@@ -151,9 +140,9 @@ void TUpdateLog::Began(const TSessionBeginning& beginning) {
         Write("image-sha256: " + LogLineText(image.Image) + " " + image.Sha256);
 }
 
-void TUpdateLog::RadioIdentified(const std::vector<TVersionLine>& versions) {
-    for (const TVersionLine& line : versions)
-        Write("radio " + line.Key + ": " + LogLineText(line.Value));
+void TUpdateLog::RadioIdentified(const TSessionRecord& record, bool afterUpdate) {
+    for (const TVersionLine& line : afterUpdate ? record.VersionsAfter : record.VersionsBefore)
+        Write((afterUpdate ? "after " : "radio ") + line.Key + ": " + LogLineText(line.Value));
 }
 
 void TUpdateLog::Step(const std::string& text) {
@@ -169,7 +158,10 @@ void TUpdateLog::Stopped() {
     Write("stop " + Elapsed());
 }
 
-void TUpdateLog::Ended(const TSessionResult& result) {
+void TUpdateLog::Ended(const TSessionRecord& record) {
+    const TSessionResult& result = record.Result;
+    if (!record.AfterReading.empty())
+        Write("after: " + record.AfterReading);
     Write("outcome: " + OutcomeName(result.Outcome));
     Write("text: " + LogLineText(result.Text));
     Write("=== end");

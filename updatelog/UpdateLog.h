@@ -14,12 +14,13 @@ inline constexpr uint64_t UpdateLogMaxBytes = 1 << 20;
 //
 //   === 2026-12-16T08:01:02+0100 update
 //   user: ana
-//   port: COM3
+//   port: COM3 (as the technician named it)
 //   device: /dev/ttyUSB0
 //   firmware: Release 7
 //   set-sha256: <64 hex>
 //   image-sha256: loader <64 hex>
 //   radio serialNumber: 0A-00-FF-10-01-02-03-04
+//   after serialNumber: 0A-00-FF-10-01-02-03-04  (or "after: not read after the update")
 //   step +0.004 s: Extracting embedded files...
 //   stop +9.120 s
 //   outcome: stopped
@@ -44,11 +45,11 @@ class TUpdateLog final : public TSessionRecorder {
     const std::string& Problem() const { return m_Problem; }
     std::function<void(const std::string& problem)> OnProblem;
 
-    void Began(const TSessionBeginning& beginning) override;
-    void RadioIdentified(const std::vector<TVersionLine>& versions) override;
+    void Began(const TSessionRecord& record) override;
+    void RadioIdentified(const TSessionRecord& record, bool afterUpdate) override;
     void Step(const std::string& text) override;
     void Stopped() override;
-    void Ended(const TSessionResult& result) override;
+    void Ended(const TSessionRecord& record) override;
 
   private:
     bool Open();
@@ -72,5 +73,3 @@ class TUpdateLog final : public TSessionRecorder {
 // One line of a log: control characters would break the entry's shape, so a
 // line break becomes " / " and any other becomes a space.
 std::string LogLineText(const std::string& text);
-// The user the program runs as, by name where the system knows one.
-std::string CurrentUserName();

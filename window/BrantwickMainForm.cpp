@@ -125,7 +125,7 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
     m_UpdateLog->OnProblem = [this](const std::string& problem) {
         m_LogProblem = QString::fromStdString(problem);
     };
-    m_Session.SetRecorder(m_UpdateLog.get());
+    m_Session.AddRecorder(*m_UpdateLog);
     BuildControls();
     InitControls(executablePath);
     ToggleVersionInfoPanel();

@@ -15,17 +15,17 @@ class TEventRecorder final : public TSessionRecorder {
   public:
     std::vector<std::string> Events;
 
-    void Began(const TSessionBeginning& beginning) override {
-        Events.push_back("began " + std::to_string(beginning.ComNumber) + " " + beginning.Device);
+    void Began(const TSessionRecord& record) override {
+        Events.push_back("began " + record.Port + " " + record.Device);
     }
-    void RadioIdentified(const std::vector<TVersionLine>& versions) override {
-        for (const TVersionLine& line : versions)
-            Events.push_back("radio " + line.Key + " " + line.Value);
+    void RadioIdentified(const TSessionRecord& record, bool afterUpdate) override {
+        for (const TVersionLine& line : afterUpdate ? record.VersionsAfter : record.VersionsBefore)
+            Events.push_back((afterUpdate ? "after " : "radio ") + line.Key + " " + line.Value);
     }
     void Step(const std::string& text) override { Events.push_back("step " + text); }
     void Stopped() override { Events.push_back("stop"); }
-    void Ended(const TSessionResult& result) override {
-        Events.push_back("ended " + OutcomeName(result.Outcome));
+    void Ended(const TSessionRecord& record) override {
+        Events.push_back("ended " + OutcomeName(record.Result.Outcome));
     }
 
     long IndexOf(const std::string& event) const {
@@ -53,7 +53,7 @@ TEST_F(UpdateRecord, TheRadioIsReadAfterTheRateChangeAndItsSilenceDoesNotEndTheU
         SCOPED_TRACE(row.name);
         TUpdateSession& session = MakeSession(ShortPauseAttributes(utApplication));
         TEventRecorder recorder;
-        session.SetRecorder(&recorder);
+        session.AddRecorder(recorder);
         Radio->SilentOnVersions = row.silent;
         const TSessionResult result = Update("pelican");
 
@@ -81,7 +81,7 @@ TEST_F(UpdateRecord, TheRadioIsReadAfterTheRateChangeAndItsSilenceDoesNotEndTheU
             EXPECT_GE(serial, 0);
             EXPECT_LT(serial, check);
         }
-        EXPECT_EQ(recorder.Events.front(), "began 1 " + PortFile());
+        EXPECT_EQ(recorder.Events.front(), "began COM1 " + PortFile());
         EXPECT_EQ(recorder.Events.back(), "ended success");
         ExpectEndedClean();
     }
@@ -94,7 +94,7 @@ TEST_F(UpdateRecord, ALogThatCannotBeWrittenIsReportedOnceAndTheUpdatesGoOn) {
     TUpdateLog log(Dir.File("not-a-folder/Brantwick"));
     std::vector<std::string> problems;
     log.OnProblem = [&](const std::string& problem) { problems.push_back(problem); };
-    session.SetRecorder(&log);
+    session.AddRecorder(log);
 
     EXPECT_EQ(Update("pelican").Outcome, soSuccess);
     EXPECT_EQ(Update("pelican").Outcome, soSuccess);
@@ -117,7 +117,7 @@ TEST_F(UpdateRecord, AReadOnlyDataFolderIsReportedForWhatItIs) {
     TUpdateLog log(data.Path() + "/Brantwick");
     std::vector<std::string> problems;
     log.OnProblem = [&](const std::string& problem) { problems.push_back(problem); };
-    Session->SetRecorder(&log);
+    Session->AddRecorder(log);
 
     EXPECT_EQ(Update("pelican").Outcome, soSuccess);
 
@@ -141,11 +141,11 @@ TEST_F(UpdateRecord, AFullLogMovesAsideAndOnlyTwoOldOnesAreKept) {
         const std::string folder = Dir.File(std::string("log-") + row.name);
         TUpdateLog log(folder, row.maxBytes);
         for (int com = 1; com <= 4; ++com) {
-            TSessionBeginning beginning;
-            beginning.ComNumber = com;
-            log.Began(beginning);
+            TSessionRecord record;
+            record.Port = "COM" + std::to_string(com);
+            log.Began(record);
             log.Step("Checking target radio...");
-            log.Ended(TSessionResult{});
+            log.Ended(record);
         }
 
         const std::string path = folder + "/" + UpdateLogFileName;
@@ -166,14 +166,14 @@ TEST_F(UpdateRecord, TheEraseCountdownIsOneStepOfTheEntry) {
     const std::string folder = Dir.File("countdown");
     TUpdateLog log(folder);
     for (int entry = 0; entry < 2; ++entry) {
-        log.Began(TSessionBeginning{});
+        log.Began(TSessionRecord{});
         for (const char* step : {"Downloading Loader code ...", "Erasing flash: 3 s left...",
                                  "Erasing flash: 2 s left...", "Erasing flash: 1 s left...",
                                  "Downloading Application code ..."})
             log.Step(step);
         // A countdown cut short by Stop is still its first line, in the next entry too.
         log.Step("Erasing flash: 40 s left...");
-        log.Ended(TSessionResult{});
+        log.Ended(TSessionRecord{});
     }
 
     const auto entries = ParseLogEntries(ReadTextFile(folder + "/" + UpdateLogFileName));

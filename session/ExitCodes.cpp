@@ -1,4 +1,4 @@
-#include "cli/ExitCodes.h"
+#include "session/ExitCodes.h"
 
 TExitCode ExitCodeFor(TSessionOutcome outcome) {
     switch (outcome) {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "link/LinkResult.h"
-#include "session/UpdateSession.h"
+#include "session/SessionOutcome.h"
 
 // What brantwick-cli returns; scripts act on these, so the numbers never change.
 enum TExitCode : int {

@@ -1,0 +1,60 @@
+#include "session/SessionRecord.h"
+
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+std::string ValueOf(const std::vector<TVersionLine>& lines, const std::string& key) {
+    for (const TVersionLine& line : lines)
+        if (line.Key == key)
+            return line.Value;
+    return {};
+}
+
+} // namespace
+
+std::string TSessionRecord::SerialNumber() const {
+    const std::string after = ValueOf(VersionsAfter, "serialNumber");
+    return after.empty() ? ValueOf(VersionsBefore, "serialNumber") : after;
+}
+
+double TSessionRecord::DurationSeconds() const {
+    if (EndedAt < StartedAt)
+        return 0;
+    return std::chrono::duration<double>(EndedAt - StartedAt).count();
+}
+
+std::string IsoTime(std::chrono::system_clock::time_point time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[48];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    const long offset = local.tm_gmtoff;
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
+    char zone[16];
+    std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60,
+                  minutes % 60);
+    return std::string(text) + zone;
+}
+
+std::string CurrentUserName() {
+    const uid_t uid = ::geteuid();
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return found->pw_name;
+    return "uid " + std::to_string(uid);
+}
+
+std::string StationName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return "unknown";
+    return name;
+}
