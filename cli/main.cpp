@@ -376,7 +376,9 @@ int RunCommandLine(bool& jsonWanted) {
         return ecSuccess;
     }
     if (parser.isSet(version)) {
-        std::printf("brantwick-cli %s\n", BRANTWICK_VERSION);
+        TQtResourceStore resources;
+        std::printf("brantwick-cli %s\n%s\n", BRANTWICK_VERSION,
+                    FirmwareSetVersionLine(resources).c_str());
         return ecSuccess;
     }
     jsonWanted = wantsJson;

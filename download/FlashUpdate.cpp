@@ -2,16 +2,17 @@
 
 #include "download/BlockTransfer.h"
 #include "download/SRecord.h"
+#include "images/RadioTypes.h"
 
 #include <algorithm>
 #include <utility>
 
 TErasePause ErasePauseFor(int radioType, bool boot) {
-    if (radioType == 1 || boot)
+    // A boot loader erases only its own small block.
+    if (boot)
         return {18, false};
-    if (radioType == 4)
-        return {720, true};
-    return {1440, true};
+    const TRadioTypeRow& row = RadioTypeRow(static_cast<RadioType>(radioType));
+    return {row.ErasePauseTicks, row.ErasePauseShown};
 }
 
 namespace {

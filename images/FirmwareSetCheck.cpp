@@ -192,3 +192,16 @@ TSetCheck CheckFirmwareSet(TResourceStore& store, const std::vector<std::string>
         check.Problem += (check.Problem.empty() ? "" : "; ") + problem;
     return check;
 }
+
+std::string FirmwareSetVersionLine(TResourceStore& store) {
+    TImageAttributes attributes;
+    if (!LoadImageAttributes(store, attributes))
+        return "Firmware set: unreadable (its attributes record cannot be read)";
+    const TSetCheck check = CheckFirmwareSet(store, SetImageNames(attributes));
+    const TFirmwareIdentity& identity = check.Computed;
+    std::string line = "Firmware set: " + (identity.Label.empty() ? "unlabelled" : identity.Label);
+    line += identity.SetSha256.empty() ? " (incomplete)" : " (SHA-256 " + identity.SetSha256 + ")";
+    if (!check.Problem.empty())
+        line += ", not matching its identity";
+    return line;
+}

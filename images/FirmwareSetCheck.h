@@ -46,3 +46,7 @@ std::vector<std::string> SetImageNames(const TImageAttributes& attributes);
 // The images an update of `attributes` sends; `bootSet`: the boot images of a
 // set that carries both.
 std::vector<std::string> ImagesSent(const TImageAttributes& attributes, bool bootSet);
+
+// One line for --version: "Firmware set: <label> (SHA-256 <set digest>)", the
+// digest as computed from the bytes; says so when the set cannot be read.
+std::string FirmwareSetVersionLine(TResourceStore& store);

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "images/RadioTypes.h"
 #include "platform/ResourceStore.h"
 
 enum TUpgradeType : uint8_t {
@@ -31,11 +32,6 @@ static_assert(sizeof(TImageAttributes) == 28);
 constexpr int ImageAttributesSize = 28;
 constexpr const char* ImageAttributesResource = "ResourceAttributes_";
 
-// Condenses series, platform and branch; no names of its own.
-using RadioType = uint8_t;
-// The intended code of a record whose series is neither 0 nor 1. No attached
-// radio ever reports it, so such a build refuses every radio at the target check.
-constexpr RadioType UnknownRadioType = 0;
 
 // Fills the record from its start as far as the bytes reach; the rest stays zero.
 TImageAttributes DecodeImageAttributes(std::span<const uint8_t> bytes);

@@ -2,16 +2,17 @@
 
 #include <cstring>
 
+#include "images/RadioTypes.h"
+
 namespace {
 
 // These radios always carry a boot loader; a missing version is reported.
 bool MustGiveBootLoadVersion(uint8_t radioType) {
-    return radioType == 1 || radioType == 5 || radioType == 7;
+    return RadioTypeRow(radioType).BootLoadVersionAlways;
 }
 
 bool MayHaveTpx(uint8_t radioType, uint8_t controllerMajor) {
-    const bool typeFits = radioType == 1 || (radioType >= 4 && radioType <= 7);
-    return typeFits && (controllerMajor == 2 || controllerMajor == 4);
+    return RadioTypeRow(radioType).TpxReadable && (controllerMajor == 2 || controllerMajor == 4);
 }
 
 void Send(TCommLink& link, int id) {

@@ -23,7 +23,7 @@ std::string DottedUnlessZero(std::span<const uint8_t, 2> numbers) {
 
 // Only these radios carry a hardware revision worth showing.
 bool HasHardwareRevision(RadioType radioType) {
-    return radioType == 1 || radioType == 5 || radioType == 7;
+    return RadioTypeRow(radioType).HardwareRevisionReadable;
 }
 
 std::string SerialText(std::span<const uint8_t> bytes) {

@@ -126,6 +126,7 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
         m_LogProblem = QString::fromStdString(problem);
     };
     m_Session.AddRecorder(*m_UpdateLog);
+    m_Session.AddRecorder(m_VersionPanel);
     BuildControls();
     InitControls(executablePath);
     ToggleVersionInfoPanel();
@@ -300,6 +301,9 @@ void TBrantwickMainDispForm::BuildControls() {
     SerialNumberLabel = row("Radio Serial Number:").second;
     BootLoadVersionLabel = row("Boot Load Version:").second;
     TPXVersionLabel = row("TPX Version:").second;
+    m_VersionReadingLabel = MakeWrappingLabel(panel, QString());
+    m_VersionReadingLabel->setVisible(false);
+    rows->addWidget(m_VersionReadingLabel);
     rows->addStretch(1);
     m_VersionInfoRule = new QFrame(panel);
     m_VersionInfoRule->setFrameShape(QFrame::HLine);
@@ -309,6 +313,9 @@ void TBrantwickMainDispForm::BuildControls() {
     rows->addWidget(m_RetrieveVersionInfoButton, 0, Qt::AlignHCenter);
     connect(m_RetrieveVersionInfoButton, &QPushButton::clicked, this,
             [this] { RetrieveVersions(); });
+    // Values read from the radio on another cable must not pass for this one's.
+    connect(m_ComportComboBox, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_VersionPanel.PortChosen("COM" + std::to_string(index + 1)); });
 
     BuildAccessibility();
     LayOut();

@@ -12,6 +12,7 @@
 #include "qt/PortMap.h"
 #include "session/UpdateSession.h"
 #include "window/OperatorDialogs.h"
+#include "window/VersionReadout.h"
 
 class QAction;
 class QFrame;
@@ -132,6 +133,11 @@ class TBrantwickMainDispForm : public QWidget {
     void ShowUpdateLog();
     void PortChosen(int index);
     void RetrieveVersions();
+    // The version panel's values and the line saying where and when they
+    // were read; an empty line hides it.
+    void ShowVersions(const TVersionLabelTexts& texts, const QString& reading);
+    void ShowVersionReading(const QString& reading);
+    QString VersionReading() const;
     // Start, or Stop while an update runs.
     void StartOrStopUpdate();
     // SIGTERM and the like: ends as Stop with Yes to the close query would,
@@ -186,6 +192,7 @@ class TBrantwickMainDispForm : public QWidget {
     QLabel* SerialNumberLabel = nullptr;
     QLabel* BootLoadVersionLabel = nullptr;
     QLabel* TPXVersionLabel = nullptr;
+    QLabel* m_VersionReadingLabel = nullptr;
     QFrame* m_VersionInfoRule = nullptr;
     QPushButton* m_RetrieveVersionInfoButton = nullptr;
     QAction* m_RetrieveAction = nullptr;
@@ -221,6 +228,7 @@ class TBrantwickMainDispForm : public QWidget {
     TFormFrontEnd m_FrontEnd{*this};
     TUpdateSession m_Session;
     std::unique_ptr<TUpdateLog> m_UpdateLog;
+    TVersionPanelRecorder m_VersionPanel{*this};
     QString m_LogProblem;
     std::function<std::string()> m_WireTraceProblem;
     bool m_WireTraceProblemShown = false;

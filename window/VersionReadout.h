@@ -1,8 +1,13 @@
 #pragma once
 #include <QString>
+#include <chrono>
+#include <string>
 
 #include "images/ImageAttributes.h"
 #include "link/RadioQueries.h"
+#include "session/SessionRecorder.h"
+
+class TBrantwickMainDispForm;
 
 // What the version panel shows for one block, label by label.
 struct TVersionLabelTexts {
@@ -16,3 +21,32 @@ struct TVersionLabelTexts {
 };
 
 TVersionLabelTexts FormatVersionLabels(const TVersionBlock& block, RadioType radioType);
+TVersionLabelTexts FormatVersionLabels(const std::vector<TVersionLine>& lines);
+
+// Keeps the version panel on the radio the session is talking to: cleared
+// when an update starts, filled from its reading before the download and
+// again after it, and cleared when the operator picks another port than the
+// one the values came from.
+class TVersionPanelRecorder final : public TSessionRecorder {
+  public:
+    explicit TVersionPanelRecorder(TBrantwickMainDispForm& form) : m_Form(form) {}
+
+    void Began(const TSessionRecord& record) override;
+    void RadioIdentified(const TSessionRecord& record, bool afterUpdate) override;
+    void Step(const std::string&) override {}
+    void Stopped() override {}
+    void Ended(const TSessionRecord& record) override;
+
+    // The operator chose `port`: values read on another port go.
+    void PortChosen(const std::string& port);
+    void Clear();
+
+  private:
+    TBrantwickMainDispForm& m_Form;
+    // The port the panel's values were read on; empty while it shows none.
+    std::string m_ReadPort;
+};
+
+// "Read on COM3 at 17:02:03, before the update."
+QString VersionReadingText(const std::string& port, std::chrono::system_clock::time_point at,
+                           const QString& when);

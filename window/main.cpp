@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 
+#include "images/FirmwareSetCheck.h"
 #include "images/WorkingDirectory.h"
 #include "platform/StandardStreams.h"
 #include "qt/QtMessagePump.h"
@@ -50,7 +51,9 @@ int AnswerHelpOrVersion(int argc, char* argv[]) {
     DescribeOptions(parser);
     parser.parse(QCoreApplication::arguments());
     if (parser.isSet("version")) {
-        std::printf("brantwick %s\n", BRANTWICK_VERSION);
+        TQtResourceStore resources;
+        std::printf("brantwick %s\n%s\n", BRANTWICK_VERSION,
+                    FirmwareSetVersionLine(resources).c_str());
         return 0;
     }
     std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -149,7 +150,10 @@ TEST_F(CommandLine, HelpVersionInfoAndPortsNeedNoRadio) {
          {"--help"},
          {"Exit codes:", "  3   wrong password, or none given",
           "  10  stopped by a signal (SIGINT, SIGTERM, SIGHUP)", "  --password-file <FILE>"}},
-        {"version", {"--version"}, {std::string("brantwick-cli ") + BRANTWICK_VERSION + "\n"}},
+        {"version",
+         {"--version"},
+         {std::string("brantwick-cli ") + BRANTWICK_VERSION + "\n",
+          "Firmware set: Sample set 2026.12 (SHA-256 " + Sha256Of(wholeSet) + ")\n"}},
         {"info",
          {"info"},
          {"  Series:       8200\n", "  Upgrade type: Application_Boot\n", "  Boot version: 1.13\n",
@@ -197,6 +201,24 @@ TEST_F(CommandLine, TheEmbeddedSampleSetUpdatesTheRadio) {
     EXPECT_EQ(result["outcome"].toString(), "success");
     EXPECT_EQ(result["exitCode"].toInt(-1), 0);
     EXPECT_EQ(result["text"].toString(), "Download finished.");
+    // The radio, before and after, and what it was given.
+    EXPECT_EQ(result["serialNumber"].toString(), "0A-00-FF-10-01-02-03-04");
+    const QJsonObject before = result["versionsBefore"].toObject();
+    EXPECT_EQ(before.size(), 7);
+    EXPECT_EQ(before["serialNumber"].toString(), "0A-00-FF-10-01-02-03-04");
+    // This radio leaves the line after the end message, as one restarting
+    // into its new firmware would: the update stands, unread afterwards.
+    EXPECT_TRUE(result["versionsAfter"].isNull());
+    EXPECT_EQ(result["afterReading"].toString(), "not read after the update");
+    EXPECT_EQ(result["firmwareLabel"].toString(), "Sample set 2026.12");
+    EXPECT_EQ(result["setSha256"].toString().size(), 64);
+    const QRegularExpression isoTime(
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$");
+    for (const char* key : {"startedAt", "endedAt"})
+        EXPECT_TRUE(isoTime.match(result[key].toString()).hasMatch())
+            << key << " " << result[key].toString().toStdString();
+    // The sample set's erase pause alone is 40 s.
+    EXPECT_GT(result["durationSeconds"].toDouble(), 40.0);
     // Not a terminal: each step once on its own line, no bar; of the erase
     // countdown only its first line.
     const std::string countdown = "Erasing flash: 40 s left...\n";
@@ -299,6 +321,13 @@ TEST_F(CommandLine, EveryFailureEndsWithItsExitCode) {
         EXPECT_EQ(result["outcome"].toString().toStdString(), row.outcome);
         EXPECT_EQ(result["exitCode"].toInt(-1), row.exitCode);
         EXPECT_EQ(result["device"].toString().toStdString(), radio.Device);
+        // The port as it was given, not a COM number it was bound to inside.
+        EXPECT_EQ(result["port"].toString().toStdString(), radio.Device);
+        const std::vector<TLogEntry> entries =
+            ParseLogEntries(ReadTextFile(Dir.File("data/Brantwick/brantwick-update.log")));
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.back().Field("port"), radio.Device);
+        EXPECT_EQ(entries.back().Field("outcome"), row.outcome);
         EXPECT_EQ(result["text"].toString().toStdString().substr(0, row.text.size()), row.text);
         EXPECT_EQ(result["failure"].toObject()["kind"].toString().toStdString(),
                   row.failureKind ? row.failureKind : "");

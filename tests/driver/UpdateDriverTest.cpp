@@ -167,3 +167,60 @@ TEST_F(UpdateDriver, CloseQueryDuringAnUpdate) {
 }
 
 } // namespace
+
+namespace {
+
+// The panel shows the radio on the cable being updated: blank at Start, the
+// reading before the download, then the one after it; another port blanks it.
+TEST_F(UpdateDriver, TheVersionPanelFollowsTheRadioBeingUpdated) {
+    TBrantwickMainDispForm& form = MakeForm(ShortPauseAttributes(utApplication));
+    form.m_RetrieveVersionInfoButton->click();
+    ASSERT_EQ(form.SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
+    EXPECT_TRUE(form.VersionReading().startsWith("Read on COM1 at "))
+        << form.VersionReading().toStdString();
+
+    QString serialAtStart;
+    QString readingAtDownload;
+    Radio.OnMessage = [&](int id) {
+        if (id == 42 && serialAtStart.isEmpty())
+            serialAtStart = form.SerialNumberLabel->text();
+        if (id == 47 && readingAtDownload.isEmpty())
+            readingAtDownload = form.VersionReading();
+    };
+    PressStart(form, "pelican");
+
+    EXPECT_EQ(Status(), "Download finished.");
+    EXPECT_EQ(serialAtStart, "<Blank>");
+    EXPECT_TRUE(readingAtDownload.endsWith(", before the update."))
+        << readingAtDownload.toStdString();
+    EXPECT_TRUE(form.VersionReading().startsWith("Read on COM1 at "))
+        << form.VersionReading().toStdString();
+    EXPECT_TRUE(form.VersionReading().endsWith(", after the update."))
+        << form.VersionReading().toStdString();
+    EXPECT_EQ(form.SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
+
+    form.m_ComportComboBox->setCurrentIndex(1);
+    EXPECT_EQ(form.SerialNumberLabel->text(), "<Blank>");
+    EXPECT_EQ(form.FileVersionLabel->text(), "<Blank>");
+    EXPECT_TRUE(form.VersionReading().isEmpty());
+    ExpectEndedClean();
+}
+
+// A radio restarting into its new firmware may be silent: the values stay
+// those from before, and the panel says so.
+TEST_F(UpdateDriver, ARadioSilentAfterTheUpdateKeepsItsEarlierReadingMarked) {
+    TBrantwickMainDispForm& form = MakeForm(ShortPauseAttributes(utApplication));
+    Radio.OnMessage = [&](int id) {
+        if (id == 5)
+            Radio.SilentOnVersions = true;
+    };
+    PressStart(form, "pelican");
+
+    EXPECT_EQ(Status(), "Download finished.");
+    EXPECT_EQ(form.SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
+    EXPECT_TRUE(form.VersionReading().endsWith(", before the update; not read after the update."))
+        << form.VersionReading().toStdString();
+    ExpectEndedClean();
+}
+
+} // namespace

@@ -74,17 +74,17 @@ TEST_F(UpdateSession, UpgradeTypeAndBootChoiceDecideImagesChecksAndPause) {
         bool bootSelected;
         std::string password;
         bool bootImages;
-        int bootQueries; // the readout before the download asks once too
+        int bootQueries; // the readouts before and after the download ask once each too
         int32_t pause;   // tells the boot argument
     };
     // Radio type 5 pauses 1440 ticks after the loader, 18 when the boot argument is set.
     const Row rows[] = {
-        {"application", utApplication, false, "pelican", false, 2, 1440},
-        {"boot: application images, boot check, boot argument", utBoot, false, "marigold", false, 3,
+        {"application", utApplication, false, "pelican", false, 3, 1440},
+        {"boot: application images, boot check, boot argument", utBoot, false, "marigold", false, 4,
          18},
-        {"application of a combined set", utApplicationBoot, false, "pelican", false, 2, 1440},
+        {"application of a combined set", utApplicationBoot, false, "pelican", false, 3, 1440},
         {"boot of a combined set: boot images and check, no boot argument", utApplicationBoot, true,
-         "marigold", true, 3, 1440},
+         "marigold", true, 4, 1440},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -188,8 +188,9 @@ TEST_F(UpdateSession, BootVersionCheckStopsOnlyAnEqualMinorOrAnotherMajor) {
         EXPECT_EQ(FrontEnd.LastStatus(), row.status);
         const bool passes = row.outcome == soSuccess;
         EXPECT_EQ(targetCheckShown, passes);
-        // One of them the readout's before the checks.
-        EXPECT_EQ(Radio->BootQueries, passes ? 3 : 2);
+        // One of them the readout's before the checks; an update that ended
+        // well reads the radio once more.
+        EXPECT_EQ(Radio->BootQueries, passes ? 4 : 2);
         EXPECT_EQ(Radio->Units.size(), passes ? 2u : 0u);
         EXPECT_TRUE(FrontEnd.Boxes.empty());
         ExpectEndedClean();

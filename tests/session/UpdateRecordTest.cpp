@@ -87,6 +87,59 @@ TEST_F(UpdateRecord, TheRadioIsReadAfterTheRateChangeAndItsSilenceDoesNotEndTheU
     }
 }
 
+// Which radio carries what, before and after: a radio that restarts silent
+// leaves the update a success, asked once.
+TEST_F(UpdateRecord, TheRadioIsReadAgainAfterADownloadThatEndedWell) {
+    struct Row {
+        const char* name;
+        bool silentAfter;
+    };
+    for (const Row& row : {Row{"the radio answers afterwards", false},
+                           Row{"the radio is silent afterwards", true}}) {
+        SCOPED_TRACE(row.name);
+        TUpdateSession& session = MakeSession(ShortPauseAttributes(utApplication));
+        TEventRecorder recorder;
+        session.AddRecorder(recorder);
+        Radio->OnMessage = [&](int id) {
+            if (id == 5)
+                Radio->SilentOnVersions = row.silentAfter;
+        };
+        const TSessionResult result = Update("pelican");
+
+        EXPECT_EQ(result.Outcome, soSuccess);
+        EXPECT_EQ(result.Text, "Download finished.");
+        const TSessionRecord& record = session.Record();
+        EXPECT_EQ(record.Port, "COM1");
+        EXPECT_EQ(record.SerialNumber(), "0A-00-FF-10-01-02-03-04");
+        EXPECT_EQ(record.VersionsBefore.size(), 7u);
+        EXPECT_EQ(record.VersionsAfter.size(), row.silentAfter ? 0u : 7u);
+        EXPECT_EQ(record.AfterReading, row.silentAfter ? NotReadAfterUpdate : "");
+        EXPECT_TRUE(record.Ended);
+        EXPECT_LE(record.StartedAt, record.EndedAt);
+        // After the last image's end, one round of queries at most.
+        const std::vector<int>& ids = Radio->Ids;
+        const auto lastEnd = std::find(ids.rbegin(), ids.rend(), 5).base();
+        EXPECT_EQ(std::count(lastEnd, ids.end(), 35), 1);
+        EXPECT_EQ(recorder.IndexOf("after serialNumber 0A-00-FF-10-01-02-03-04") >= 0,
+                  !row.silentAfter);
+        EXPECT_EQ(recorder.Events.back(), "ended success");
+        ExpectEndedClean();
+    }
+}
+
+// A failed download is not followed by a reading: the radio may be half-written.
+TEST_F(UpdateRecord, AFailedUpdateIsNotReadAfterwards) {
+    TUpdateSession& session = MakeSession(ShortPauseAttributes(utApplication));
+    Radio->OnMessage = [&](int id) {
+        if (id == 48)
+            Session->Stop();
+    };
+    EXPECT_EQ(Update("pelican").Outcome, soStopped);
+    EXPECT_TRUE(session.Record().VersionsAfter.empty());
+    EXPECT_EQ(session.Record().AfterReading, "");
+    EXPECT_EQ(session.Record().Result.Outcome, soStopped);
+}
+
 // Support needs the log; the operator needs the update more.
 TEST_F(UpdateRecord, ALogThatCannotBeWrittenIsReportedOnceAndTheUpdatesGoOn) {
     std::ofstream(Dir.File("not-a-folder")) << "x";
