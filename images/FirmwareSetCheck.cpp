@@ -1,5 +1,7 @@
 #include "images/FirmwareSetCheck.h"
 
+#include "images/SetLayout.h"
+
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
@@ -22,14 +24,12 @@ std::vector<TImagePlan> PlanImages(const TImageAttributes& attributes) {
     const char* set = attributes.UpgradeType == utBoot  ? "boot"
                       : attributes.UpgradeType == utDsp ? "dsp"
                                                         : "application";
-    std::vector<TImagePlan> plan = {
-        {"loader", set, "loader", "LOADER", attributes.AppLoaderParts},
-        {"code", set, "code", "CODE", attributes.AppCodeParts},
-    };
-    if (attributes.UpgradeType == utApplicationBoot) {
-        plan.push_back(
-            {"boot-loader", "boot", "loader", "LOADER_BOOT", attributes.BootLoaderParts});
-        plan.push_back({"boot-code", "boot", "code", "CODE_BOOT", attributes.BootCodeParts});
+    std::vector<TImagePlan> plan;
+    for (const TSetImageLayout& image : SetLayout) {
+        if (image.Boot && attributes.UpgradeType != utApplicationBoot)
+            continue;
+        plan.push_back({image.Name, image.Boot ? "boot" : set, image.Loader ? "loader" : "code",
+                        image.PartBase, attributes.*image.Parts});
     }
     return plan;
 }

@@ -1,5 +1,7 @@
 #include "images/ImageExtraction.h"
 
+#include "images/SetLayout.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -54,11 +56,11 @@ struct TSavedParts {
 };
 
 TSavedParts SaveParts(TResourceStore& store, const std::string& directory, const std::string& base,
-                      bool bootSet, int count) {
+                      const TSetImageLayout& image, int count) {
     TSavedParts saved;
     for (int n = 1; n <= count; ++n) {
         try {
-            const std::string name = base + (bootSet ? "_Boot" : "") + "_" + std::to_string(n);
+            const std::string name = SetPartName(image, n);
             const auto resource = store.Find(name, "TEXT");
             if (!resource.found)
                 continue;
@@ -149,15 +151,17 @@ std::string JoinParts(const std::string& directory, const std::string& base, int
 
 TExtractionResult ExtractImages(TResourceStore& store, const TImageAttributes& attributes,
                                 bool bootSet, const std::string& directory) {
-    const int loaderCount = bootSet ? attributes.BootLoaderParts : attributes.AppLoaderParts;
-    const int codeCount = bootSet ? attributes.BootCodeParts : attributes.AppCodeParts;
+    const TSetImageLayout& loaderImage = SetImageLayout(bootSet, true);
+    const TSetImageLayout& codeImage = SetImageLayout(bootSet, false);
+    const int loaderCount = attributes.*loaderImage.Parts;
+    const int codeCount = attributes.*codeImage.Parts;
 
     TExtractionResult result;
-    const TSavedParts loader = SaveParts(store, directory, "Loader", bootSet, loaderCount);
+    const TSavedParts loader = SaveParts(store, directory, "Loader", loaderImage, loaderCount);
     result.LoaderJoined =
         JoinImage(directory, "Loader", loaderCount, loader, result.LoaderWriteError);
     // The code image is tried even when the loader failed.
-    const TSavedParts code = SaveParts(store, directory, "Code", bootSet, codeCount);
+    const TSavedParts code = SaveParts(store, directory, "Code", codeImage, codeCount);
     result.CodeJoined = JoinImage(directory, "Code", codeCount, code, result.CodeWriteError);
 
     DeleteParts(directory, "Loader", loaderCount);

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -20,7 +21,10 @@ class TCountingStore final : public TResourceStore {
 
     TResource Find(std::string_view name, std::string_view type) override {
         ++Finds;
-        if (name == Unreadable)
+        // Resource names match whatever their case, as in every store.
+        if (name.size() == Unreadable.size() &&
+            std::equal(name.begin(), name.end(), Unreadable.begin(),
+                       [](char a, char b) { return std::toupper(a) == std::toupper(b); }))
             throw std::runtime_error("cannot read");
         return m_Inner->Find(name, type);
     }

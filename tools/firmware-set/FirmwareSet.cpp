@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "download/SRecord.h"
+#include "images/SetLayout.h"
 
 namespace fs = std::filesystem;
 
@@ -300,7 +301,8 @@ std::vector<std::string> SplitBinaryImage(const std::string& image, size_t maxPa
 bool IsSetFileName(std::string_view name) {
     if (name == "RESOURCEATTRIBUTES_" || name == FirmwareIdentityName)
         return true;
-    for (std::string_view prefix : {"LOADER_", "CODE_", "LOADER_BOOT_", "CODE_BOOT_"}) {
+    for (const TSetImageLayout& image : SetLayout) {
+        const std::string prefix = std::string(image.PartBase) + "_";
         if (!name.starts_with(prefix))
             continue;
         const std::string_view number = name.substr(prefix.size());
@@ -380,10 +382,11 @@ void WriteSampleSet(const std::string& directory) {
     fs::create_directories(directory);
     const TSampleImages images = MakeSampleImages();
     const fs::path dir(directory);
-    WriteParts(dir, "LOADER_", SplitSRecordImage(images.Loader));
-    WriteParts(dir, "CODE_", SplitSRecordImage(images.Code));
-    WriteParts(dir, "LOADER_BOOT_", SplitSRecordImage(images.BootLoader));
-    WriteParts(dir, "CODE_BOOT_", SplitSRecordImage(images.BootCode));
+    const std::string* wholeImages[] = {&images.Loader, &images.Code, &images.BootLoader,
+                                        &images.BootCode};
+    for (size_t i = 0; i < std::size(SetLayout); ++i)
+        WriteParts(dir, std::string(SetLayout[i].PartBase) + "_",
+                   SplitSRecordImage(*wholeImages[i]));
     WriteAttributes(dir, SampleAttributes());
     WriteIdentity(dir, std::string(SampleLabel));
 }
@@ -491,10 +494,9 @@ void MakeFirmwareSet(const TSetRequest& request) {
                                  std::strerror(errno));
     const fs::path staging(pattern);
     try {
-        WriteParts(staging, "LOADER_", loader);
-        WriteParts(staging, "CODE_", code);
-        WriteParts(staging, "LOADER_BOOT_", bootLoader);
-        WriteParts(staging, "CODE_BOOT_", bootCode);
+        const std::vector<std::string>* partsOf[] = {&loader, &code, &bootLoader, &bootCode};
+        for (size_t i = 0; i < std::size(SetLayout); ++i)
+            WriteParts(staging, std::string(SetLayout[i].PartBase) + "_", *partsOf[i]);
         WriteAttributes(staging, record);
         WriteIdentity(staging, request.Label);
         fs::permissions(staging, fs::perms::owner_all | fs::perms::group_read |
