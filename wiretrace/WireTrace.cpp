@@ -215,21 +215,17 @@ bool TWireTrace::OpenFile() {
         return false;
     }
     m_FileBytes = static_cast<uint64_t>(status.st_size);
+    m_FileId = {status.st_ino, status.st_dev};
     return true;
 }
 
 // Another process may have moved our file aside since the last write: the
 // lines belong in the file under the name now, and its size is what counts.
 bool TWireTrace::FollowFile() {
-    struct stat mine {};
     struct stat named {};
-    if (::fstat(m_Fd, &mine) != 0) {
-        Fail("", errno);
-        return false;
-    }
-    if (::lstat(m_Path.c_str(), &named) == 0 && named.st_ino == mine.st_ino &&
-        named.st_dev == mine.st_dev) {
-        m_FileBytes = static_cast<uint64_t>(mine.st_size);
+    if (::lstat(m_Path.c_str(), &named) == 0 && named.st_ino == m_FileId.first &&
+        named.st_dev == m_FileId.second) {
+        m_FileBytes = static_cast<uint64_t>(named.st_size);
         return true;
     }
     ::close(m_Fd);

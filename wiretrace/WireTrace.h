@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/FileLock.h"
 
@@ -90,6 +91,9 @@ class TWireTrace {
     // " <pid> <port> ", between the time and the direction of every line.
     std::string m_LineTag;
     int m_Fd = -1;
+    // Inode and device of the file m_Fd is open on, to tell it from another
+    // that has taken its name.
+    std::pair<uint64_t, uint64_t> m_FileId{};
     uint64_t m_FileBytes = 0;
     std::string m_Buffer;
     bool m_HeaderDue = true; // each run starts with one
