@@ -253,7 +253,7 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
                      [device = Q(command.Port.Device)](int) { return device; })
                : std::make_unique<TQtPortComponent>(settings);
     // For support only: every frame on the wire, in a file of its own.
-    TSupportWireTrace trace(settings, *port);
+    TSupportWireTrace trace(settings, *port, command.PortText.toStdString());
     TQtResourceStore resources;
     TUpdateSession session(resources, settings, directory, trace.Port(), pump, frontEnd);
     TUpdateLog log(SupportFilesDirectory().toStdString());

@@ -9,6 +9,7 @@
 
 #include "download/FlashUpdate.h"
 #include "platform/AppendFile.h"
+#include "platform/FileLock.h"
 #include "session/UpdateSession.h"
 
 namespace {
@@ -47,21 +48,13 @@ TUpdateLog::TUpdateLog(std::string directory, uint64_t maxBytes)
       m_MaxBytes(maxBytes) {}
 
 TUpdateLog::~TUpdateLog() {
-    Close();
-}
-
-void TUpdateLog::Close() {
-    if (m_Fd >= 0)
-        ::close(m_Fd);
-    m_Fd = -1;
-}
-
-void TUpdateLog::Fail(const std::string& what, int error) {
-    FailWith(what + ": " + std::strerror(error));
+    // Whoever listened may be gone already.
+    OnProblem = nullptr;
+    if (m_InEntry)
+        WriteEntry();
 }
 
 void TUpdateLog::FailWith(const std::string& problem) {
-    Close();
     m_Problem = problem;
     if (m_Reported)
         return;
@@ -70,6 +63,8 @@ void TUpdateLog::FailWith(const std::string& problem) {
         OnProblem(m_Problem);
 }
 
+// Only under the lock: two processes that both found the log full would
+// otherwise both move it aside, and the second would push out a generation.
 void TUpdateLog::Rotate() {
     struct stat info {};
     // Only a log of our own rotates; whatever else lies there is refused on open.
@@ -81,34 +76,42 @@ void TUpdateLog::Rotate() {
     ::rename(m_Path.c_str(), first.c_str());
 }
 
-bool TUpdateLog::Open() {
-    Close();
-    Rotate();
-    std::string problem;
-    m_Fd = OpenAppendFile(m_Directory, UpdateLogFileName, false, problem);
-    if (m_Fd < 0) {
-        FailWith(problem);
-        return false;
-    }
-    m_Problem.clear();
-    return true;
+void TUpdateLog::Add(const std::string& line) {
+    if (!m_InEntry)
+        return;
+    m_Entry += line;
+    m_Entry += '\n';
 }
 
-void TUpdateLog::Write(const std::string& line) {
-    if (m_Fd < 0)
+void TUpdateLog::WriteEntry() {
+    m_InEntry = false;
+    std::string entry;
+    entry.swap(m_Entry);
+    // Without its lock file (a folder that cannot be made, something else in
+    // its place) the entry still goes out; the log file says what is wrong.
+    TFileLock lock(m_Directory, std::string(UpdateLogFileName) + ".lock");
+    const TFileLock::THold hold(lock, std::chrono::seconds(1));
+    Rotate();
+    std::string problem;
+    const int fd = OpenAppendFile(m_Directory, UpdateLogFileName, false, problem);
+    if (fd < 0) {
+        FailWith(problem);
         return;
-    const std::string text = line + "\n";
+    }
     size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(m_Fd, text.data() + done, text.size() - done);
+    while (done < entry.size()) {
+        const ssize_t written = ::write(fd, entry.data() + done, entry.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            Fail(m_Path, written < 0 ? errno : EIO);
+            FailWith(m_Path + ": " + std::strerror(written < 0 ? errno : EIO));
+            ::close(fd);
             return;
         }
         done += static_cast<size_t>(written);
     }
+    ::close(fd);
+    m_Problem.clear();
 }
 
 std::string TUpdateLog::Elapsed() const {
@@ -122,27 +125,30 @@ std::string TUpdateLog::Elapsed() const {
 }
 
 void TUpdateLog::Began(const TSessionRecord& beginning) {
-    if (!Open())
-        return;
+    if (m_InEntry)
+        WriteEntry();
+    m_InEntry = true;
+    m_Entry.clear();
     m_Start = std::chrono::steady_clock::now();
     m_InCountdown = false;
-    Write("=== " + LocalTimeNow() + " " + KindName(beginning.Kind));
-    Write("user: " + LogLineText(beginning.Operator));
-    Write("port: " + LogLineText(beginning.Port));
-    Write("device: " + LogLineText(beginning.Device));
+    Add("=== " + LocalTimeNow() + " " + KindName(beginning.Kind));
+    Add("user: " + LogLineText(beginning.Operator));
+    Add("port: " + LogLineText(beginning.Port));
+    Add("device: " + LogLineText(beginning.Device));
+    Add("pid: " + std::to_string(beginning.ProcessId));
     if (beginning.Kind == skUpdate)
-        Write(std::string("boot: ") + (beginning.BootUpdate ? "yes" : "no"));
+        Add(std::string("boot: ") + (beginning.BootUpdate ? "yes" : "no"));
     const TFirmwareIdentity& firmware = beginning.Firmware;
-    Write("firmware: " + LogLineText(firmware.DisplayName()));
+    Add("firmware: " + LogLineText(firmware.DisplayName()));
     if (!firmware.SetSha256.empty())
-        Write("set-sha256: " + firmware.SetSha256);
+        Add("set-sha256: " + firmware.SetSha256);
     for (const TImageDigest& image : firmware.Images)
-        Write("image-sha256: " + LogLineText(image.Image) + " " + image.Sha256);
+        Add("image-sha256: " + LogLineText(image.Image) + " " + image.Sha256);
 }
 
 void TUpdateLog::RadioIdentified(const TSessionRecord& record, bool afterUpdate) {
     for (const TVersionLine& line : afterUpdate ? record.VersionsAfter : record.VersionsBefore)
-        Write((afterUpdate ? "after " : "radio ") + line.Key + ": " + LogLineText(line.Value));
+        Add((afterUpdate ? "after " : "radio ") + line.Key + ": " + LogLineText(line.Value));
 }
 
 void TUpdateLog::Step(const std::string& text) {
@@ -151,19 +157,21 @@ void TUpdateLog::Step(const std::string& text) {
     if (countdown && m_InCountdown)
         return;
     m_InCountdown = countdown;
-    Write("step " + Elapsed() + ": " + LogLineText(text));
+    Add("step " + Elapsed() + ": " + LogLineText(text));
 }
 
 void TUpdateLog::Stopped() {
-    Write("stop " + Elapsed());
+    Add("stop " + Elapsed());
 }
 
 void TUpdateLog::Ended(const TSessionRecord& record) {
+    if (!m_InEntry)
+        return;
     const TSessionResult& result = record.Result;
     if (!record.AfterReading.empty())
-        Write("after: " + record.AfterReading);
-    Write("outcome: " + OutcomeName(result.Outcome));
-    Write("text: " + LogLineText(result.Text));
-    Write("=== end");
-    Close();
+        Add("after: " + record.AfterReading);
+    Add("outcome: " + OutcomeName(result.Outcome));
+    Add("text: " + LogLineText(result.Text));
+    Add("=== end");
+    WriteEntry();
 }

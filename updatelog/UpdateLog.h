@@ -16,6 +16,7 @@ inline constexpr uint64_t UpdateLogMaxBytes = 1 << 20;
 //   user: ana
 //   port: COM3 (as the technician named it)
 //   device: /dev/ttyUSB0
+//   pid: 4242 (the process, as in the wire trace's lines)
 //   firmware: Release 7
 //   set-sha256: <64 hex>
 //   image-sha256: loader <64 hex>
@@ -27,15 +28,28 @@ inline constexpr uint64_t UpdateLogMaxBytes = 1 << 20;
 //   text: Update stopped.
 //   === end
 //
-// Every line goes out with one write(2) on a file opened for appending, so a
-// crash loses at most the line being written; an entry without its end line
-// was cut short. A file that has reached `maxBytes` when an entry begins
-// becomes .1 (the old .1 becomes .2, the old .2 goes). A log that cannot be
-// written never stops an update: OnProblem hears of it once, and the log
-// tries again at the next entry.
+// Several processes write the same log at once (one command line per radio
+// on a bench), so an entry is gathered in memory and goes out whole, with one
+// write(2) on a file opened for appending, when it ends: entries never
+// interleave, and each reads on its own without any mark on its lines. The
+// price is that a killed process leaves no entry here; the history keeps a
+// cut-short record of it instead. An entry without its end line is one whose
+// recorder went away before the session ended.
+//
+// Rotation happens under an exclusive lock on brantwick-update.log.lock, and
+// the entry is written under the same lock to the file opened after it, so
+// two processes never both move a full log aside (losing a generation) and
+// none appends to a log just moved aside. A log that has reached `maxBytes`
+// when an entry is written becomes .1 (the old .1 becomes .2, the old .2
+// goes). A lock another process keeps for more than a second is not waited
+// for: the entry goes out without it.
+//
+// A log that cannot be written never stops an update: OnProblem hears of it
+// once, and the log tries again at the next entry.
 class TUpdateLog final : public TSessionRecorder {
   public:
     explicit TUpdateLog(std::string directory, uint64_t maxBytes = UpdateLogMaxBytes);
+    // Writes an entry still open, without its end line.
     ~TUpdateLog() override;
     TUpdateLog(const TUpdateLog&) = delete;
     TUpdateLog& operator=(const TUpdateLog&) = delete;
@@ -52,20 +66,19 @@ class TUpdateLog final : public TSessionRecorder {
     void Ended(const TSessionRecord& record) override;
 
   private:
-    bool Open();
+    void Add(const std::string& line);
+    void WriteEntry();
     void Rotate();
-    void Write(const std::string& line);
-    void Fail(const std::string& what, int error);
     void FailWith(const std::string& problem);
     std::string Elapsed() const;
-    void Close();
 
     std::string m_Directory;
     std::string m_Path;
     uint64_t m_MaxBytes;
-    int m_Fd = -1;
     bool m_Reported = false;
     std::string m_Problem;
+    bool m_InEntry = false;
+    std::string m_Entry;
     std::chrono::steady_clock::time_point m_Start;
     bool m_InCountdown = false;
 };

@@ -1,9 +1,10 @@
 #include "wiretrace/TracingPort.h"
 
 #include <exception>
+#include <utility>
 
-TTracingPort::TTracingPort(TPortComponent& inner, TWireTrace& trace)
-    : m_Inner(inner), m_Trace(trace) {
+TTracingPort::TTracingPort(TPortComponent& inner, TWireTrace& trace, std::string portName)
+    : m_Inner(inner), m_Trace(trace), m_PortName(std::move(portName)) {
     m_Inner.OnTriggerTimer = [this](int handle) {
         if (OnTriggerTimer)
             OnTriggerTimer(handle);
@@ -15,10 +16,11 @@ TTracingPort::~TTracingPort() {
 }
 
 std::string TTracingPort::Port() const {
-    return "COM" + std::to_string(m_Inner.ComNumber());
+    return m_PortName.empty() ? "COM" + std::to_string(m_Inner.ComNumber()) : m_PortName;
 }
 
 void TTracingPort::Open() {
+    m_Trace.SetPort(Port());
     try {
         m_Inner.Open();
     } catch (const std::exception& e) {

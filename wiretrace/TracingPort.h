@@ -8,11 +8,12 @@
 // OnTriggerTimer in its place; it gives the callback back empty when it goes.
 // Exceptions from the inner port pass through unchanged after a note.
 //
-// The inner port knows its device only by COM number, so that is what the
-// open note names; a caller that knows the device path can note it itself.
+// The inner port knows its device only by COM number. A caller that knows the
+// port as the technician named it ("/dev/serial/by-id/...") passes that name,
+// and the trace's lines and notes carry it; without one they say "COM<n>".
 class TTracingPort final : public TPortComponent {
   public:
-    TTracingPort(TPortComponent& inner, TWireTrace& trace);
+    TTracingPort(TPortComponent& inner, TWireTrace& trace, std::string portName = {});
     ~TTracingPort() override;
     TTracingPort(const TTracingPort&) = delete;
     TTracingPort& operator=(const TTracingPort&) = delete;
@@ -47,4 +48,5 @@ class TTracingPort final : public TPortComponent {
 
     TPortComponent& m_Inner;
     TWireTrace& m_Trace;
+    std::string m_PortName;
 };

@@ -7,14 +7,15 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
-constexpr char Header[] =
-    "# Brantwick wire trace, times in UTC; > host to radio, < radio to host, * note\n";
+constexpr char Header[] = "# Brantwick wire trace: time (UTC), process, port; > host to radio, "
+                          "< radio to host, * note\n";
 constexpr size_t HeaderBytes = sizeof Header - 1;
 
 void AppendHex(std::string& line, uint8_t byte) {
@@ -23,13 +24,24 @@ void AppendHex(std::string& line, uint8_t byte) {
     line.append(text, sizeof text);
 }
 
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
 } // namespace
 
 TWireTrace::TWireTrace(std::string path, uint64_t maxBytes, TClock clock)
     : m_Path(std::move(path)), m_MaxBytes(maxBytes), m_Clock(std::move(clock)) {
     try {
         m_Buffer.reserve(BufferBytes + 256);
-        OpenFile(false);
+        SetPort("");
+        if (OpenFile()) {
+            const auto [folder, name] = FolderAndName(m_Path);
+            m_Lock = std::make_unique<TFileLock>(folder, name + ".lock");
+        }
     } catch (const std::exception& e) {
         Fail(e.what(), 0);
     }
@@ -43,6 +55,20 @@ TWireTrace::~TWireTrace() {
 
 std::chrono::system_clock::time_point TWireTrace::Now() const {
     return m_Clock ? m_Clock() : std::chrono::system_clock::now();
+}
+
+void TWireTrace::SetPort(const std::string& port) {
+    if (m_Failed)
+        return;
+    try {
+        std::string column = port.empty() ? "-" : port;
+        for (char& c : column)
+            if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F)
+                c = '_';
+        m_LineTag = " " + std::to_string(::getpid()) + " " + column + " ";
+    } catch (const std::exception& e) {
+        Fail(e.what(), 0);
+    }
 }
 
 void TWireTrace::Note(const std::string& text) {
@@ -118,10 +144,12 @@ void TWireTrace::StartLine(std::chrono::system_clock::time_point time, char mark
     ::gmtime_r(&whole, &parts);
     char text[48];
     const int length =
-        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06dZ %c",
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06dZ",
                       parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                      parts.tm_min, parts.tm_sec, static_cast<int>(micros), marker);
+                      parts.tm_min, parts.tm_sec, static_cast<int>(micros));
     m_Buffer.append(text, static_cast<size_t>(length));
+    m_Buffer += m_LineTag;
+    m_Buffer += marker;
 }
 
 void TWireTrace::EndReceivedRun() {
@@ -131,10 +159,18 @@ void TWireTrace::EndReceivedRun() {
 }
 
 // Whole lines only, so a rotation never splits one; a line longer than the
-// bound still goes whole into a fresh file.
+// bound still goes whole into a fresh file. The lock is held from reading the
+// size to the last write, so the size read is the size written to.
 void TWireTrace::WriteOut() {
     EndReceivedRun();
     if (m_Buffer.empty())
+        return;
+    std::optional<TFileLock::THold> hold;
+    if (m_Lock) {
+        hold.emplace(*m_Lock, m_LockMissed ? std::chrono::microseconds(0) : LockPatience);
+        m_LockMissed = !hold->Held();
+    }
+    if (!FollowFile())
         return;
     if (m_HeaderDue) {
         m_HeaderDue = false;
@@ -165,12 +201,10 @@ void TWireTrace::WriteOut() {
     m_Buffer.clear();
 }
 
-bool TWireTrace::OpenFile(bool fresh) {
-    const size_t slash = m_Path.find_last_of('/');
-    const std::string directory = slash == std::string::npos ? "." : m_Path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? m_Path : m_Path.substr(slash + 1);
+bool TWireTrace::OpenFile() {
+    const auto [directory, name] = FolderAndName(m_Path);
     std::string problem;
-    m_Fd = OpenAppendFile(directory, name, fresh, problem);
+    m_Fd = OpenAppendFile(directory, name, false, problem);
     if (m_Fd < 0) {
         FailWith(problem);
         return false;
@@ -181,7 +215,22 @@ bool TWireTrace::OpenFile(bool fresh) {
         return false;
     }
     m_FileBytes = static_cast<uint64_t>(status.st_size);
+    m_FileId = {status.st_ino, status.st_dev};
     return true;
+}
+
+// Another process may have moved our file aside since the last write: the
+// lines belong in the file under the name now, and its size is what counts.
+bool TWireTrace::FollowFile() {
+    struct stat named {};
+    if (::lstat(m_Path.c_str(), &named) == 0 && named.st_ino == m_FileId.first &&
+        named.st_dev == m_FileId.second) {
+        m_FileBytes = static_cast<uint64_t>(named.st_size);
+        return true;
+    }
+    ::close(m_Fd);
+    m_Fd = -1;
+    return OpenFile();
 }
 
 bool TWireTrace::WriteAll(const char* data, size_t count) {
@@ -203,11 +252,13 @@ bool TWireTrace::WriteAll(const char* data, size_t count) {
 bool TWireTrace::Rotate() {
     ::close(m_Fd);
     m_Fd = -1;
-    if (::rename(m_Path.c_str(), (m_Path + ".1").c_str()) != 0) {
+    // Gone already: another process, writing without the lock, moved it first.
+    if (::rename(m_Path.c_str(), (m_Path + ".1").c_str()) != 0 && errno != ENOENT) {
         Fail("", errno);
         return false;
     }
-    return OpenFile(true) && WriteAll(Header, HeaderBytes);
+    // Not truncated: without the lock the file under the name may be another's.
+    return OpenFile() && (m_FileBytes > 0 || WriteAll(Header, HeaderBytes));
 }
 
 void TWireTrace::Fail(const std::string& what, int error) {

@@ -31,12 +31,34 @@ struct TManualClock {
     }
 };
 
-// The trace's lines without timestamps ("> 02 41", "* rate 115200 bit/s"),
-// header lines left out.
+// One line of a trace taken apart at its first three spaces.
+struct TTraceLine {
+    std::string Time;
+    std::string Process;
+    std::string Port;
+    std::string Entry; // "> 02 41", "* rate 115200 bit/s"
+};
+
+inline TTraceLine SplitTraceLine(const std::string& line) {
+    TTraceLine parts;
+    std::string* fields[] = {&parts.Time, &parts.Process, &parts.Port};
+    size_t start = 0;
+    for (std::string* field : fields) {
+        const size_t space = line.find(' ', start);
+        if (space == std::string::npos)
+            return {};
+        *field = line.substr(start, space - start);
+        start = space + 1;
+    }
+    parts.Entry = line.substr(start);
+    return parts;
+}
+
+// The trace's lines without time, process and port, header lines left out.
 inline std::vector<std::string> Entries(const std::string& path) {
     std::vector<std::string> entries;
     for (const std::string& line : ReadLines(path))
         if (!line.empty() && line[0] != '#')
-            entries.push_back(line.substr(line.find(' ') + 1));
+            entries.push_back(SplitTraceLine(line).Entry);
     return entries;
 }

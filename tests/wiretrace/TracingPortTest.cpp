@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 #include <typeinfo>
+#include <unistd.h>
 
 #include "link/RadioQueries.h"
 #include "tests/support/FakePort.h"
@@ -86,6 +87,49 @@ TEST(TracingPort, TracesBytesAndPortEventsInOrder) {
             row.script(port, fake);
         }
         EXPECT_EQ(Entries(dir.File("trace")), row.entries);
+    }
+}
+
+// Lines of several processes share one file: each says which process and
+// which port it comes from.
+TEST(TracingPort, LinesNameTheProcessAndThePort) {
+    struct Row {
+        const char* name;
+        std::string portName; // as the technician named it
+        std::string column;   // in every line
+        std::string noted;    // in the notes
+    };
+    const Row rows[] = {
+        {"no name: the COM number", "", "COM3", "COM3"},
+        {"a path as given", "/dev/serial/by-id/usb-0403_6001-if00",
+         "/dev/serial/by-id/usb-0403_6001-if00", "/dev/serial/by-id/usb-0403_6001-if00"},
+        {"spaces would split the column", "/dev/my port\t1", "/dev/my_port_1", "/dev/my port 1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTempDir dir;
+        TFakePort fake;
+        {
+            TWireTrace trace(dir.File("trace"), 1 << 20);
+            TTracingPort port(fake, trace, row.portName);
+            port.SetComNumber(3);
+            port.Open();
+            Put(port, {0x02});
+            Arrive(fake, port, {0x06});
+            port.Close();
+        }
+        std::vector<std::string> entries;
+        for (const std::string& line : ReadLines(dir.File("trace"))) {
+            if (line.starts_with("#"))
+                continue;
+            const TTraceLine parts = SplitTraceLine(line);
+            EXPECT_EQ(parts.Process, std::to_string(::getpid())) << line;
+            EXPECT_EQ(parts.Port, row.column) << line;
+            entries.push_back(parts.Entry);
+        }
+        EXPECT_EQ(entries,
+                  (std::vector<std::string>{"* open " + row.noted + " at 19200 bit/s, RS-485 off",
+                                            "> 02", "< 06", "* close " + row.noted}));
     }
 }
 

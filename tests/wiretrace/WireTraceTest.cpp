@@ -136,7 +136,10 @@ TEST(WireTrace, TimestampsInUtc) {
         const auto lines = ReadLines(dir.File("trace"));
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_NE(lines[0].find("UTC"), std::string::npos) << lines[0];
-        EXPECT_EQ(lines[1], row.line);
+        // The process and the port (not named yet) between the time and the bytes.
+        const std::string line = row.line;
+        EXPECT_EQ(lines[1],
+                  line.substr(0, 27) + " " + std::to_string(::getpid()) + " -" + line.substr(27));
     }
 }
 
