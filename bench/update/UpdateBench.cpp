@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,16 @@ TRunFigures RunUpdate(bool paced, const std::string& radioPath, int64_t latencyM
                       const TAwakeProcessors& busy) {
     TRunFigures figures;
     figures.latencyMs = latencyMs;
+    // The next run's scratch directory goes where this one's did not.
+    struct TRestoreTmpDir {
+        std::optional<std::string> saved;
+        ~TRestoreTmpDir() {
+            if (saved)
+                setenv("TMPDIR", saved->c_str(), 1);
+            else
+                unsetenv("TMPDIR");
+        }
+    } restore{getenv("TMPDIR") ? std::optional<std::string>(getenv("TMPDIR")) : std::nullopt};
     TScratchDir dir;
     // The working files of the update go to the scratch directory.
     QDir().mkpath(QString::fromStdString(dir.File("tmp")));
