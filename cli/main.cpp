@@ -63,6 +63,8 @@ Exit codes:
   9   the embedded firmware could not be read, extracted or sent, or does
       not match its digests
   10  stopped by a signal (SIGINT, SIGTERM, SIGHUP)
+  11  the cable or the radio was disconnected during the update or readout
+      (update the radio again before it is used)
 )";
 
 QString Q(const std::string& text) {

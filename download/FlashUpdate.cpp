@@ -36,7 +36,8 @@ constexpr int32_t CountdownSliceTicks = 18;
 // Keeps the window responsive, and a Stop ends the pause at once: the code
 // download then ends at its first receive.
 void ErasePause(TCommLink& link, TTransferObserver& observer, const TErasePause& pause) {
-    const auto active = [&link] { return IsActive(link); };
+    // A line that hangs up ends the pause as a Stop does.
+    const auto active = [&link] { return IsActive(link) && !LineLost(link); };
     if (!pause.Shown) {
         link.Pump->DelayTicksWhile(pause.Ticks, active);
         return;
@@ -84,7 +85,13 @@ TLinkResult FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeF
     TLinkResult result = DownloadImage(transfer, loaderFile, false);
     if (result == lrOk) {
         ErasePause(link, observer, ErasePauseFor(radioType, boot));
-        result = DownloadImage(transfer, codeFile, true);
+        if (LineLost(link) && !StopRequested(link)) {
+            transfer.Fail(lrDisconnected, CableLost("Code", "erasing flash"));
+            transfer.ReportFailure();
+            result = transfer.Result();
+        } else {
+            result = DownloadImage(transfer, codeFile, true);
+        }
         if (result == lrOk)
             observer.ShowStatus("Download finished.");
     }

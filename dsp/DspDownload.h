@@ -11,7 +11,7 @@
 // closed; the page files are removed before it returns.
 //
 // lrOk only when everything went out and the radio confirmed every pair's
-// sum. lrNoResponse or lrCancelled from the link. lrCancelled as well when a
+// sum. lrNoResponse, lrDisconnected or lrCancelled from the link. lrCancelled as well when a
 // pair's sum mismatched (the transfer still runs to its end, as the radio
 // expects), when a page file cannot be made, written or read back, or when
 // the object file is damaged; the status line then says which, and `failure`

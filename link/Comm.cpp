@@ -6,6 +6,11 @@ bool PortOpen(const TCommLink& link) {
     return link.Port && link.Port->IsOpen();
 }
 
+// Open, and the line has not hung up under it.
+bool LineUp(const TCommLink& link) {
+    return PortOpen(link) && !link.Port->HungUp();
+}
+
 bool WatchdogValid(const TCommLink& link) {
     return link.Port && link.WatchdogHandle != NoWatchdog && link.WatchdogHandle != 0;
 }
@@ -14,15 +19,17 @@ bool WatchdogValid(const TCommLink& link) {
 // that found nothing the pump sleeps until the next event instead of spinning.
 template <typename Receiver> TLinkMessage Poll(TCommLink& link, Receiver& receiver) {
     link.Idle = 0;
+    link.Lost = 0;
     bool accepted = false;
     while (link.Active && !accepted) {
         if (link.Idle)
             link.Pump->WaitAndProcessMessages();
         else
             link.Pump->ProcessMessages();
-        // A port that closed by itself under the wait (the line hung up)
-        // gave no answer: never an empty message taken for one.
-        if (!PortOpen(link)) {
+        // A line that hung up, or a port that closed by itself under the
+        // wait, gave no answer: never an empty message taken for one.
+        if (!LineUp(link)) {
+            link.Lost = LineLost(link) && !link.StopRequested ? 1 : 0;
             if (link.Active)
                 link.Idle = 1;
             break;
@@ -42,6 +49,7 @@ template <typename Receiver> TLinkMessage Poll(TCommLink& link, Receiver& receiv
 void InitCommLink(TCommLink& link, TMessagePump& pump) {
     link.Active = 0;
     link.Idle = 0;
+    link.Lost = 0;
     link.WatchdogHandle = NoWatchdog;
     link.Port = nullptr;
     link.Pump = &pump;
@@ -72,8 +80,8 @@ void CloseLink(TCommLink& link) {
     if (!PortOpen(link))
         return;
     // Hand everything queued to the line first; a nested Stop may close the
-    // port under this wait.
-    while (PortOpen(link) && link.Port->OutBuffUsed() != 0)
+    // port under this wait, and a line that hung up takes nothing more.
+    while (LineUp(link) && link.Port->OutBuffUsed() != 0)
         link.Pump->WaitAndProcessMessages();
     if (!PortOpen(link))
         return;
@@ -103,6 +111,9 @@ bool IsActive(const TCommLink& link) {
 }
 bool IsIdle(const TCommLink& link) {
     return link.Idle != 0;
+}
+bool LineLost(const TCommLink& link) {
+    return link.Port && link.Port->HungUp();
 }
 void SetLinkMode(TCommLink& link, TLinkMode mode) {
     link.Mode = mode;
@@ -154,11 +165,11 @@ void SendLinkMessage(TCommLink& link, const TLinkMessage& message) {
         bytes = frame.Bytes;
         count = frame.Count;
     }
-    while (PortOpen(link) && link.Port->OutBuffFree() < count)
+    while (LineUp(link) && link.Port->OutBuffFree() < count)
         link.Pump->WaitAndProcessMessages();
-    while (PortOpen(link) && link.Port->RS485Mode() && link.Port->CTS())
+    while (LineUp(link) && link.Port->RS485Mode() && link.Port->CTS())
         link.Pump->WaitAndProcessMessages();
-    if (PortOpen(link))
+    if (LineUp(link))
         link.Port->PutBlock(bytes, count);
 }
 
@@ -187,6 +198,8 @@ TLinkMessage ReceiveAnyFrame(TCommLink& link) {
 }
 
 TLinkResult LinkResult(const TCommLink& link) {
+    if (link.Lost)
+        return lrDisconnected;
     if (link.Idle)
         return lrNoResponse;
     return link.Active ? lrOk : lrCancelled;
@@ -195,7 +208,7 @@ TLinkResult LinkResult(const TCommLink& link) {
 TTransferFailure LinkFailure(const TCommLink& link, const std::string& download,
                              const std::string& where) {
     TTransferFailure failure;
-    failure.Kind = link.StopRequested ? fkStopped : fkNoResponse;
+    failure.Kind = link.StopRequested ? fkStopped : link.Lost ? fkCableLost : fkNoResponse;
     failure.Download = download;
     failure.Where = where;
     return failure;

@@ -27,6 +27,8 @@ struct TCommLink {
     // Set by StopLink, cleared when the link is made active again: tells a
     // Stop apart from a radio that went quiet.
     uint8_t StopRequested = 0;
+    // The last wait ended because the line hung up, not for want of an answer.
+    uint8_t Lost = 0;
 };
 
 void InitCommLink(TCommLink& link, TMessagePump& pump);
@@ -42,6 +44,8 @@ void StopLink(TCommLink& link);
 bool StopRequested(const TCommLink& link);
 bool IsActive(const TCommLink& link);
 bool IsIdle(const TCommLink& link);
+// The port says its line hung up: no wait on it can end in an answer.
+bool LineLost(const TCommLink& link);
 void SetLinkMode(TCommLink& link, TLinkMode mode);
 void SetLinkBaud(TCommLink& link, int32_t rate);
 
@@ -60,7 +64,9 @@ TLinkMessage ReceiveOneOf(TCommLink& link, const TLinkMessage& expectedA, int le
                           uint8_t& whichReply);
 TLinkMessage ReceiveAnyFrame(TCommLink& link);
 TLinkResult LinkResult(const TCommLink& link);
-// fkStopped after StopLink, fkNoResponse otherwise; `where` says what was awaited.
+// lrDisconnected when the last wait ended because the line hung up.
+// fkStopped after StopLink, fkCableLost after a hang-up, fkNoResponse
+// otherwise; `where` says what was awaited.
 TTransferFailure LinkFailure(const TCommLink& link, const std::string& download,
                              const std::string& where);
 

@@ -41,6 +41,24 @@ std::string FailureText(const TTransferFailure& failure) {
                (failure.Reason.empty() ? "" : ": " + failure.Reason) + ".";
     case fkFile:
         return failure.Reason;
+    case fkCableLost:
+        // The radio may hold half an image: it must not be used until an
+        // update has run through.
+        if (failure.Readout)
+            return "Cable or radio disconnected while retrieving version information; "
+                   "reconnect and retrieve again.";
+        return "Cable or radio disconnected " +
+               (failure.Download.empty() ? failure.Where
+                                         : "during " + lower + " download" + At(failure.Where)) +
+               ". Reconnect and start the update again before the radio is used.";
     }
     return {};
+}
+
+TTransferFailure CableLost(const std::string& download, const std::string& where) {
+    TTransferFailure failure;
+    failure.Kind = fkCableLost;
+    failure.Download = download;
+    failure.Where = where;
+    return failure;
 }

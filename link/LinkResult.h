@@ -10,6 +10,7 @@ enum TLinkResult : int32_t {
     lrVerifyFailed = 6,
     lrNoTpxVersion = 8,
     lrRecordTooLong = 9, // an image line the download cannot read whole; nothing more is sent
+    lrDisconnected = 10, // the line hung up: the cable or the radio is gone
 };
 
 // What went wrong, in the operator's terms. The link's result codes say only
@@ -22,6 +23,7 @@ enum TFailureKind : int32_t {
     fkVerify,     // the radio could not verify what it wrote to flash
     fkPort,       // the serial port failed
     fkFile,       // an image or a working file could not be read, written or sent whole
+    fkCableLost,  // the line hung up: the cable was pulled or the radio went away
 };
 
 struct TTransferFailure {
@@ -34,7 +36,12 @@ struct TTransferFailure {
     int32_t Resends = 0;  // fkChecksum: how many resends were tried
     std::string Device;   // fkPort
     std::string Reason;   // fkPort: the system's words; fkFile: the whole text
+    bool Readout = false; // fkCableLost: a version readout, not an update, was cut short
 };
+
+// The line hung up during `download` ("Code", "DSP"; empty for a step outside
+// a download) where `where` says.
+TTransferFailure CableLost(const std::string& download, const std::string& where);
 
 // The one place where results become operator text.
 std::string FailureText(const TTransferFailure& failure);

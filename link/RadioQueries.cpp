@@ -49,7 +49,7 @@ TLinkResult ExchangeBootLoadVersion(TCommLink& link, uint8_t radioType, uint8_t 
     TLinkResult result = Exchange(link, miBootLoadVersionRequest, miBootLoadVersionReply, answer);
     if (result == lrOk) {
         std::memcpy(version, answer, 2);
-    } else if (MustGiveBootLoadVersion(radioType)) {
+    } else if (result != lrDisconnected && MustGiveBootLoadVersion(radioType)) {
         std::memset(version, 0, 2);
         result = lrNoBootLoadVersion;
     }
@@ -98,6 +98,8 @@ TLinkResult ReadVersionBlock(TCommLink& link, uint8_t radioType, TVersionBlock& 
     // The radio answers this request with a frame of its own choosing.
     Send(link, miTpxVersionRequest);
     const TLinkMessage reply = ReceiveAnyFrame(link);
+    if (LinkResult(link) == lrDisconnected)
+        return lrDisconnected;
     if (LinkResult(link) != lrOk)
         return lrNoTpxVersion;
     for (int i = 0; i < 2; ++i)

@@ -20,6 +20,7 @@ static_assert(sizeof(TVersionBlock) == 23);
 // Fills the block over an open, active, framed link, with its own 36-tick
 // watchdog. lrOk, lrNoBootLoadVersion and lrNoTpxVersion mean the block holds
 // the answers; a field answered by the negative reply holds zeros.
+// lrDisconnected, whichever answer was awaited, when the line hung up.
 TLinkResult QueryVersionInfo(TCommLink& link, uint8_t radioType, TVersionBlock& block,
                              bool wantTpxVersion);
 // The exchanges of QueryVersionInfo without creating or removing the watchdog.

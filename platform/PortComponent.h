@@ -10,19 +10,19 @@
 // Any failure to open the port. The text reads "device: reason", the reason
 // keeping the system's own message.
 class EPortError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // The port exists but another program (or this one) holds it, or the system
 // refuses access to it.
 class EPortInUse : public EPortError {
-public:
+  public:
     using EPortError::EPortError;
 };
 
 class TPortComponent {
-public:
+  public:
     virtual ~TPortComponent() = default;
 
     // Throws EPortInUse when the device is held elsewhere, EPortError otherwise.
@@ -30,6 +30,12 @@ public:
     // Stops all traffic; does nothing when closed.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // The line hung up under the open port (an adapter unplugged, its device
+    // node gone, the far end of a pseudo-terminal closed): true from then until
+    // the next Open, also once the port has closed itself. An event reaches the
+    // message pump when it happens, so a wait that asks after every batch of
+    // events ends at once. A Close asked for is no hang-up.
+    virtual bool HungUp() = 0;
 
     virtual void SetComNumber(int number) = 0;
     virtual int ComNumber() const = 0;

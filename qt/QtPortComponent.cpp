@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <linux/serial.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <thread>
@@ -15,7 +16,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = TQtPortComponent::TClock;
 
 constexpr int HighestTriggerHandle = 0xFFFF; // the link keeps handles in 16 bits
 constexpr auto DrainMargin = std::chrono::milliseconds(500);
@@ -86,6 +87,8 @@ void TQtPortComponent::Open() {
     }
     m_Port.clearError();
     ++m_Session;
+    m_HungUp = false;
+    m_LineFreeAt = {};
 
     // Qt's lock file stops only Qt programs and TIOCEXCL does not stop root;
     // ProbePort takes the same lock.
@@ -114,8 +117,29 @@ void TQtPortComponent::Close() {
     m_RtsRelease.stop();
     m_Port.clear(QSerialPort::Input);
     DropQueuedOutput();
+    // Qt's close puts the line's first settings back at once (TCSANOW), under
+    // whatever the FIFO or the adapter still holds: the last frame of an
+    // update gets its time on the wire first. A line that is gone gets none.
+    if (!m_HungUp)
+        m_Clock.SleepUntil(m_LineFreeAt + WireTime(2, m_Baud));
     m_Port.close();
     m_Port.clearError();
+}
+
+TQtPortComponent::TDrainClock TQtPortComponent::SystemDrainClock() {
+    return {[] { return Clock::now(); },
+            [](Clock::time_point until) { std::this_thread::sleep_until(until); }};
+}
+
+bool TQtPortComponent::HungUp() {
+    // Asked before the notifier has reported it too: a hung-up terminal
+    // polls POLLHUP or POLLERR, whatever events are asked for.
+    if (!m_HungUp && m_Port.isOpen()) {
+        pollfd line{m_Port.handle(), 0, 0};
+        if (::poll(&line, 1, 0) == 1 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+            LineHungUp();
+    }
+    return m_HungUp;
 }
 
 void TQtPortComponent::PortError(QSerialPort::SerialPortError error) {
@@ -125,6 +149,13 @@ void TQtPortComponent::PortError(QSerialPort::SerialPortError error) {
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
         error != QSerialPort::WriteError)
         return;
+    LineHungUp();
+}
+
+void TQtPortComponent::LineHungUp() {
+    if (m_HungUp)
+        return;
+    m_HungUp = true;
     // Later, and only this session: the port must not be closed inside its own notifier.
     QMetaObject::invokeMethod(
         this,
@@ -151,25 +182,26 @@ void TQtPortComponent::SetBaud(int32_t rate) {
 }
 
 void TQtPortComponent::DrainOutput() {
-    const Clock::time_point start = Clock::now();
+    const Clock::time_point start = m_Clock.Now();
     const int pending = static_cast<int>(m_Port.bytesToWrite()) + KernelOutputQueue();
     const auto onTheWire = WireTime(pending, m_Baud);
     // Plain tcdrain can hang on some USB adapters; this wait has a deadline.
     const Clock::time_point deadline = start + onTheWire + DrainMargin;
     auto remainingMs = [&] {
         return static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - m_Clock.Now())
+                .count());
     };
     while (m_Port.bytesToWrite() > 0 && remainingMs() > 0) {
         m_Port.flush();
         if (m_Port.bytesToWrite() > 0)
             m_Port.waitForBytesWritten(remainingMs());
     }
-    while (KernelOutputQueue() > 0 && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    while (KernelOutputQueue() > 0 && m_Clock.Now() < deadline)
+        m_Clock.SleepUntil(m_Clock.Now() + std::chrono::microseconds(500));
     // The kernel's count leaves out the UART's FIFO and shift register: give
     // the bytes their time on the wire, plus two characters.
-    std::this_thread::sleep_until(start + onTheWire + WireTime(2, m_Baud));
+    m_Clock.SleepUntil(std::max(start + onTheWire, m_LineFreeAt) + WireTime(2, m_Baud));
     m_Port.clearError();
 }
 
@@ -226,6 +258,7 @@ void TQtPortComponent::PutBlock(const uint8_t* data, int count) {
     m_Port.write(reinterpret_cast<const char*>(data), count);
     // Hand the bytes to the kernel now rather than at the next event-loop turn.
     m_Port.flush();
+    m_LineFreeAt = std::max(m_LineFreeAt, m_Clock.Now()) + WireTime(count, m_Baud);
 }
 
 void TQtPortComponent::ReleaseRtsWhenSent() {
@@ -268,8 +301,11 @@ void TQtPortComponent::DropQueuedOutput() {
     // Only when something is queued: on a pseudo-terminal the kernel's flush
     // also drops what the other end has not read yet, such as the last
     // message of an update.
-    if (OutBuffUsed() > 0)
+    if (OutBuffUsed() > 0) {
         m_Port.clear(QSerialPort::Output);
+        // What the FIFO still holds is cut short anyway.
+        m_LineFreeAt = std::min(m_LineFreeAt, m_Clock.Now());
+    }
 }
 
 void TQtPortComponent::FlushOutBuffer() {

@@ -3,6 +3,7 @@
 #include <QSerialPort>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -27,6 +28,7 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     void Open() override;
     void Close() override;
     bool IsOpen() const override;
+    bool HungUp() override;
 
     void SetComNumber(int number) override { m_ComNumber = number; }
     int ComNumber() const override { return m_ComNumber; }
@@ -53,6 +55,17 @@ class TQtPortComponent final : public QObject, public TPortComponent {
 
     static constexpr int OutputBufferSize = 4096;
 
+    // The clock the waits for the line to empty run on (before a rate change
+    // and before the close puts the line's first settings back); tests put a
+    // simulated one here.
+    using TClock = std::chrono::steady_clock;
+    struct TDrainClock {
+        std::function<TClock::time_point()> Now;
+        std::function<void(TClock::time_point)> SleepUntil;
+    };
+    void SetDrainClock(TDrainClock clock) { m_Clock = std::move(clock); }
+    static TDrainClock SystemDrainClock();
+
   private:
     void DropQueuedOutput();
     struct TTrigger {
@@ -66,6 +79,8 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     int KernelOutputQueue() const;
     // Waits, bounded, until every queued byte has left at the current rate.
     void DrainOutput();
+    // The line is gone: every wait ends, and the port closes at the next turn.
+    void LineHungUp();
     void TriggerTimeout(int handle);
     void PortError(QSerialPort::SerialPortError error);
     void ReleaseRtsWhenSent();
@@ -81,4 +96,10 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     std::map<int, TTrigger> m_Triggers;
     // Counts opens, so an error reported in one session cannot close a later one.
     int m_Session = 0;
+    bool m_HungUp = false;
+    TDrainClock m_Clock = SystemDrainClock();
+    // When the last byte handed to the system will have left the wire, as far
+    // as the rate tells: the UART's FIFO and an adapter's buffer hide it from
+    // the kernel's count.
+    TClock::time_point m_LineFreeAt{};
 };

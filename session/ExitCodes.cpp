@@ -23,6 +23,8 @@ TExitCode ExitCodeFor(TSessionOutcome outcome) {
         return ecStopped;
     case soBusy:
         return ecOtherFailure;
+    case soCableLost:
+        return ecCableLost;
     }
     return ecOtherFailure;
 }
@@ -43,6 +45,8 @@ std::string FailureKindName(TFailureKind kind) {
         return "port";
     case fkFile:
         return "file";
+    case fkCableLost:
+        return "cable-lost";
     }
     return "unknown";
 }

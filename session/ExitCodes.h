@@ -17,6 +17,7 @@ enum TExitCode : int {
     ecTransfer = 8,   // a checksum the resends did not clear, or a verify failure
     ecFirmware = 9,   // the embedded set could not be extracted, read or sent whole
     ecStopped = 10,   // a termination signal
+    ecCableLost = 11, // the line hung up during the update or readout
 };
 
 TExitCode ExitCodeFor(TSessionOutcome outcome);

@@ -15,6 +15,8 @@ TSessionOutcome OutcomeOf(const TTransferFailure& failure) {
         return soPortProblem;
     case fkFile:
         return soFileProblem;
+    case fkCableLost:
+        return soCableLost;
     }
     return soTransferFailed;
 }
@@ -43,6 +45,8 @@ std::string OutcomeName(TSessionOutcome outcome) {
         return "stopped";
     case soBusy:
         return "busy";
+    case soCableLost:
+        return "cable-lost";
     }
     return "unknown";
 }

@@ -17,6 +17,7 @@ enum TSessionOutcome : int32_t {
     soTransferFailed, // a checksum the resends did not clear, or a verify failure
     soStopped,        // Stop, the close query, or a termination request
     soBusy,           // another update or readout is running
+    soCableLost,      // the line hung up: the cable was pulled or the radio went away
 };
 
 struct TSessionResult {

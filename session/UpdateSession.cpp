@@ -241,7 +241,7 @@ TSessionResult TUpdateSession::RunUpdate(int comNumber, bool bootSelected) {
     if (!Extract(bootSet, result) || !OpenPort(comNumber, result) || !StillUpdating())
         return result;
     IdentifyRadio();
-    if (!StillUpdating())
+    if (!StillUpdating() || LineLostAt(result, "while reading the radio's versions"))
         return result;
     if (IsBootUpdate(bootSelected) && (!CheckBootVersion(result) || !StillUpdating()))
         return result;
@@ -349,7 +349,7 @@ void TUpdateSession::ClosePort() {
 void TUpdateSession::IdentifyRadio() {
     TVersionBlock block{};
     const TLinkResult answer = QueryVersionInfo(m_Link, m_RadioType, block, true);
-    if (!StillUpdating())
+    if (!StillUpdating() || answer == lrDisconnected)
         return;
     if (answer == lrOk || answer == lrNoBootLoadVersion || answer == lrNoTpxVersion) {
         RecordVersions(block, false);
@@ -380,6 +380,8 @@ void TUpdateSession::IdentifyRadioAfterUpdate() {
 bool TUpdateSession::CheckBootVersion(TSessionResult& result) {
     uint8_t version[2] = {0, 0};
     const TLinkResult answer = QueryBootLoadVersion(m_Link, m_RadioType, version);
+    if (answer == lrDisconnected && LineLostAt(result, "while reading the boot version"))
+        return false;
     if (answer != lrOk) {
         Say(result, soNoAnswer, "Communication error while trying to retrieve boot version.");
         return false;
@@ -399,6 +401,8 @@ bool TUpdateSession::CheckBootVersion(TSessionResult& result) {
 bool TUpdateSession::CheckTargetRadio(TSessionResult& result) {
     uint8_t version[2] = {0, 0};
     const TLinkResult answer = QueryBootLoadVersion(m_Link, m_RadioType, version);
+    if (answer == lrDisconnected && LineLostAt(result, "while checking the target radio"))
+        return false;
     if (answer == lrNoBootLoadVersion) {
         Say(result, soNoAnswer, "The target radio did not report its boot version.");
         return false;
@@ -446,6 +450,14 @@ void TUpdateSession::Download(TSessionResult& result) {
     result.Failure = failure;
     result.Outcome = OutcomeOf(failure);
     result.Text = FailureText(failure);
+}
+
+bool TUpdateSession::LineLostAt(TSessionResult& result, const std::string& step) {
+    if (!LineLost(m_Link))
+        return false;
+    result.Failure = CableLost("", step);
+    Say(result, soCableLost, FailureText(result.Failure));
+    return true;
 }
 
 void TUpdateSession::EndUpdate() {
@@ -517,6 +529,12 @@ TSessionResult TUpdateSession::AttemptRetrieve(int comNumber, TVersionBlock& blo
         return result;
     TVersionBlock read{};
     const TLinkResult answer = QueryVersionInfo(m_Link, m_RadioType, read, true);
+    if (answer == lrDisconnected) {
+        result.Failure = CableLost("", "");
+        result.Failure.Readout = true;
+        Box(result, soCableLost, FailureText(result.Failure), "Communication");
+        return result;
+    }
     if (answer != lrOk && answer != lrNoBootLoadVersion && answer != lrNoTpxVersion) {
         const TSessionOutcome outcome = StopRequested(m_Link) ? soStopped : soNoAnswer;
         Box(result, outcome, "Communication error while retrieving version information.",

@@ -127,6 +127,8 @@ class TUpdateSession {
     bool CheckBootVersion(TSessionResult& result);
     bool CheckTargetRadio(TSessionResult& result);
     void Download(TSessionResult& result);
+    // A line that hung up ends the update at `step`, told as a disconnect.
+    bool LineLostAt(TSessionResult& result, const std::string& step);
     // Ends whatever the update left: link, port, files.
     void EndUpdate();
     void SetState(TSessionState state);

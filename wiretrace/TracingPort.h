@@ -21,6 +21,7 @@ class TTracingPort final : public TPortComponent {
     void Open() override;
     void Close() override;
     bool IsOpen() const override { return m_Inner.IsOpen(); }
+    bool HungUp() override { return m_Inner.HungUp(); }
     void SetComNumber(int number) override { m_Inner.SetComNumber(number); }
     int ComNumber() const override { return m_Inner.ComNumber(); }
     void SetBaud(int32_t rate) override;

@@ -2,6 +2,9 @@
 // Start button of the real window (offscreen) through the real port component
 // to the virtual radio on a pseudo-terminal, paced at the line rate: the wall
 // time against the wire time plus the erase pause, processor time and memory.
+// With --adapter-latency-ms the radio sits behind a modelled USB adapter and
+// the update runs once per period given, the cost per round trip beside what
+// the adapter's timer predicts.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -14,9 +17,11 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,46 +63,58 @@ long PeakKilobytes() {
 
 int Usage() {
     std::fputs("Usage: update_bench [--unpaced] [--awake] [--radio PATH]\n"
+               "                    [--adapter-latency-ms T[,T...]]\n"
                "One application update of the embedded sample set from the offscreen window's\n"
                "Start button, COM 1 bound to a virtual radio paced at the line rate.\n"
                "--awake keeps the processors from sleeping (idle-priority busy processes), so\n"
-               "that the machine's wake-up latency is left out.\n",
+               "that the machine's wake-up latency is left out.\n"
+               "--adapter-latency-ms runs the update once per period T (0: no adapter) with\n"
+               "the radio behind a modelled USB adapter whose timer runs every T ms.\n",
                stderr);
     return 2;
 }
 
-} // namespace
+// What one update's run gives the comparison of adapter periods.
+struct TRunFigures {
+    int64_t latencyMs = 0;
+    bool ok = false;
+    double wall = 0;
+    double expected = 0; // wire + pause
+    long long replies = 0;
+    long long heldUs = 0;      // the adapter's hold of the replies' last bytes, summed
+    long long predictedUs = 0; // ceil(R/T)*T - R over the replies, summed
+};
 
-int main(int argc, char** argv) {
-    bool paced = true;
-    bool awake = false;
-    std::string radioPath = VIRTUAL_RADIO_PATH;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--unpaced")
-            paced = false;
-        else if (option == "--awake")
-            awake = true;
-        else if (option == "--radio" && i + 1 < argc)
-            radioPath = argv[++i];
-        else
-            return Usage();
-    }
-    const TAwakeProcessors busy(awake);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-
+TRunFigures RunUpdate(bool paced, const std::string& radioPath, int64_t latencyMs,
+                      const TAwakeProcessors& busy) {
+    TRunFigures figures;
+    figures.latencyMs = latencyMs;
+    // The next run's scratch directory goes where this one's did not.
+    struct TRestoreTmpDir {
+        std::optional<std::string> saved;
+        ~TRestoreTmpDir() {
+            if (saved)
+                setenv("TMPDIR", saved->c_str(), 1);
+            else
+                unsetenv("TMPDIR");
+        }
+    } restore{getenv("TMPDIR") ? std::optional<std::string>(getenv("TMPDIR")) : std::nullopt};
     TScratchDir dir;
     // The working files of the update go to the scratch directory.
     QDir().mkpath(QString::fromStdString(dir.File("tmp")));
     setenv("TMPDIR", dir.File("tmp").c_str(), 1);
     // The radio saves what it receives into dir and exits after the code's end message.
-    TRadioProcess radio(radioPath, dir,
-                        paced ? std::vector<std::string>{"--pace"} : std::vector<std::string>{});
+    std::vector<std::string> radioOptions;
+    if (paced)
+        radioOptions.push_back("--pace");
+    if (latencyMs > 0)
+        radioOptions.insert(radioOptions.end(),
+                            {"--adapter-latency-ms", std::to_string(latencyMs)});
+    TRadioProcess radio(radioPath, dir, radioOptions);
     if (radio.Device.empty()) {
         std::fprintf(stderr, "update_bench: the virtual radio did not start (%s)\n",
                      radioPath.c_str());
-        return 1;
+        return figures;
     }
     const std::unique_ptr<TSettings> settingsFile = SettingsWithRadioOnCom1(dir, radio);
     TSettings& settings = *settingsFile;
@@ -122,7 +139,7 @@ int main(int argc, char** argv) {
     if (form.m_ComportComboBox->currentIndex() != 0 ||
         !form.m_ApplicationRadioButton->isChecked()) {
         std::fprintf(stderr, "update_bench: COM 1 or the Application choice is not selected\n");
-        return 1;
+        return figures;
     }
 
     // Each status text with the moment it was first seen (to within the poll).
@@ -193,6 +210,9 @@ int main(int argc, char** argv) {
     std::printf("Application update of the embedded sample set, offscreen window, virtual radio "
                 "%s\n",
                 paced ? "paced at the line rate" : "unpaced");
+    if (latencyMs > 0)
+        std::printf("  (behind a modelled USB adapter: 62-byte packets, %lld ms timer)\n",
+                    static_cast<long long>(latencyMs));
     if (busy.On())
         std::printf("  (processors kept awake by idle-priority busy processes)\n");
     std::printf("  %-44s %12.3f s\n", "wall, Start click to the end", wall);
@@ -227,5 +247,83 @@ int main(int argc, char** argv) {
     std::printf("  goal: peak memory under 100 MB: %s\n",
                 PeakKilobytes() < 100'000 ? "met" : "NOT met");
     std::fflush(stdout);
+    figures.ok = ok;
+    figures.wall = wall;
+    figures.expected = expected;
+    figures.replies = ReportNumber(report, "replies");
+    figures.heldUs = ReportNumber(report, "held_us");
+    figures.predictedUs = ReportNumber(report, "predicted_us");
+    return figures;
+}
+
+bool ParseLatencies(const std::string& text, std::vector<int64_t>& latencies) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        char* end = nullptr;
+        const std::string item = text.substr(start, comma - start);
+        const long long value = std::strtoll(item.c_str(), &end, 10);
+        if (item.empty() || *end != '\0' || value < 0 || value > 1000)
+            return false;
+        latencies.push_back(value);
+        start = comma + 1;
+    }
+    return !latencies.empty();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool paced = true;
+    bool awake = false;
+    std::string radioPath = VIRTUAL_RADIO_PATH;
+    std::vector<int64_t> latencies;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--unpaced")
+            paced = false;
+        else if (option == "--awake")
+            awake = true;
+        else if (option == "--radio" && i + 1 < argc)
+            radioPath = argv[++i];
+        else if (option == "--adapter-latency-ms" && i + 1 < argc) {
+            if (!ParseLatencies(argv[++i], latencies))
+                return Usage();
+        } else
+            return Usage();
+    }
+    if (latencies.empty())
+        latencies.push_back(0);
+    const TAwakeProcessors busy(awake);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+
+    std::vector<TRunFigures> runs;
+    bool ok = true;
+    for (const int64_t latencyMs : latencies) {
+        runs.push_back(RunUpdate(paced, radioPath, latencyMs, busy));
+        ok = ok && runs.back().ok;
+    }
+    // The cost of the adapter is the time an update takes beyond the run
+    // without it, spread over the round trips.
+    const auto without = std::find_if(runs.begin(), runs.end(),
+                                      [](const TRunFigures& run) { return run.latencyMs == 0; });
+    if (runs.size() > 1 && without != runs.end()) {
+        std::printf("Adapter timer against no adapter (%s):\n",
+                    paced ? "paced" : "unpaced, no prediction");
+        std::printf("  %6s %10s %8s %10s %14s %14s %14s\n", "T ms", "wall s", "vs none",
+                    "round trips", "cost/trip ms", "held/trip ms", "predicted ms");
+        for (const TRunFigures& run : runs) {
+            const double trips = static_cast<double>(std::max(1LL, run.replies));
+            std::printf("  %6lld %10.3f %+7.2f%% %10lld %14.3f %14.3f %14.3f\n",
+                        static_cast<long long>(run.latencyMs), run.wall,
+                        100.0 * (run.wall / without->wall - 1.0), run.replies,
+                        run.latencyMs > 0 ? 1000.0 * (run.wall - without->wall) / trips : 0.0,
+                        run.latencyMs > 0 ? static_cast<double>(run.heldUs) / 1000.0 / trips : 0.0,
+                        run.latencyMs > 0 ? static_cast<double>(run.predictedUs) / 1000.0 / trips
+                                          : 0.0);
+        }
+        std::fflush(stdout);
+    }
     return ok ? 0 : 1;
 }

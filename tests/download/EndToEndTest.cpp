@@ -88,4 +88,51 @@ TEST(FlashEndToEnd, RadioFaultsEndTheUpdateWithTheirMessage) {
     }
 }
 
+// Kills the radio at the first status of the erase pause.
+class TKillInThePause final : public TTransferObserver {
+  public:
+    explicit TKillInThePause(TRadioProcess& radio) : m_Radio(radio) {}
+    void ShowStatus(const std::string& text) override {
+        Statuses.push_back(text);
+        if (IsErasePauseText(text) && !Killed) {
+            Killed = true;
+            m_Radio.Kill();
+        }
+    }
+    void SetProgressRange(int32_t, int32_t) override {}
+    void SetProgressPosition(int32_t) override {}
+
+    std::vector<std::string> Statuses;
+    bool Killed = false;
+
+  private:
+    TRadioProcess& m_Radio;
+};
+
+TEST(FlashEndToEnd, RadioKilledInTheErasePauseEndsTheUpdateBeforeThePauseWould) {
+    TScratchDir dir;
+    TImageFile loader(MakeImage(LoaderWords));
+    TImageFile code(MakeImage(CodeWords));
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, dir, {});
+    ASSERT_FALSE(radio.Device.empty());
+    TPtyLink pty(radio.Device);
+    ASSERT_TRUE(pty.opened);
+    TKillInThePause observer(radio);
+    // Radio type 4: 720 ticks, about 40 s.
+    const int64_t start = TQtMessagePump::Milliseconds();
+    TTransferFailure failure;
+    const TLinkResult result =
+        FlashUpdate(pty.link, loader.get(), code.get(), observer, 4, false, &failure);
+    const int64_t elapsed = TQtMessagePump::Milliseconds() - start;
+
+    EXPECT_TRUE(observer.Killed);
+    EXPECT_EQ(result, lrDisconnected);
+    EXPECT_EQ(failure.Kind, fkCableLost);
+    EXPECT_EQ(observer.Statuses.back(),
+              "Cable or radio disconnected during code download (erasing flash). Reconnect and "
+              "start the update again before the radio is used.");
+    EXPECT_LT(elapsed, ErasePauseFor(4, false).Ticks * TickMilliseconds)
+        << "ended before the pause would have";
+}
+
 } // namespace

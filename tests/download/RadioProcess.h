@@ -97,6 +97,13 @@ class TRadioProcess {
         m_Pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // Kills it as a crash would: its end of the line closes without a word.
+    void Kill() {
+        if (m_Pid > 0) {
+            kill(m_Pid, SIGKILL);
+            Wait(5000);
+        }
+    }
     // Ends it now and waits for its report.
     void Terminate() {
         if (m_Pid > 0) {

@@ -105,7 +105,8 @@ TEST(CommLink, HowAWaitEnds) {
         int which; // -1: not looked at
         int64_t endsFromMs;
         int64_t endsByMs;
-        bool hangsUp = false;
+        bool closes = false;
+        TFailureKind kind = fkNone; // how the failure is told; fkNone: not looked at
     };
     const std::vector<Row> rows = {
         {"positive reply as A", [](TRig& t) { t.fake.Reply(PositiveReply, {}, 300); }, -1, lrOk, 0,
@@ -125,9 +126,26 @@ TEST(CommLink, HowAWaitEnds) {
              t.fake.Reply(PositiveReply, {}, 250);
          },
          -1, lrOk, 0, 250, 250},
-        {"the line hangs up: no answer, not an empty reply",
+        {"the port closes under the wait: no answer, not an empty reply",
          [](TRig& t) { t.fake.At(400, [&t] { t.fake.Close(); }); }, -1, lrNoResponse, -1, 400, 400,
-         true},
+         true, fkNoResponse},
+        {"the line hangs up: a lost cable at once, not a silent radio",
+         [](TRig& t) { t.fake.At(400, [&t] { t.fake.HangUp(); }); }, -1, lrDisconnected, -1, 400,
+         400, true, fkCableLost},
+        {"the line hangs up amid noise",
+         [](TRig& t) {
+             t.NoiseUntil(3000);
+             t.fake.At(1000, [&t] { t.fake.HangUp(); });
+         },
+         -1, lrDisconnected, -1, 1000, 1000, true, fkCableLost},
+        {"Stop and a hang-up at once: told as the Stop",
+         [](TRig& t) {
+             t.fake.At(1000, [&t] {
+                 StopLink(t.link);
+                 t.fake.HangUp();
+             });
+         },
+         -1, lrNoResponse, -1, 1000, 1000, true, fkStopped},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -147,7 +165,10 @@ TEST(CommLink, HowAWaitEnds) {
             EXPECT_EQ(reply.Count, 2);
             EXPECT_EQ(which, row.which);
         }
-        EXPECT_EQ(rig.fake.IsOpen(), row.stopAtMs < 0 && !row.hangsUp);
+        EXPECT_EQ(rig.fake.IsOpen(), row.stopAtMs < 0 && !row.closes);
+        if (row.kind != fkNone) {
+            EXPECT_EQ(LinkFailure(rig.link, "Code", "here").Kind, row.kind);
+        }
     }
 }
 

@@ -27,6 +27,7 @@ struct TRadio {
     std::set<int> Silent;
     std::set<int> Negative;
     std::map<int, Bytes> Instead;
+    std::set<int> HangUpOn; // the line drops 5 ms after these requests
 
     Bytes Payload(int reply) const {
         switch (reply) {
@@ -64,6 +65,10 @@ struct TRadio {
             const int request = fake.SentIds().back();
             if (Silent.count(request))
                 return;
+            if (HangUpOn.count(request)) {
+                fake.At(fake.Now() + 5, [&fake] { fake.HangUp(); });
+                return;
+            }
             if (Negative.count(request))
                 fake.Reply(51);
             else if (Instead.count(request))
@@ -146,6 +151,10 @@ TEST(RadioQueries, QueryVersionInfo) {
     negativeBoot.Negative = {56};
     TRadio negativeTpx;
     negativeTpx.Negative = {58};
+    TRadio hangUpAt56;
+    hangUpAt56.HangUpOn = {56};
+    TRadio hangUpAtTpx;
+    hangUpAtTpx.HangUpOn = {58};
     TRadio longReply36;
     longReply36.Instead[35] = RadioFrame({0x04, 0x1D, 1, 2, 3});
 
@@ -170,6 +179,10 @@ TEST(RadioQueries, QueryVersionInfo) {
         {"type 6 silent at 56: boot bytes untouched, TPX skipped", 6, true, silentAt56,
          lrNoResponse, Filled(21, 2, 0, Filled(19, 2, Untouched, full)), AllButTpx},
         {"type 7 silent at 58", 7, true, silentAtTpx, lrNoTpxVersion, noTpx, All},
+        {"type 5 hangs up at 56: a lost line, not a missing boot version", 5, true, hangUpAt56,
+         lrDisconnected, Filled(21, 2, 0, Filled(19, 2, Untouched, full)), AllButTpx, 0, Tick},
+        {"type 7 hangs up at 58: a lost line, not a missing TPX version", 7, true, hangUpAtTpx,
+         lrDisconnected, noTpx, All, 0, Tick},
         {"type 4 controller 2 takes whatever frame comes first", 4, true, otherFrameForTpx, lrOk,
          Patched(full, 21, {0xAB, 0xCD}), All},
         {"TPX frame with one byte after its opcode", 1, true, shortTpx, lrOk,
@@ -239,11 +252,19 @@ TEST(RadioQueries, QueryBootLoadVersion) {
     silent.Silent = {56};
     TRadio negative;
     negative.Negative = {56};
+    TRadio hangUp;
+    hangUp.HangUpOn = {56};
     const std::vector<Row> rows = {
         {"type 1 answered", 1, answers, lrOk, {20, 21}, false},
         {"type 1 silent", 1, silent, lrNoBootLoadVersion, {0, 0}, true},
         {"type 4 silent", 4, silent, lrNoResponse, {Untouched, Untouched}, true},
         {"type 4 negative reply", 4, negative, lrOk, {0, 0}, false},
+        {"type 1 hangs up: a lost line, not a missing version",
+         1,
+         hangUp,
+         lrDisconnected,
+         {Untouched, Untouched},
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -395,13 +395,69 @@ TEST_F(PortComponentTest, DroppedLineClosesThePortUnderAWait) {
     uint8_t which = 0;
     ReceiveOneOf(link, Framed(6), ReplyLength(6, true), false, Framed(7), ReplyLength(7, true),
                  which);
-    // Ended by the closed port, not by the watchdog: the port is closed already.
-    EXPECT_EQ(LinkResult(link), lrNoResponse);
+    // Ended by the hang-up, not by the watchdog; the port closes itself at
+    // the next turn of the event loop.
+    EXPECT_EQ(LinkResult(link), lrDisconnected);
+    EXPECT_EQ(LinkFailure(link, "Code", "here").Kind, fkCableLost);
+    EXPECT_TRUE(port.HungUp());
+    pump.ProcessMessages();
     EXPECT_FALSE(port.IsOpen());
     // Nothing can be left queued for a line that is gone.
     SendLinkMessage(link, Framed(6));
     CloseLink(link);
     EXPECT_EQ(port.OutBuffUsed(), 0);
+}
+
+// The erase pause waits on the pump alone: a hang-up must end it there.
+TEST_F(PortComponentTest, HangUpEndsATickDelayThatWatchesTheLine) {
+    std::string error;
+    ASSERT_TRUE(OpenPort(error)) << error;
+    EXPECT_FALSE(port.HungUp());
+    QTimer::singleShot(50, [this] { pty.Hangup(); });
+    const int64_t start = TQtMessagePump::Milliseconds();
+    pump.DelayTicksWhile(720, [this] { return !LineLost(link); }); // 40 s unless it ends early
+    EXPECT_LT(TQtMessagePump::Milliseconds() - start, 720 * TickMilliseconds);
+    EXPECT_TRUE(port.HungUp());
+    // A fresh open starts without the old hang-up.
+    CloseLink(link);
+    TPseudoTerminal again;
+    settings.SetValue(QStringLiteral("Ports/COM%1").arg(RadioCom),
+                      QString::fromStdString(again.SlavePath()));
+    ASSERT_TRUE(OpenPort(error)) << error;
+    EXPECT_FALSE(port.HungUp());
+    CloseLink(link);
+}
+
+// Qt's close puts the line's first settings back at once: nothing may change
+// the line before the last byte handed over has had its wire time.
+TEST_F(PortComponentTest, CloseWaitsForTheLastBytesWireTime) {
+    using TClock = TQtPortComponent::TClock;
+    TClock::time_point now = TClock::now();
+    std::vector<TClock::time_point> sleeps;
+    std::vector<int32_t> rateDuringSleep;
+    port.SetDrainClock({[&] { return now; },
+                        [&](TClock::time_point until) {
+                            sleeps.push_back(until);
+                            rateDuringSleep.push_back(pty.SlaveBaud());
+                            now = std::max(now, until);
+                        }});
+    port.SetBaud(115200);
+    const int32_t original = pty.SlaveBaud();
+    port.Open();
+    ASSERT_EQ(pty.SlaveBaud(), 115200);
+    const TClock::time_point sent = now;
+    const std::vector<uint8_t> frame(100, 0x55);
+    port.PutBlock(frame.data(), static_cast<int>(frame.size()));
+
+    port.Close();
+
+    // 100 bytes of 10 bits at 115200 bit/s.
+    const auto wire = std::chrono::microseconds(100 * 10'000'000 / 115200);
+    ASSERT_FALSE(sleeps.empty());
+    EXPECT_GE(sleeps.back(), sent + wire);
+    EXPECT_EQ(rateDuringSleep, std::vector<int32_t>(sleeps.size(), 115200));
+    EXPECT_EQ(pty.SlaveBaud(), original) << "the first settings come back after the wait";
+    EXPECT_EQ(pty.Read(100, 1000), frame);
 }
 
 TEST_F(PortComponentTest, ClosedPortSendsNothingAndStaysClosed) {

@@ -28,6 +28,35 @@ bool IsUntouched(const TVersionBlock& block) {
     return std::memcmp(&block, &untouched, sizeof block) == 0;
 }
 
+TEST_F(Retrieve, LostCableIsToldAsSuchAtOnce) {
+    TUpdateSession& session = MakeSession(Type4Attributes());
+    TVersionRadio radio;
+    radio.Attach(*Port);
+    const auto answer = Port->Radio;
+    int64_t hungUpAt = -1;
+    Port->Radio = [&](const TLinkMessage& message) {
+        if (Port->SentIds().back() != 24)
+            return answer(message);
+        hungUpAt = Port->Now() + 1;
+        Port->At(hungUpAt, [&] { Port->HangUp(); });
+    };
+    TVersionBlock block = Untouched();
+    const TSessionResult result = session.Retrieve(1, block);
+
+    const std::string text =
+        "Cable or radio disconnected while retrieving version information; reconnect and "
+        "retrieve again.";
+    EXPECT_EQ(result.Outcome, soCableLost);
+    EXPECT_EQ(result.Text, text);
+    ASSERT_EQ(FrontEnd.Boxes.size(), 1u);
+    EXPECT_EQ(FrontEnd.Boxes[0].Text, text);
+    ASSERT_GE(hungUpAt, 0);
+    EXPECT_LT(Port->Now() - hungUpAt, 1000);
+    EXPECT_TRUE(IsUntouched(block));
+    EXPECT_FALSE(Port->IsOpen());
+    EXPECT_EQ(FrontEnd.States, (std::vector<TSessionState>{ssReading, ssIdle}));
+}
+
 TEST_F(Retrieve, ReadsTheBlockAndReturnsTo19200OrSaysTheRadioIsSilent) {
     struct Row {
         const char* name;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -325,6 +326,58 @@ TEST_F(UpdateSession, StopDuringTheErasePauseEndsThePauseAndRefusesANewUpdateUnt
     EXPECT_EQ(FrontEnd.LastStatus(), "Update stopped.");
     EXPECT_EQ(FrontEnd.States, (std::vector<TSessionState>{ssUpdating, ssStopping, ssIdle}));
     ExpectEndedClean();
+}
+
+// A pulled cable ends the update at once wherever it happens, the erase pause
+// included, and says so with the step: never a silent radio after the pause.
+TEST_F(UpdateSession, LostCableEndsTheUpdateAtOnceNamingTheStep) {
+    const std::string again = " Reconnect and start the update again before the radio is used.";
+    struct Row {
+        const char* name;
+        std::function<bool(TUpdateRadio&, int id)> at; // before the radio answers message id
+        int64_t afterMs;
+        std::string text;
+        size_t units; // images the radio began
+    };
+    int bootQueries = 0;
+    const Row rows[] = {
+        {"reading the versions", [](TUpdateRadio&, int id) { return id == 35; }, 1,
+         "Cable or radio disconnected while reading the radio's versions." + again, 0},
+        {"checking the target radio",
+         [&](TUpdateRadio&, int id) { return id == 56 && ++bootQueries == 2; }, 1,
+         "Cable or radio disconnected while checking the target radio." + again, 0},
+        {"a pair of the loader",
+         [](TUpdateRadio& radio, int id) { return id == 48 && radio.Blocks == 3; }, 1,
+         "Cable or radio disconnected during code download (Loader, pair 2)." + again, 1},
+        {"the erase pause", [](TUpdateRadio&, int id) { return id == 5; }, 1000,
+         "Cable or radio disconnected during code download (erasing flash)." + again, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bootQueries = 0;
+        TImageAttributes record = ShortPauseAttributes(utApplication);
+        record.Platform = 1; // radio type 5: the long erase pause
+        MakeSession(record);
+        Radio->Boot[1] = 9;
+        int64_t hungUpAt = -1;
+        Radio->OnMessage = [&](int id) {
+            if (hungUpAt >= 0 || !row.at(*Radio, id))
+                return;
+            hungUpAt = Port->Now() + row.afterMs;
+            Port->At(hungUpAt, [&] { Port->HangUp(); });
+        };
+        const TSessionResult result = Update("pelican");
+
+        EXPECT_EQ(result.Outcome, soCableLost);
+        EXPECT_EQ(result.Failure.Kind, fkCableLost);
+        EXPECT_EQ(result.Text, row.text);
+        EXPECT_EQ(FrontEnd.LastStatus(), row.text);
+        ASSERT_GE(hungUpAt, 0);
+        EXPECT_LT(Port->Now() - hungUpAt, 1000) << "ended within a second of the hang-up";
+        EXPECT_EQ(Radio->Units.size(), row.units);
+        EXPECT_EQ(FrontEnd.States, (std::vector<TSessionState>{ssUpdating, ssIdle}));
+        ExpectEndedClean();
+    }
 }
 
 // A full disk is not a damaged program: the operator must learn which folder

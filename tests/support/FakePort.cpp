@@ -39,8 +39,16 @@ void TFakePort::Open() {
         throw EPortError("no such port");
     case TOpenOutcome::Ok:
         m_Open = true;
+        m_HungUp = false;
         break;
     }
+}
+
+void TFakePort::HangUp() {
+    if (!m_Open)
+        return;
+    m_HungUp = true;
+    Close();
 }
 
 void TFakePort::Close() {

@@ -46,11 +46,16 @@ class TFakePort final : public TPortComponent, public TMessagePump {
     // Ids of the sent messages, looked up by framed opcode (first match in the catalogue).
     std::vector<int> SentIds() const;
     size_t PendingInput() const { return m_Input.size(); }
+    // The line drops as when the cable is pulled: the port closes by itself
+    // and says it hung up until the next Open. Call it from an At action, so
+    // it reaches the host as an event does.
+    void HangUp();
 
     // --- TPortComponent ---
     void Open() override;
     void Close() override;
     bool IsOpen() const override { return m_Open; }
+    bool HungUp() override { return m_HungUp; }
     void SetComNumber(int number) override { m_ComNumber = number; }
     int ComNumber() const override { return m_ComNumber; }
     void SetBaud(int32_t rate) override;
@@ -90,6 +95,7 @@ class TFakePort final : public TPortComponent, public TMessagePump {
 
     int64_t m_Now = 0;
     bool m_Open = false;
+    bool m_HungUp = false;
     int m_ComNumber = 1;
     int32_t m_Baud = 19200;
     bool m_RS485 = false;

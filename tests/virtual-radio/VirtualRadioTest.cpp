@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/virtual-radio/RadioTestSupport.h"
+#include "tools/virtual-radio/RadioFrames.h"
 
 extern char** environ;
 
@@ -312,6 +313,39 @@ TEST(VirtualRadio, SilenceAndHangUp) {
         EXPECT_EQ(radio.Wait(GuardMs), std::optional<int>(0));
         EXPECT_TRUE(Has(dir.ReadText("report.json"), "\"frames_received\": 2,"));
     }
+}
+
+// A whole number of the report, or -1 when the key is missing.
+int64_t ReportValue(const std::string& json, const std::string& key) {
+    const size_t at = json.find("\"" + key + "\": ");
+    return at == std::string::npos ? -1 : std::stoll(json.substr(at + key.size() + 4));
+}
+
+// Behind the modelled adapter every short reply waits for the timer: the
+// report gives each reply's hold (never more than one period) and what a round
+// trip of R on the line costs when it starts at a timer expiry. R here is the
+// modelled wire time of request and reply at 19200, so the prediction is exact.
+TEST(VirtualRadio, AdapterHoldsRepliesForItsTimer) {
+    constexpr int64_t PeriodUs = 50'000;
+    constexpr int Trips = 3;
+    TRadioTempDir dir;
+    TRadioProcess radio(dir, {"--pace", "--adapter-latency-ms", "50"});
+    THostPort host(radio.Device);
+    for (int i = 0; i < Trips; ++i)
+        Exchange(host, 35, {}, 36, {1, 2});
+    ASSERT_EQ(radio.Stop(), 0);
+
+    const std::string report = dir.ReadText("report.json");
+    const int64_t byteNs = 10'000'000'000LL / 19200;
+    const int64_t tripNs =
+        static_cast<int64_t>(HostWire(35).size() + RadioReply(36, {1, 2}).size()) * byteNs;
+    const int64_t periodNs = PeriodUs * 1000;
+    const int64_t predictedNs = (tripNs + periodNs - 1) / periodNs * periodNs - tripNs;
+    EXPECT_EQ(ReportValue(report, "replies"), Trips) << report;
+    EXPECT_EQ(ReportValue(report, "predicted_us"), Trips * predictedNs / 1000) << report;
+    const int64_t held = ReportValue(report, "held_us");
+    EXPECT_GT(held, 0) << report;
+    EXPECT_LE(held, Trips * PeriodUs) << report;
 }
 
 TEST(VirtualRadio, DspDownloadSavesLoaderAndPages) {

@@ -99,6 +99,10 @@ std::vector<TRadioOutput> RadioEngine::Feed(const uint8_t* data, size_t count, T
         const TRadioTime byteTime = ByteTime(m_Baud);
         m_Arrival = m_Options.Pacing ? std::max(now, m_Arrival) + byteTime : now;
         ++m_BytesReceived;
+        if (data[i] == StartFlag && m_BetweenFrames) {
+            m_BetweenFrames = false;
+            m_FrameStart = m_Options.Pacing ? m_Arrival - byteTime : now;
+        }
         if (data[i] == StartFlag && m_ReplyEndPending) {
             m_ReplyEndPending = false;
             if (now >= m_ReplyEnd)
@@ -113,8 +117,10 @@ std::vector<TRadioOutput> RadioEngine::Feed(const uint8_t* data, size_t count, T
                 m_Out.push_back({start, byteTime, {data[i]}, false});
         }
         const HostFrameReader::TEvent event = m_Reader.Feed(data[i]);
-        if (event != HostFrameReader::TEvent::None)
+        if (event != HostFrameReader::TEvent::None) {
+            m_BetweenFrames = true;
             OnFrame(event, m_Reader.Message());
+        }
     }
     return std::move(m_Out);
 }
@@ -446,6 +452,7 @@ void RadioEngine::Reply(int requestId, int replyId, const std::vector<uint8_t>& 
     out.IsReply = true;
     out.ByteTimeNs = ByteTime(m_Baud);
     out.NotBefore = (m_Options.Pacing ? m_Arrival : m_Now) + m_Options.ReplyDelayNs;
+    out.RequestStart = m_FrameStart;
     for (int i = 0; i < m_Options.Noise; ++i)
         out.Bytes.push_back(static_cast<uint8_t>(m_Random()));
     out.Bytes.insert(out.Bytes.end(), frame.begin(), frame.end());
@@ -475,6 +482,10 @@ std::string RadioEngine::ReportJson() const {
     }
     json << "},\n";
     json << "  \"updates_completed\": " << m_UpdatesCompleted << ",\n";
+    if (m_Options.AdapterLatencyNs > 0)
+        json << "  \"adapter\": {\"latency_us\": " << m_Options.AdapterLatencyNs / 1000
+             << ", \"replies\": " << m_AdapterReplies << ", \"held_us\": " << m_AdapterHeldNs / 1000
+             << ", \"predicted_us\": " << m_AdapterPredictedNs / 1000 << "},\n";
     json << "  \"aborted_images\": " << m_AbortedUnits << ",\n";
     json << "  \"resends\": " << m_TotalResends << ",\n";
     json << "  \"images\": [";

@@ -37,6 +37,10 @@ struct TRadioOptions {
     bool NakAnnounce = false;
     int64_t ReplyDelayNs = 0;
     bool Pacing = false;
+    // A USB adapter between the radio and the host: it passes the radio's
+    // bytes on when AdapterPacketBytes are buffered or when its free-running
+    // timer of this period expires. 0: no adapter.
+    int64_t AdapterLatencyNs = 0;
     bool ExitAfterEnd = false;
     TMode Mode = TMode::Auto;
     std::string SaveDir; // empty: images are not written
@@ -49,7 +53,12 @@ struct TRadioOutput {
     TRadioTime ByteTimeNs = 0;
     std::vector<uint8_t> Bytes;
     bool IsReply = false; // a radio frame (with its noise), not an echo
+    // Replies: the modelled moment the request's first byte went on the line.
+    TRadioTime RequestStart = 0;
 };
+
+// What a USB adapter's bulk packet carries: 64 bytes less two of modem status.
+constexpr int AdapterPacketBytes = 62;
 
 struct TRadioViolation {
     int64_t Frame; // number of the host frame, 1-based
@@ -72,6 +81,13 @@ class RadioEngine {
     // The last byte of a reply reached the host (turnaround latency starts here).
     void ReplyDelivered(TRadioTime when);
     void BytesSent(size_t count) { m_BytesSent += static_cast<int64_t>(count); }
+    // The adapter held a reply's last byte `heldNs`; a round trip locked to
+    // its timer predicts `predictedNs`.
+    void AdapterHeld(TRadioTime heldNs, TRadioTime predictedNs) {
+        ++m_AdapterReplies;
+        m_AdapterHeldNs += heldNs;
+        m_AdapterPredictedNs += predictedNs;
+    }
 
     bool HangupDue() const { return m_HangupDue; }
     bool Finished() const { return m_Finished; }
@@ -113,7 +129,9 @@ class RadioEngine {
 
     int32_t m_Baud = 19200;
     TRadioTime m_Now = 0;
-    TRadioTime m_Arrival = 0; // modelled end of the last host byte on the wire
+    TRadioTime m_Arrival = 0;    // modelled end of the last host byte on the wire
+    TRadioTime m_FrameStart = 0; // modelled start of the host frame being read
+    bool m_BetweenFrames = true;
     bool m_ReplyEndPending = false;
     TRadioTime m_ReplyEnd = 0;
 
@@ -150,4 +168,7 @@ class RadioEngine {
     std::vector<int64_t> m_Turnarounds;
     std::vector<std::string> m_SaveErrors;
     int m_RequestCounts[64] = {};
+    int64_t m_AdapterReplies = 0;
+    TRadioTime m_AdapterHeldNs = 0;
+    TRadioTime m_AdapterPredictedNs = 0;
 };

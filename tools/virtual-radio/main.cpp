@@ -75,6 +75,12 @@ Faults:
   --seed S                seed of the noise (default 1)
   --echo                  echo every host byte, as a shared half-duplex line does
   --reply-delay-ms N      hold every reply N ms longer
+  --adapter-latency-ms T  a USB adapter between radio and host: it passes the
+                          radio's bytes on when 62 are buffered or when its
+                          free-running T ms timer expires (the report's
+                          "adapter" says how long replies were held, and what
+                          ceil(R/T)*T - R predicts for round trips of R, with
+                          --pace)
   --help                  this text
   --version               the version
 )";
@@ -242,6 +248,8 @@ TSettings ParseArguments(int argc, char** argv) {
             r.Echo = true;
         } else if (option == "--reply-delay-ms") {
             r.ReplyDelayNs = NeedInt(option, value(), 0) * 1'000'000LL;
+        } else if (option == "--adapter-latency-ms") {
+            r.AdapterLatencyNs = NeedInt(option, value(), 1) * 1'000'000LL;
         } else {
             Fail("unknown option " + option + " (see --help)");
         }
@@ -273,10 +281,12 @@ void MakeRaw(int fd) {
     tcsetattr(fd, TCSANOW, &tio);
 }
 
-// What the radio has to say, released onto the line on schedule.
+// What the radio has to say, released onto the line on schedule, and through
+// the adapter when there is one.
 class LineWriter {
   public:
-    LineWriter(RadioEngine& engine, bool paced) : m_Engine(engine), m_Paced(paced) {}
+    LineWriter(RadioEngine& engine, bool paced, TRadioTime adapterPeriod, TRadioTime epoch)
+        : m_Engine(engine), m_Paced(paced), m_AdapterPeriod(adapterPeriod), m_Epoch(epoch) {}
 
     void Queue(std::vector<TRadioOutput> outputs) {
         for (TRadioOutput& out : outputs)
@@ -284,12 +294,21 @@ class LineWriter {
                 m_Queue.push_back({std::move(out), 0});
     }
 
-    bool Idle() const { return m_Queue.empty() && m_Ready.empty(); }
+    bool Idle() const { return m_Queue.empty() && m_Ready.empty() && m_Adapter.empty(); }
     bool HasReady() const { return !m_Ready.empty(); }
 
     // Moves the bytes whose time has come to the ready buffer; returns when
     // to come back, or -1.
     TRadioTime Release(TRadioTime now) {
+        const TRadioTime line = ReleaseFromLine(now);
+        const TRadioTime adapter = ReleaseFromAdapter(now);
+        if (line < 0 || adapter < 0)
+            return std::max(line, adapter);
+        return std::min(line, adapter);
+    }
+
+    // Moves the radio's bytes whose wire time has come on toward the host.
+    TRadioTime ReleaseFromLine(TRadioTime now) {
         while (!m_Queue.empty()) {
             TPending& head = m_Queue.front();
             if (m_Paced) {
@@ -305,16 +324,13 @@ class LineWriter {
                                   head.Out.ByteTimeNs;
                     return std::min(last, std::max(due, now + MinPaceSleepNs));
                 }
-                m_Ready.push_back(head.Out.Bytes[head.Position++]);
                 m_LineFree = due;
-                ++m_Released;
+                Emit(head, due);
             } else {
                 if (head.Out.NotBefore > now)
                     return head.Out.NotBefore;
-                m_Ready.insert(m_Ready.end(), head.Out.Bytes.begin() + head.Position,
-                               head.Out.Bytes.end());
-                m_Released += head.Out.Bytes.size() - head.Position;
-                head.Position = head.Out.Bytes.size();
+                while (head.Position < head.Out.Bytes.size())
+                    Emit(head, now);
             }
             if (head.Position == head.Out.Bytes.size()) {
                 if (head.Out.IsReply)
@@ -351,8 +367,62 @@ class LineWriter {
         TRadioOutput Out;
         size_t Position;
     };
+    struct THeld {
+        uint8_t Byte;
+        TRadioTime Arrived;
+        bool EndsReply;
+        TRadioTime RequestStart;
+    };
+
+    // The next byte of `head` has left the radio at `at`.
+    void Emit(TPending& head, TRadioTime at) {
+        const uint8_t byte = head.Out.Bytes[head.Position++];
+        ++m_Released;
+        if (m_AdapterPeriod <= 0) {
+            m_Ready.push_back(byte);
+            return;
+        }
+        const bool endsReply = head.Out.IsReply && head.Position == head.Out.Bytes.size();
+        m_Adapter.push_back({byte, at, endsReply, head.Out.RequestStart});
+        if (m_Adapter.size() >= static_cast<size_t>(AdapterPacketBytes))
+            PassOn(at, at);
+    }
+
+    // At each expiry of its timer the adapter passes on all it holds.
+    TRadioTime ReleaseFromAdapter(TRadioTime now) {
+        if (m_Adapter.empty())
+            return -1;
+        const TRadioTime lastExpiry = m_Epoch + (now - m_Epoch) / m_AdapterPeriod * m_AdapterPeriod;
+        PassOn(lastExpiry, lastExpiry);
+        if (m_Adapter.empty())
+            return -1;
+        const TRadioTime since = m_Adapter.front().Arrived - m_Epoch;
+        return m_Epoch + (since / m_AdapterPeriod + 1) * m_AdapterPeriod;
+    }
+
+    // Hands on, at `when`, the bytes that had arrived by `upTo`.
+    void PassOn(TRadioTime when, TRadioTime upTo) {
+        size_t count = 0;
+        for (; count < m_Adapter.size() && m_Adapter[count].Arrived <= upTo; ++count) {
+            const THeld& held = m_Adapter[count];
+            m_Ready.push_back(held.Byte);
+            if (!held.EndsReply || !m_Paced)
+                continue;
+            // A round trip that starts as the adapter hands on the last reply
+            // ends on the first expiry after its wire time R.
+            const TRadioTime trip = held.Arrived - held.RequestStart;
+            const TRadioTime rounded =
+                (trip + m_AdapterPeriod - 1) / m_AdapterPeriod * m_AdapterPeriod;
+            m_Engine.AdapterHeld(when - held.Arrived, rounded - trip);
+        }
+        m_Adapter.erase(m_Adapter.begin(), m_Adapter.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+
     RadioEngine& m_Engine;
     bool m_Paced;
+    TRadioTime m_AdapterPeriod;
+    TRadioTime m_Epoch; // the adapter's timer runs free from here
+    std::deque<THeld> m_Adapter;
     std::deque<TPending> m_Queue;
     std::vector<uint8_t> m_Ready;
     std::deque<size_t> m_ReplyEnds; // positions in the byte stream where replies end
@@ -416,7 +486,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     RadioEngine engine(settings.Radio);
-    LineWriter writer(engine, settings.Radio.Pacing);
+    LineWriter writer(engine, settings.Radio.Pacing, settings.Radio.AdapterLatencyNs, Now());
     bool hungUp = false;
     uint8_t buffer[4096];
 
