@@ -27,7 +27,9 @@
 #include "qt/PortMap.h"
 #include "qt/Settings.h"
 #include "qt/SupportFiles.h"
+#include "qt/HistoryStore.h"
 #include "updatelog/UpdateLog.h"
+#include "window/HistoryDialog.h"
 
 #ifndef BRANTWICK_VERSION
 #define BRANTWICK_VERSION "0"
@@ -126,6 +128,11 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
         m_LogProblem = QString::fromStdString(problem);
     };
     m_Session.AddRecorder(*m_UpdateLog);
+    m_History = std::make_unique<THistoryStore>(HistoryFilePath(), HistoryDatabase(settings));
+    m_History->OnProblem = [this](const std::string& problem) {
+        m_HistoryProblem = QString::fromStdString(problem);
+    };
+    m_Session.AddRecorder(*m_History);
     BuildControls();
     InitControls(executablePath);
     ToggleVersionInfoPanel();
@@ -158,6 +165,7 @@ void TBrantwickMainDispForm::BuildControls() {
     m_FileExitMenuItem = m_FileMenu->addAction("E&xit");
     m_HelpMenu = new QMenu("&Help", this);
     m_HelpShowUpdateLogMenuItem = m_HelpMenu->addAction("Show Update &Log");
+    m_HelpUpdateHistoryMenuItem = m_HelpMenu->addAction("Update &History");
     m_HelpAboutMenuItem = m_HelpMenu->addAction("&About");
     m_FileToolButton = new QToolButton(m_MenuBar);
     m_HelpToolButton = new QToolButton(m_MenuBar);
@@ -178,6 +186,7 @@ void TBrantwickMainDispForm::BuildControls() {
     menuRow->addStretch();
     connect(m_FileExitMenuItem, &QAction::triggered, this, [this] { ExitProgram(); });
     connect(m_HelpShowUpdateLogMenuItem, &QAction::triggered, this, [this] { ShowUpdateLog(); });
+    connect(m_HelpUpdateHistoryMenuItem, &QAction::triggered, this, [this] { ShowHistory(); });
     connect(m_HelpAboutMenuItem, &QAction::triggered, this, [this] { ShowAbout(); });
 
     m_MainColumn = new QWidget(this);
@@ -453,13 +462,25 @@ void TBrantwickMainDispForm::ShowAbout() {
 
 void TBrantwickMainDispForm::ShowUpdateLog() {
     const QString file = QString::fromStdString(m_UpdateLog->FilePath());
-    if (QFile::exists(file)) {
-        m_Dialogs.OpenUrl(QUrl::fromLocalFile(file));
-        return;
-    }
     const QString folder = SupportFilesDirectory();
+    const QString shown = QFile::exists(file) ? file : folder;
     QDir().mkpath(folder);
-    m_Dialogs.OpenUrl(QUrl::fromLocalFile(folder));
+    // Without a desktop program for it, the path at least lets the
+    // technician find the file.
+    if (!m_Dialogs.OpenUrl(QUrl::fromLocalFile(shown)))
+        ShowMessageBox("No program here opens the update log. It is kept in:\n" + shown,
+                       "Update Log", QMessageBox::Information, QMessageBox::Ok);
+}
+
+void TBrantwickMainDispForm::ShowHistory() {
+    THistoryDialog dialog(
+        *m_History,
+        [this](QWidget* parent, const QString& suggested) {
+            return m_Dialogs.SaveFileName(parent, "Export Update History", suggested,
+                                          "CSV files (*.csv)");
+        },
+        this);
+    dialog.exec();
 }
 
 void TBrantwickMainDispForm::ReportLogProblem() {
@@ -469,6 +490,13 @@ void TBrantwickMainDispForm::ReportLogProblem() {
         ShowMessageBox("The update log cannot be written:\n" + problem +
                            "\n\nUpdates and readouts go on without it.",
                        "Update Log", QMessageBox::Warning, QMessageBox::Ok);
+    }
+    if (!m_HistoryProblem.isEmpty()) {
+        const QString problem = m_HistoryProblem;
+        m_HistoryProblem.clear();
+        ShowMessageBox("The update history: " + problem +
+                           "\n\nUpdates and readouts go on without it.",
+                       "Update History", QMessageBox::Warning, QMessageBox::Ok);
     }
     // A trace stops at its first failure, so one box says all there is.
     if (m_WireTraceProblem && !m_WireTraceProblemShown) {
