@@ -162,7 +162,9 @@ bool THistoryDepot::Connect(std::string& error) {
     };
     // Several stations may meet an empty database at once.
     if (!database.transaction() ||
-        !query.exec(QString("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLockKey)))
+        !query.exec(QString("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLockKey)) ||
+        // "already exists, skipping" is no news to an operator.
+        !query.exec("SET LOCAL client_min_messages = warning"))
         return fail();
     for (const char* statement : CreateSchema)
         if (!query.exec(statement))
@@ -170,7 +172,8 @@ bool THistoryDepot::Connect(std::string& error) {
     if (!query.exec("SELECT max(version) FROM brantwick_schema") || !query.next())
         return fail();
     if (query.value(0).isNull()) {
-        if (!query.exec(QString("INSERT INTO brantwick_schema VALUES (%1)").arg(DepotSchemaVersion)))
+        if (!query.exec(
+                QString("INSERT INTO brantwick_schema VALUES (%1)").arg(DepotSchemaVersion)))
             return fail();
     } else if (query.value(0).toInt() > DepotSchemaVersion) {
         error = "its table updates is of a later Brantwick (schema " +

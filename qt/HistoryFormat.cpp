@@ -46,8 +46,8 @@ QJsonObject HistoryJson(const THistoryRecord& entry) {
 
 const std::vector<QString>& HistoryColumns() {
     static const std::vector<QString> columns = {
-        "startedAt",     "endedAt",      "durationSeconds", "kind",         "port",
-        "device",        "serialNumber", "outcome",         "exitCode",     "text",
+        "startedAt",     "endedAt",      "durationSeconds", "kind",          "port",
+        "device",        "serialNumber", "outcome",         "exitCode",      "text",
         "firmwareLabel", "setSha256",    "versionsBefore",  "versionsAfter", "afterReading",
         "adapter",       "station",      "operator"};
     return columns;
@@ -78,8 +78,8 @@ QByteArray HistoryCsv(const std::vector<THistoryRecord>& records) {
 }
 
 QString HistoryTable(const std::vector<THistoryRecord>& records) {
-    const QStringList headings = {"Started",  "Kind",     "Serial number", "Outcome",
-                                  "Port",     "Firmware", "Operator"};
+    const QStringList headings = {"Started", "Kind",     "Serial number", "Outcome",
+                                  "Port",    "Firmware", "Operator"};
     std::vector<QStringList> rows;
     for (const THistoryRecord& entry : records) {
         const TSessionRecord& record = entry.Record;
@@ -87,7 +87,8 @@ QString HistoryTable(const std::vector<THistoryRecord>& records) {
         const auto line = [](const std::string& text) {
             return Q(text).replace(QRegularExpression("[\\x00-\\x1f]"), " ");
         };
-        rows.push_back({Q(IsoTime(record.StartedAt)), record.Kind == skReadout ? "readout" : "update",
+        rows.push_back({Q(IsoTime(record.StartedAt)),
+                        record.Kind == skReadout ? "readout" : "update",
                         line(record.SerialNumber()), line(entry.Outcome), line(record.Port),
                         line(record.Firmware.DisplayName()),
                         line(record.Operator) + "@" + line(record.Station)});
@@ -101,7 +102,8 @@ QString HistoryTable(const std::vector<THistoryRecord>& records) {
     const auto format = [&](const QStringList& cells) {
         QString text;
         for (qsizetype i = 0; i < cells.size(); ++i)
-            text += i + 1 == cells.size() ? cells[i] : cells[i].leftJustified(widths[size_t(i)] + 2);
+            text +=
+                i + 1 == cells.size() ? cells[i] : cells[i].leftJustified(widths[size_t(i)] + 2);
         return text + "\n";
     };
     QString text = format(headings);
@@ -128,8 +130,8 @@ std::vector<TVersionLine> VersionsFromText(const QString& text) {
     }
     // Keys a later version may add keep their place at the end.
     for (auto it = object.begin(); it != object.end(); ++it)
-        lines.push_back({it.key().toStdString(), it.key().toStdString(),
-                         it.value().toString().toStdString()});
+        lines.push_back(
+            {it.key().toStdString(), it.key().toStdString(), it.value().toString().toStdString()});
     return lines;
 }
 

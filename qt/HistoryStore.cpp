@@ -69,6 +69,8 @@ const char* const Columns =
     "image_sha256, started_at, started_us, ended_at, ended_us, duration_seconds, outcome, "
     "exit_code, text";
 
+constexpr int ColumnCount = 24;
+
 std::atomic<int> ConnectionCount{0};
 
 QString Q(const std::string& text) {
@@ -374,7 +376,7 @@ bool THistoryStore::SendPending() {
     for (;;) {
         QSqlQuery query(database);
         query.setForwardOnly(true);
-        if (!query.exec(QString("SELECT id, %1 FROM updates WHERE depot_pending = 1 "
+        if (!query.exec(QString("SELECT %1, id FROM updates WHERE depot_pending = 1 "
                                 "ORDER BY id LIMIT %2")
                             .arg(Columns)
                             .arg(DepotBatch)))
@@ -382,7 +384,7 @@ bool THistoryStore::SendPending() {
         std::vector<qint64> ids;
         std::vector<THistoryRecord> records;
         while (query.next()) {
-            ids.push_back(query.value(0).toLongLong());
+            ids.push_back(query.value(ColumnCount).toLongLong());
             records.push_back(RecordOf(query));
         }
         query.finish();
@@ -422,6 +424,14 @@ void THistoryStore::RadioIdentified(const TSessionRecord& record, bool /*afterUp
 
 void THistoryStore::Step(const std::string& text) {
     m_LastStep = text;
+    if (m_RecordId.empty() || !m_Open)
+        return;
+    // A record cut short says what the operator saw last.
+    QSqlQuery query(QSqlDatabase::database(m_Connection, false));
+    query.prepare("UPDATE updates SET text = ? WHERE record_id = ? AND outcome = 'in-progress'");
+    query.addBindValue(Q(text));
+    query.addBindValue(Q(m_RecordId));
+    query.exec();
 }
 
 void THistoryStore::Stopped() {}

@@ -44,10 +44,9 @@ THistoryDialog::THistoryDialog(THistoryStore& store, TChooseExportFile chooseExp
     m_RecordTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_RecordTable->verticalHeader()->hide();
     m_RecordTable->setColumnCount(10);
-    m_RecordTable->setHorizontalHeaderLabels({tr("Started"), tr("Kind"), tr("Serial number"),
-                                              tr("Outcome"), tr("Port"), tr("Firmware"),
-                                              tr("Seconds"), tr("Operator"), tr("Station"),
-                                              tr("Text")});
+    m_RecordTable->setHorizontalHeaderLabels(
+        {tr("Started"), tr("Kind"), tr("Serial number"), tr("Outcome"), tr("Port"), tr("Firmware"),
+         tr("Seconds"), tr("Operator"), tr("Station"), tr("Text")});
     m_RecordTable->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_RecordTable, 1);
 
@@ -91,17 +90,17 @@ void THistoryDialog::Fill() {
     for (int row = 0; row < rows; ++row) {
         const THistoryRecord& entry = m_Records[size_t(row)];
         const TSessionRecord& record = entry.Record;
-        const QStringList cells = {
-            Q(IsoTime(record.StartedAt)),
-            record.Kind == skReadout ? tr("readout") : tr("update"),
-            Q(record.SerialNumber()),
-            Q(entry.Outcome),
-            Q(record.Port),
-            Q(record.Firmware.DisplayName()),
-            record.Ended ? QString::number(record.DurationSeconds(), 'f', 1) : QString(),
-            Q(record.Operator),
-            Q(record.Station),
-            Q(record.Result.Text)};
+        const QStringList cells = {Q(IsoTime(record.StartedAt)),
+                                   record.Kind == skReadout ? tr("readout") : tr("update"),
+                                   Q(record.SerialNumber()),
+                                   Q(entry.Outcome),
+                                   Q(record.Port),
+                                   Q(record.Firmware.DisplayName()),
+                                   record.Ended ? QString::number(record.DurationSeconds(), 'f', 1)
+                                                : QString(),
+                                   Q(record.Operator),
+                                   Q(record.Station),
+                                   Q(record.Result.Text)};
         for (int column = 0; column < cells.size(); ++column)
             m_RecordTable->setItem(row, column, new QTableWidgetItem(cells[column]));
     }

@@ -25,15 +25,18 @@ TEST(DepotUri, NamesTheServerOrIsRefused) {
          "history", "ana", "connect_timeout=2"},
         {"port and TLS", "postgresql://ana@10.0.0.5:5433/history?sslmode=verify-full", true,
          "10.0.0.5", 5433, "history", "ana", "sslmode='verify-full';connect_timeout=2"},
-        {"socket folder", "postgresql:///history?host=/run/postgresql", true, "/run/postgresql",
-         -1, "history", "", "connect_timeout=2"},
+        {"socket folder", "postgresql:///history?host=/run/postgresql", true, "/run/postgresql", -1,
+         "history", "", "connect_timeout=2"},
         {"own timeout", "postgres://db/h?connect_timeout=9", true, "db", -1, "h", "",
          "connect_timeout='9'"},
-        {"service file", "postgresql:///?service=depot", true, "", -1, "", "", "service='depot'"},
-        {"password", "postgresql://ana:hunter2@db/history", false},
-        {"password in the query", "postgresql://db/history?password=hunter2", false},
-        {"another scheme", "mysql://ana@db/history", false},
-        {"an option that would split", "postgresql://db/h?options=a%3Bb", false},
+        {"service file", "postgresql:///?service=depot", true, "", -1, "", "",
+         "service='depot';connect_timeout=2"},
+        {"password", "postgresql://ana:hunter2@db/history", false, "", -1, "", "", ""},
+        {"password in the query", "postgresql://db/history?password=hunter2", false, "", -1, "", "",
+         ""},
+        {"another scheme", "mysql://ana@db/history", false, "", -1, "", "", ""},
+        {"an option that would split", "postgresql://db/h?options=a%3Bb", false, "", -1, "", "",
+         ""},
     };
     for (const Row& row : rows) {
         std::string problem;
@@ -44,11 +47,11 @@ TEST(DepotUri, NamesTheServerOrIsRefused) {
             EXPECT_NE(problem.find("not used"), std::string::npos) << row.Case;
             continue;
         }
-        EXPECT_EQ(address->Host, row.Host) << row.Case;
+        EXPECT_EQ(address->Host.toStdString(), row.Host.toStdString()) << row.Case;
         EXPECT_EQ(address->Port, row.Port) << row.Case;
-        EXPECT_EQ(address->DatabaseName, row.Database) << row.Case;
-        EXPECT_EQ(address->UserName, row.User) << row.Case;
-        EXPECT_EQ(address->Options, row.Options) << row.Case;
+        EXPECT_EQ(address->DatabaseName.toStdString(), row.Database.toStdString()) << row.Case;
+        EXPECT_EQ(address->UserName.toStdString(), row.User.toStdString()) << row.Case;
+        EXPECT_EQ(address->Options.toStdString(), row.Options.toStdString()) << row.Case;
     }
 }
 
@@ -91,10 +94,22 @@ TEST_F(Depot, EveryRecordArrivesWithItsColumns) {
         "operator, round(duration_seconds::numeric, 1), ended_at - started_at > interval '61 s', "
         "image_sha256->>'loader' = repeat('b', 64) FROM updates");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], (QStringList{"update", "COM7", "/dev/ttyUSB0", "0A-00-FF-10-01-02-03-04",
-                                    "7.1.0", "0A-00-FF-10-01-02-03-04", "Release 7, \"field\"",
-                                    QString(64, 'a'), "success", "0", "Download finished.", "ana",
-                                    "61.5", "true", "true"}));
+    const QStringList expected{"update",
+                               "COM7",
+                               "/dev/ttyUSB0",
+                               "0A-00-FF-10-01-02-03-04",
+                               "7.1.0",
+                               "0A-00-FF-10-01-02-03-04",
+                               "Release 7, \"field\"",
+                               QString(64, 'a'),
+                               "success",
+                               "0",
+                               "Download finished.",
+                               "ana",
+                               "61.5",
+                               "true",
+                               "true"};
+    EXPECT_EQ(rows[0].join('|').toStdString(), expected.join('|').toStdString());
     EXPECT_EQ(Server.Query("SELECT version FROM brantwick_schema"),
               (std::vector<QStringList>{{QString::number(DepotSchemaVersion)}}));
 }

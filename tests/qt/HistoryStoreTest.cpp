@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 #include "qt/HistoryFormat.h"
 #include "qt/HistoryStore.h"
@@ -17,6 +18,22 @@ using namespace std::chrono;
 // As the file keeps them: to the microsecond.
 system_clock::time_point Microseconds(system_clock::time_point time) {
     return time_point_cast<microseconds>(time);
+}
+
+THistoryFilter Filter(std::string serial, bool part = false,
+                      std::optional<system_clock::time_point> since = {}, std::string outcome = {},
+                      int limit = 0) {
+    THistoryFilter filter;
+    filter.SerialNumber = std::move(serial);
+    filter.SerialPart = part;
+    filter.Since = since;
+    filter.Outcome = std::move(outcome);
+    filter.Limit = limit;
+    return filter;
+}
+
+THistoryFilter OutcomeFilter(const std::string& outcome) {
+    return Filter({}, false, {}, outcome);
 }
 
 std::vector<THistoryRecord> ReadAll(THistoryStore& store, const THistoryFilter& filter = {}) {
@@ -60,14 +77,17 @@ TEST_F(HistoryStore, KeepsEveryFieldFromBeginningToEnd) {
     EXPECT_EQ(records[0].ExitCode, 0);
     ASSERT_EQ(records[0].Record.VersionsAfter.size(), 7u);
     EXPECT_EQ(records[0].Record.VersionsAfter[2].Heading, "Controller Version");
-    ASSERT_EQ(records[0].Record.Firmware.Images.size(), 2u);
-    EXPECT_EQ(records[0].Record.Firmware.Images[0].Sha256, std::string(64, 'b'));
+    std::map<std::string, std::string> images;
+    for (const TImageDigest& image : records[0].Record.Firmware.Images)
+        images[image.Image] = image.Sha256;
+    EXPECT_EQ(images, (std::map<std::string, std::string>{{"code", std::string(64, 'c')},
+                                                          {"loader", std::string(64, 'b')}}));
 
     // A stopped update keeps its own exit code.
     TSessionRecord stopped = SampleHistoryRecord("0A-00-FF-10-01-02-03-04", 0, soStopped);
     store.Began(stopped);
     store.Ended(stopped);
-    records = ReadAll(store, {.Outcome = "stopped"});
+    records = ReadAll(store, OutcomeFilter("stopped"));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].ExitCode, 10);
     EXPECT_EQ(records[0].Record.Result.Text, "Update stopped.");
@@ -83,9 +103,9 @@ TEST_F(HistoryStore, FiltersChooseNewestFirst) {
         TSessionOutcome Outcome;
         std::string Name;
     };
-    for (const TMade& made : {TMade{first, 3 * 86400.0, soSuccess, "A"},
-                              TMade{second, 86400.0, soStopped, "B"},
-                              TMade{first, 0.0, soSuccess, "C"}}) {
+    for (const TMade& made :
+         {TMade{first, 3 * 86400.0, soSuccess, "A"}, TMade{second, 86400.0, soStopped, "B"},
+          TMade{first, 0.0, soSuccess, "C"}}) {
         TSessionRecord record = SampleHistoryRecord(made.Serial, made.AgeSeconds, made.Outcome);
         record.Result.Text = made.Name;
         store.Began(record);
@@ -97,15 +117,15 @@ TEST_F(HistoryStore, FiltersChooseNewestFirst) {
         THistoryFilter Filter;
         std::string Expected;
     } rows[] = {
-        {"none", {}, "CBA"},
-        {"serial", {.SerialNumber = first}, "CA"},
-        {"serial of no record", {.SerialNumber = "FF-10"}, ""},
-        {"part of a serial", {.SerialNumber = "FF-10", .SerialPart = true}, "CA"},
-        {"a wildcard is a character", {.SerialNumber = "%", .SerialPart = true}, ""},
-        {"since", {.Since = daysAgo(2)}, "CB"},
-        {"outcome", {.Outcome = "stopped"}, "B"},
-        {"limit", {.Limit = 2}, "CB"},
-        {"all at once", {.SerialNumber = first, .Since = daysAgo(4), .Outcome = "success", .Limit = 1}, "C"},
+        {"none", Filter(""), "CBA"},
+        {"serial", Filter(first), "CA"},
+        {"serial of no record", Filter("FF-10"), ""},
+        {"part of a serial", Filter("FF-10", true), "CA"},
+        {"a wildcard is a character", Filter("%", true), ""},
+        {"since", Filter("", false, daysAgo(2)), "CB"},
+        {"outcome", OutcomeFilter("stopped"), "B"},
+        {"limit", Filter("", false, {}, "", 2), "CB"},
+        {"all at once", Filter(first, false, daysAgo(4), "success", 1), "C"},
     };
     for (const Row& row : rows) {
         std::string found;
@@ -186,7 +206,7 @@ TEST_F(HistoryStore, AProgramKilledMidUpdateLeavesACutShortRecord) {
     EXPECT_FALSE(records[0].Record.Ended);
     EXPECT_EQ(records[0].Record.SerialNumber(), "0C-00-00-00-00-00-00-01");
     EXPECT_EQ(records[0].Record.Result.Text, "Downloading Application code ...");
-    EXPECT_EQ(ReadAll(store, {.Outcome = "cut-short"}).size(), 1u);
+    EXPECT_EQ(ReadAll(store, OutcomeFilter("cut-short")).size(), 1u);
 }
 
 } // namespace

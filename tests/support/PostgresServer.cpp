@@ -25,8 +25,9 @@ QString LatestBinDir() {
     for (const QString& version : versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (QFile::exists(versions.filePath(version + "/bin/initdb")))
             found << versions.filePath(version + "/bin");
-    std::sort(found.begin(), found.end(),
-              [](const QString& a, const QString& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
+    std::sort(found.begin(), found.end(), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
     return found.isEmpty() ? QString() : found.back();
 }
 
@@ -61,15 +62,14 @@ TPostgresServer::TPostgresServer() {
     }
     const QString passwordFile = m_Folder + "/admin-password";
     if (!WriteFile(passwordFile, AdminPassword, QFile::ReadOwner | QFile::WriteOwner) ||
-        (m_AsPostgresUser && ::chown(passwordFile.toUtf8().constData(),
-                                     ::getpwnam("postgres")->pw_uid, 0) != 0)) {
+        (m_AsPostgresUser &&
+         ::chown(passwordFile.toUtf8().constData(), ::getpwnam("postgres")->pw_uid, 0) != 0)) {
         m_Problem = "cannot write the administrator's password file";
         return;
     }
     std::string output;
-    if (!Run({m_BinDir + "/initdb", "-D", m_Folder + "/data", "-U", "admin",
-              "--auth=scram-sha-256", "--pwfile=" + passwordFile, "--locale=C", "-E", "UTF8",
-              "--no-sync"},
+    if (!Run({m_BinDir + "/initdb", "-D", m_Folder + "/data", "-U", "admin", "--auth=scram-sha-256",
+              "--pwfile=" + passwordFile, "--locale=C", "-E", "UTF8", "--no-sync"},
              &output)) {
         m_Problem = "initdb failed: " + output;
         return;
@@ -80,8 +80,8 @@ TPostgresServer::TPostgresServer() {
         m_SavedPassFile = QString::fromLocal8Bit(std::getenv("PGPASSFILE"));
     const QString passFile = m_Folder + "/pgpass";
     if (!WriteFile(passFile,
-                   QByteArray("*:*:*:technician:") + TechnicianPassword + "\n*:*:*:admin:" +
-                       AdminPassword + "\n",
+                   QByteArray("*:*:*:technician:") + TechnicianPassword +
+                       "\n*:*:*:admin:" + AdminPassword + "\n",
                    QFile::ReadOwner | QFile::WriteOwner)) {
         m_Problem = "cannot write the password file";
         return;
@@ -123,8 +123,8 @@ QString TPostgresServer::Uri() const {
 
 bool TPostgresServer::Start() {
     std::string output;
-    if (!Run({m_BinDir + "/pg_ctl", "-D", m_Folder + "/data", "-l", m_Folder + "/server.log",
-              "-w", "-o",
+    if (!Run({m_BinDir + "/pg_ctl", "-D", m_Folder + "/data", "-l", m_Folder + "/server.log", "-w",
+              "-o",
               "-c listen_addresses='' -c unix_socket_directories='" + m_Folder + "' -c fsync=off",
               "start"},
              &output)) {
@@ -138,8 +138,7 @@ bool TPostgresServer::Start() {
 }
 
 bool TPostgresServer::Stop() {
-    m_Running = !Run({m_BinDir + "/pg_ctl", "-D", m_Folder + "/data", "-m", "fast", "-w",
-                      "stop"});
+    m_Running = !Run({m_BinDir + "/pg_ctl", "-D", m_Folder + "/data", "-m", "fast", "-w", "stop"});
     return !m_Running;
 }
 
@@ -158,7 +157,8 @@ std::vector<QStringList> TPostgresServer::Query(const QString& sql) {
         } else {
             QSqlQuery query(database);
             if (!query.exec(sql))
-                ADD_FAILURE() << sql.toStdString() << ": " << query.lastError().text().toStdString();
+                ADD_FAILURE() << sql.toStdString() << ": "
+                              << query.lastError().text().toStdString();
             while (query.isSelect() && query.next()) {
                 QStringList row;
                 for (int i = 0; i < query.record().count(); ++i)
