@@ -24,10 +24,10 @@
 #include <QVBoxLayout>
 
 #include "passwords/PasswordInput.h"
+#include "qt/HistoryStore.h"
 #include "qt/PortMap.h"
 #include "qt/Settings.h"
 #include "qt/SupportFiles.h"
-#include "qt/HistoryStore.h"
 #include "updatelog/UpdateLog.h"
 #include "window/HistoryDialog.h"
 
