@@ -484,19 +484,19 @@ void TBrantwickMainDispForm::ShowHistory() {
 }
 
 void TBrantwickMainDispForm::ReportLogProblem() {
-    if (!m_LogProblem.isEmpty()) {
-        const QString problem = m_LogProblem;
+    // One cause (a data folder that cannot be written) usually stops both:
+    // one box tells it.
+    QStringList problems;
+    if (!m_LogProblem.isEmpty())
+        problems << "The update log cannot be written:\n" + m_LogProblem;
+    if (!m_HistoryProblem.isEmpty())
+        problems << "The update history: " + m_HistoryProblem;
+    if (!problems.isEmpty()) {
+        const QString caption = m_LogProblem.isEmpty() ? "Update History" : "Update Log";
         m_LogProblem.clear();
-        ShowMessageBox("The update log cannot be written:\n" + problem +
-                           "\n\nUpdates and readouts go on without it.",
-                       "Update Log", QMessageBox::Warning, QMessageBox::Ok);
-    }
-    if (!m_HistoryProblem.isEmpty()) {
-        const QString problem = m_HistoryProblem;
         m_HistoryProblem.clear();
-        ShowMessageBox("The update history: " + problem +
-                           "\n\nUpdates and readouts go on without it.",
-                       "Update History", QMessageBox::Warning, QMessageBox::Ok);
+        ShowMessageBox(problems.join("\n\n") + "\n\nUpdates and readouts go on without it.",
+                       caption, QMessageBox::Warning, QMessageBox::Ok);
     }
     // A trace stops at its first failure, so one box says all there is.
     if (m_WireTraceProblem && !m_WireTraceProblemShown) {
