@@ -1,9 +1,11 @@
 // The depot's shared history on a real PostgreSQL server the test starts,
 // and the [History] Database setting that names it.
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "qt/HistoryDepot.h"
 #include "qt/HistoryStore.h"
+#include "qt/Settings.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/TempDir.h"
@@ -156,6 +158,40 @@ TEST(DepotPassword, AUriWithAPasswordIsRefusedAndRecordsStayLocal) {
     std::vector<THistoryRecord> records;
     EXPECT_TRUE(store.Read({}, records, nullptr));
     EXPECT_EQ(records.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// The INI reader must hand the URI over as written: it splits at commas and
+// treats a leading @ and quotes on its own.
+TEST(HistorySetting, TheUriComesFromTheSettingsFileAsWritten) {
+    struct Row {
+        const char* Case;
+        std::string Line;
+        QString Expected;
+    } rows[] = {
+        {"absent", "", ""},
+        {"host and database", "Database=postgresql://ana@depot.example/history",
+         "postgresql://ana@depot.example/history"},
+        {"port and options",
+         "Database=postgresql://ana@db:5433/h?sslmode=require&application_name=x",
+         "postgresql://ana@db:5433/h?sslmode=require&application_name=x"},
+        {"socket folder", "Database=postgresql:///h?host=/run/postgresql",
+         "postgresql:///h?host=/run/postgresql"},
+        {"spaces around", "Database =  postgresql:///h  ", "postgresql:///h"},
+        {"a comma in an option", "Database=postgresql:///h?application_name=a,b",
+         "postgresql:///h?application_name=a,b"},
+    };
+    for (const Row& row : rows) {
+        TTempDir dir;
+        const std::string file = dir.File("brantwick.ini");
+        std::ofstream(file) << "[History]\n" << row.Line << "\n";
+        const TSettings settings(QString::fromStdString(file));
+        EXPECT_EQ(settings.Problem().toStdString(), "") << row.Case;
+        EXPECT_EQ(HistoryDatabase(settings).toStdString(), row.Expected.toStdString()) << row.Case;
+    }
 }
 
 } // namespace
