@@ -5,11 +5,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "qt/HistoryStore.h"
 #include "tests/download/RadioProcess.h"
 #include "tests/support/HistoryRecords.h"
+#include "tests/support/PostgresServer.h"
 
 namespace {
 
@@ -234,6 +236,25 @@ TEST_F(HistoryCommand, TwoUpdatesAtOnceKeepEachRadiosOwnRecord) {
     EXPECT_EQ(portBySerial, (std::map<std::string, std::string>{
                                 {"0A-00-FF-10-01-02-03-04", firstRadio.Device},
                                 {"0B-11-22-33-44-55-66-77", secondRadio.Device}}));
+}
+
+TEST_F(HistoryCommand, AReadoutReachesTheDepotTheSettingsName) {
+    TPostgresServer server;
+    ASSERT_EQ(server.Problem(), "") << "the test's PostgreSQL server";
+    std::ofstream(Dir.File("brantwick.ini"))
+        << "[History]\nDatabase=" << server.Uri().toStdString() << "\n";
+    TScratchDir radioDir;
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, radioDir, {"--serial", "0C11223344556677"});
+    ASSERT_FALSE(radio.Device.empty());
+
+    const TRun run = Run({"versions", "--port", radio.Device});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err.find("history"), std::string::npos) << run.Err;
+    const std::vector<QStringList> rows =
+        server.Query("SELECT kind, port, serial_number, outcome, exit_code FROM updates");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].join('|').toStdString(),
+              "readout|" + radio.Device + "|0C-11-22-33-44-55-66-77|success|0");
 }
 
 } // namespace
