@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include "cli/ConsoleFrontEnd.h"
+#include "cli/HistoryCommand.h"
 #include "cli/PortArgument.h"
 #include "images/FirmwareSetCheck.h"
 #include "images/WorkingDirectory.h"
 #include "platform/PortProbe.h"
 #include "platform/StandardStreams.h"
+#include "qt/HistoryStore.h"
 #include "qt/PortMap.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
@@ -44,6 +46,9 @@ Commands:
   versions  the radio's version information (needs --port)
   update    a whole update with the embedded set (needs --port; --boot picks
             the boot images of a set that carries both)
+  history   the updates and readouts recorded on this station, newest first
+            (--serial, --since, --outcome and --limit choose; --json or
+            --csv for machines)
 
 The factory password is the first line of standard input (without echo on a
 terminal) or of --password-file; one LF or CR LF ending it is dropped. Progress
@@ -52,7 +57,8 @@ goes to standard error; results to standard output.)";
 const char* const ExitCodeHelp = R"(
 Exit codes:
   0   success
-  1   an unexpected error, or the results could not be written whole
+  1   an unexpected error, the results could not be written whole, or
+      the history could not be read
   2   usage error
   3   wrong password, or none given
   4   the settings file cannot be used
@@ -264,6 +270,11 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
                      problem.c_str());
     };
     session.AddRecorder(log);
+    THistoryStore history(HistoryFilePath(), HistoryDatabase(settings));
+    history.OnProblem = [](const std::string& problem) {
+        std::fprintf(stderr, "brantwick-cli: the update history: %s\n", problem.c_str());
+    };
+    session.AddRecorder(history);
     running = &session;
     // A signal that came before the session existed.
     pump.ProcessMessages();
@@ -361,8 +372,17 @@ int RunCommandLine(bool& jsonWanted) {
         "Use only this settings file (for tests and administrators); the default is the "
         "user's settings over the system-wide ones.",
         "FILE");
+    const QCommandLineOption serial("serial", "history: records of this serial number.", "S");
+    const QCommandLineOption since("since", "history: records from DATE (ISO 8601) on.", "DATE");
+    const QCommandLineOption outcome("outcome", "history: records that ended so.", "NAME");
+    const QCommandLineOption limit("limit", "history: the newest N records.", "N");
+    const QCommandLineOption csv("csv", "history: CSV with a header row.");
+    const std::vector<const QCommandLineOption*> historyOptions = {&serial, &since, &outcome,
+                                                                   &limit, &csv};
     parser.addOptions({help, version, port, boot, passwordFile, json, settingsFile});
-    parser.addPositionalArgument("command", "ports, info, versions or update.");
+    for (const QCommandLineOption* option : historyOptions)
+        parser.addOption(*option);
+    parser.addPositionalArgument("command", "ports, info, versions, update or history.");
 
     // Known before the arguments are: a usage error answers in JSON too.
     const bool parsed = parser.parse(QCoreApplication::arguments());
@@ -387,12 +407,31 @@ int RunCommandLine(bool& jsonWanted) {
     if (positional.size() != 1)
         return usage(positional.isEmpty() ? "no command given" : "one command at a time");
     const bool onRadio = command == "versions" || command == "update";
-    if (!onRadio && command != "ports" && command != "info")
+    const bool history = command == "history";
+    if (!onRadio && !history && command != "ports" && command != "info")
         return usage("unknown command " + command);
     if (onRadio != parser.isSet(port))
         return usage(onRadio ? command + " needs --port" : "--port is for versions and update");
     if (command != "update" && (parser.isSet(boot) || parser.isSet(passwordFile)))
         return usage("--boot and --password-file are for update");
+    for (const QCommandLineOption* option : historyOptions)
+        if (!history && parser.isSet(*option))
+            return usage("--" + option->names().front() + " is for history");
+    THistoryFilter filter;
+    if (history) {
+        if (parser.isSet(csv) && wantsJson)
+            return usage("--json or --csv, not both");
+        filter.SerialNumber = parser.value(serial).toStdString();
+        filter.Outcome = parser.value(outcome).toStdString();
+        if (parser.isSet(outcome) && !IsHistoryOutcome(parser.value(outcome)))
+            return usage("no outcome is called " + parser.value(outcome));
+        if (parser.isSet(since) && !(filter.Since = ParseSince(parser.value(since))))
+            return usage("--since takes an ISO 8601 date, not " + parser.value(since));
+        bool number = true;
+        filter.Limit = parser.isSet(limit) ? parser.value(limit).toInt(&number) : 0;
+        if (!number || filter.Limit < 0 || (parser.isSet(limit) && filter.Limit == 0))
+            return usage("--limit takes a positive number, not " + parser.value(limit));
+    }
     // The parser would quietly take the last of two.
     for (const QCommandLineOption* option : {&passwordFile, &settingsFile})
         if (parser.values(*option).size() > 1)
@@ -416,6 +455,9 @@ int RunCommandLine(bool& jsonWanted) {
     }
 
     try {
+        if (history)
+            return RunHistory(HistoryFilePath(), filter,
+                              wantsJson ? hfJson : (parser.isSet(csv) ? hfCsv : hfTable));
         TWorkingDirectory::RemoveStale();
         std::unique_ptr<TSettings> settings =
             parser.isSet(settingsFile) ? std::make_unique<TSettings>(parser.value(settingsFile))

@@ -468,3 +468,8 @@ bool TSettings::Store(const std::string& key, const std::string& value, std::str
         *error = why.toStdString();
     return stored;
 }
+
+QString HistoryDatabase(const TSettings& settings) {
+    // The INI reader splits an unquoted value at its commas.
+    return settings.RawValue("History/Database").value_or(QString()).trimmed();
+}

@@ -88,6 +88,10 @@ class TSettings final : public TSettingsStore, public TPasswordSettingOrigin {
     bool m_WrittenOnly;
 };
 
+// [History] Database: the depot's PostgreSQL URI, or empty for this
+// station's history alone.
+QString HistoryDatabase(const TSettings& settings);
+
 // Why `text` is not a settings file QSettings reads as written, or empty. INI
 // readers forgive a lot: a quote left open swallows the lines after it, a
 // stray byte turns into a key, so these are refused here.

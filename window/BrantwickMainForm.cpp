@@ -24,10 +24,12 @@
 #include <QVBoxLayout>
 
 #include "passwords/PasswordInput.h"
+#include "qt/HistoryStore.h"
 #include "qt/PortMap.h"
 #include "qt/Settings.h"
 #include "qt/SupportFiles.h"
 #include "updatelog/UpdateLog.h"
+#include "window/HistoryDialog.h"
 
 #ifndef BRANTWICK_VERSION
 #define BRANTWICK_VERSION "0"
@@ -126,6 +128,11 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
         m_LogProblem = QString::fromStdString(problem);
     };
     m_Session.AddRecorder(*m_UpdateLog);
+    m_History = std::make_unique<THistoryStore>(HistoryFilePath(), HistoryDatabase(settings));
+    m_History->OnProblem = [this](const std::string& problem) {
+        m_HistoryProblem = QString::fromStdString(problem);
+    };
+    m_Session.AddRecorder(*m_History);
     m_Session.AddRecorder(m_VersionPanel);
     BuildControls();
     InitControls(executablePath);
@@ -159,6 +166,7 @@ void TBrantwickMainDispForm::BuildControls() {
     m_FileExitMenuItem = m_FileMenu->addAction("E&xit");
     m_HelpMenu = new QMenu("&Help", this);
     m_HelpShowUpdateLogMenuItem = m_HelpMenu->addAction("Show Update &Log");
+    m_HelpUpdateHistoryMenuItem = m_HelpMenu->addAction("Update &History");
     m_HelpAboutMenuItem = m_HelpMenu->addAction("&About");
     m_FileToolButton = new QToolButton(m_MenuBar);
     m_HelpToolButton = new QToolButton(m_MenuBar);
@@ -179,6 +187,7 @@ void TBrantwickMainDispForm::BuildControls() {
     menuRow->addStretch();
     connect(m_FileExitMenuItem, &QAction::triggered, this, [this] { ExitProgram(); });
     connect(m_HelpShowUpdateLogMenuItem, &QAction::triggered, this, [this] { ShowUpdateLog(); });
+    connect(m_HelpUpdateHistoryMenuItem, &QAction::triggered, this, [this] { ShowHistory(); });
     connect(m_HelpAboutMenuItem, &QAction::triggered, this, [this] { ShowAbout(); });
 
     m_MainColumn = new QWidget(this);
@@ -460,22 +469,41 @@ void TBrantwickMainDispForm::ShowAbout() {
 
 void TBrantwickMainDispForm::ShowUpdateLog() {
     const QString file = QString::fromStdString(m_UpdateLog->FilePath());
-    if (QFile::exists(file)) {
-        m_Dialogs.OpenUrl(QUrl::fromLocalFile(file));
-        return;
-    }
     const QString folder = SupportFilesDirectory();
+    const QString shown = QFile::exists(file) ? file : folder;
     QDir().mkpath(folder);
-    m_Dialogs.OpenUrl(QUrl::fromLocalFile(folder));
+    // Without a desktop program for it, the path at least lets the
+    // technician find the file.
+    if (!m_Dialogs.OpenUrl(QUrl::fromLocalFile(shown)))
+        ShowMessageBox("No program here opens the update log. It is kept in:\n" + shown,
+                       "Update Log", QMessageBox::Information, QMessageBox::Ok);
+}
+
+void TBrantwickMainDispForm::ShowHistory() {
+    THistoryDialog dialog(
+        *m_History,
+        [this](QWidget* parent, const QString& suggested) {
+            return m_Dialogs.SaveFileName(parent, "Export Update History", suggested,
+                                          "CSV files (*.csv)");
+        },
+        this);
+    dialog.exec();
 }
 
 void TBrantwickMainDispForm::ReportLogProblem() {
-    if (!m_LogProblem.isEmpty()) {
-        const QString problem = m_LogProblem;
+    // One cause (a data folder that cannot be written) usually stops both:
+    // one box tells it.
+    QStringList problems;
+    if (!m_LogProblem.isEmpty())
+        problems << "The update log cannot be written:\n" + m_LogProblem;
+    if (!m_HistoryProblem.isEmpty())
+        problems << "The update history: " + m_HistoryProblem;
+    if (!problems.isEmpty()) {
+        const QString caption = m_LogProblem.isEmpty() ? "Update History" : "Update Log";
         m_LogProblem.clear();
-        ShowMessageBox("The update log cannot be written:\n" + problem +
-                           "\n\nUpdates and readouts go on without it.",
-                       "Update Log", QMessageBox::Warning, QMessageBox::Ok);
+        m_HistoryProblem.clear();
+        ShowMessageBox(problems.join("\n\n") + "\n\nUpdates and readouts go on without it.",
+                       caption, QMessageBox::Warning, QMessageBox::Ok);
     }
     // A trace stops at its first failure, so one box says all there is.
     if (m_WireTraceProblem && !m_WireTraceProblemShown) {

@@ -26,6 +26,7 @@ class QToolButton;
 class TSettings;
 class TCodeDownPassDispDlg;
 class QCloseEvent;
+class THistoryStore;
 class TUpdateLog;
 
 enum TPortState : int32_t {
@@ -104,6 +105,7 @@ class TBrantwickMainDispForm : public QWidget {
     TTransferObserver& Observer() { return m_FrontEnd; }
     TUpdateSession& Session() { return m_Session; }
     TUpdateLog& UpdateLog() { return *m_UpdateLog; }
+    THistoryStore& History() { return *m_History; }
     // Why the wire trace the port feeds cannot be written, or empty: shown
     // once after an update or readout, like the log's own problem.
     void WatchWireTrace(std::function<std::string()> problem) {
@@ -131,6 +133,8 @@ class TBrantwickMainDispForm : public QWidget {
     void ShowAbout();
     // The update log in the desktop's viewer, or its folder while there is none.
     void ShowUpdateLog();
+    // The station's history of updates and readouts, in a dialog of its own.
+    void ShowHistory();
     void PortChosen(int index);
     void RetrieveVersions();
     // The version panel's values and the line saying where and when they
@@ -155,6 +159,7 @@ class TBrantwickMainDispForm : public QWidget {
     QMenu* m_HelpMenu = nullptr;
     QAction* m_FileExitMenuItem = nullptr;
     QAction* m_HelpShowUpdateLogMenuItem = nullptr;
+    QAction* m_HelpUpdateHistoryMenuItem = nullptr;
     QAction* m_HelpAboutMenuItem = nullptr;
 
     // Name row, intended target and transfer: what the collapsed window shows.
@@ -230,6 +235,8 @@ class TBrantwickMainDispForm : public QWidget {
     std::unique_ptr<TUpdateLog> m_UpdateLog;
     TVersionPanelRecorder m_VersionPanel{*this};
     QString m_LogProblem;
+    std::unique_ptr<THistoryStore> m_History;
+    QString m_HistoryProblem;
     std::function<std::string()> m_WireTraceProblem;
     bool m_WireTraceProblemShown = false;
     TCodeDownPassDispDlg* m_PasswordDialog = nullptr;

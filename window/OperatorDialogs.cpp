@@ -3,9 +3,15 @@
 #include "window/CodeDownPassDlg.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 
-void TOperatorDialogs::OpenUrl(const QUrl& url) {
-    QDesktopServices::openUrl(url);
+bool TOperatorDialogs::OpenUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+QString TOperatorDialogs::SaveFileName(QWidget* parent, const QString& caption,
+                                       const QString& suggestedPath, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
 }
 
 void TModalDialogs::RunPasswordDialog(TCodeDownPassDispDlg& dialog) {

@@ -17,8 +17,12 @@ class TOperatorDialogs {
                                                        const QString& caption,
                                                        QMessageBox::Icon icon,
                                                        QMessageBox::StandardButtons buttons) = 0;
-    // Shows a file or a folder in the desktop's program for it.
-    virtual void OpenUrl(const QUrl& url);
+    // Shows a file or a folder in the desktop's program for it; false when
+    // no program would.
+    virtual bool OpenUrl(const QUrl& url);
+    // Where to save a file: a file dialog; empty when cancelled.
+    virtual QString SaveFileName(QWidget* parent, const QString& caption,
+                                 const QString& suggestedPath, const QString& filter);
 };
 
 class TModalDialogs final : public TOperatorDialogs {

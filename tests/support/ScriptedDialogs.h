@@ -18,6 +18,8 @@ class TScriptedDialogs final : public TOperatorDialogs {
     std::function<void(TCodeDownPassDispDlg& dialog)> OnPassword;
     // What the window asked the desktop to show; nothing is launched.
     std::vector<QUrl> OpenedUrls;
+    // Whether the desktop had a program for what the window asked to show.
+    bool DesktopOpens = true;
 
     void RunPasswordDialog(TCodeDownPassDispDlg& dialog) override {
         if (OnPassword)
@@ -30,5 +32,8 @@ class TScriptedDialogs final : public TOperatorDialogs {
                                                QMessageBox::StandardButtons buttons) override {
         return OnBox ? OnBox(text, caption, icon, buttons) : QMessageBox::Ok;
     }
-    void OpenUrl(const QUrl& url) override { OpenedUrls.push_back(url); }
+    bool OpenUrl(const QUrl& url) override {
+        OpenedUrls.push_back(url);
+        return DesktopOpens;
+    }
 };

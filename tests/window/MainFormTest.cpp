@@ -27,7 +27,8 @@ TEST_F(TMainForm, StartsWithTheDesignedControlsAndTheSampleRecord) {
     EXPECT_EQ(f.m_HelpToolButton->menu(), f.m_HelpMenu);
     EXPECT_EQ(f.m_FileMenu->actions(), QList<QAction*>{f.m_FileExitMenuItem});
     EXPECT_EQ(f.m_HelpMenu->actions(),
-              (QList<QAction*>{f.m_HelpShowUpdateLogMenuItem, f.m_HelpAboutMenuItem}));
+              (QList<QAction*>{f.m_HelpShowUpdateLogMenuItem, f.m_HelpUpdateHistoryMenuItem,
+                               f.m_HelpAboutMenuItem}));
     EXPECT_EQ(f.m_FileExitMenuItem->text(), "E&xit");
     EXPECT_EQ(f.m_HelpAboutMenuItem->text(), "&About");
 

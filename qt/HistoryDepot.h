@@ -1,0 +1,51 @@
+#pragma once
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct THistoryRecord;
+
+// A depot's PostgreSQL as [History] Database names it.
+struct TDepotAddress {
+    QString Host; // a name, an address, or a Unix socket folder
+    int Port = -1;
+    QString DatabaseName;
+    QString UserName;
+    // libpq keywords for QPSQL: "connect_timeout=2;sslmode=require".
+    QString Options;
+};
+
+// The depot named by postgresql://[user@][host][:port][/database][?key=value&...]
+// (postgres:// too; host=/socket/folder in the query for a local server), or
+// nothing and `problem`. A password in it is refused: it belongs in
+// ~/.pgpass, PGPASSFILE or a service file, where libpq finds it. The problem
+// text never quotes the password.
+std::optional<TDepotAddress> ParseDepotUri(const QString& uri, std::string& problem);
+
+// Seconds libpq waits for the server before the record stays pending.
+inline constexpr int DepotConnectTimeoutSeconds = 2;
+
+// The depot's table `updates` over Qt's QPSQL driver, created when missing.
+// Its schema version is the one row of table brantwick_schema.
+class THistoryDepot {
+  public:
+    explicit THistoryDepot(TDepotAddress address);
+    ~THistoryDepot();
+    THistoryDepot(const THistoryDepot&) = delete;
+    THistoryDepot& operator=(const THistoryDepot&) = delete;
+
+    // In one transaction; a record the depot already holds is skipped. False,
+    // with `error`, when none was sent.
+    bool Send(const std::vector<THistoryRecord>& records, std::string& error);
+
+  private:
+    bool Connect(std::string& error);
+    void Disconnect();
+
+    TDepotAddress m_Address;
+    QString m_Connection;
+    bool m_Connected = false;
+};
+
+inline constexpr int DepotSchemaVersion = 1;

@@ -1,0 +1,260 @@
+// brantwick-cli history over records made through the store and by real
+// updates against virtual radios.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "qt/HistoryStore.h"
+#include "tests/download/RadioProcess.h"
+#include "tests/support/HistoryRecords.h"
+#include "tests/support/PostgresServer.h"
+
+namespace {
+
+struct TRun {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// RFC 4180: quoted fields may hold commas, doubled quotes and line breaks.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                field += text[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().push_back(std::move(field));
+            field.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            rows.back().push_back(std::move(field));
+            field.clear();
+            rows.emplace_back();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_FALSE(quoted) << "a quote left open";
+    if (rows.back().empty())
+        rows.pop_back();
+    return rows;
+}
+
+QJsonArray ParseArray(const std::string& text) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
+    EXPECT_TRUE(document.isArray()) << text;
+    return document.array();
+}
+
+class HistoryCommand : public testing::Test {
+  protected:
+    QString HistoryFile() const {
+        return QString::fromStdString(Dir.File("data/Brantwick/brantwick-history.sqlite"));
+    }
+
+    void Start(QProcess& program, const std::vector<std::string>& args,
+               const std::string& input = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", QString::fromStdString(Dir.Path()));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(Dir.File("config")));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(Dir.File("data")));
+        program.setProcessEnvironment(environment);
+        QStringList list;
+        for (const std::string& arg : args)
+            list << QString::fromStdString(arg);
+        program.start(CLI_PATH,
+                      list << "--settings" << QString::fromStdString(Dir.File("brantwick.ini")));
+        ASSERT_TRUE(program.waitForStarted());
+        program.write(input.data(), static_cast<qint64>(input.size()));
+        program.closeWriteChannel();
+    }
+
+    static TRun Finish(QProcess& program) {
+        TRun run;
+        EXPECT_TRUE(program.waitForFinished(180000));
+        run.ExitCode = program.exitCode();
+        run.Out = program.readAllStandardOutput().toStdString();
+        run.Err = program.readAllStandardError().toStdString();
+        return run;
+    }
+
+    TRun Run(const std::vector<std::string>& args) {
+        QProcess program;
+        Start(program, args);
+        return Finish(program);
+    }
+
+    TScratchDir Dir;
+};
+
+TEST_F(HistoryCommand, PrintsTheChosenRecordsNewestFirstAsJsonOrCsv) {
+    const std::string first = "0A-00-FF-10-01-02-03-04";
+    const std::string second = "0B-11-22-33-44-55-66-77";
+    {
+        THistoryStore store(HistoryFile());
+        struct TMade {
+            std::string Serial;
+            double AgeDays;
+            TSessionOutcome Outcome;
+            std::string Label;
+        };
+        for (const TMade& made : {TMade{first, 3, soSuccess, "Release 6"},
+                                  TMade{second, 1, soStopped, "Release 7, \"field\"\nsecond line"},
+                                  TMade{first, 0, soTransferFailed, "Release 7"}}) {
+            TSessionRecord record = SampleHistoryRecord(first, made.AgeDays * 86400, made.Outcome);
+            record.VersionsBefore[4].Value = record.VersionsAfter[4].Value = made.Serial;
+            record.Firmware.Label = made.Label;
+            store.Began(record);
+            store.Ended(record);
+        }
+    }
+
+    const TRun all = Run({"history", "--json"});
+    ASSERT_EQ(all.ExitCode, 0) << all.Err;
+    const QJsonArray records = ParseArray(all.Out);
+    ASSERT_EQ(records.size(), 3);
+    const QJsonObject newest = records[0].toObject();
+    for (const char* key : {"port", "device", "serialNumber", "versionsBefore", "versionsAfter",
+                            "firmwareLabel", "setSha256", "startedAt", "endedAt", "durationSeconds",
+                            "outcome", "exitCode", "text", "kind", "station", "operator"})
+        EXPECT_TRUE(newest.contains(key)) << key;
+    EXPECT_EQ(newest["outcome"].toString(), "transfer-failed");
+    EXPECT_EQ(newest["exitCode"].toInt(), 8);
+    EXPECT_EQ(newest["versionsAfter"].toObject()["controllerVersion"].toString(), "7.2.0");
+    EXPECT_EQ(newest["durationSeconds"].toDouble(), 61.5);
+    EXPECT_TRUE(QDateTime::fromString(newest["startedAt"].toString(), Qt::ISODate).isValid());
+    EXPECT_EQ(records[2].toObject()["firmwareLabel"].toString(), "Release 6");
+
+    struct Row {
+        const char* Case;
+        std::vector<std::string> Options;
+        std::vector<std::string> Labels;
+    } rows[] = {
+        {"serial", {"--serial", first}, {"Release 7", "Release 6"}},
+        {"outcome", {"--outcome", "stopped"}, {"Release 7, \"field\"\nsecond line"}},
+        {"since",
+         {"--since", QDate::currentDate().addDays(-2).toString(Qt::ISODate).toStdString()},
+         {"Release 7", "Release 7, \"field\"\nsecond line"}},
+        {"limit", {"--limit", "1"}, {"Release 7"}},
+        {"no match", {"--serial", "FF"}, {}},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> args = {"history", "--csv"};
+        args.insert(args.end(), row.Options.begin(), row.Options.end());
+        const TRun run = Run(args);
+        ASSERT_EQ(run.ExitCode, 0) << row.Case << run.Err;
+        const std::vector<std::vector<std::string>> table = ParseCsv(run.Out);
+        ASSERT_FALSE(table.empty()) << row.Case;
+        const auto column = std::find(table[0].begin(), table[0].end(), "firmwareLabel");
+        ASSERT_NE(column, table[0].end()) << row.Case;
+        std::vector<std::string> labels;
+        for (size_t i = 1; i < table.size(); ++i) {
+            EXPECT_EQ(table[i].size(), table[0].size()) << row.Case << " row " << i;
+            labels.push_back(table[i][size_t(column - table[0].begin())]);
+        }
+        EXPECT_EQ(labels, row.Labels) << row.Case;
+    }
+
+    // Without --json or --csv: a table a person reads.
+    const TRun table = Run({"history", "--serial", second});
+    EXPECT_EQ(table.ExitCode, 0);
+    EXPECT_NE(table.Out.find("Serial number"), std::string::npos) << table.Out;
+    EXPECT_NE(table.Out.find(second + "  stopped"), std::string::npos) << table.Out;
+}
+
+TEST_F(HistoryCommand, WrongOptionsAreUsageErrors) {
+    struct Row {
+        const char* Case;
+        std::vector<std::string> Args;
+    } rows[] = {
+        {"json and csv", {"history", "--json", "--csv"}},
+        {"no limit", {"history", "--limit", "0"}},
+        {"limit not a number", {"history", "--limit", "ten"}},
+        {"date not a date", {"history", "--since", "yesterday"}},
+        {"unknown outcome", {"history", "--outcome", "sucess"}},
+        {"a port", {"history", "--port", "COM1"}},
+        {"history option elsewhere", {"ports", "--serial", "0A"}},
+    };
+    for (const Row& row : rows) {
+        const TRun run = Run(row.Args);
+        EXPECT_EQ(run.ExitCode, 2) << row.Case << ": " << run.Err;
+    }
+}
+
+TEST_F(HistoryCommand, AHistoryThatCannotBeReadEndsWithExitCodeOne) {
+    std::filesystem::create_directories(HistoryFile().toStdString());
+    const TRun run = Run({"history", "--json"});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find("history cannot be read"), std::string::npos) << run.Err;
+}
+
+TEST_F(HistoryCommand, TwoUpdatesAtOnceKeepEachRadiosOwnRecord) {
+    TScratchDir firstDir, secondDir;
+    TRadioProcess firstRadio(VIRTUAL_RADIO_PATH, firstDir, {"--serial", "0A00FF1001020304"});
+    TRadioProcess secondRadio(VIRTUAL_RADIO_PATH, secondDir, {"--serial", "0B11223344556677"});
+    ASSERT_FALSE(firstRadio.Device.empty());
+    ASSERT_FALSE(secondRadio.Device.empty());
+
+    QProcess firstUpdate, secondUpdate;
+    Start(firstUpdate, {"update", "--port", firstRadio.Device}, "pelican\n");
+    Start(secondUpdate, {"update", "--port", secondRadio.Device}, "pelican\n");
+    const TRun firstRun = Finish(firstUpdate);
+    const TRun secondRun = Finish(secondUpdate);
+    ASSERT_EQ(firstRun.ExitCode, 0) << firstRun.Err;
+    ASSERT_EQ(secondRun.ExitCode, 0) << secondRun.Err;
+
+    const TRun run = Run({"history", "--json"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    std::map<std::string, std::string> portBySerial;
+    for (const QJsonValue& value : ParseArray(run.Out)) {
+        const QJsonObject record = value.toObject();
+        EXPECT_EQ(record["outcome"].toString(), "success");
+        EXPECT_EQ(record["exitCode"].toInt(-1), 0);
+        EXPECT_EQ(record["kind"].toString(), "update");
+        EXPECT_EQ(record["text"].toString(), "Download finished.");
+        EXPECT_EQ(record["versionsBefore"].toObject()["serialNumber"], record["serialNumber"]);
+        portBySerial[record["serialNumber"].toString().toStdString()] =
+            record["port"].toString().toStdString();
+    }
+    EXPECT_EQ(portBySerial, (std::map<std::string, std::string>{
+                                {"0A-00-FF-10-01-02-03-04", firstRadio.Device},
+                                {"0B-11-22-33-44-55-66-77", secondRadio.Device}}));
+}
+
+TEST_F(HistoryCommand, AReadoutReachesTheDepotTheSettingsName) {
+    TPostgresServer server;
+    ASSERT_EQ(server.Problem(), "") << "the test's PostgreSQL server";
+    std::ofstream(Dir.File("brantwick.ini"))
+        << "[History]\nDatabase=" << server.Uri().toStdString() << "\n";
+    TScratchDir radioDir;
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, radioDir, {"--serial", "0C11223344556677"});
+    ASSERT_FALSE(radio.Device.empty());
+
+    const TRun run = Run({"versions", "--port", radio.Device});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err.find("history"), std::string::npos) << run.Err;
+    const std::vector<QStringList> rows =
+        server.Query("SELECT kind, port, serial_number, outcome, exit_code FROM updates");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].join('|').toStdString(),
+              "readout|" + radio.Device + "|0C-11-22-33-44-55-66-77|success|0");
+}
+
+} // namespace

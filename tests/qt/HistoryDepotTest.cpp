@@ -1,0 +1,197 @@
+// The depot's shared history on a real PostgreSQL server the test starts,
+// and the [History] Database setting that names it.
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "qt/HistoryDepot.h"
+#include "qt/HistoryStore.h"
+#include "qt/Settings.h"
+#include "tests/support/HistoryRecords.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+TEST(DepotUri, NamesTheServerOrIsRefused) {
+    struct Row {
+        const char* Case;
+        const char* Uri;
+        bool Usable;
+        QString Host;
+        int Port;
+        QString Database;
+        QString User;
+        QString Options;
+    } rows[] = {
+        {"host and database", "postgresql://ana@depot.example/history", true, "depot.example", -1,
+         "history", "ana", "connect_timeout=2"},
+        {"port and TLS", "postgresql://ana@10.0.0.5:5433/history?sslmode=verify-full", true,
+         "10.0.0.5", 5433, "history", "ana", "sslmode='verify-full';connect_timeout=2"},
+        {"socket folder", "postgresql:///history?host=/run/postgresql", true, "/run/postgresql", -1,
+         "history", "", "connect_timeout=2"},
+        {"own timeout", "postgres://db/h?connect_timeout=9", true, "db", -1, "h", "",
+         "connect_timeout='9'"},
+        {"service file", "postgresql:///?service=depot", true, "", -1, "", "",
+         "service='depot';connect_timeout=2"},
+        {"password", "postgresql://ana:hunter2@db/history", false, "", -1, "", "", ""},
+        {"password in the query", "postgresql://db/history?password=hunter2", false, "", -1, "", "",
+         ""},
+        {"another scheme", "mysql://ana@db/history", false, "", -1, "", "", ""},
+        {"an option that would split", "postgresql://db/h?options=a%3Bb", false, "", -1, "", "",
+         ""},
+    };
+    for (const Row& row : rows) {
+        std::string problem;
+        const std::optional<TDepotAddress> address = ParseDepotUri(row.Uri, problem);
+        ASSERT_EQ(address.has_value(), row.Usable) << row.Case << ": " << problem;
+        EXPECT_EQ(problem.find("hunter2"), std::string::npos) << row.Case;
+        if (!address) {
+            EXPECT_NE(problem.find("not used"), std::string::npos) << row.Case;
+            continue;
+        }
+        EXPECT_EQ(address->Host.toStdString(), row.Host.toStdString()) << row.Case;
+        EXPECT_EQ(address->Port, row.Port) << row.Case;
+        EXPECT_EQ(address->DatabaseName.toStdString(), row.Database.toStdString()) << row.Case;
+        EXPECT_EQ(address->UserName.toStdString(), row.User.toStdString()) << row.Case;
+        EXPECT_EQ(address->Options.toStdString(), row.Options.toStdString()) << row.Case;
+    }
+}
+
+void RecordSession(THistoryStore& store, const std::string& serial) {
+    const TSessionRecord record = SampleHistoryRecord(serial);
+    store.Began(record);
+    store.RadioIdentified(record, false);
+    store.Ended(record);
+}
+
+class Depot : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(Server.Problem(), "") << "the test's PostgreSQL server"; }
+    QString File() const { return QString::fromStdString(Dir.File("history.sqlite")); }
+    int Pending(THistoryStore& store) {
+        int count = -1;
+        EXPECT_TRUE(store.PendingCount(count));
+        return count;
+    }
+    QString Count(const QString& what = "count(*)") {
+        const std::vector<QStringList> rows = Server.Query("SELECT " + what + " FROM updates");
+        return rows.empty() ? QString() : rows[0].value(0);
+    }
+
+    TTempDir Dir;
+    TPostgresServer Server;
+};
+
+TEST_F(Depot, EveryRecordArrivesWithItsColumns) {
+    THistoryStore store(File(), Server.Uri());
+    std::vector<std::string> problems;
+    store.OnProblem = [&](const std::string& problem) { problems.push_back(problem); };
+    RecordSession(store, "0A-00-FF-10-01-02-03-04");
+
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(Pending(store), 0);
+    const std::vector<QStringList> rows = Server.Query(
+        "SELECT kind, port, device, serial_number, versions_before->>'controllerVersion', "
+        "versions_after->>'serialNumber', firmware_label, set_sha256, outcome, exit_code, text, "
+        "operator, round(duration_seconds::numeric, 1), ended_at - started_at > interval '61 s', "
+        "image_sha256->>'loader' = repeat('b', 64) FROM updates");
+    ASSERT_EQ(rows.size(), 1u);
+    const QStringList expected{"update",
+                               "COM7",
+                               "/dev/ttyUSB0",
+                               "0A-00-FF-10-01-02-03-04",
+                               "7.1.0",
+                               "0A-00-FF-10-01-02-03-04",
+                               "Release 7, \"field\"",
+                               QString(64, 'a'),
+                               "success",
+                               "0",
+                               "Download finished.",
+                               "ana",
+                               "61.5",
+                               "true",
+                               "true"};
+    EXPECT_EQ(rows[0].join('|').toStdString(), expected.join('|').toStdString());
+    EXPECT_EQ(Server.Query("SELECT version FROM brantwick_schema"),
+              (std::vector<QStringList>{{QString::number(DepotSchemaVersion)}}));
+}
+
+TEST_F(Depot, RecordsWaitWhileItIsDownAndArriveOnce) {
+    ASSERT_TRUE(Server.Stop());
+    THistoryStore store(File(), Server.Uri());
+    std::vector<std::string> problems;
+    store.OnProblem = [&](const std::string& problem) { problems.push_back(problem); };
+    RecordSession(store, "0A-00-00-00-00-00-00-01");
+    RecordSession(store, "0A-00-00-00-00-00-00-02");
+    ASSERT_EQ(problems.size(), 1u) << "told once";
+    EXPECT_NE(problems[0].find("wait"), std::string::npos) << problems[0];
+    EXPECT_EQ(Pending(store), 2);
+
+    ASSERT_TRUE(Server.Start()) << Server.Problem();
+    RecordSession(store, "0A-00-00-00-00-00-00-03");
+    EXPECT_EQ(Pending(store), 0);
+    EXPECT_EQ(Count(), "3");
+
+    // Another program on the same file sends nothing twice.
+    THistoryStore other(File(), Server.Uri());
+    RecordSession(other, "0A-00-00-00-00-00-00-04");
+    EXPECT_EQ(Count(), "4");
+    EXPECT_EQ(Count("count(DISTINCT serial_number)"), "4");
+    EXPECT_EQ(problems.size(), 1u);
+}
+
+TEST(DepotPassword, AUriWithAPasswordIsRefusedAndRecordsStayLocal) {
+    TTempDir dir;
+    THistoryStore store(QString::fromStdString(dir.File("history.sqlite")),
+                        "postgresql://technician:hunter2@localhost/depot");
+    std::vector<std::string> problems;
+    store.OnProblem = [&](const std::string& problem) { problems.push_back(problem); };
+    RecordSession(store, "0A-00-FF-10-01-02-03-04");
+    RecordSession(store, "0A-00-FF-10-01-02-03-04");
+
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("password"), std::string::npos) << problems[0];
+    EXPECT_EQ(problems[0].find("hunter2"), std::string::npos) << problems[0];
+    int pending = -1;
+    EXPECT_TRUE(store.PendingCount(pending));
+    EXPECT_EQ(pending, 0) << "nothing waits for a depot that is not used";
+    std::vector<THistoryRecord> records;
+    EXPECT_TRUE(store.Read({}, records, nullptr));
+    EXPECT_EQ(records.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// The INI reader must hand the URI over as written: it splits at commas and
+// treats a leading @ and quotes on its own.
+TEST(HistorySetting, TheUriComesFromTheSettingsFileAsWritten) {
+    struct Row {
+        const char* Case;
+        std::string Line;
+        QString Expected;
+    } rows[] = {
+        {"absent", "", ""},
+        {"host and database", "Database=postgresql://ana@depot.example/history",
+         "postgresql://ana@depot.example/history"},
+        {"port and options",
+         "Database=postgresql://ana@db:5433/h?sslmode=require&application_name=x",
+         "postgresql://ana@db:5433/h?sslmode=require&application_name=x"},
+        {"socket folder", "Database=postgresql:///h?host=/run/postgresql",
+         "postgresql:///h?host=/run/postgresql"},
+        {"spaces around", "Database =  postgresql:///h  ", "postgresql:///h"},
+        {"a comma in an option", "Database=postgresql:///h?application_name=a,b",
+         "postgresql:///h?application_name=a,b"},
+    };
+    for (const Row& row : rows) {
+        TTempDir dir;
+        const std::string file = dir.File("brantwick.ini");
+        std::ofstream(file) << "[History]\n" << row.Line << "\n";
+        const TSettings settings(QString::fromStdString(file));
+        EXPECT_EQ(settings.Problem().toStdString(), "") << row.Case;
+        EXPECT_EQ(HistoryDatabase(settings).toStdString(), row.Expected.toStdString()) << row.Case;
+    }
+}
+
+} // namespace
