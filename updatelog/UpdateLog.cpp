@@ -160,6 +160,8 @@ void TUpdateLog::Stopped() {
 
 void TUpdateLog::Ended(const TSessionRecord& record) {
     const TSessionResult& result = record.Result;
+    if (!record.Adapter.empty())
+        Write("adapter: " + LogLineText(record.Adapter));
     if (!record.AfterReading.empty())
         Write("after: " + record.AfterReading);
     Write("outcome: " + OutcomeName(result.Outcome));
