@@ -21,13 +21,19 @@ std::string LineName(const std::string& device) {
     return BaseName(::realpath(device.c_str(), target) ? std::string(target) : device);
 }
 
-std::string DriverOf(const std::string& sysfsRoot, const std::string& line) {
-    const std::string link = sysfsRoot + "/class/tty/" + line + "/device/driver";
+std::string LinkTarget(const std::string& link) {
     char target[PATH_MAX];
     const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-    if (length <= 0)
-        return {};
-    return BaseName(std::string(target, static_cast<size_t>(length)));
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
+}
+
+// The driver of the line's device, above the serial core's own "port" and
+// "ctrl" layers, which say nothing of the hardware.
+std::string DriverOf(const std::string& sysfsRoot, const std::string& line) {
+    std::string device = sysfsRoot + "/class/tty/" + line + "/device";
+    for (int up = 0; up < 3 && BaseName(LinkTarget(device + "/subsystem")) == "serial-base"; ++up)
+        device += "/..";
+    return BaseName(LinkTarget(device + "/driver"));
 }
 
 } // namespace

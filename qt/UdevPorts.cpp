@@ -1,6 +1,7 @@
 #include "qt/UdevPorts.h"
 
 #include <QSocketNotifier>
+#include <cstring>
 #include <libudev.h>
 #include <sys/stat.h>
 
@@ -45,8 +46,12 @@ TDeviceProperties TUdevPorts::Properties(const std::string& path) const {
         properties[udev_list_entry_get_name(entry)] = value ? value : "";
     }
     // The tty has no driver of its own: the adapter's is on a parent
-    // (usb-serial port, USB interface, platform device).
+    // (usb-serial port, USB interface, platform or PnP device). The serial
+    // core's own "port" and "ctrl" layers say nothing of the hardware.
     for (udev_device* up = device; up; up = udev_device_get_parent(up)) {
+        const char* subsystem = udev_device_get_subsystem(up);
+        if (subsystem && std::strcmp(subsystem, "serial-base") == 0)
+            continue;
         if (const char* driver = udev_device_get_driver(up)) {
             properties["DRIVER"] = driver;
             break;

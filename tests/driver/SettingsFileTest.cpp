@@ -102,8 +102,7 @@ TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndStopsEveryUpdate) {
             EXPECT_EQ(form.m_StatusLabel->text(),
                       "Settings file unusable; no port is opened until it is repaired.");
             // COM1's binding is not read from a damaged file.
-            EXPECT_EQ(form.m_ComportComboBox
-                          ->itemData(form.RowOfComNumber(1), Qt::ToolTipRole)
+            EXPECT_EQ(form.m_ComportComboBox->itemData(form.RowOfComNumber(1), Qt::ToolTipRole)
                           .toString(),
                       "/dev/ttyS0");
         } else {
@@ -163,8 +162,7 @@ TEST_F(SettingsFile, ABindingThatIsNotAPathIsRefusedByName) {
         TBrantwickMainDispForm& form = MakeForm();
         EXPECT_TRUE(Boxes.empty());
         const int row1 = form.RowOfComNumber(1);
-        const QString tooltip =
-            form.m_ComportComboBox->itemData(row1, Qt::ToolTipRole).toString();
+        const QString tooltip = form.m_ComportComboBox->itemData(row1, Qt::ToolTipRole).toString();
         EXPECT_EQ(tooltip.toStdString(), *row.tooltip ? row.tooltip : commaPath);
         EXPECT_EQ(form.IsPortAvailable(row1), row.available);
 

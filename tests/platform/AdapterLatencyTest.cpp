@@ -27,6 +27,15 @@ class TFakeSysfs {
             std::ofstream(port / "latency_timer") << latencyTimer << "\n";
         }
     }
+    // A built-in UART as kernels since 6.3 show it: the tty's device is the
+    // serial core's port, its driver one level up.
+    void AddSerialCoreLine(const std::string& line, const std::string& driver) {
+        const fs::path tty = fs::path(m_Root.Path()) / "class/tty" / line;
+        fs::create_directories(tty / "device");
+        fs::create_symlink("../../../bus/serial-base", tty / "device/subsystem");
+        fs::create_symlink("../../../bus/serial-base/drivers/port", tty / "device/driver");
+        fs::create_symlink("../../bus/pnp/drivers/" + driver, tty / "driver");
+    }
     const std::string& Root() const { return m_Root.Path(); }
 
   private:
@@ -39,6 +48,7 @@ TEST(AdapterLatency, ReportsTheTimerAndWarnsWithTheTimeItAdds) {
     sysfs.AddLine("ttyUSB1", "ftdi_sio", "1");
     sysfs.AddLine("ttyUSB2", "cp210x");
     sysfs.AddLine("ttyUSB3", "ftdi_sio");
+    sysfs.AddSerialCoreLine("ttyS0", "serial");
     // About the sample set's exchanges: 7 ms held per round trip of 25 ms at 16 ms.
     constexpr int64_t RoundTrips = 17'500;
     struct TRow {
@@ -55,6 +65,7 @@ TEST(AdapterLatency, ReportsTheTimerAndWarnsWithTheTimeItAdds) {
          "about 2 minutes"},
         {"FTDI at 1 ms", "/dev/ttyUSB1", 0, true, "ftdi_sio: latency timer 1 ms", 1, ""},
         {"CP210x", "/dev/ttyUSB2", 0, true, "cp210x: no host-settable timer", 0, ""},
+        {"built-in UART", "/dev/ttyS0", 0, true, "serial: no host-settable timer", 0, ""},
         {"pseudo-terminal", "/dev/pts/7", ENOTTY, false, "pseudo-terminal: not applicable", 0, ""},
         {"flag refused", "/dev/ttyUSB2", EPERM, false,
          "cp210x: no host-settable timer; low latency refused (Operation not permitted)", 0, ""},

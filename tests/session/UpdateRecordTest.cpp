@@ -213,16 +213,16 @@ TEST_F(UpdateRecord, TheAdaptersLatencyIsRecordedAndASlowTimerToldOnce) {
         EXPECT_EQ(result.Outcome, soSuccess);
 
         EXPECT_EQ(session.Record().Adapter, row.latency.Report);
-        const auto warnings =
-            std::count_if(FrontEnd.Statuses.begin(), FrontEnd.Statuses.end(),
-                          [&](const std::string& text) { return text.rfind(warningStart, 0) == 0; });
+        const auto warnings = std::count_if(
+            FrontEnd.Statuses.begin(), FrontEnd.Statuses.end(),
+            [&](const std::string& text) { return text.rfind(warningStart, 0) == 0; });
         EXPECT_EQ(warnings, row.warned ? 1 : 0);
         const auto entries = ParseLogEntries(ReadTextFile(folder + "/" + UpdateLogFileName));
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].Field("adapter"), row.latency.Report);
-        const bool logged = std::any_of(
-            entries[0].Steps.begin(), entries[0].Steps.end(),
-            [&](const std::string& step) { return step.rfind(warningStart, 0) == 0; });
+        const bool logged =
+            std::any_of(entries[0].Steps.begin(), entries[0].Steps.end(),
+                        [&](const std::string& step) { return step.rfind(warningStart, 0) == 0; });
         EXPECT_EQ(logged, row.warned);
     }
 }

@@ -21,7 +21,7 @@ class TFakePort final : public TPortComponent, public TMessagePump {
     bool HandOutNoTrigger = false; // AddTimerTrigger returns 0
     bool Cts = false;
     int OutBufferFree = 4096;
-    int OpenAttempts = 0; // every Open(), whatever its outcome
+    int OpenAttempts = 0;    // every Open(), whatever its outcome
     TAdapterLatency Latency; // what AdapterLatency reports
 
     // Every message the host sent, decoded from its frames (framed mode).
