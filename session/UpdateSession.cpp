@@ -333,13 +333,12 @@ bool TUpdateSession::OpenPort(int comNumber, TSessionResult& result) {
     }
     const TAdapterLatency latency = m_Port.AdapterLatency();
     m_Record.Adapter = latency.Report;
-    if (updating)
-        if (const std::string warning = SlowAdapterWarning(
-                latency, RoundTripsToSend(m_WorkingDirectory.FilePath("Loader.hex"),
-                                          m_WorkingDirectory.FilePath("Code.hex"),
-                                          m_Attributes.UpgradeType == utDsp));
-            !warning.empty())
-            ShowStatus(warning);
+    // Counting the exchanges reads the images: only when there is a cost to tell.
+    if (updating && latency.TimerMs > 1)
+        ShowStatus(
+            SlowAdapterWarning(latency, RoundTripsToSend(m_WorkingDirectory.FilePath("Loader.hex"),
+                                                         m_WorkingDirectory.FilePath("Code.hex"),
+                                                         m_Attributes.UpgradeType == utDsp)));
     SetActive(m_Link, true);
     SetLinkMode(m_Link, lmFramed);
     SetLinkBaud(m_Link, StartBaud);

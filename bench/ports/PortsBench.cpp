@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "images/ImageAttributes.h"
+#include "images/ImageExtraction.h"
 #include "platform/PortDescription.h"
 #include "qt/PortMap.h"
 #include "qt/QtMessagePump.h"
@@ -13,6 +15,7 @@
 #include "qt/QtResourceStore.h"
 #include "qt/Settings.h"
 #include "qt/UdevPorts.h"
+#include "session/SlowAdapter.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "window/BrantwickMainForm.h"
 
@@ -55,6 +58,28 @@ void FillWindowPortList(benchmark::State& state) {
     state.counters["available"] = available;
 }
 BENCHMARK(FillWindowPortList)->Unit(benchmark::kMillisecond);
+
+// The sample set's exchanges, counted as the warning about a slow adapter
+// counts them when an update opens the port, and what 16 ms would add.
+void CountSampleSetRoundTrips(benchmark::State& state) {
+    const QTemporaryDir work;
+    TQtResourceStore store;
+    TImageAttributes record;
+    if (!LoadImageAttributes(store, record) ||
+        !ExtractImages(store, record, false, work.path().toStdString()).CodeJoined) {
+        state.SkipWithError("the embedded set could not be extracted");
+        return;
+    }
+    const std::string loader = work.filePath("Loader.hex").toStdString();
+    const std::string code = work.filePath("Code.hex").toStdString();
+    int64_t trips = 0;
+    for (auto _ : state)
+        trips = RoundTripsToSend(loader, code, record.UpgradeType == utDsp);
+    state.counters["roundTrips"] = static_cast<double>(trips);
+    state.counters["addedSecondsAt16ms"] =
+        static_cast<double>(LatencyDelay(16, trips).count()) / 1000.0;
+}
+BENCHMARK(CountSampleSetRoundTrips)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
