@@ -192,6 +192,8 @@ void TBrantwickMainDispForm::ShowPortNote() {
             note += ", serial " + QString::fromStdString(port.UsbSerial);
     }
     m_PortNoteLabel->setText(note);
+    // A screen reader says it with the list, as the eye reads it beside it.
+    m_ComportComboBox->setAccessibleDescription(note);
     m_PortNoteLabel->setToolTip(QString::fromStdString(port.ById));
 }
 

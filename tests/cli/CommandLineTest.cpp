@@ -197,6 +197,8 @@ TEST_F(CommandLine, TheEmbeddedSampleSetUpdatesTheRadio) {
     EXPECT_EQ(result["outcome"].toString(), "success");
     EXPECT_EQ(result["exitCode"].toInt(-1), 0);
     EXPECT_EQ(result["text"].toString(), "Download finished.");
+    // What the real port component found of the line: no latency timer on a pty.
+    EXPECT_EQ(result["adapter"].toString(), "pseudo-terminal: not applicable");
     // Not a terminal: each step once on its own line, no bar; of the erase
     // countdown only its first line.
     const std::string countdown = "Erasing flash: 40 s left...\n";

@@ -241,6 +241,7 @@ TEST_F(TPortList, TheOperatorsChoiceStaysAndIsTheNextStartsSelection) {
         else
             EXPECT_EQ(note, PortFile(row.chosen) + ": missing (No such file or directory)");
         EXPECT_TRUE(form->m_PortNoteLabel->isVisibleTo(form.get()));
+        EXPECT_EQ(list.accessibleDescription(), note);
 
         // Retrieve on it says why and leaves the choice where it is.
         Boxes.clear();
