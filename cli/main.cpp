@@ -27,6 +27,7 @@
 #include "qt/Settings.h"
 #include "qt/SupportFiles.h"
 #include "qt/TerminationSignals.h"
+#include "qt/UdevPorts.h"
 #include "session/ExitCodes.h"
 #include "session/UpdateSession.h"
 #include "session/VersionText.h"
@@ -126,21 +127,32 @@ int ListPorts(const TSettings& settings, bool json) {
         return ecSettings;
     }
     const TSettingsPortDirectory directory(settings);
+    const TUdevPorts database;
     QJsonArray ports;
     for (int n = 1; n <= PortCount; ++n) {
         const TDeviceBinding binding = directory.Binding(n);
         std::string problem = binding.Problem;
         if (problem.empty())
             problem = ProbePort(binding.Device).Reason;
+        const TPortDescription port = DescribeDevice(database, binding.Device);
+        const std::string summary = PortSummary(port);
         const std::string com = "COM" + std::to_string(n);
         if (json)
             ports.append(QJsonObject{{"port", Q(com)},
                                      {"device", Q(binding.Device)},
+                                     {"present", port.Present},
+                                     {"byId", Q(port.ById)},
+                                     {"vendor", Q(port.Vendor)},
+                                     {"model", Q(port.Model)},
+                                     {"usbSerial", Q(port.UsbSerial)},
+                                     {"driver", Q(port.Driver)},
                                      {"available", problem.empty()},
+                                     {"reason", Q(problem)},
                                      {"problem", Q(problem)}});
         else
-            std::printf("%-6s %-24s %s\n", com.c_str(),
+            std::printf("%-6s %-24s %s%s\n", com.c_str(),
                         binding.Device.empty() ? "-" : binding.Device.c_str(),
+                        summary.empty() ? "" : (summary + "  ").c_str(),
                         problem.empty() ? "available" : problem.c_str());
     }
     if (json) {

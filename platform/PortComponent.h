@@ -21,6 +21,19 @@ class EPortInUse : public EPortError {
     using EPortError::EPortError;
 };
 
+// What opening the port found of the adapter's latency: a USB adapter holds a
+// short reply until its latency timer runs out.
+struct TAdapterLatency {
+    // For support: "ftdi_sio: latency timer 1 ms", "cp210x: no host-settable
+    // timer", "pseudo-terminal: not applicable"; empty before an open.
+    std::string Report;
+    // The timer as read back, in ms; 0 where the host sets none or it could
+    // not be read.
+    int TimerMs = 0;
+    // The kernel's name of the line ("ttyUSB0").
+    std::string Line;
+};
+
 class TPortComponent {
   public:
     virtual ~TPortComponent() = default;
@@ -64,6 +77,9 @@ class TPortComponent {
     // (0 keeps its previous interval); without, it stops.
     virtual void SetTimerTrigger(int handle, int32_t ticks, bool activate) = 0;
     virtual void RemoveTrigger(int handle) = 0;
+
+    // Of the last successful Open.
+    virtual TAdapterLatency AdapterLatency() const { return {}; }
 
     // Raised once per expiry of an active trigger, through the event queue.
     std::function<void(int handle)> OnTriggerTimer;

@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <thread>
 
+#include "platform/AdapterLatency.h"
 #include "platform/PortProbe.h"
 #include "qt/PortMap.h"
 #include "qt/QtMessagePump.h"
@@ -99,16 +100,31 @@ void TQtPortComponent::Open() {
         ThrowOpenError(device, DeviceErrorState(error), DeviceErrorText(error, device));
     }
 
-    // USB adapters otherwise hold short replies for their latency timer.
-    serial_struct serial{};
-    if (::ioctl(fd, TIOCGSERIAL, &serial) == 0) {
-        serial.flags |= ASYNC_LOW_LATENCY;
-        ::ioctl(fd, TIOCSSERIAL, &serial);
-    }
+    AskLowLatency(fd, device);
 
     int lines = TIOCM_DTR;
     ::ioctl(fd, TIOCMBIS, &lines); // pseudo-terminals have no modem lines
     ApplyRS485();
+}
+
+void TQtPortComponent::AskLowLatency(int fd, const std::string& device) {
+    // USB adapters otherwise hold short replies for their latency timer;
+    // ftdi_sio runs it at 1 ms while the flag is set. Any user with the port
+    // open may set it.
+    serial_struct serial{};
+    int error = 0;
+    bool kept = false;
+    if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) {
+        error = errno;
+    } else {
+        serial.flags |= ASYNC_LOW_LATENCY;
+        if (::ioctl(fd, TIOCSSERIAL, &serial) != 0)
+            error = errno;
+        serial_struct readBack{};
+        kept = error == 0 && ::ioctl(fd, TIOCGSERIAL, &readBack) == 0 &&
+               (readBack.flags & ASYNC_LOW_LATENCY) != 0;
+    }
+    m_Latency = FindAdapterLatency(m_SysfsRoot, device, error, kept);
 }
 
 void TQtPortComponent::Close() {

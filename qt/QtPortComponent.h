@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <string>
 
 #include "platform/PortComponent.h"
 
@@ -50,6 +51,10 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     void SetTimerTrigger(int handle, int32_t ticks, bool activate) override;
     void RemoveTrigger(int handle) override;
 
+    TAdapterLatency AdapterLatency() const override { return m_Latency; }
+    // Where sysfs is read for the adapter's driver and latency timer.
+    void SetSysfsRoot(std::string root) { m_SysfsRoot = std::move(root); }
+
     // The device the current ComNumber opens.
     QString DevicePath() const;
 
@@ -74,6 +79,8 @@ class TQtPortComponent final : public QObject, public TPortComponent {
         int64_t expiresAtMs = 0;
     };
 
+    // Sets the low-latency flag, reads it back and finds the adapter's timer.
+    void AskLowLatency(int fd, const std::string& device);
     void ApplyRS485();
     void SetRts(bool on);
     int KernelOutputQueue() const;
@@ -94,6 +101,8 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     bool m_RtsByHand = false;
     QTimer m_RtsRelease;
     std::map<int, TTrigger> m_Triggers;
+    std::string m_SysfsRoot = "/sys";
+    TAdapterLatency m_Latency;
     // Counts opens, so an error reported in one session cannot close a later one.
     int m_Session = 0;
     bool m_HungUp = false;

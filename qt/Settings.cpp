@@ -473,3 +473,22 @@ QString HistoryDatabase(const TSettings& settings) {
     // The INI reader splits an unquoted value at its commas.
     return settings.RawValue("History/Database").value_or(QString()).trimmed();
 }
+
+namespace {
+const QString LastPortSetting = QStringLiteral("Window/LastPort");
+} // namespace
+
+int LastChosenComNumber(const TSettings& settings) {
+    QString value = settings.Value(LastPortSetting);
+    if (!value.startsWith(QLatin1String("COM")))
+        return 0;
+    bool number = false;
+    const int n = value.mid(3).toInt(&number);
+    return number ? n : 0;
+}
+
+void RememberChosenComNumber(TSettings& settings, int comNumber) {
+    const QString value = QStringLiteral("COM%1").arg(comNumber);
+    if (settings.Value(LastPortSetting) != value)
+        settings.SetValue(LastPortSetting, value);
+}

@@ -99,3 +99,9 @@ QString SettingsTextProblem(QByteArrayView text);
 
 // Settings files beyond this are refused unread.
 inline constexpr qsizetype MaxSettingsFileBytes = 1 << 20;
+
+// The COM number the operator chose last in the window, for its next start;
+// 0 when none is remembered.
+int LastChosenComNumber(const TSettings& settings);
+// Not remembering it is no error worth a word: the window goes on.
+void RememberChosenComNumber(TSettings& settings, int comNumber);

@@ -12,6 +12,7 @@
 #include "images/ImageExtraction.h"
 #include "passwords/FactoryPasswords.h"
 #include "passwords/PasswordInput.h"
+#include "session/SlowAdapter.h"
 #include "session/VersionText.h"
 
 namespace {
@@ -330,6 +331,14 @@ bool TUpdateSession::OpenPort(int comNumber, TSessionResult& result) {
         result.Failure.Reason = cause;
         return refuse(errorText + "\n" + cause);
     }
+    const TAdapterLatency latency = m_Port.AdapterLatency();
+    m_Record.Adapter = latency.Report;
+    // Counting the exchanges reads the images: only when there is a cost to tell.
+    if (updating && latency.TimerMs > 1)
+        ShowStatus(
+            SlowAdapterWarning(latency, RoundTripsToSend(m_WorkingDirectory.FilePath("Loader.hex"),
+                                                         m_WorkingDirectory.FilePath("Code.hex"),
+                                                         m_Attributes.UpgradeType == utDsp)));
     SetActive(m_Link, true);
     SetLinkMode(m_Link, lmFramed);
     SetLinkBaud(m_Link, StartBaud);

@@ -168,6 +168,8 @@ void TUpdateLog::Ended(const TSessionRecord& record) {
     if (!m_InEntry)
         return;
     const TSessionResult& result = record.Result;
+    if (!record.Adapter.empty())
+        Write("adapter: " + LogLineText(record.Adapter));
     if (!record.AfterReading.empty())
         Add("after: " + record.AfterReading);
     Add("outcome: " + OutcomeName(result.Outcome));

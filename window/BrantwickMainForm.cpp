@@ -28,6 +28,7 @@
 #include "qt/PortMap.h"
 #include "qt/Settings.h"
 #include "qt/SupportFiles.h"
+#include "qt/UdevPorts.h"
 #include "updatelog/UpdateLog.h"
 #include "window/HistoryDialog.h"
 
@@ -122,6 +123,7 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
                                                const QString& executablePath,
                                                TOperatorDialogs* dialogs, QWidget* parent)
     : QWidget(parent), m_Dialogs(dialogs ? *dialogs : m_ModalDialogs), m_PortDirectory(settings),
+      m_Settings(settings), m_SystemPorts(std::make_unique<TUdevPorts>()),
       m_Session(resources, settings, m_PortDirectory, port, pump, m_FrontEnd),
       m_UpdateLog(std::make_unique<TUpdateLog>(SupportFilesDirectory().toStdString())) {
     m_UpdateLog->OnProblem = [this](const std::string& problem) {
@@ -143,7 +145,7 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
     // Named as the set's bytes bear out, so known once they were read.
     setWindowTitle(
         QString("Brantwick — %1").arg(QString::fromStdString(m_Session.Firmware().DisplayName())));
-    ProbePorts();
+    UsePortWatch(*m_SystemPorts);
     m_Session.CheckSettings();
     if (m_Session.Attributes().UpgradeType == utApplicationBoot) {
         m_UpgradeTypeLabel->show();
@@ -155,7 +157,10 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TBrantwickMainDispForm::~TBrantwickMainDispForm() = default;
+TBrantwickMainDispForm::~TBrantwickMainDispForm() {
+    if (m_PortWatch)
+        m_PortWatch->OnChange = nullptr;
+}
 
 void TBrantwickMainDispForm::BuildControls() {
     setAutoFillBackground(true);
@@ -248,6 +253,8 @@ void TBrantwickMainDispForm::BuildControls() {
     m_ComportHeadingLabel = MakeLabel(transfer, "COM:");
     connect(m_ComportComboBox, &QComboBox::activated, this,
             [this](int index) { PortChosen(index); });
+    connect(m_ComportComboBox, &QComboBox::currentIndexChanged, this, [this] { ShowPortNote(); });
+    m_PortNoteLabel = MakeWrappingLabel(transfer, "");
 
     m_UpgradeTypeLabel = MakeLabel(transfer, "Upgrade Type:");
     m_ApplicationRadioButton = new QRadioButton("Application", transfer);
@@ -276,6 +283,7 @@ void TBrantwickMainDispForm::BuildControls() {
     transferGrid->addWidget(m_UpgradeTypeLabel, 0, 3);
     transferGrid->addWidget(m_ApplicationRadioButton, 0, 4);
     transferGrid->addWidget(m_BootRadioButton, 1, 4);
+    transferGrid->addWidget(m_PortNoteLabel, 1, 1, 1, 2);
     transferGrid->setColumnStretch(2, 1);
     transferGrid->setColumnStretch(5, 1);
     transferGrid->setRowMinimumHeight(2, 4);
@@ -374,14 +382,16 @@ void TBrantwickMainDispForm::InitControls(const QString& executablePath) {
 
     m_ComportComboBox->clear();
     for (int n = 1; n <= PortCount; ++n) {
-        m_ComportComboBox->addItem(QString("COM %1").arg(n));
+        m_ComportComboBox->addItem(QString("COM %1").arg(n), n);
         const TDeviceBinding binding = m_PortDirectory.Binding(n);
         m_ComportComboBox->setItemData(
             n - 1,
             QString::fromStdString(binding.Problem.empty() ? binding.Device : binding.Problem),
             Qt::ToolTipRole);
     }
-    m_ComportComboBox->setCurrentIndex(0);
+    // The port chosen last, wherever the probe puts its entry; COM1 at first.
+    const int last = LastChosenComNumber(m_Settings);
+    m_ComportComboBox->setCurrentIndex(last >= 1 && last <= PortCount ? last - 1 : 0);
 
     QString name = QFileInfo(executablePath).fileName();
     if (const qsizetype dot = name.indexOf('.'); dot >= 0)

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/PortDescription.h"
 #include "qt/PortMap.h"
 #include "session/UpdateSession.h"
 #include "window/OperatorDialogs.h"
@@ -28,6 +29,7 @@ class TCodeDownPassDispDlg;
 class QCloseEvent;
 class THistoryStore;
 class TUpdateLog;
+class TUdevPorts;
 
 enum TPortState : int32_t {
     psNotAvailable = 0,
@@ -65,9 +67,16 @@ class TPortItemDelegate final : public QStyledItemDelegate {
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // Where the device's name and description begin in an entry.
+    static int NameColumnWidth(const QFont& font);
+
   private:
     TPortComboBox* m_List;
 };
+
+// Per entry of the port list: the device's name and what the device database
+// says it is, painted beside "COM n".
+inline constexpr int PortDetailRole = Qt::UserRole + 1;
 
 class TBrantwickMainDispForm;
 
@@ -118,12 +127,19 @@ class TBrantwickMainDispForm : public QWidget {
     void EnterIdleState();
 
     // --- port list ---
+    // Probes every port and describes it from the device database: present
+    // ports first, the selection kept on its COM number.
     void ProbePorts();
     // Probes again unless a transfer or readout holds a port.
     void ProbePortsWhileIdle();
+    // By entry of the list, which holds the present ports first.
     bool IsPortAvailable(int index) const;
-    void SelectFirstAvailable();
     int SelectedComNumber() const;
+    int RowOfComNumber(int comNumber) const;
+    int ComNumberOfRow(int row) const;
+    // Describes ports from `watch` and follows its hot-plug events from now
+    // on; the system's udev until then. `watch` must outlive the window.
+    void UsePortWatch(TPortWatch& watch);
 
     // --- commands ---
     void ShowOrHideVersionPanel();
@@ -180,6 +196,8 @@ class TBrantwickMainDispForm : public QWidget {
     QGroupBox* m_CodeUpdateGroupBox = nullptr;
     QLabel* m_ComportHeadingLabel = nullptr;
     TPortComboBox* m_ComportComboBox = nullptr;
+    // The selected port's reason while it is unavailable, else what it is.
+    QLabel* m_PortNoteLabel = nullptr;
     QLabel* m_UpgradeTypeLabel = nullptr;
     QRadioButton* m_ApplicationRadioButton = nullptr;
     QRadioButton* m_BootRadioButton = nullptr;
@@ -206,6 +224,7 @@ class TBrantwickMainDispForm : public QWidget {
     // --- state ---
     bool m_VersionInfoShown = false;
     bool m_UpdateInProgress = false;
+    // By COM number - 1.
     std::array<TPortState, PortCount> m_PortDisplayState{};
 
   protected:
@@ -226,10 +245,19 @@ class TBrantwickMainDispForm : public QWidget {
     void ShowSessionState(TSessionState state);
     // Once, after the command that found the update log unwritable.
     void ReportLogProblem();
+    // Orders the entries (present ports first) and labels them from the last probe.
+    void FillPortList();
+    void ShowPortNote();
 
     TModalDialogs m_ModalDialogs;
     TOperatorDialogs& m_Dialogs;
     TSettingsPortDirectory m_PortDirectory;
+    TSettings& m_Settings;
+    std::unique_ptr<TUdevPorts> m_SystemPorts;
+    TPortWatch* m_PortWatch = nullptr;
+    // By COM number - 1, as the last probe found them.
+    std::array<TPortDescription, PortCount> m_PortDescriptions;
+    std::array<std::string, PortCount> m_PortProblems;
     TFormFrontEnd m_FrontEnd{*this};
     TUpdateSession m_Session;
     std::unique_ptr<TUpdateLog> m_UpdateLog;

@@ -28,6 +28,7 @@ class TTracingPort final : public TPortComponent {
     int32_t Baud() const override { return m_Inner.Baud(); }
     void SetRS485Mode(bool on) override;
     bool RS485Mode() const override { return m_Inner.RS485Mode(); }
+    TAdapterLatency AdapterLatency() const override { return m_Inner.AdapterLatency(); }
 
     bool CharReady() override { return m_Inner.CharReady(); }
     uint8_t GetChar() override;

@@ -219,6 +219,8 @@ TEST_F(CommandLine, TheEmbeddedSampleSetUpdatesTheRadio) {
             << key << " " << result[key].toString().toStdString();
     // The sample set's erase pause alone is 40 s.
     EXPECT_GT(result["durationSeconds"].toDouble(), 40.0);
+    // What the real port component found of the line: no latency timer on a pty.
+    EXPECT_EQ(result["adapter"].toString(), "pseudo-terminal: not applicable");
     // Not a terminal: each step once on its own line, no bar; of the erase
     // countdown only its first line.
     const std::string countdown = "Erasing flash: 40 s left...\n";

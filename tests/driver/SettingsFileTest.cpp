@@ -102,7 +102,8 @@ TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndStopsEveryUpdate) {
             EXPECT_EQ(form.m_StatusLabel->text(),
                       "Settings file unusable; no port is opened until it is repaired.");
             // COM1's binding is not read from a damaged file.
-            EXPECT_EQ(form.m_ComportComboBox->itemData(0, Qt::ToolTipRole).toString(),
+            EXPECT_EQ(form.m_ComportComboBox->itemData(form.RowOfComNumber(1), Qt::ToolTipRole)
+                          .toString(),
                       "/dev/ttyS0");
         } else {
             EXPECT_EQ(form.m_StatusLabel->text(), "Idle");
@@ -160,9 +161,10 @@ TEST_F(SettingsFile, ABindingThatIsNotAPathIsRefusedByName) {
         Boxes.clear();
         TBrantwickMainDispForm& form = MakeForm();
         EXPECT_TRUE(Boxes.empty());
-        const QString tooltip = form.m_ComportComboBox->itemData(0, Qt::ToolTipRole).toString();
+        const int row1 = form.RowOfComNumber(1);
+        const QString tooltip = form.m_ComportComboBox->itemData(row1, Qt::ToolTipRole).toString();
         EXPECT_EQ(tooltip.toStdString(), *row.tooltip ? row.tooltip : commaPath);
-        EXPECT_EQ(form.IsPortAvailable(0), row.available);
+        EXPECT_EQ(form.IsPortAvailable(row1), row.available);
 
         form.m_RetrieveVersionInfoButton->click();
         if (row.available) {

@@ -238,4 +238,46 @@ TEST_F(UpdateRecord, TheEraseCountdownIsOneStepOfTheEntry) {
                                                          "Erasing flash: 40 s left..."}));
 }
 
+// What opening the port found of the adapter goes into the record and the
+// log; a latency timer above 1 ms is told once per update, with its cost.
+TEST_F(UpdateRecord, TheAdaptersLatencyIsRecordedAndASlowTimerToldOnce) {
+    const std::string warningStart = "The cable's adapter holds each reply for its 16 ms";
+    struct Row {
+        const char* name;
+        TAdapterLatency latency;
+        bool update;
+        bool warned;
+    };
+    const Row rows[] = {
+        {"FTDI at 16 ms, update", {"ftdi_sio: latency timer 16 ms", 16, "ttyUSB0"}, true, true},
+        {"FTDI at 1 ms, update", {"ftdi_sio: latency timer 1 ms", 1, "ttyUSB0"}, true, false},
+        {"FTDI at 16 ms, readout", {"ftdi_sio: latency timer 16 ms", 16, "ttyUSB0"}, false, false},
+        {"pseudo-terminal", {"pseudo-terminal: not applicable", 0, "pts/3"}, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string folder = Dir.File(std::string("log-") + row.name);
+        TUpdateSession& session = MakeSession(ShortPauseAttributes(utApplication));
+        TUpdateLog log(folder);
+        session.AddRecorder(log);
+        Port->Latency = row.latency;
+        TVersionBlock block{};
+        const TSessionResult result = row.update ? Update("pelican") : session.Retrieve(1, block);
+        EXPECT_EQ(result.Outcome, soSuccess);
+
+        EXPECT_EQ(session.Record().Adapter, row.latency.Report);
+        const auto warnings = std::count_if(
+            FrontEnd.Statuses.begin(), FrontEnd.Statuses.end(),
+            [&](const std::string& text) { return text.rfind(warningStart, 0) == 0; });
+        EXPECT_EQ(warnings, row.warned ? 1 : 0);
+        const auto entries = ParseLogEntries(ReadTextFile(folder + "/" + UpdateLogFileName));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].Field("adapter"), row.latency.Report);
+        const bool logged =
+            std::any_of(entries[0].Steps.begin(), entries[0].Steps.end(),
+                        [&](const std::string& step) { return step.rfind(warningStart, 0) == 0; });
+        EXPECT_EQ(logged, row.warned);
+    }
+}
+
 } // namespace

@@ -21,7 +21,8 @@ class TFakePort final : public TPortComponent, public TMessagePump {
     bool HandOutNoTrigger = false; // AddTimerTrigger returns 0
     bool Cts = false;
     int OutBufferFree = 4096;
-    int OpenAttempts = 0; // every Open(), whatever its outcome
+    int OpenAttempts = 0;    // every Open(), whatever its outcome
+    TAdapterLatency Latency; // what AdapterLatency reports
 
     // Every message the host sent, decoded from its frames (framed mode).
     std::vector<TLinkMessage> Sent;
@@ -62,6 +63,7 @@ class TFakePort final : public TPortComponent, public TMessagePump {
     int32_t Baud() const override { return m_Baud; }
     void SetRS485Mode(bool on) override { m_RS485 = on; }
     bool RS485Mode() const override { return m_RS485; }
+    TAdapterLatency AdapterLatency() const override { return Latency; }
     bool CharReady() override;
     uint8_t GetChar() override;
     void PutBlock(const uint8_t* data, int count) override;

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -7,6 +8,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "tests/support/FakePortWatch.h"
 #include "tests/window/FormFixture.h"
 
 namespace {
@@ -143,16 +145,16 @@ TEST_F(TPortList, DrawsUnavailableEntriesFadedOnTheListsBase) {
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
 
-    const QImage unavailable = PaintEntry(*form, 0, true);
+    const QImage unavailable = PaintEntry(*form, form->RowOfComNumber(1), true);
     EXPECT_EQ(unavailable.pixelColor(1, 1), Base);
     EXPECT_TRUE(HasPixel(unavailable, Faded));
 
-    const QImage available = PaintEntry(*form, 2, true);
+    const QImage available = PaintEntry(*form, form->RowOfComNumber(3), true);
     EXPECT_EQ(available.pixelColor(1, 1), QColor(0, 0, 200));
     EXPECT_FALSE(HasPixel(available, Faded));
 
     form->EnterBusyState();
-    EXPECT_TRUE(HasPixel(PaintEntry(*form, 2, false), Faded));
+    EXPECT_TRUE(HasPixel(PaintEntry(*form, form->RowOfComNumber(3), false), Faded));
 }
 
 // Darkest pixel of the closed list's text, left of the arrow.
@@ -169,10 +171,10 @@ TEST_F(TPortList, ClosedListShowsAnUnavailableSelectionInGrey) {
     MakeAvailable({2});
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
-    ASSERT_EQ(form->m_ComportComboBox->currentIndex(), 0);
+    ASSERT_EQ(form->SelectedComNumber(), 1);
     EXPECT_GE(DarkestTextPixel(*form), 120);
 
-    form->m_ComportComboBox->setCurrentIndex(1);
+    form->m_ComportComboBox->setCurrentIndex(form->RowOfComNumber(2));
     EXPECT_LT(DarkestTextPixel(*form), 80);
 
     form->EnterBusyState();
@@ -183,35 +185,42 @@ TEST_F(TPortList, ProbesEveryPortAndNamesItsDevice) {
     MakeAvailable({3, 7});
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
-    for (int i = 0; i < PortCount; ++i) {
-        SCOPED_TRACE(i);
-        const TPortState expected = (i == 2 || i == 6) ? psAvailable : psNotAvailable;
-        EXPECT_EQ(form->m_PortDisplayState[i], expected);
-        EXPECT_EQ(form->IsPortAvailable(i), expected == psAvailable);
+    ASSERT_EQ(form->m_ComportComboBox->count(), PortCount);
+    // The ports that are there come first, each part in COM order.
+    EXPECT_EQ(form->ComNumberOfRow(0), 3);
+    EXPECT_EQ(form->ComNumberOfRow(1), 7);
+    EXPECT_EQ(form->ComNumberOfRow(2), 1);
+    EXPECT_EQ(form->ComNumberOfRow(PortCount - 1), PortCount);
+    for (int n = 1; n <= PortCount; ++n) {
+        SCOPED_TRACE(n);
+        const int row = form->RowOfComNumber(n);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(form->m_ComportComboBox->itemText(row), QString("COM %1").arg(n));
+        const TPortState expected = (n == 3 || n == 7) ? psAvailable : psNotAvailable;
+        EXPECT_EQ(form->m_PortDisplayState[n - 1], expected);
+        EXPECT_EQ(form->IsPortAvailable(row), expected == psAvailable);
         // An unavailable port's tooltip says why.
-        EXPECT_EQ(form->m_ComportComboBox->itemData(i, Qt::ToolTipRole).toString(),
-                  expected == psAvailable
-                      ? PortFile(i + 1)
-                      : PortFile(i + 1) + ": missing (No such file or directory)");
+        EXPECT_EQ(form->m_ComportComboBox->itemData(row, Qt::ToolTipRole).toString(),
+                  expected == psAvailable ? PortFile(n)
+                                          : PortFile(n) + ": missing (No such file or directory)");
     }
     // Start-up never moves the selection, even off an unavailable COM1.
-    EXPECT_EQ(form->m_ComportComboBox->currentIndex(), 0);
+    EXPECT_EQ(form->SelectedComNumber(), 1);
     EXPECT_FALSE(form->IsPortAvailable(-1));
     EXPECT_FALSE(form->IsPortAvailable(PortCount));
 }
 
-TEST_F(TPortList, OperatorChoiceOfAnUnavailablePortMovesToTheLowestAvailable) {
+TEST_F(TPortList, TheOperatorsChoiceStaysAndIsTheNextStartsSelection) {
     struct TRow {
         const char* name;
         std::set<int> available;
-        int chosen; // entry index
-        int selected;
+        int chosen; // COM number, the entry above it is selected first
+        bool availableNote;
     };
     const TRow rows[] = {
-        {"unavailable chosen, COM3 and COM7 free", {3, 7}, 5, 2},
-        {"unavailable above the free ones", {3, 7}, 9, 2},
-        {"available chosen", {3, 7}, 6, 6},
-        {"nothing free: the choice stays", {}, 5, 5},
+        {"unavailable chosen, COM3 and COM7 free", {3, 7}, 5, false},
+        {"available chosen", {3, 7}, 7, true},
+        {"nothing free", {}, 5, false},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -221,11 +230,79 @@ TEST_F(TPortList, OperatorChoiceOfAnUnavailablePortMovesToTheLowestAvailable) {
         WriteAttributes(SampleAttributes());
         auto form = MakeForm();
         // The operator steps down the closed list with the keyboard.
-        form->m_ComportComboBox->setCurrentIndex(row.chosen - 1);
-        EXPECT_EQ(form->m_ComportComboBox->currentIndex(), row.chosen - 1);
-        QTest::keyClick(form->m_ComportComboBox, Qt::Key_Down);
-        EXPECT_EQ(form->m_ComportComboBox->currentIndex(), row.selected);
+        TPortComboBox& list = *form->m_ComportComboBox;
+        list.setCurrentIndex(form->RowOfComNumber(row.chosen) - 1);
+        QTest::keyClick(&list, Qt::Key_Down);
+        EXPECT_EQ(form->SelectedComNumber(), row.chosen);
+        // Beside the list: why the port cannot be used, or what it is.
+        const QString note = form->m_PortNoteLabel->text();
+        if (row.availableNote)
+            EXPECT_EQ(note, PortFile(row.chosen) + ": pseudo-terminal");
+        else
+            EXPECT_EQ(note, PortFile(row.chosen) + ": missing (No such file or directory)");
+        EXPECT_TRUE(form->m_PortNoteLabel->isVisibleTo(form.get()));
+        EXPECT_EQ(list.accessibleDescription(), note);
+
+        // Retrieve on it says why and leaves the choice where it is.
+        Boxes.clear();
+        form->m_RetrieveVersionInfoButton->click();
+        EXPECT_EQ(form->SelectedComNumber(), row.chosen);
+        if (!row.availableNote) {
+            ASSERT_EQ(Boxes.size(), 1u);
+            EXPECT_TRUE(Boxes[0].text.endsWith(note)) << Boxes[0].text.toStdString();
+            EXPECT_FALSE(Port.IsOpen());
+        }
+
+        // The next window starts on it, wherever its entry is.
+        form.reset();
+        auto next = MakeForm();
+        EXPECT_EQ(next->SelectedComNumber(), row.chosen);
     }
+}
+
+// udev's monitor reports a cable plugged in and out: the list follows at
+// once, with the adapter's names, and the selection stays where it was.
+TEST_F(TPortList, HotPlugUpdatesTheListAndKeepsTheSelection) {
+    MakeAvailable({2});
+    WriteAttributes(SampleAttributes());
+    auto form = MakeForm();
+    TFakePortWatch udev;
+    form->UsePortWatch(udev);
+    const int chosen = 5;
+    form->m_ComportComboBox->setCurrentIndex(form->RowOfComNumber(chosen));
+    ASSERT_FALSE(form->IsPortAvailable(form->RowOfComNumber(chosen)));
+    ASSERT_EQ(form->ComNumberOfRow(0), 2);
+
+    // The FTDI cable comes in as COM5's device.
+    MakeAvailable({chosen});
+    udev.Devices[PortFile(chosen).toStdString()] = {
+        {"ID_BUS", "usb"},
+        {"ID_VENDOR_FROM_DATABASE", "Future Technology Devices International, Ltd"},
+        {"ID_MODEL_FROM_DATABASE", "FT232 Serial (UART) IC"},
+        {"ID_SERIAL_SHORT", "A50285BI"},
+        {"ID_USB_DRIVER", "ftdi_sio"}};
+    udev.Report("add", "/dev/ttyUSB0");
+    EXPECT_EQ(form->SelectedComNumber(), chosen);
+    EXPECT_EQ(form->ComNumberOfRow(1), chosen);
+    EXPECT_TRUE(form->IsPortAvailable(1));
+    EXPECT_EQ(form->m_ComportComboBox->itemData(1, PortDetailRole).toString(),
+              QString("port%1  Future Technology Devices International, Ltd FT232 Serial (UART) "
+                      "IC")
+                  .arg(chosen));
+    EXPECT_EQ(form->m_PortNoteLabel->text(),
+              PortFile(chosen) +
+                  ": Future Technology Devices International, Ltd FT232 Serial (UART) IC, serial "
+                  "A50285BI");
+
+    // And goes out again: still selected, grey, with the reason beside it.
+    QFile::remove(PortFile(chosen));
+    udev.Report("remove", "/dev/ttyUSB0");
+    EXPECT_EQ(form->SelectedComNumber(), chosen);
+    EXPECT_FALSE(form->IsPortAvailable(form->RowOfComNumber(chosen)));
+    EXPECT_EQ(form->ComNumberOfRow(0), 2);
+    EXPECT_EQ(form->m_PortNoteLabel->text(),
+              PortFile(chosen) + ": missing (No such file or directory)");
+    EXPECT_GE(DarkestTextPixel(*form), 120);
 }
 
 TEST_F(TPortList, ProbesAgainWhenTheListOpensOrTheWindowComesBack) {
@@ -252,14 +329,16 @@ TEST_F(TPortList, ProbesAgainWhenTheListOpensOrTheWindowComesBack) {
         MakeAvailable({2});
         WriteAttributes(SampleAttributes());
         auto form = MakeForm();
-        ASSERT_FALSE(form->IsPortAvailable(3));
+        ASSERT_FALSE(form->IsPortAvailable(form->RowOfComNumber(4)));
 
         // The cable goes in after start-up.
         MakeAvailable({4});
         row.trigger(*form);
-        EXPECT_TRUE(form->IsPortAvailable(3));
-        EXPECT_TRUE(form->IsPortAvailable(1));
-        EXPECT_EQ(form->m_ComportComboBox->itemData(3, Qt::ToolTipRole).toString(), PortFile(4));
+        EXPECT_TRUE(form->IsPortAvailable(form->RowOfComNumber(4)));
+        EXPECT_TRUE(form->IsPortAvailable(form->RowOfComNumber(2)));
+        EXPECT_EQ(
+            form->m_ComportComboBox->itemData(form->RowOfComNumber(4), Qt::ToolTipRole).toString(),
+            PortFile(4));
     }
 }
 
@@ -268,10 +347,11 @@ TEST_F(TPortList, DeviceThatIsNoSerialLineIsRefusedWithItsReason) {
     WriteAttributes(SampleAttributes());
     Settings->SetValue("Ports/COM1", "/dev/null");
     auto form = MakeForm();
-    EXPECT_FALSE(form->IsPortAvailable(0));
-    EXPECT_TRUE(form->IsPortAvailable(1));
-    EXPECT_EQ(form->m_ComportComboBox->itemData(0, Qt::ToolTipRole).toString(),
-              "/dev/null: not a serial port (not a terminal)");
+    EXPECT_FALSE(form->IsPortAvailable(form->RowOfComNumber(1)));
+    EXPECT_TRUE(form->IsPortAvailable(form->RowOfComNumber(2)));
+    EXPECT_EQ(
+        form->m_ComportComboBox->itemData(form->RowOfComNumber(1), Qt::ToolTipRole).toString(),
+        "/dev/null: not a serial port (not a terminal)");
 
     form->m_RetrieveVersionInfoButton->click();
 

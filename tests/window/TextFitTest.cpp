@@ -14,6 +14,7 @@
 #include "download/FlashUpdate.h"
 #include "images/WorkingDirectory.h"
 #include "link/LinkResult.h"
+#include "session/SlowAdapter.h"
 #include "tests/window/FormFixture.h"
 #include "window/VersionReadout.h"
 
@@ -74,6 +75,8 @@ std::vector<TTextRow> StatusTexts(const std::string& workingFolder) {
         add(text, text);
     add("erase pause", ErasePauseText(INT32_MAX));
     add("record too long", FailureText(RecordTooLong("Loader", INT32_MAX)));
+    add("slow adapter",
+        SlowAdapterWarning({"ftdi_sio: latency timer 255 ms", 255, "ttyUSB15"}, INT32_MAX));
 
     const std::string page = workingFolder + "/Page255";
     const std::string dsp = "DSP download failed: ";
@@ -257,6 +260,22 @@ TEST_P(TTextFit, PanelAndTargetValuesAreReadWholeWithThePanelOpen) {
         ExpectShownWhole(*row.label(*form), *form);
     }
     EXPECT_LE(form->frameGeometry().width(), Screen.width());
+}
+
+// Beside the port list: a reason with a by-id name, an adapter's long names.
+TEST_P(TTextFit, PortNoteIsReadWhole) {
+    auto form = ShownForm();
+    for (const QString& note : {
+             QString::fromStdString(LongDevice + ": in use (" + LongReason + ")"),
+             QString("/dev/ttyUSB15: Prolific Technology, Inc. PL2303 Serial Port / Mobile Action "
+                     "MA-8910P, serial 75830333238351C0E1B1"),
+         }) {
+        SCOPED_TRACE(note.toStdString());
+        form->m_PortNoteLabel->setText(note);
+        Settle();
+        ExpectShownWhole(*form->m_PortNoteLabel, *form);
+        EXPECT_LE(form->frameGeometry().width(), Screen.width());
+    }
 }
 
 TEST_P(TTextFit, ButtonsAndHeadingsGrowWithTheFont) {

@@ -1,0 +1,56 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+
+// What the system's device database says of one device, by property name
+// (DEVNAME, ID_VENDOR_FROM_DATABASE, DEVLINKS...). DRIVER is the driver of
+// the nearest parent that has one.
+using TDeviceProperties = std::map<std::string, std::string>;
+
+// A serial port as the technician knows the cable: its device, the
+// /dev/serial/by-id name, the adapter's chip and maker.
+struct TPortDescription {
+    std::string Device;
+    std::string ById;      // empty when the device has none (built-in UARTs, ptys)
+    std::string Driver;    // "ftdi_sio", "cdc_acm", "serial8250", "pseudo-terminal"
+    std::string Vendor;    // empty unless USB
+    std::string Model;     // empty unless USB
+    std::string UsbSerial; // the adapter's own serial number, if it has one
+    // The device node exists (whether or not it can be opened now).
+    bool Present = false;
+};
+
+// `device` as the settings bind it; `properties` empty when the database
+// knows nothing of it (an absent device, a pseudo-terminal).
+TPortDescription DescribePort(const std::string& device, const TDeviceProperties& properties,
+                              bool present);
+
+// Model and maker for the port list ("FT232 Serial (UART) IC, Future
+// Technology Devices International, Ltd"), else the driver; empty when
+// nothing is known.
+std::string PortSummary(const TPortDescription& port);
+
+// One tty device added, removed or changed, as the hot-plug monitor reports it.
+struct TPortChange {
+    std::string Action; // "add", "remove", "change"...
+    std::string Device;
+};
+
+// The device database and its hot-plug monitor, as the port list reads them.
+class TPortWatch {
+  public:
+    virtual ~TPortWatch() = default;
+    // The properties of the device at `path` (a link is followed); empty
+    // when the database has no such device.
+    virtual TDeviceProperties Properties(const std::string& path) const = 0;
+    // Whether changes are reported at all (a system without udev has none).
+    virtual bool Watching() const = 0;
+
+    // Raised from the event loop for each tty device that comes or goes.
+    std::function<void(const TPortChange& change)> OnChange;
+};
+
+// `device` looked up in `watch`, present when its node exists (a link to it
+// followed).
+TPortDescription DescribeDevice(const TPortWatch& watch, const std::string& device);
