@@ -302,6 +302,19 @@ TPortStatus TUpdateSession::PortStatus(int comNumber) const {
     return status;
 }
 
+std::string TUpdateSession::PortRefusal(int comNumber) const {
+    const TDeviceBinding binding = m_Ports.Binding(comNumber);
+    if (!binding.Problem.empty())
+        return binding.Problem;
+    const TPortStatus status = PortStatus(comNumber);
+    if (comNumber >= 1 && comNumber <= PortCount && status.Available)
+        return {};
+    std::string text = "Selected COM port is in use or not available.";
+    if (!status.Problem.empty())
+        text += "\n" + status.Problem;
+    return text;
+}
+
 bool TUpdateSession::OpenPort(int comNumber, TSessionResult& result) {
     const bool updating = m_State == ssUpdating;
     const auto refuse = [&](const std::string& text) {
@@ -311,16 +324,9 @@ bool TUpdateSession::OpenPort(int comNumber, TSessionResult& result) {
             ShowStatus("The COM port could not be opened.");
         return false;
     };
+    if (const std::string refusal = PortRefusal(comNumber); !refusal.empty())
+        return refuse(refusal);
     const TDeviceBinding binding = m_Ports.Binding(comNumber);
-    if (!binding.Problem.empty())
-        return refuse(binding.Problem);
-    const TPortStatus status = PortStatus(comNumber);
-    if (comNumber < 1 || comNumber > PortCount || !status.Available) {
-        std::string text = "Selected COM port is in use or not available.";
-        if (!status.Problem.empty())
-            text += "\n" + status.Problem;
-        return refuse(text);
-    }
     m_Port.SetComNumber(comNumber);
     m_Port.SetRS485Mode(m_Attributes.Series == 1);
     std::string errorText;

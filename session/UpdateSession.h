@@ -87,6 +87,8 @@ class TUpdateSession {
     bool OpenPort(int comNumber);
     void ClosePort();
     TPortStatus PortStatus(int comNumber) const;
+    // Why the port cannot be opened now, for the operator; empty when it can.
+    std::string PortRefusal(int comNumber) const;
 
     // For tests and benchmarks.
     TCommLink& Link() { return m_Link; }

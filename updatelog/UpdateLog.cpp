@@ -169,7 +169,7 @@ void TUpdateLog::Ended(const TSessionRecord& record) {
         return;
     const TSessionResult& result = record.Result;
     if (!record.Adapter.empty())
-        Write("adapter: " + LogLineText(record.Adapter));
+        Add("adapter: " + LogLineText(record.Adapter));
     if (!record.AfterReading.empty())
         Add("after: " + record.AfterReading);
     Add("outcome: " + OutcomeName(result.Outcome));

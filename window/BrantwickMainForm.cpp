@@ -331,8 +331,10 @@ void TBrantwickMainDispForm::BuildControls() {
     connect(m_RetrieveVersionInfoButton, &QPushButton::clicked, this,
             [this] { RetrieveVersions(); });
     // Values read from the radio on another cable must not pass for this one's.
-    connect(m_ComportComboBox, &QComboBox::currentIndexChanged, this,
-            [this](int index) { m_VersionPanel.PortChosen("COM" + std::to_string(index + 1)); });
+    connect(m_ComportComboBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (const int n = ComNumberOfRow(index); n >= 1)
+            m_VersionPanel.PortChosen("COM" + std::to_string(n));
+    });
 
     BuildAccessibility();
     LayOut();

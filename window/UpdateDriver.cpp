@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "qt/Settings.h"
 #include "window/BrantwickMainForm.h"
 #include "window/CodeDownPassDlg.h"
 
@@ -21,6 +22,16 @@ void TBrantwickMainDispForm::StartOrStopUpdate() {
         return;
     // The list shows what the session is about to find.
     ProbePorts();
+    // A port that cannot be used is said before the operator types anything,
+    // and nothing starts. A damaged settings file is the session's to tell.
+    const std::string refusal = m_Settings.FileProblem().empty()
+                                    ? m_Session.PortRefusal(SelectedComNumber())
+                                    : std::string();
+    if (!refusal.empty()) {
+        ShowMessageBox(QString::fromStdString(refusal), "COM Port", QMessageBox::Critical,
+                       QMessageBox::Ok);
+        return;
+    }
     m_Session.Update(SelectedComNumber(), m_BootRadioButton->isChecked());
     ReportLogProblem();
 }

@@ -54,7 +54,11 @@ class DriverEndToEnd : public TDriverFixture {
     // The radio saves the code image when the end message arrives, which can be
     // after the window has closed the port: wait for it to exit on its own.
     std::string RadioReportAfterEnd() {
-        EXPECT_TRUE(m_Radio.waitForFinished(10000));
+        // It may have gone already, while the window read it after the update.
+        if (m_Radio.state() != QProcess::NotRunning) {
+            EXPECT_TRUE(m_Radio.waitForFinished(10000));
+        }
+        EXPECT_EQ(m_Radio.exitStatus(), QProcess::NormalExit);
         return ReadWhole(Dir.filePath("report.json"));
     }
 

@@ -199,7 +199,7 @@ TEST_F(UpdateDriver, TheVersionPanelFollowsTheRadioBeingUpdated) {
         << form.VersionReading().toStdString();
     EXPECT_EQ(form.SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
 
-    form.m_ComportComboBox->setCurrentIndex(1);
+    form.m_ComportComboBox->setCurrentIndex(form.m_ComportComboBox->findData(2));
     EXPECT_EQ(form.SerialNumberLabel->text(), "<Blank>");
     EXPECT_EQ(form.FileVersionLabel->text(), "<Blank>");
     EXPECT_TRUE(form.VersionReading().isEmpty());
@@ -220,6 +220,27 @@ TEST_F(UpdateDriver, ARadioSilentAfterTheUpdateKeepsItsEarlierReadingMarked) {
     EXPECT_EQ(form.SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
     EXPECT_TRUE(form.VersionReading().endsWith(", before the update; not read after the update."))
         << form.VersionReading().toStdString();
+    ExpectEndedClean();
+}
+
+} // namespace
+
+namespace {
+
+// An unavailable port stays chosen; Start names why and asks nothing.
+TEST_F(UpdateDriver, StartOnAnUnavailablePortSaysWhyAndStartsNothing) {
+    Settings->SetValue("Ports/COM2", Dir.filePath("unplugged"));
+    TBrantwickMainDispForm& form = MakeForm(ShortPauseAttributes(utApplication));
+    form.m_ComportComboBox->setCurrentIndex(form.m_ComportComboBox->findData(2));
+    ASSERT_EQ(form.SelectedComNumber(), 2);
+    PressStart(form, "pelican");
+
+    EXPECT_EQ(DialogsShown, 0);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].caption, "COM Port");
+    EXPECT_TRUE(Boxes[0].text.contains(Dir.filePath("unplugged") + ": missing")) << Boxes[0].text.toStdString();
+    EXPECT_EQ(form.SelectedComNumber(), 2);
+    EXPECT_TRUE(Port.Written.empty());
     ExpectEndedClean();
 }
 
