@@ -18,6 +18,7 @@
 namespace {
 
 constexpr char StoppedText[] = "Update stopped.";
+constexpr char PortNotOpenedText[] = "The COM port could not be opened.";
 
 struct TStreamCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -315,13 +316,23 @@ std::string TUpdateSession::PortRefusal(int comNumber) const {
     return text;
 }
 
+bool TUpdateSession::CheckPortUsable(int comNumber) {
+    const std::string refusal = PortRefusal(comNumber);
+    if (refusal.empty())
+        return true;
+    // Nothing has begun: the front end alone hears of it.
+    m_FrontEnd.ShowBox(refusal, "COM Port", bkCritical);
+    m_FrontEnd.ShowStatus(PortNotOpenedText);
+    return false;
+}
+
 bool TUpdateSession::OpenPort(int comNumber, TSessionResult& result) {
     const bool updating = m_State == ssUpdating;
     const auto refuse = [&](const std::string& text) {
         Box(result, soPortProblem, text, "COM Port");
         // The box has said why; the status line must not go on naming a step.
         if (updating)
-            ShowStatus("The COM port could not be opened.");
+            ShowStatus(PortNotOpenedText);
         return false;
     };
     if (const std::string refusal = PortRefusal(comNumber); !refusal.empty())

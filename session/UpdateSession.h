@@ -89,6 +89,9 @@ class TUpdateSession {
     TPortStatus PortStatus(int comNumber) const;
     // Why the port cannot be opened now, for the operator; empty when it can.
     std::string PortRefusal(int comNumber) const;
+    // Before an update is asked for: a port that cannot be used is shown in
+    // the box and on the status line as opening it would, and nothing starts.
+    bool CheckPortUsable(int comNumber);
 
     // For tests and benchmarks.
     TCommLink& Link() { return m_Link; }

@@ -24,14 +24,8 @@ void TBrantwickMainDispForm::StartOrStopUpdate() {
     ProbePorts();
     // A port that cannot be used is said before the operator types anything,
     // and nothing starts. A damaged settings file is the session's to tell.
-    const std::string refusal = m_Settings.FileProblem().empty()
-                                    ? m_Session.PortRefusal(SelectedComNumber())
-                                    : std::string();
-    if (!refusal.empty()) {
-        ShowMessageBox(QString::fromStdString(refusal), "COM Port", QMessageBox::Critical,
-                       QMessageBox::Ok);
+    if (m_Settings.FileProblem().empty() && !m_Session.CheckPortUsable(SelectedComNumber()))
         return;
-    }
     m_Session.Update(SelectedComNumber(), m_BootRadioButton->isChecked());
     ReportLogProblem();
 }

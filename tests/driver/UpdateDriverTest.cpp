@@ -238,8 +238,10 @@ TEST_F(UpdateDriver, StartOnAnUnavailablePortSaysWhyAndStartsNothing) {
     EXPECT_EQ(DialogsShown, 0);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].caption, "COM Port");
-    EXPECT_TRUE(Boxes[0].text.contains(Dir.filePath("unplugged") + ": missing")) << Boxes[0].text.toStdString();
+    EXPECT_TRUE(Boxes[0].text.contains(Dir.filePath("unplugged") + ": missing"))
+        << Boxes[0].text.toStdString();
     EXPECT_EQ(form.SelectedComNumber(), 2);
+    EXPECT_EQ(Status(), "The COM port could not be opened.");
     EXPECT_TRUE(Port.Written.empty());
     ExpectEndedClean();
 }

@@ -99,7 +99,7 @@ std::vector<TTextRow> StatusTexts(const std::string& workingFolder) {
     const std::pair<TFailureKind, const char*> kinds[] = {
         {fkStopped, "stopped"},   {fkNoResponse, "silent radio"},
         {fkChecksum, "checksum"}, {fkVerify, "verify"},
-        {fkPort, "port"},
+        {fkPort, "port"},         {fkCableLost, "cable lost"},
     };
     for (const char* download : {"Code", "DSP"}) {
         for (const char* where : {"Loader, pair 2147483647", "page 255 of 255, end"}) {
