@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <cstdlib>
+#include <optional>
 
 #include "qt/HistoryStore.h"
 #include "tests/driver/DriverFixture.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/UpdateRadio.h"
 #include "window/HistoryDialog.h"
 
@@ -94,9 +96,7 @@ class WindowHistory : public TDriverFixture {
   protected:
     void SetUp() override {
         TDriverFixture::SetUp();
-        if (const char* value = std::getenv("XDG_DATA_HOME"))
-            m_SavedDataHome = value;
-        setenv("XDG_DATA_HOME", Dir.filePath("data").toUtf8().constData(), 1);
+        m_DataHome.emplace("XDG_DATA_HOME", Dir.filePath("data").toStdString());
         ASSERT_TRUE(QFile::link(QString::fromStdString(Line.SlavePath()), Dir.filePath("port1")));
         Settings->SetValue("Ports/COM1", Dir.filePath("port1"));
         WriteFirmwareSet(ShortPauseAttributes(utApplication), TTestImages{});
@@ -108,10 +108,7 @@ class WindowHistory : public TDriverFixture {
 
     void TearDown() override {
         Form.reset();
-        if (m_SavedDataHome.empty())
-            unsetenv("XDG_DATA_HOME");
-        else
-            setenv("XDG_DATA_HOME", m_SavedDataHome.c_str(), 1);
+        m_DataHome.reset();
         TDriverFixture::TearDown();
     }
 
@@ -122,7 +119,7 @@ class WindowHistory : public TDriverFixture {
     std::unique_ptr<TBrantwickMainDispForm> Form;
 
   private:
-    std::string m_SavedDataHome;
+    std::optional<TScopedEnvironment> m_DataHome;
 };
 
 TEST_F(WindowHistory, EveryUpdateAndReadoutIsARecord) {

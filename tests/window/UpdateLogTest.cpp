@@ -4,11 +4,13 @@
 #include <QPushButton>
 #include <QUrl>
 #include <cstdlib>
+#include <optional>
 
 #include "qt/SupportFiles.h"
 #include "tests/driver/DriverFixture.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/UpdateLogEntries.h"
 #include "tests/support/UpdateRadio.h"
 #include "updatelog/UpdateLog.h"
@@ -20,9 +22,7 @@ class TUpdateLogFixture : public TDriverFixture {
   protected:
     void SetUp() override {
         TDriverFixture::SetUp();
-        if (const char* value = std::getenv("XDG_DATA_HOME"))
-            m_SavedDataHome = value;
-        setenv("XDG_DATA_HOME", Dir.filePath("data").toUtf8().constData(), 1);
+        m_DataHome.emplace("XDG_DATA_HOME", Dir.filePath("data").toStdString());
         ASSERT_TRUE(QFile::link(QString::fromStdString(Line.SlavePath()), Dir.filePath("port1")));
         Settings->SetValue("Ports/COM1", Dir.filePath("port1"));
         WriteFirmwareSet(ShortPauseAttributes(utApplication), TTestImages{});
@@ -51,10 +51,7 @@ class TUpdateLogFixture : public TDriverFixture {
         Form.reset();
         TracedPort.reset();
         Trace.reset();
-        if (m_SavedDataHome.empty())
-            unsetenv("XDG_DATA_HOME");
-        else
-            setenv("XDG_DATA_HOME", m_SavedDataHome.c_str(), 1);
+        m_DataHome.reset();
         TDriverFixture::TearDown();
     }
 
@@ -72,7 +69,7 @@ class TUpdateLogFixture : public TDriverFixture {
     std::unique_ptr<TBrantwickMainDispForm> Form;
 
   private:
-    std::string m_SavedDataHome;
+    std::optional<TScopedEnvironment> m_DataHome;
 };
 
 using UpdateLog = TUpdateLogFixture;
