@@ -17,9 +17,9 @@
 #include "bench/support/AwakeProcessors.h"
 #include "bench/support/WireTime.h"
 #include "dsp/DspDownload.h"
-#include "tests/download/PtyLink.h"
-#include "tests/download/RadioProcess.h"
-#include "tests/dsp/CoffWriter.h"
+#include "tests/support/CoffWriter.h"
+#include "tests/support/PtyLink.h"
+#include "tests/support/RadioProcess.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
 
-    TScratchDir dir;
+    TTempDir dir;
     const std::string pageDir = dir.File("pages") + "/";
     // The radio saves loader.bin, page1.bin... here.
     const std::string saveDir = dir.Path();

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "download/BlockTransfer.h"
-#include "tests/download/PtyLink.h"
-#include "tests/download/RadioProcess.h"
-#include "tests/download/SampleImage.h"
+#include "tests/support/PtyLink.h"
+#include "tests/support/RadioProcess.h"
+#include "tests/support/SampleImage.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void BM_TwoStageUpdate(benchmark::State& state) {
     const long long blocks = 2 * ((loaderWords + 127) / 128) + 2 * ((codeWords + 127) / 128);
     double wall = 0, cpu = 0, wire = 0, turnaroundUs = 0, turnaroundP99Us = 0, turnarounds = 0;
     for (auto _ : state) {
-        TScratchDir dir;
+        TTempDir dir;
         std::FILE* loader = ImageFile(loaderWords);
         std::FILE* code = ImageFile(codeWords);
         TLinkResult result = lrOk;

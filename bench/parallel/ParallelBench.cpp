@@ -39,7 +39,7 @@
 #include "link/MessageCatalogue.h"
 #include "platform/MessagePump.h"
 #include "qt/QtResourceStore.h"
-#include "tests/download/RadioProcess.h"
+#include "tests/support/RadioProcess.h"
 #include "tests/support/SavedImages.h"
 
 namespace {
@@ -83,7 +83,7 @@ struct TOptions {
 // holds the radio's report and images, the settings and the working files.
 struct TRun {
     std::string Name;
-    TScratchDir Dir;
+    TTempDir Dir;
     std::unique_ptr<TRadioProcess> Radio;
     pid_t Cli = -1;
     Clock::time_point Start;

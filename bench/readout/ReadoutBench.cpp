@@ -20,7 +20,7 @@
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
 #include "qt/Settings.h"
-#include "tests/download/RadioProcess.h"
+#include "tests/support/RadioProcess.h"
 #include "window/BrantwickMainForm.h"
 
 namespace {
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     if (count < 1)
         return Usage();
 
-    TScratchDir dir;
+    TTempDir dir;
     TRadioProcess radio(radioPath, dir,
                         paced ? std::vector<std::string>{"--pace"} : std::vector<std::string>{});
     if (radio.Device.empty()) {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "qt/Settings.h"
-#include "tests/download/RadioProcess.h"
+#include "tests/support/RadioProcess.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "window/BrantwickMainForm.h"
 
-inline std::unique_ptr<TSettings> SettingsWithRadioOnCom1(TScratchDir& dir,
+inline std::unique_ptr<TSettings> SettingsWithRadioOnCom1(TTempDir& dir,
                                                           const TRadioProcess& radio) {
     auto settings = std::make_unique<TSettings>(QString::fromStdString(dir.File("brantwick.ini")));
     settings->SetValue("Ports/COM1", QString::fromStdString(radio.Device));

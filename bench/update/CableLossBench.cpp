@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "download/FlashUpdate.h"
-#include "tests/download/PtyLink.h"
-#include "tests/download/RadioProcess.h"
-#include "tests/download/SampleImage.h"
+#include "tests/support/PtyLink.h"
+#include "tests/support/RadioProcess.h"
+#include "tests/support/SampleImage.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     for (const auto& c : cases) {
         std::vector<double> ms;
         for (int run = 0; run < runs; ++run) {
-            TScratchDir dir;
+            TTempDir dir;
             TRadioProcess radio(VIRTUAL_RADIO_PATH, dir, {"--pace"});
             TPtyLink pty(radio.Device);
             std::FILE* loader = ImageFile(8 * 2000);

@@ -35,7 +35,7 @@
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
 #include "qt/Settings.h"
-#include "tests/download/RadioProcess.h"
+#include "tests/support/RadioProcess.h"
 #include "tests/support/SavedImages.h"
 #include "window/BrantwickMainForm.h"
 #include "window/CodeDownPassDlg.h"
@@ -99,7 +99,7 @@ TRunFigures RunUpdate(bool paced, const std::string& radioPath, int64_t latencyM
                 unsetenv("TMPDIR");
         }
     } restore{getenv("TMPDIR") ? std::optional<std::string>(getenv("TMPDIR")) : std::nullopt};
-    TScratchDir dir;
+    TTempDir dir;
     // The working files of the update go to the scratch directory.
     QDir().mkpath(QString::fromStdString(dir.File("tmp")));
     setenv("TMPDIR", dir.File("tmp").c_str(), 1);

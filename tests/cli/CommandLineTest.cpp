@@ -19,8 +19,8 @@
 #include <unistd.h>
 
 #include "platform/PortProbe.h"
-#include "tests/download/RadioProcess.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/RadioProcess.h"
 #include "tests/support/SavedImages.h"
 #include "tests/support/UpdateLogEntries.h"
 
@@ -124,7 +124,7 @@ class CommandLine : public testing::Test {
         return Finish(program);
     }
 
-    TScratchDir Dir;
+    TTempDir Dir;
 };
 
 TEST_F(CommandLine, HelpVersionInfoAndPortsNeedNoRadio) {
@@ -302,7 +302,7 @@ TEST_F(CommandLine, EveryFailureEndsWithItsExitCode) {
     // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TScratchDir radioDir;
+        TTempDir radioDir;
         TRadioProcess radio(VIRTUAL_RADIO_PATH, radioDir, row.radioOptions);
         ASSERT_FALSE(radio.Device.empty());
         WriteSettings(row.settings);
@@ -362,7 +362,7 @@ TEST_F(CommandLine, LostOutputNeverStopsAnUpdate) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TScratchDir radioDir;
+        TTempDir radioDir;
         TRadioProcess radio(VIRTUAL_RADIO_PATH, radioDir, {});
         ASSERT_FALSE(radio.Device.empty());
         WriteSettings("");
@@ -449,7 +449,7 @@ TEST_F(CommandLine, OddInputsEndCleanlyWithTheirOwnMessage) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TScratchDir radioDir;
+        TTempDir radioDir;
         TRadioProcess radio(VIRTUAL_RADIO_PATH, radioDir, {});
         ASSERT_FALSE(radio.Device.empty());
         std::filesystem::remove_all(Dir.File("data"));
@@ -528,7 +528,7 @@ TEST_F(CommandLine, ATerminationSignalStopsTheUpdate) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TScratchDir radioDir;
+        TTempDir radioDir;
         TRadioProcess radio(VIRTUAL_RADIO_PATH, radioDir, {});
         ASSERT_FALSE(radio.Device.empty());
         QProcess program;

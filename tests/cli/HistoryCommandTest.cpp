@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "qt/HistoryStore.h"
-#include "tests/download/RadioProcess.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PostgresServer.h"
+#include "tests/support/RadioProcess.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ class HistoryCommand : public testing::Test {
         return Finish(program);
     }
 
-    TScratchDir Dir;
+    TTempDir Dir;
 };
 
 TEST_F(HistoryCommand, PrintsTheChosenRecordsNewestFirstAsJsonOrCsv) {
@@ -206,7 +206,7 @@ TEST_F(HistoryCommand, AHistoryThatCannotBeReadEndsWithExitCodeOne) {
 }
 
 TEST_F(HistoryCommand, TwoUpdatesAtOnceKeepEachRadiosOwnRecord) {
-    TScratchDir firstDir, secondDir;
+    TTempDir firstDir, secondDir;
     TRadioProcess firstRadio(VIRTUAL_RADIO_PATH, firstDir, {"--serial", "0A00FF1001020304"});
     TRadioProcess secondRadio(VIRTUAL_RADIO_PATH, secondDir, {"--serial", "0B11223344556677"});
     ASSERT_FALSE(firstRadio.Device.empty());
@@ -243,7 +243,7 @@ TEST_F(HistoryCommand, AReadoutReachesTheDepotTheSettingsName) {
     ASSERT_EQ(server.Problem(), "") << "the test's PostgreSQL server";
     std::ofstream(Dir.File("brantwick.ini"))
         << "[History]\nDatabase=" << server.Uri().toStdString() << "\n";
-    TScratchDir radioDir;
+    TTempDir radioDir;
     TRadioProcess radio(VIRTUAL_RADIO_PATH, radioDir, {"--serial", "0C11223344556677"});
     ASSERT_FALSE(radio.Device.empty());
 

@@ -8,9 +8,9 @@
 
 #include "download/BlockTransfer.h"
 #include "link/Comm.h"
-#include "tests/download/SampleImage.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/RecordingObserver.h"
+#include "tests/support/SampleImage.h"
 
 // What the radio does at one of its turns in the block exchange.
 enum class TRadioTurn { Announce, FirstBlock, SecondBlock, Verdict, Resend };

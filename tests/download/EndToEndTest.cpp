@@ -7,8 +7,8 @@
 
 #include "download/FlashUpdate.h"
 #include "tests/download/DownloadFixture.h"
-#include "tests/download/PtyLink.h"
-#include "tests/download/RadioProcess.h"
+#include "tests/support/PtyLink.h"
+#include "tests/support/RadioProcess.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ struct TUpdateRun {
     std::string report;
 };
 
-TUpdateRun RunUpdate(const TScratchDir& dir, const std::vector<std::string>& faults) {
+TUpdateRun RunUpdate(const TTempDir& dir, const std::vector<std::string>& faults) {
     TUpdateRun run;
     TImageFile loader(MakeImage(LoaderWords));
     TImageFile code(MakeImage(CodeWords));
@@ -44,7 +44,7 @@ TUpdateRun RunUpdate(const TScratchDir& dir, const std::vector<std::string>& fau
 }
 
 TEST(FlashEndToEnd, RadioKeepsTheImagesInFileOrderPaddedToPairs) {
-    TScratchDir dir;
+    TTempDir dir;
     const TUpdateRun run = RunUpdate(dir, {});
     ASSERT_EQ(run.result, lrOk);
     EXPECT_EQ(run.statuses, (TStatusLog{"Preparing to download ...", "Downloading Loader code ...",
@@ -79,7 +79,7 @@ TEST(FlashEndToEnd, RadioFaultsEndTheUpdateWithTheirMessage) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TScratchDir dir;
+        TTempDir dir;
         const TUpdateRun run = RunUpdate(dir, row.faults);
         EXPECT_EQ(run.result, row.result);
         ASSERT_FALSE(run.statuses.empty());
@@ -110,7 +110,7 @@ class TKillInThePause final : public TTransferObserver {
 };
 
 TEST(FlashEndToEnd, RadioKilledInTheErasePauseEndsTheUpdateBeforeThePauseWould) {
-    TScratchDir dir;
+    TTempDir dir;
     TImageFile loader(MakeImage(LoaderWords));
     TImageFile code(MakeImage(CodeWords));
     TRadioProcess radio(VIRTUAL_RADIO_PATH, dir, {});

@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "dsp/DspDownload.h"
-#include "tests/dsp/CoffWriter.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/CoffWriter.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/TempDir.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "dsp/DspPaging.h"
-#include "tests/dsp/CoffWriter.h"
+#include "tests/support/CoffWriter.h"
 #include "tests/support/TempDir.h"
 
 using ::testing::HasSubstr;

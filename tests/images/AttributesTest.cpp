@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "images/ImageAttributes.h"
-#include "tests/images/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST(ImageAttributes, ShortRecordFillsAsFarAsItReaches) {
 TEST(ImageAttributes, LoadsTheStoredRecordWhateverTheCaseOfItsName) {
     TTempDir set;
     WriteFile(set / "RESOURCEATTRIBUTES_", std::string(StoredBytes.begin(), StoredBytes.end()));
-    auto store = MakeDirectoryResourceStore(set.Path().string());
+    auto store = MakeDirectoryResourceStore(set.Path());
     TImageAttributes record = Garbage();
     ASSERT_TRUE(LoadImageAttributes(*store, record));
     EXPECT_EQ(record.AppLoaderParts, 1);

@@ -8,7 +8,7 @@
 #include "images/FirmwareIdentity.h"
 #include "images/ImageExtraction.h"
 #include "qt/QtResourceStore.h"
-#include "tests/images/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tools/firmware-set/FirmwareSet.h"
 
 namespace {
@@ -59,8 +59,7 @@ TEST(EmbeddedSet, ExtractsToTheSetsImages) {
         const int loaderParts = bootSet ? record.BootLoaderParts : record.AppLoaderParts;
         const int codeParts = bootSet ? record.BootCodeParts : record.AppCodeParts;
         TTempDir work;
-        const TExtractionResult result =
-            ExtractImages(store, record, bootSet, work.Path().string());
+        const TExtractionResult result = ExtractImages(store, record, bootSet, work.Path());
         ASSERT_TRUE(result.LoaderJoined && result.CodeJoined);
         EXPECT_EQ(ReadFile(work / "Loader.hex"),
                   JoinedFromSet(bootSet ? "LOADER_BOOT_" : "LOADER_", loaderParts));

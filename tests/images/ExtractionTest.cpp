@@ -7,7 +7,7 @@
 #include <sys/resource.h>
 
 #include "images/ImageExtraction.h"
-#include "tests/images/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -69,10 +69,10 @@ class Extraction : public ::testing::Test {
     }
 
     TExtractionResult Extract(TResourceStore& store, bool bootSet) {
-        return ExtractImages(store, Record, bootSet, Work.Path().string());
+        return ExtractImages(store, Record, bootSet, Work.Path());
     }
     TExtractionResult Extract(bool bootSet) {
-        auto store = MakeDirectoryResourceStore(Set.Path().string());
+        auto store = MakeDirectoryResourceStore(Set.Path());
         return Extract(*store, bootSet);
     }
 };
@@ -100,7 +100,7 @@ TEST_F(Extraction, JoinsEachImageInPartOrderAndLeavesNoPartFile) {
 
 TEST_F(Extraction, CountZeroReadsNothingAndJoinsAnEmptyFile) {
     Record.AppLoaderParts = 0;
-    TCountingStore store(Set.Path().string());
+    TCountingStore store(Set.Path());
     const TExtractionResult result = Extract(store, false);
     EXPECT_TRUE(result.LoaderJoined);
     EXPECT_EQ(ReadFile(Work / "Loader.hex"), "");
@@ -110,7 +110,7 @@ TEST_F(Extraction, CountZeroReadsNothingAndJoinsAnEmptyFile) {
 
 TEST_F(Extraction, NegativeCountReadsNothingAndJoinsNothing) {
     Record.AppLoaderParts = -1;
-    TCountingStore store(Set.Path().string());
+    TCountingStore store(Set.Path());
     const TExtractionResult result = Extract(store, false);
     EXPECT_FALSE(result.LoaderJoined);
     EXPECT_TRUE(result.CodeJoined);
@@ -139,7 +139,7 @@ TEST_F(Extraction, AnImageWithAPartShortIsNotJoinedAndTheOtherStillIs) {
             std::filesystem::remove_all(Work / name);
         // A Code.hex from an earlier run is neither replaced nor removed.
         WriteFile(Work / "Code.hex", "earlier run");
-        TCountingStore store(Set.Path().string());
+        TCountingStore store(Set.Path());
         row.spoil(*this, store);
 
         const TExtractionResult result = Extract(store, false);
@@ -172,7 +172,7 @@ TEST_F(Extraction, AFileThatCannotBeWrittenIsToldApartFromAPartThatCannotBeRead)
         SCOPED_TRACE(row.name);
         for (const std::string& name : FileNames(Work.Path()))
             std::filesystem::remove_all(Work / name);
-        TCountingStore store(Set.Path().string());
+        TCountingStore store(Set.Path());
         store.Unreadable = row.unreadable;
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
@@ -212,11 +212,11 @@ TEST(JoinParts, ConcatenatesTheFoundPartsAndSkipsTheRest) {
     // Code.5 does not exist.
     WriteFile(dir / "Code.6", std::string(1024, 'f'));
 
-    const std::string path = JoinParts(dir.Path().string(), "Code", 6, "hex");
+    const std::string path = JoinParts(dir.Path(), "Code", 6, "hex");
     EXPECT_EQ(path, dir / "Code.hex");
     EXPECT_EQ(ReadFile(path), first + third + std::string(1024, 'f'));
 
     WriteFile(path, "old content");
-    JoinParts(dir.Path().string(), "Code", 0, "hex");
+    JoinParts(dir.Path(), "Code", 0, "hex");
     EXPECT_EQ(ReadFile(path), "") << "the target is emptied even with no parts";
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "images/FirmwareIdentity.h"
-#include "tests/images/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -84,11 +84,11 @@ TEST(FirmwareIdentity, ParsesWhatItCanAndSkipsTheRest) {
 
 TEST(FirmwareIdentity, ReadFromTheStoreOrNoneWhenTheSetHasNone) {
     TTempDir dir;
-    auto store = MakeDirectoryResourceStore(dir.Path().string());
+    auto store = MakeDirectoryResourceStore(dir.Path());
     EXPECT_EQ(ReadFirmwareIdentity(*store).DisplayName(), "unidentified set");
 
     WriteFile(dir / "firmwareidentity_", "label Shop set 7\nset " + DigestA + "\n");
-    auto withFile = MakeDirectoryResourceStore(dir.Path().string());
+    auto withFile = MakeDirectoryResourceStore(dir.Path());
     const TFirmwareIdentity identity = ReadFirmwareIdentity(*withFile);
     EXPECT_EQ(identity.DisplayName(), "Shop set 7");
     EXPECT_EQ(identity.SetSha256, DigestA);

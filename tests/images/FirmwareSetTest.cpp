@@ -6,8 +6,8 @@
 #include <map>
 
 #include "images/ImageExtraction.h"
-#include "tests/images/TempDir.h"
 #include "tests/support/RecordLine.h"
+#include "tests/support/TempDir.h"
 #include "tools/firmware-set/FirmwareSet.h"
 
 namespace fs = std::filesystem;
@@ -152,7 +152,7 @@ TEST(SampleSet, ImagesHaveTheStoredSizesAndAreCleanSRecords) {
 
 TEST(SampleSet, WrittenSetHasTheStoredLayout) {
     TTempDir dir;
-    WriteSampleSet(dir.Path().string());
+    WriteSampleSet(dir.Path());
     std::set<std::string> expected = {"RESOURCEATTRIBUTES_", "FIRMWAREIDENTITY_", "LOADER_1",
                                       "LOADER_BOOT_1", "CODE_BOOT_1"};
     for (int n = 1; n <= 9; ++n)
@@ -335,8 +335,7 @@ TEST_F(MakeFirmwareSetScript, RoundTripThroughExtraction) {
     for (bool bootSet : {false, true}) {
         SCOPED_TRACE(bootSet ? "boot set" : "application set");
         TTempDir work;
-        const TExtractionResult result =
-            ExtractImages(*store, record, bootSet, work.Path().string());
+        const TExtractionResult result = ExtractImages(*store, record, bootSet, work.Path());
         ASSERT_TRUE(result.LoaderJoined && result.CodeJoined);
         EXPECT_EQ(ReadFile(work / "Loader.hex"), bootSet ? Images.BootLoader : Images.Loader);
         EXPECT_EQ(ReadFile(work / "Code.hex"), bootSet ? Images.BootCode : Images.Code);
@@ -368,7 +367,7 @@ TEST_F(MakeFirmwareSetScript, DspObjectIsSplitByBytesAndReplacesAnOldSetWithForc
     ASSERT_TRUE(LoadImageAttributes(*store, record));
     EXPECT_EQ(record.UpgradeType, utDsp);
     TTempDir work;
-    const TExtractionResult result = ExtractImages(*store, record, false, work.Path().string());
+    const TExtractionResult result = ExtractImages(*store, record, false, work.Path());
     ASSERT_TRUE(result.CodeJoined);
     EXPECT_EQ(ReadFile(work / "Code.hex"), Object);
 }
@@ -586,7 +585,7 @@ TEST_F(MakeFirmwareSetScript, ForceReplacesOnlyAFirmwareSet) {
         std::string out;
         std::string message;
     } rows[] = {
-        {"the folder of the input images", Dir.Path().string() + "/.", ", which is not a set file"},
+        {"the folder of the input images", Dir.Path() + "/.", ", which is not a set file"},
         {"a directory among set files", Dir / "odd", "odd holds CODE_2, which is not a set file"},
         {"set files without an attributes record", Dir / "unnamed",
          "unnamed holds no RESOURCEATTRIBUTES_"},

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "images/FirmwareSetCheck.h"
-#include "tests/images/TempDir.h"
 #include "tests/support/FirmwareSet.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -94,10 +94,10 @@ TEST(SetCheck, RefusesAndNamesEveryDifference) {
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
         TTempDir dir;
-        ASSERT_TRUE(WriteFirmwareSet(dir.Path().string(), ShortPauseAttributes(row.upgradeType),
-                                     TTestImages{}));
+        ASSERT_TRUE(
+            WriteFirmwareSet(dir.Path(), ShortPauseAttributes(row.upgradeType), TTestImages{}));
         row.damage(dir);
-        const auto store = MakeDirectoryResourceStore(dir.Path().string());
+        const auto store = MakeDirectoryResourceStore(dir.Path());
         const TSetCheck check = CheckFirmwareSet(*store, row.sent);
         if (row.problem.empty())
             EXPECT_EQ(check.Problem, "");
@@ -109,12 +109,11 @@ TEST(SetCheck, RefusesAndNamesEveryDifference) {
 // What the log and --json carry is what was computed, not what was claimed.
 TEST(SetCheck, ReportsTheComputedDigestsWithTheClaimedLabel) {
     TTempDir dir;
-    ASSERT_TRUE(
-        WriteFirmwareSet(dir.Path().string(), ShortPauseAttributes(utApplication), TTestImages{}));
-    const auto store = MakeDirectoryResourceStore(dir.Path().string());
+    ASSERT_TRUE(WriteFirmwareSet(dir.Path(), ShortPauseAttributes(utApplication), TTestImages{}));
+    const auto store = MakeDirectoryResourceStore(dir.Path());
     const TFirmwareIdentity truth = IdentifySet(*store);
     FlipByte((dir / "LOADER_1"));
-    const auto tampered = MakeDirectoryResourceStore(dir.Path().string());
+    const auto tampered = MakeDirectoryResourceStore(dir.Path());
     const TFirmwareIdentity changed = IdentifySet(*tampered);
     const TSetCheck check = CheckFirmwareSet(*tampered, {"loader", "code"});
     EXPECT_EQ(check.Computed.Label, "Test set");

@@ -8,8 +8,8 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
-#include "tests/dsp/CoffWriter.h"
 #include "tests/session/SessionFixture.h"
+#include "tests/support/CoffWriter.h"
 #include "tests/support/SavedImages.h"
 #include "tests/support/UpdateLogEntries.h"
 

@@ -28,9 +28,9 @@
 
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
-#include "tests/driver/DriverFixture.h"
 #include "tests/soak/SoakOptions.h"
 #include "tests/soak/SoakWindow.h"
+#include "tests/support/DriverFixture.h"
 #include "tests/support/UpdateLogEntries.h"
 
 extern char** environ;

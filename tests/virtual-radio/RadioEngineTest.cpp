@@ -149,7 +149,7 @@ TEST_F(Engine, SilentAfterCountsFramesAndHangupIsFlagged) {
 }
 
 TEST_F(Engine, FlashUpdateIsAnsweredAndBothImagesAreSaved) {
-    TRadioTempDir dir;
+    TTempDir dir;
     TRadioOptions options;
     options.SaveDir = dir.Path();
     options.ExitAfterEnd = true;
@@ -163,8 +163,8 @@ TEST_F(Engine, FlashUpdateIsAnsweredAndBothImagesAreSaved) {
 
     EXPECT_TRUE(radio->Finished());
     EXPECT_TRUE(radio->Violations().empty());
-    EXPECT_EQ(dir.Read("image1.bin"), Concat({loader[0], loader[1]}));
-    EXPECT_EQ(dir.Read("image2.bin"), Concat({code[0], code[1], code[2], code[3]}));
+    EXPECT_EQ(dir.ReadBytes("image1.bin"), Concat({loader[0], loader[1]}));
+    EXPECT_EQ(dir.ReadBytes("image2.bin"), Concat({code[0], code[1], code[2], code[3]}));
     EXPECT_EQ(radio->UpdatesCompleted(), 1);
 }
 
@@ -186,7 +186,7 @@ TEST_F(Engine, PairSumIsLittleEndianWordsSentHighByteFirst) {
 
 // After a mismatch the host resends the pair's second block four times and gives up.
 TEST_F(Engine, WrongSumIsReportedOnceAndResendsAreCounted) {
-    TRadioTempDir dir;
+    TTempDir dir;
     TRadioOptions options;
     options.WrongSumAt = 2;
     options.SaveDir = dir.Path();
@@ -213,7 +213,7 @@ TEST_F(Engine, WrongSumIsReportedOnceAndResendsAreCounted) {
     EXPECT_EQ(ViolationTexts()[0], "resend number 5 (more than four)");
     // The resends are not part of the image.
     Send(5);
-    EXPECT_EQ(dir.Read("image1.bin"), Concat({a, b, c, d}));
+    EXPECT_EQ(dir.ReadBytes("image1.bin"), Concat({a, b, c, d}));
 }
 
 TEST_F(Engine, VerifyFailureAnswersThePairWithItsAddress) {
@@ -346,7 +346,7 @@ TEST_F(Engine, ProtocolViolationsAreReported) {
 }
 
 TEST_F(Engine, DspDownloadSavesLoaderAndPagesInOrder) {
-    TRadioTempDir dir;
+    TTempDir dir;
     TRadioOptions options;
     options.SaveDir = dir.Path();
     options.ExitAfterEnd = true;
@@ -373,9 +373,9 @@ TEST_F(Engine, DspDownloadSavesLoaderAndPagesInOrder) {
 
     EXPECT_TRUE(radio->Finished());
     EXPECT_TRUE(radio->Violations().empty()) << radio->ReportJson();
-    EXPECT_EQ(dir.Read("loader.bin"), Concat({l1, filler}));
-    EXPECT_EQ(dir.Read("page1.bin"), Concat({p1, filler}));
-    EXPECT_EQ(dir.Read("page2.bin"), Concat({p2a, p2b, filler, filler}));
+    EXPECT_EQ(dir.ReadBytes("loader.bin"), Concat({l1, filler}));
+    EXPECT_EQ(dir.ReadBytes("page1.bin"), Concat({p1, filler}));
+    EXPECT_EQ(dir.ReadBytes("page2.bin"), Concat({p2a, p2b, filler, filler}));
 }
 
 // A loader that goes on with new data after a 7 is fine for a DSP download and

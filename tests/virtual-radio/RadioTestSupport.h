@@ -8,6 +8,7 @@
 
 #include "link/FrameCodec.h"
 #include "link/MessageCatalogue.h"
+#include "tests/support/TempDir.h"
 
 // The host's side, built from the link's own codec.
 inline TLinkMessage HostMessage(int id, const std::vector<uint8_t>& payload = {}) {
@@ -75,39 +76,6 @@ inline std::string Describe(const TLinkMessage& message) {
     }
     return text;
 }
-
-class TRadioTempDir {
-  public:
-    TRadioTempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vradio.XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data()) != nullptr)
-            m_Path = name.data();
-    }
-    ~TRadioTempDir() {
-        std::error_code error;
-        std::filesystem::remove_all(m_Path, error);
-    }
-    TRadioTempDir(const TRadioTempDir&) = delete;
-    TRadioTempDir& operator=(const TRadioTempDir&) = delete;
-
-    const std::string& Path() const { return m_Path; }
-    std::string File(const std::string& name) const { return m_Path + "/" + name; }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
-    std::vector<uint8_t> Read(const std::string& name) const {
-        std::ifstream in(File(name), std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string ReadText(const std::string& name) const {
-        std::ifstream in(File(name));
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-  private:
-    std::string m_Path;
-};
 
 inline std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
     std::vector<uint8_t> out;

@@ -33,7 +33,7 @@ constexpr int GuardMs = 3000;
 
 class TRadioProcess {
   public:
-    TRadioProcess(const TRadioTempDir& dir, std::vector<std::string> args) {
+    TRadioProcess(const TTempDir& dir, std::vector<std::string> args) {
         args.insert(args.begin(), {VIRTUAL_RADIO_PATH, "--report", dir.File("report.json"),
                                    "--save-dir", dir.Path()});
         std::vector<char*> argv;
@@ -198,7 +198,7 @@ bool Has(const std::string& text, const std::string& part) {
 }
 
 TEST(VirtualRadio, AnswersQueriesAcrossACloseAndReopen) {
-    TRadioTempDir dir;
+    TTempDir dir;
     TRadioProcess radio(dir, {"--file-format", "3.4", "--dsp", "5.6.7", "--controller", "4.0.9",
                               "--hw-rev", "2.1.0", "--serial", "0A00FF1001020304", "--boot", "1.13",
                               "--tpx", "7.8", "--link", dir.File("port")});
@@ -242,7 +242,7 @@ TEST(VirtualRadio, AnswersQueriesAcrossACloseAndReopen) {
 }
 
 TEST(VirtualRadio, FlashUpdateEndsTheProgramAndSavesBothImages) {
-    TRadioTempDir dir;
+    TTempDir dir;
     TRadioProcess radio(dir, {"--exit-after-end"});
     THostPort host(radio.Device);
     const std::vector<TBytes> loader = {BlockData(1), BlockData(2)};
@@ -258,8 +258,8 @@ TEST(VirtualRadio, FlashUpdateEndsTheProgramAndSavesBothImages) {
     }
 
     EXPECT_EQ(radio.Wait(GuardMs), std::optional<int>(0));
-    EXPECT_EQ(dir.Read("image1.bin"), Concat({loader[0], loader[1]}));
-    EXPECT_EQ(dir.Read("image2.bin"), Concat({code[0], code[1], code[2], code[3]}));
+    EXPECT_EQ(dir.ReadBytes("image1.bin"), Concat({loader[0], loader[1]}));
+    EXPECT_EQ(dir.ReadBytes("image2.bin"), Concat({code[0], code[1], code[2], code[3]}));
     const std::string report = dir.ReadText("report.json");
     EXPECT_TRUE(Has(report, "\"violations\": []")) << report;
     EXPECT_TRUE(Has(report, "\"updates_completed\": 1")) << report;
@@ -267,7 +267,7 @@ TEST(VirtualRadio, FlashUpdateEndsTheProgramAndSavesBothImages) {
 }
 
 TEST(VirtualRadio, WrongSumIsFollowedByFourAcknowledgedResends) {
-    TRadioTempDir dir;
+    TTempDir dir;
     TRadioProcess radio(dir, {"--wrong-sum-at", "1"});
     THostPort host(radio.Device);
     const TBytes first = BlockData(1), second = BlockData(2);
@@ -284,7 +284,7 @@ TEST(VirtualRadio, WrongSumIsFollowedByFourAcknowledgedResends) {
 }
 
 TEST(VirtualRadio, VerifyFailureCarriesTheAddress) {
-    TRadioTempDir dir;
+    TTempDir dir;
     TRadioProcess radio(dir, {"--verify-fail-at", "1:00012AF0"});
     THostPort host(radio.Device);
     Exchange(host, 47, {}, 8);
@@ -295,7 +295,7 @@ TEST(VirtualRadio, VerifyFailureCarriesTheAddress) {
 }
 
 TEST(VirtualRadio, SilenceAndHangUp) {
-    TRadioTempDir dir;
+    TTempDir dir;
     {
         TRadioProcess radio(dir, {"--silent-on", "35"});
         THostPort host(radio.Device);
@@ -328,7 +328,7 @@ int64_t ReportValue(const std::string& json, const std::string& key) {
 TEST(VirtualRadio, AdapterHoldsRepliesForItsTimer) {
     constexpr int64_t PeriodUs = 50'000;
     constexpr int Trips = 3;
-    TRadioTempDir dir;
+    TTempDir dir;
     TRadioProcess radio(dir, {"--pace", "--adapter-latency-ms", "50"});
     THostPort host(radio.Device);
     for (int i = 0; i < Trips; ++i)
@@ -349,7 +349,7 @@ TEST(VirtualRadio, AdapterHoldsRepliesForItsTimer) {
 }
 
 TEST(VirtualRadio, DspDownloadSavesLoaderAndPages) {
-    TRadioTempDir dir;
+    TTempDir dir;
     TRadioProcess radio(dir, {"--exit-after-end"});
     THostPort host(radio.Device);
     const TBytes filler(128, 0x20);
@@ -364,9 +364,9 @@ TEST(VirtualRadio, DspDownloadSavesLoaderAndPages) {
     host.Send(5);
 
     EXPECT_EQ(radio.Wait(GuardMs), std::optional<int>(0));
-    EXPECT_EQ(dir.Read("loader.bin"), Concat({BlockData(1), filler}));
-    EXPECT_EQ(dir.Read("page1.bin"), Concat({BlockData(2), BlockData(3)}));
-    EXPECT_EQ(dir.Read("page2.bin"), Concat({filler, filler}));
+    EXPECT_EQ(dir.ReadBytes("loader.bin"), Concat({BlockData(1), filler}));
+    EXPECT_EQ(dir.ReadBytes("page1.bin"), Concat({BlockData(2), BlockData(3)}));
+    EXPECT_EQ(dir.ReadBytes("page2.bin"), Concat({filler, filler}));
     EXPECT_TRUE(Has(dir.ReadText("report.json"), "\"violations\": []"));
 }
 
@@ -385,7 +385,7 @@ TEST(VirtualRadio, PacedLineTakesTheModelledWireTime) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TRadioTempDir dir;
+        TTempDir dir;
         TRadioProcess radio(dir, {"--pace"});
         THostPort host(radio.Device);
         if (row.rateCode >= 0)

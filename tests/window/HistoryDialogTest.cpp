@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "qt/HistoryStore.h"
-#include "tests/driver/DriverFixture.h"
+#include "tests/support/DriverFixture.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PseudoTerminal.h"

@@ -2,7 +2,7 @@
 // simulated clock.
 #include <QProgressBar>
 
-#include "tests/driver/DriverFixture.h"
+#include "tests/support/DriverFixture.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/UpdateRadio.h"

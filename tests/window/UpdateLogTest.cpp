@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "qt/SupportFiles.h"
-#include "tests/driver/DriverFixture.h"
+#include "tests/support/DriverFixture.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScopedEnvironment.h"

@@ -17,7 +17,7 @@
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
 #include "qt/TerminationSignals.h"
-#include "tests/driver/DriverFixture.h"
+#include "tests/support/DriverFixture.h"
 
 namespace {
 

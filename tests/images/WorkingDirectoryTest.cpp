@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "images/WorkingDirectory.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -16,14 +17,12 @@ namespace {
 // Points TMPDIR at a directory of the test's own for the test's duration.
 class WorkingDirectory : public ::testing::Test {
   protected:
-    fs::path temp;
+    TTempDir scratch;
+    fs::path temp = scratch.Path();
     std::string savedTmpdir;
     bool hadTmpdir = false;
 
     void SetUp() override {
-        char pattern[] = "/tmp/driver-wd-test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        temp = pattern;
         if (const char* value = std::getenv("TMPDIR")) {
             hadTmpdir = true;
             savedTmpdir = value;
@@ -35,7 +34,6 @@ class WorkingDirectory : public ::testing::Test {
             setenv("TMPDIR", savedTmpdir.c_str(), 1);
         else
             unsetenv("TMPDIR");
-        fs::remove_all(temp);
     }
     static void Touch(const fs::path& path) { std::ofstream(path) << "S9030000FC\r\n"; }
 };

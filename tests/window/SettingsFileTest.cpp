@@ -3,7 +3,7 @@
 // would otherwise pass for a missing one (shipped passwords, built-in ports).
 #include <QDir>
 
-#include "tests/driver/DriverFixture.h"
+#include "tests/support/DriverFixture.h"
 #include "tests/support/PseudoTerminal.h"
 
 #include "passwords/FactoryPasswords.h"

@@ -16,30 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 extern char** environ;
-
-// A scratch directory removed with everything in it.
-class TScratchDir {
-  public:
-    TScratchDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "brantwick-flash.XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            m_Path = pattern;
-    }
-    ~TScratchDir() {
-        std::error_code ignored;
-        if (!m_Path.empty())
-            std::filesystem::remove_all(m_Path, ignored);
-    }
-    TScratchDir(const TScratchDir&) = delete;
-    TScratchDir& operator=(const TScratchDir&) = delete;
-    const std::string& Path() const { return m_Path; }
-    std::string File(const std::string& name) const { return m_Path + "/" + name; }
-
-  private:
-    std::string m_Path;
-};
 
 inline std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -49,7 +28,7 @@ inline std::string ReadWhole(const std::string& path) {
 // The virtual-radio program on a pseudo-terminal, reporting into `dir`.
 class TRadioProcess {
   public:
-    TRadioProcess(const std::string& program, const TScratchDir& dir,
+    TRadioProcess(const std::string& program, const TTempDir& dir,
                   std::vector<std::string> options) {
         std::vector<std::string> args = {program,      "--report", dir.File("report.json"),
                                          "--save-dir", dir.Path(), "--exit-after-end"};
