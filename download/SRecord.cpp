@@ -2,15 +2,7 @@
 
 #include <cstring>
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+#include "platform/Hex.h"
 
 int HexToInt(const char* text, int count) {
     if (count <= 0)

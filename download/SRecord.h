@@ -31,7 +31,6 @@ constexpr int MaxRecordDataBytes(TRecordKind kind, int lineEndChars) {
 // More words than any line of the buffer can hold.
 constexpr int MaxRecordWords = LineBufferSize / 4 + 1;
 
-int HexDigitValue(char c);
 // `count` characters of `text`; a NUL ends the number like any other non-digit.
 int HexToInt(const char* text, int count);
 bool IsEndRecord(const char* line);

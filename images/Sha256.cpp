@@ -1,5 +1,6 @@
 #include "images/Sha256.h"
 
+#include "platform/Hex.h"
 #include <openssl/evp.h>
 #include <stdexcept>
 
@@ -25,11 +26,5 @@ std::string TSha256::Hex() {
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(m_Context->Digest, hash, &length) != 1)
         throw std::runtime_error("SHA-256 failed");
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += digits[hash[i] >> 4];
-        hex += digits[hash[i] & 0xF];
-    }
-    return hex;
+    return HexBytes({hash, length}, hcLower);
 }

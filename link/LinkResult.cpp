@@ -1,13 +1,11 @@
 #include "link/LinkResult.h"
 
-#include <cstdio>
+#include "platform/Hex.h"
 
 namespace {
 
 std::string Hex8(uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
+    return HexNumber(value, 8);
 }
 
 std::string At(const std::string& where) {

@@ -1,7 +1,8 @@
 #include "session/VersionText.h"
 
-#include <cstdio>
 #include <span>
+
+#include "platform/Hex.h"
 
 namespace {
 
@@ -27,15 +28,7 @@ bool HasHardwareRevision(RadioType radioType) {
 }
 
 std::string SerialText(std::span<const uint8_t> bytes) {
-    std::string text;
-    char pair[3];
-    for (uint8_t byte : bytes) {
-        if (!text.empty())
-            text += '-';
-        std::snprintf(pair, sizeof pair, "%02X", byte);
-        text += pair;
-    }
-    return text;
+    return HexBytes(bytes, hcUpper, "-");
 }
 
 } // namespace

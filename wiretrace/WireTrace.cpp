@@ -1,6 +1,7 @@
 #include "wiretrace/WireTrace.h"
 
 #include "platform/AppendFile.h"
+#include "platform/Hex.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,9 +20,8 @@ constexpr char Header[] = "# Brantwick wire trace: time (UTC), process, port; > 
 constexpr size_t HeaderBytes = sizeof Header - 1;
 
 void AppendHex(std::string& line, uint8_t byte) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    const char text[3] = {' ', Digits[byte >> 4], Digits[byte & 0x0F]};
-    line.append(text, sizeof text);
+    line += ' ';
+    line += HexByte(byte);
 }
 
 std::pair<std::string, std::string> FolderAndName(const std::string& path) {

@@ -11,20 +11,11 @@
 
 #include "download/SRecord.h"
 #include "images/SetLayout.h"
+#include "platform/Hex.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // Address bytes by record type; S4 has no meaning and is refused.
 int AddressBytes(char type) {
@@ -46,11 +37,6 @@ int AddressBytes(char type) {
     }
 }
 
-std::string Hex2(unsigned value) {
-    static const char digits[] = "0123456789ABCDEF";
-    return {digits[(value >> 4) & 0xF], digits[value & 0xF]};
-}
-
 // One record with its CR LF; `address` holds the address bytes, most significant first.
 std::string Record(char type, const std::vector<uint8_t>& address, const uint8_t* data,
                    size_t count) {
@@ -58,16 +44,16 @@ std::string Record(char type, const std::vector<uint8_t>& address, const uint8_t
     unsigned sum = byteCount;
     std::string line = "S";
     line += type;
-    line += Hex2(byteCount);
+    line += HexByte(static_cast<uint8_t>(byteCount));
     for (uint8_t b : address) {
-        line += Hex2(b);
+        line += HexByte(b);
         sum += b;
     }
     for (size_t i = 0; i < count; ++i) {
-        line += Hex2(data[i]);
+        line += HexByte(data[i]);
         sum += data[i];
     }
-    line += Hex2(~sum & 0xFF);
+    line += HexByte(static_cast<uint8_t>(~sum));
     line += "\r\n";
     return line;
 }
@@ -134,10 +120,10 @@ void WriteWholeFile(const fs::path& path, const std::string& content) {
         throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
 }
 
-void WriteParts(const fs::path& directory, const std::string& prefix,
+void WriteParts(const fs::path& directory, const TSetImageLayout& image,
                 const std::vector<std::string>& parts) {
     for (size_t n = 0; n < parts.size(); ++n)
-        WriteWholeFile(directory / (prefix + std::to_string(n + 1)), parts[n]);
+        WriteWholeFile(directory / SetPartName(image, static_cast<int>(n + 1)), parts[n]);
 }
 
 void WriteAttributes(const fs::path& directory, const TImageAttributes& record) {
@@ -200,11 +186,11 @@ std::optional<std::string> SRecordLineFault(std::string_view line) {
     if (line.size() < 2 || line[0] != 'S' || AddressBytes(line[1]) < 0)
         return "does not begin with an S-record type (S0 to S3, S5 to S9)";
     for (size_t i = 2; i < line.size(); ++i)
-        if (HexValue(line[i]) < 0)
+        if (HexDigitValue(line[i]) < 0)
             return "character " + std::to_string(i + 1) + " is not a hexadecimal digit";
     if (line.size() < 4)
         return "has no byte count";
-    const int count = HexValue(line[2]) * 16 + HexValue(line[3]);
+    const int count = HexDigitValue(line[2]) * 16 + HexDigitValue(line[3]);
     if (line.size() != 4 + 2 * static_cast<size_t>(count))
         return "byte count " + std::to_string(count) + " needs " + std::to_string(4 + 2 * count) +
                " characters, the line has " + std::to_string(line.size());
@@ -212,7 +198,7 @@ std::optional<std::string> SRecordLineFault(std::string_view line) {
         return "byte count " + std::to_string(count) + " is too small for its address";
     unsigned sum = 0;
     for (size_t i = 2; i < line.size(); i += 2)
-        sum += static_cast<unsigned>(HexValue(line[i]) * 16 + HexValue(line[i + 1]));
+        sum += static_cast<unsigned>(HexDigitValue(line[i]) * 16 + HexDigitValue(line[i + 1]));
     if ((sum & 0xFF) != 0xFF)
         return "record checksum does not match";
     return std::nullopt;
@@ -221,7 +207,7 @@ std::optional<std::string> SRecordLineFault(std::string_view line) {
 std::optional<std::string> DownloadLineFault(std::string_view line, size_t lineEndChars,
                                              TImageReader reader, bool afterEnd) {
     const char type = line[1];
-    const int byteCount = HexValue(line[2]) * 16 + HexValue(line[3]);
+    const int byteCount = HexDigitValue(line[2]) * 16 + HexDigitValue(line[3]);
     const int dataBytes = byteCount - AddressBytes(type) - 1;
     const bool dataRecord = type == '1' || type == '2' || type == '3';
     const std::string name = std::string("an S") + type + " record";
@@ -385,8 +371,7 @@ void WriteSampleSet(const std::string& directory) {
     const std::string* wholeImages[] = {&images.Loader, &images.Code, &images.BootLoader,
                                         &images.BootCode};
     for (size_t i = 0; i < std::size(SetLayout); ++i)
-        WriteParts(dir, std::string(SetLayout[i].PartBase) + "_",
-                   SplitSRecordImage(*wholeImages[i]));
+        WriteParts(dir, SetLayout[i], SplitSRecordImage(*wholeImages[i]));
     WriteAttributes(dir, SampleAttributes());
     WriteIdentity(dir, std::string(SampleLabel));
 }
@@ -496,7 +481,7 @@ void MakeFirmwareSet(const TSetRequest& request) {
     try {
         const std::vector<std::string>* partsOf[] = {&loader, &code, &bootLoader, &bootCode};
         for (size_t i = 0; i < std::size(SetLayout); ++i)
-            WriteParts(staging, std::string(SetLayout[i].PartBase) + "_", *partsOf[i]);
+            WriteParts(staging, SetLayout[i], *partsOf[i]);
         WriteAttributes(staging, record);
         WriteIdentity(staging, request.Label);
         fs::permissions(staging, fs::perms::owner_all | fs::perms::group_read |

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "link/FrameCodec.h"
+#include "platform/Hex.h"
 
 namespace {
 
@@ -82,9 +83,7 @@ std::string JsonString(const std::string& text) {
 }
 
 std::string Hex2(uint8_t a, uint8_t b) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X %02X", a, b);
-    return text;
+    return HexByte(a) + " " + HexByte(b);
 }
 
 } // namespace
