@@ -118,9 +118,8 @@ std::vector<std::string> SetImageNames(const TImageAttributes& attributes) {
 }
 
 std::vector<std::string> ImagesSent(const TImageAttributes& attributes, bool bootSet) {
-    if (attributes.UpgradeType == utApplicationBoot && bootSet)
-        return {"boot-loader", "boot-code"};
-    return {"loader", "code"};
+    const bool boot = attributes.UpgradeType == utApplicationBoot && bootSet;
+    return {SetImageLayout(boot, true).Name, SetImageLayout(boot, false).Name};
 }
 
 TSetCheck CheckFirmwareSet(TResourceStore& store, const std::vector<std::string>& sent) {

@@ -103,28 +103,28 @@ std::string UpgradeTypeName(uint8_t index) {
 
 RadioType IntendedRadioType(uint8_t series, uint8_t branch, bool platformIsArm) {
     if (series == 0)
-        return branch == 4 ? 6 : 4;
+        return branch == 4 ? Series0Branch4RadioType : Series0RadioType;
     if (series == 1) {
-        // The platform wins over the branch: an ARM radio of branch 4 is still 1.
+        // The platform wins over the branch: an ARM radio of branch 4 is still ARM.
         if (platformIsArm)
-            return 1;
-        return branch == 4 ? 7 : 5;
+            return Series1ArmRadioType;
+        return branch == 4 ? Series1Branch4RadioType : Series1RadioType;
     }
     return UnknownRadioType;
 }
 
 RadioType ReportedRadioType(uint8_t series, int major, int minor) {
     if (series == 0)
-        return major == 4 ? 6 : 4;
+        return major == 4 ? Series0Branch4RadioType : Series0RadioType;
     if (series == 1) {
         if (major == 4)
-            return 7;
+            return Series1Branch4RadioType;
         if (major >= 2)
-            return 5;
+            return Series1RadioType;
         if (major == 1)
-            return minor >= 9 ? 5 : 1;
+            return minor >= 9 ? Series1RadioType : Series1ArmRadioType;
         if (major == 0)
-            return 1;
+            return Series1ArmRadioType;
         // The radio's bytes are 0 to 255; a negative major has no row.
         return ReportedUnknownRadioType;
     }

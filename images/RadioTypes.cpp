@@ -4,13 +4,13 @@ namespace {
 
 // clang-format off
 constexpr TRadioTypeRow RadioTypeTable[] = {
-    // number, description,                          boot  hw rev tpx    pause  shown
-    {0, "unknown series",                            false, false, false, 1440, true},
-    {1, "series 1, ARM platform",                    true,  true,  true,  18,   false},
-    {4, "series 0",                                  false, false, true,  720,  true},
-    {5, "series 1, other branches",                  true,  true,  true,  1440, true},
-    {6, "series 0, branch 4",                        false, false, true,  1440, true},
-    {7, "series 1, branch 4",                        true,  true,  true,  1440, true},
+    // number,                description,                boot   hw rev tpx    pause  shown
+    {UnknownRadioType,        "unknown series",           false, false, false, 1440, true},
+    {Series1ArmRadioType,     "series 1, ARM platform",   true,  true,  true,  18,   false},
+    {Series0RadioType,        "series 0",                 false, false, true,  720,  true},
+    {Series1RadioType,        "series 1, other branches", true,  true,  true,  1440, true},
+    {Series0Branch4RadioType, "series 0, branch 4",       false, false, true,  1440, true},
+    {Series1Branch4RadioType, "series 1, branch 4",       true,  true,  true,  1440, true},
 };
 // clang-format on
 
