@@ -5,8 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "download/FlashUpdate.h"
 #include "passwords/PasswordInput.h"
+#include "session/SessionOutcome.h"
 
 namespace {
 
@@ -65,10 +65,12 @@ TConsoleFrontEnd::TConsoleFrontEnd(std::FILE* out, bool terminal, TMessagePump& 
     : m_Out(out), m_Terminal(terminal), m_Pump(pump), m_Password(std::move(password)) {}
 
 TConsoleFrontEnd::~TConsoleFrontEnd() {
+    EndCountdown();
     EraseBar();
 }
 
 void TConsoleFrontEnd::Say(const std::string& text) {
+    EndCountdown();
     EraseBar();
     std::fprintf(m_Out, "%s\n", text.c_str());
     std::fflush(m_Out);
@@ -76,18 +78,48 @@ void TConsoleFrontEnd::Say(const std::string& text) {
     m_Said.insert(text);
 }
 
-void TConsoleFrontEnd::ShowStatus(const std::string& text) {
+void TConsoleFrontEnd::ShowStep(const TStepEvent& event) {
+    const std::string text = StepText(event);
+    if (event.Step == tsErasePause) {
+        ShowCountdown(text);
+        return;
+    }
     // The session repeats a status at times; a log needs it once.
     if (text.empty() || text == m_LastSaid)
-        return;
-    // A log takes a countdown's first line only; a terminal shows it tick by tick.
-    if (!m_Terminal && IsErasePauseText(text) && IsErasePauseText(m_LastSaid))
         return;
     // The bar comes back with the next step's progress, not the last one's.
     Say(text);
 }
 
+void TConsoleFrontEnd::ShowCountdown(const std::string& text) {
+    if (!m_Terminal) {
+        // A log takes a countdown's first line only.
+        if (!m_InCountdown)
+            Say(text);
+        m_InCountdown = true;
+        return;
+    }
+    // A terminal redraws it in place, second by second.
+    EraseBar();
+    std::fprintf(m_Out, "\r\033[K%s", text.c_str());
+    std::fflush(m_Out);
+    m_InCountdown = true;
+    m_CountdownOnLine = true;
+    m_LastSaid = text;
+}
+
+void TConsoleFrontEnd::EndCountdown() {
+    m_InCountdown = false;
+    if (!m_CountdownOnLine)
+        return;
+    // The last second stays on its line.
+    m_CountdownOnLine = false;
+    std::fprintf(m_Out, "\n");
+    std::fflush(m_Out);
+}
+
 void TConsoleFrontEnd::SetProgressRange(int32_t minimum, int32_t maximum) {
+    EndCountdown();
     m_Minimum = minimum;
     m_Maximum = maximum;
     m_Position = minimum;
@@ -104,7 +136,7 @@ void TConsoleFrontEnd::SetProgressPosition(int32_t position) {
 }
 
 void TConsoleFrontEnd::DrawBar(bool force) {
-    if (!m_Terminal || m_Maximum <= m_Minimum)
+    if (!m_Terminal || m_Maximum <= m_Minimum || m_CountdownOnLine)
         return;
     const int64_t now = NowMs();
     if (!force && m_LastDrawMs >= 0 && now - m_LastDrawMs < RedrawIntervalMs)
@@ -138,6 +170,7 @@ void TConsoleFrontEnd::EraseBar() {
 }
 
 void TConsoleFrontEnd::Conclude(const std::string& text) {
+    EndCountdown();
     EraseBar();
     m_Maximum = m_Minimum;
     // A box followed by a status line has said it already.
@@ -145,14 +178,17 @@ void TConsoleFrontEnd::Conclude(const std::string& text) {
         Say(text);
 }
 
-TBoxAnswer TConsoleFrontEnd::ShowBox(const std::string& text, const std::string& caption,
+TBoxAnswer TConsoleFrontEnd::ShowBox(const TOperatorText& message, const TOperatorText& caption,
                                      TBoxKind kind) {
+    const std::string text = ComposeText(message);
+    // One line: a box's line breaks would read as separate messages.
     std::string line = text;
     std::replace(line.begin(), line.end(), '\n', ' ');
     // The last text said is compared as the session keeps it, so its result
     // is not printed a second time.
+    EndCountdown();
     EraseBar();
-    std::fprintf(m_Out, "%s: %s\n", caption.c_str(), line.c_str());
+    std::fprintf(m_Out, "%s\n", ComposeText(Text(otBoxLine, {ComposeText(caption), line})).c_str());
     std::fflush(m_Out);
     m_LastSaid = text;
     m_Said.insert(text);
@@ -174,6 +210,7 @@ std::optional<std::string> TConsoleFrontEnd::ReadPasswordFromInput(bool bootUpda
     if (terminal) {
         // Silent before the prompt: nothing typed on seeing it may echo.
         silent.emplace(STDIN_FILENO);
+        EndCountdown();
         EraseBar();
         std::fprintf(m_Out, "%s password: ", bootUpdate ? "Boot" : "Application");
         std::fflush(m_Out);
@@ -200,5 +237,6 @@ std::optional<std::string> TConsoleFrontEnd::AskPassword(bool bootUpdate) {
 }
 
 std::string TConsoleFrontEnd::WithdrawnText() const {
-    return m_PasswordProblem.empty() ? std::string("No password given.") : m_PasswordProblem;
+    return m_PasswordProblem.empty() ? ComposeText(Text(OutcomeRow(soWithdrawn).Text))
+                                     : m_PasswordProblem;
 }

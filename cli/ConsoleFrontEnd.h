@@ -15,18 +15,20 @@ struct TPasswordSource {
 };
 
 // The session's texts on standard error. On a terminal the progress is a bar
-// with percent, rate and time left, redrawn in place; elsewhere each status
-// text is one line and the progress is not shown at all, so a log stays short.
+// with percent, rate and time left, and the erase countdown one line, each
+// redrawn in place; elsewhere each status text is one line, the countdown
+// only its first, and the progress is not shown at all, so a log stays short.
 class TConsoleFrontEnd final : public TSessionFrontEnd {
   public:
     TConsoleFrontEnd(std::FILE* out, bool terminal, TMessagePump& pump, TPasswordSource password);
     ~TConsoleFrontEnd() override;
 
-    void ShowStatus(const std::string& text) override;
+    void ShowStep(const TStepEvent& event) override;
     void SetProgressRange(int32_t minimum, int32_t maximum) override;
     void SetProgressPosition(int32_t position) override;
     std::optional<std::string> AskPassword(bool bootUpdate) override;
-    TBoxAnswer ShowBox(const std::string& text, const std::string& caption, TBoxKind kind) override;
+    TBoxAnswer ShowBox(const TOperatorText& text, const TOperatorText& caption,
+                       TBoxKind kind) override;
     void StateChanged(TSessionState) override {}
 
     // A termination request: a password prompt still waiting gives up.
@@ -42,6 +44,10 @@ class TConsoleFrontEnd final : public TSessionFrontEnd {
     // The password, or nothing with the reason kept for WithdrawnText.
     std::optional<std::string> Take(TPasswordInput input);
     void Say(const std::string& text);
+    // The erase pause: one line redrawn on a terminal, its first line elsewhere.
+    void ShowCountdown(const std::string& text);
+    // Ends the countdown's line, if one is shown.
+    void EndCountdown();
     void DrawBar(bool force);
     void EraseBar();
 
@@ -59,4 +65,6 @@ class TConsoleFrontEnd final : public TSessionFrontEnd {
     int64_t m_RangeStartMs = 0;
     int64_t m_LastDrawMs = -1;
     bool m_BarShown = false;
+    bool m_InCountdown = false;
+    bool m_CountdownOnLine = false;
 };

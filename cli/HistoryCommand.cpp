@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "qt/HistoryFormat.h"
-#include "session/ExitCodes.h"
+#include "session/SessionOutcome.h"
 
 namespace {
 

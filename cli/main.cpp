@@ -28,7 +28,7 @@
 #include "qt/SupportFiles.h"
 #include "qt/TerminationSignals.h"
 #include "qt/UdevPorts.h"
-#include "session/ExitCodes.h"
+#include "session/SessionOutcome.h"
 #include "session/UpdateSession.h"
 #include "session/VersionText.h"
 #include "updatelog/UpdateLog.h"
@@ -55,25 +55,6 @@ The factory password is the first line of standard input (without echo on a
 terminal) or of --password-file; one LF or CR LF ending it is dropped. Progress
 goes to standard error; results to standard output.)";
 
-const char* const ExitCodeHelp = R"(
-Exit codes:
-  0   success
-  1   an unexpected error, the results could not be written whole, or
-      the history could not be read
-  2   usage error
-  3   wrong password, or none given
-  4   the settings file cannot be used
-  5   port problem (missing, in use, no permission, not a serial port)
-  6   the radio did not answer
-  7   wrong radio, or its boot version does not fit
-  8   checksum or verify failure
-  9   the embedded firmware could not be read, extracted or sent, or does
-      not match its digests
-  10  stopped by a signal (SIGINT, SIGTERM, SIGHUP)
-  11  the cable or the radio was disconnected during the update or readout
-      (update the radio again before it is used)
-)";
-
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -97,8 +78,9 @@ int UsageError(const QString& text, bool json, const QString& command) {
     std::fprintf(stderr, "brantwick-cli: %s\nTry 'brantwick-cli --help'.\n",
                  text.toLocal8Bit().constData());
     if (json)
-        PrintJson(ResultObject(command, ecUsage, "usage-error", text.toStdString()));
-    return ecUsage;
+        PrintJson(ResultObject(command, ExitCodeFor(soUsageError), OutcomeName(soUsageError),
+                               text.toStdString()));
+    return ExitCodeFor(soUsageError);
 }
 
 // The device a port argument names, as the file system resolves it, so that
@@ -116,7 +98,7 @@ std::string ResolvedDevice(const TPortArgument& argument, const TSettings& setti
 int ListPorts(const TSettings& settings, bool json) {
     // A damaged file may bind any port anywhere: nothing is probed on a guess.
     if (const std::string problem = settings.FileProblem(); !problem.empty()) {
-        const std::string text = "The settings file cannot be used: " + problem;
+        const std::string text = ComposeText(Text(otSettingsFileProblem, {problem}));
         std::fprintf(stderr, "%s\n", text.c_str());
         if (json) {
             QJsonObject result =
@@ -156,7 +138,7 @@ int ListPorts(const TSettings& settings, bool json) {
                         problem.empty() ? "available" : problem.c_str());
     }
     if (json) {
-        QJsonObject result = ResultObject("ports", ecSuccess, "success", "");
+        QJsonObject result = ResultObject("ports", ecSuccess, OutcomeName(soSuccess), "");
         result["ports"] = ports;
         result["settingsProblem"] = QString();
         PrintJson(result);
@@ -171,7 +153,7 @@ bool HasBootVersion(const TImageAttributes& attributes) {
 int ShowSetInfo(TResourceStore& resources, bool json) {
     TImageAttributes attributes;
     if (!LoadImageAttributes(resources, attributes)) {
-        const std::string text = "Could not read embedded file attributes.";
+        const std::string text = ComposeText(Text(otAttributesUnreadable));
         std::fprintf(stderr, "%s\n", text.c_str());
         if (json)
             PrintJson(ResultObject("info", ecFirmware, OutcomeName(soFileProblem), text));
@@ -212,7 +194,7 @@ int ShowSetInfo(TResourceStore& resources, bool json) {
                                     {"sha256", Q(image.Sha256)}});
         set["images"] = list;
         QJsonObject result = ResultObject(
-            "info", code, problem.empty() ? "success" : OutcomeName(soFileProblem), problem);
+            "info", code, OutcomeName(problem.empty() ? soSuccess : soFileProblem), problem);
         result["set"] = set;
         PrintJson(result);
     } else {
@@ -295,7 +277,7 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
     TVersionBlock block{};
     const bool update = command.Command == QLatin1String("update");
     if (!session.LoadAttributes())
-        result = {soFileProblem, "Could not read embedded file attributes.", {}};
+        result = {soFileProblem, ComposeText(Text(otAttributesUnreadable)), {}};
     else if (update)
         result = session.Update(comNumber, command.Boot, command.PortText.toStdString());
     else
@@ -406,7 +388,7 @@ int RunCommandLine(bool& jsonWanted) {
     if (!parsed)
         return usage(parser.errorText());
     if (parser.isSet(help)) {
-        std::printf("%s%s", parser.helpText().toLocal8Bit().constData(), ExitCodeHelp);
+        std::printf("%s%s", parser.helpText().toLocal8Bit().constData(), ExitCodeHelp().c_str());
         return ecSuccess;
     }
     if (parser.isSet(version)) {
@@ -492,7 +474,7 @@ int RunCommandLine(bool& jsonWanted) {
         return RunOnRadio(radio, *settings);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "brantwick-cli: %s\n", error.what());
-        return ecOtherFailure;
+        return ExitCodeFor(soUnexpectedError);
     }
 }
 

@@ -66,13 +66,13 @@ void TBlockTransfer::FailFromLink() {
 }
 
 std::string TBlockTransfer::PairWhere() const {
-    return m_Image + ", pair " + std::to_string(m_Pairs + 1);
+    return ComposeText(Text(otWherePair, {m_Image, std::to_string(m_Pairs + 1)}));
 }
 
 bool TBlockTransfer::Announce(TMessageId announce, const std::string& imageName) {
     m_Image = imageName;
     Send(announce);
-    Await(miAcknowledge, imageName + ", start");
+    Await(miAcknowledge, ComposeText(Text(otWhereStart, {imageName})));
     if (!Ok())
         return false;
     BeginImage(imageName);
@@ -148,7 +148,7 @@ void TBlockTransfer::FlushFullBlock() {
         // The block buffer still holds the pair's second block.
         SendLinkMessage(m_Link, m_Block);
         if (++resends == BlockResendLimit) {
-            m_Result = lrCancelled;
+            m_Result = lrChecksumUnresolved;
             m_Failure = {};
             m_Failure.Kind = fkChecksum;
             m_Failure.Download = m_Policy.Download;
@@ -190,7 +190,7 @@ void TBlockTransfer::FinishImage() {
     }
 }
 
-void TBlockTransfer::StartProgress(int64_t maximum, const std::string& label) {
+void TBlockTransfer::StartProgress(int64_t maximum, const TOperatorText& label) {
     m_Observer.SetProgressLabel(label);
     m_Progress = 0;
     m_Observer.SetProgressRange(0, static_cast<int32_t>(std::min<int64_t>(maximum, INT32_MAX)));
@@ -218,21 +218,22 @@ void TBlockTransfer::Fail(TLinkResult result, const TTransferFailure& failure) {
 
 void TBlockTransfer::FailOnMismatch() {
     if (m_Result == lrOk && m_Mismatched)
-        m_Result = lrCancelled;
+        m_Result = lrChecksumUnresolved;
 }
 
 void TBlockTransfer::ReportFailure() {
     if (m_Result == lrOk || m_Reported)
         return;
     m_Reported = true;
-    m_Observer.ShowStatus(FailureText(m_Failure));
+    TStepEvent event{tsFailed, FailureMessage(m_Failure)};
+    event.Failure = m_Failure;
+    m_Observer.ShowStep(event);
 }
 
 TTransferFailure RecordTooLong(const std::string& file, int lineNumber) {
     TTransferFailure failure;
     failure.Kind = fkFile;
-    failure.Reason =
-        file + " file has a record too long to send (line " + std::to_string(lineNumber) + ").";
+    failure.Problem = Text(otRecordTooLong, {file, std::to_string(lineNumber)});
     return failure;
 }
 
@@ -244,13 +245,15 @@ TLinkResult DownloadImage(TBlockTransfer& transfer, std::FILE* file, bool isAppl
         transfer.ReportFailure();
         return transfer.Result();
     }
-    transfer.StartProgress(FileSize(file) / 4 + 64, isApplication ? "Code" : "Loader");
+    transfer.StartProgress(FileSize(file) / 4 + 64,
+                           Text(isApplication ? otProgressCode : otProgressLoader));
     if (!transfer.Announce(miCodeDownloadStart, image)) {
         transfer.ReportFailure();
         return transfer.Result();
     }
-    transfer.Observer().ShowStatus(std::string("Downloading ") +
-                                   (isApplication ? "Application " : "Loader ") + "code ...");
+    transfer.Observer().ShowStep(
+        {isApplication ? tsDownloadingCode : tsDownloadingLoader,
+         Text(isApplication ? otDownloadingApplication : otDownloadingLoader)});
 
     char line[LineBufferSize];
     uint16_t words[MaxRecordWords];
@@ -279,7 +282,7 @@ TLinkResult DownloadImage(TBlockTransfer& transfer, std::FILE* file, bool isAppl
     // A Stop that landed while message 5 was queued.
     if (transfer.Ok() && LinkResult(transfer.Link()) != lrOk)
         transfer.Fail(LinkResult(transfer.Link()),
-                      LinkFailure(transfer.Link(), "Code", image + ", end"));
+                      LinkFailure(transfer.Link(), "Code", ComposeText(Text(otWhereEnd, {image}))));
     transfer.ReportFailure();
     return transfer.Result();
 }

@@ -55,7 +55,7 @@ class TBlockTransfer {
 
     // The progress bar runs from 0 to `maximum` per image, named `label`;
     // every block adds 64.
-    void StartProgress(int64_t maximum, const std::string& label);
+    void StartProgress(int64_t maximum, const TOperatorText& label);
     void AddProgress(int32_t amount);
     // Back to 0 on the current range.
     void ResetProgress();

@@ -15,17 +15,15 @@ TErasePause ErasePauseFor(int radioType, bool boot) {
     return {row.ErasePauseTicks, row.ErasePauseShown};
 }
 
-namespace {
-constexpr std::string_view ErasePausePrefix = "Erasing flash: ";
+int32_t ErasePauseSeconds(int32_t ticks) {
+    return static_cast<int32_t>((int64_t{ticks} * TickMilliseconds + 999) / 1000);
 }
 
-std::string ErasePauseText(int32_t ticks) {
-    const int64_t seconds = (int64_t{ticks} * TickMilliseconds + 999) / 1000;
-    return std::string(ErasePausePrefix) + std::to_string(seconds) + " s left...";
-}
-
-bool IsErasePauseText(std::string_view text) {
-    return text.starts_with(ErasePausePrefix);
+TStepEvent ErasePauseEvent(int32_t ticks) {
+    const int32_t seconds = ErasePauseSeconds(ticks);
+    TStepEvent event{tsErasePause, Text(otErasePause, {std::to_string(seconds)})};
+    event.SecondsLeft = seconds;
+    return event;
 }
 
 namespace {
@@ -49,7 +47,7 @@ void ErasePause(TCommLink& link, TTransferObserver& observer, const TErasePause&
         const int64_t left = end - link.Pump->TickCount();
         if (left < 0)
             break;
-        observer.ShowStatus(ErasePauseText(static_cast<int32_t>(left + 1)));
+        observer.ShowStep(ErasePauseEvent(static_cast<int32_t>(left + 1)));
         // A wait of n ticks lasts until more than n have passed.
         link.Pump->DelayTicksWhile(
             static_cast<int32_t>(std::min<int64_t>(left, CountdownSliceTicks - 1)), active);
@@ -61,7 +59,7 @@ void ErasePause(TCommLink& link, TTransferObserver& observer, const TErasePause&
 TLinkResult FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeFile,
                         TTransferObserver& observer, int radioType, bool boot,
                         TTransferFailure* failure) {
-    observer.ShowStatus("Preparing to download ...");
+    observer.ShowStep({tsPreparing, Text(otPreparing)});
     // Both images are checked before the radio gets any of them: a code image
     // found wanting after the loader and the erase would leave the radio erased.
     const std::pair<std::FILE*, const char*> images[] = {{loaderFile, "Loader"},
@@ -69,7 +67,9 @@ TLinkResult FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeF
     for (const auto& [file, name] : images) {
         if (const int overlong = FirstOverlongLine(file, IsEndRecord)) {
             const TTransferFailure tooLong = RecordTooLong(name, overlong);
-            observer.ShowStatus(FailureText(tooLong));
+            TStepEvent event{tsFailed, FailureMessage(tooLong)};
+            event.Failure = tooLong;
+            observer.ShowStep(event);
             if (failure)
                 *failure = tooLong;
             return lrRecordTooLong;
@@ -77,7 +77,7 @@ TLinkResult FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeF
     }
     if (!AddWatchdog(link, DownloadWatchdogTicks)) {
         if (failure)
-            *failure = LinkFailure(link, "Code", "preparing the download");
+            *failure = LinkFailure(link, "Code", SourceText(otWherePreparing));
         return lrNoResponse;
     }
 
@@ -86,14 +86,14 @@ TLinkResult FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeF
     if (result == lrOk) {
         ErasePause(link, observer, ErasePauseFor(radioType, boot));
         if (LineLost(link) && !StopRequested(link)) {
-            transfer.Fail(lrDisconnected, CableLost("Code", "erasing flash"));
+            transfer.Fail(lrDisconnected, CableLost("Code", SourceText(otWhereErasing)));
             transfer.ReportFailure();
             result = transfer.Result();
         } else {
             result = DownloadImage(transfer, codeFile, true);
         }
         if (result == lrOk)
-            observer.ShowStatus("Download finished.");
+            observer.ShowStep({tsFinished, Text(otDownloadFinished)});
     }
     if (failure)
         *failure = transfer.Failure();

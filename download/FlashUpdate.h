@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "link/Comm.h"
 #include "platform/TransferObserver.h"
@@ -19,7 +18,7 @@ struct TErasePause {
 };
 // How long the radio needs to erase its flash after the loader.
 TErasePause ErasePauseFor(int radioType, bool boot);
-// The status line while `ticks` of the erase pause remain.
-std::string ErasePauseText(int32_t ticks);
-// Whether `text` is one of the countdown's lines: a record keeps the first only.
-bool IsErasePauseText(std::string_view text);
+// Whole seconds left while `ticks` of the erase pause remain, rounded up.
+int32_t ErasePauseSeconds(int32_t ticks);
+// The countdown's event while `ticks` of the erase pause remain.
+TStepEvent ErasePauseEvent(int32_t ticks);

@@ -50,11 +50,11 @@ class TDspDownload {
     const TTransferFailure& Failure() const { return m_Transfer.Failure(); }
 
   private:
-    void FailWith(const std::string& text) {
+    void FailWith(const TOperatorText& problem) {
         TTransferFailure failure;
         failure.Kind = fkFile;
-        failure.Reason = text;
-        m_Transfer.Fail(lrCancelled, failure);
+        failure.Problem = problem;
+        m_Transfer.Fail(lrFileFailed, failure);
     }
 
     bool DownloadLoader(std::FILE* loaderFile) {
@@ -63,10 +63,10 @@ class TDspDownload {
             m_Transfer.Fail(lrRecordTooLong, RecordTooLong("Loader", overlong));
             return false;
         }
-        m_Transfer.StartProgress(FileSize(fileno(loaderFile)) / 4 + 64, "Loader");
+        m_Transfer.StartProgress(FileSize(fileno(loaderFile)) / 4 + 64, Text(otProgressLoader));
         if (!m_Transfer.Announce(miCodeDownloadStart, "Loader"))
             return false;
-        m_Observer.ShowStatus("Downloading Loader code...");
+        m_Observer.ShowStep({tsDownloadingLoader, Text(otDownloadingDspLoader)});
 
         int lineNumber = 0;
         while (m_Transfer.Ok()) {
@@ -92,8 +92,9 @@ class TDspDownload {
             m_Transfer.Send(miDownloadEnd);
         }
         if (m_Transfer.Ok() && LinkResult(m_Transfer.Link()) != lrOk)
-            m_Transfer.Fail(LinkResult(m_Transfer.Link()),
-                            LinkFailure(m_Transfer.Link(), "DSP", "Loader, end"));
+            m_Transfer.Fail(
+                LinkResult(m_Transfer.Link()),
+                LinkFailure(m_Transfer.Link(), "DSP", ComposeText(Text(otWhereEnd, {"Loader"}))));
         return m_Transfer.Ok();
     }
 
@@ -114,9 +115,9 @@ class TDspDownload {
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0) {
-                const std::string reason = got < 0 ? std::strerror(errno) : "file ends early";
-                FailWith("DSP download failed: cannot read page file " + m_Pages.Names[page] +
-                         " (" + reason + ").");
+                const std::string reason =
+                    got < 0 ? std::strerror(errno) : SourceText(otFileEndsEarly);
+                FailWith(Text(otPageFileUnreadable, {m_Pages.Names[page], reason}));
                 return false;
             }
             done += static_cast<int>(got);
@@ -129,16 +130,14 @@ class TDspDownload {
     bool SendPageFile(int fd, int seq, int page) {
         const int64_t size = FileSize(fd);
         if (size != m_Pages.Extent[page]) {
-            FailWith("DSP download failed: page file " + m_Pages.Names[page] +
-                     " does not hold the page that was written.");
+            FailWith(Text(otPageFileChanged, {m_Pages.Names[page]}));
             return false;
         }
-        const std::string pageCount =
-            std::to_string(seq) + " of " + std::to_string(m_Pages.UsedCount);
-        m_Transfer.StartProgress(size / 2 + 128, "Page " + pageCount);
-        const std::string pageName = "page " + pageCount;
-        m_Transfer.NameImage(pageName);
-        m_Observer.ShowStatus("Downloading " + pageName + " from input DSP file ...");
+        const std::vector<std::string> pageCount = {std::to_string(seq),
+                                                    std::to_string(m_Pages.UsedCount)};
+        m_Transfer.StartProgress(size / 2 + 128, Text(otProgressPage, pageCount));
+        m_Transfer.NameImage(ComposeText(Text(otImagePage, pageCount)));
+        m_Observer.ShowStep({tsDownloadingPage, Text(otDownloadingPage, pageCount)});
 
         int64_t done = 0;
         while (m_Transfer.Ok() && size - PieceBytes > done) {
@@ -167,19 +166,19 @@ class TDspDownload {
             ~TPageRemover() { DeletePageFiles(pages); }
         } remover{m_Pages};
         if (!CreatePageFiles(m_Pages, pageDirectory)) {
-            FailWith(m_Pages.Error);
+            FailWith(m_Pages.Problem);
             return;
         }
-        m_Observer.ShowStatus("Preparing to download ...");
+        m_Observer.ShowStep({tsPreparing, Text(otPreparing)});
 
-        if (!m_Transfer.Announce(miDspImageStart, "DSP image"))
+        if (!m_Transfer.Announce(miDspImageStart, SourceText(otImageDsp)))
             return;
         m_Transfer.ResetProgress();
 
         const bool paged = PageSections(objectFd, first, count, m_Pages);
         ClosePageFiles(m_Pages);
         if (!paged) {
-            FailWith(m_Pages.Error);
+            FailWith(m_Pages.Problem);
             return;
         }
 
@@ -189,16 +188,19 @@ class TDspDownload {
                 continue;
             m_Pages.Fds[p] = open(m_Pages.Names[p].c_str(), O_RDONLY | O_CLOEXEC);
             if (m_Pages.Fds[p] < 0) {
-                FailWith("DSP download failed: cannot read page file " + m_Pages.Names[p] + " (" +
-                         std::strerror(errno) + ").");
+                FailWith(Text(otPageFileUnreadable, {m_Pages.Names[p], std::strerror(errno)}));
                 return;
             }
             if (!SendPageFile(m_Pages.Fds[p], seq, p))
                 return;
             // Also after a failed transfer: the radio closes the page on message 11.
             m_Transfer.Send(miPageEnd);
-            m_Transfer.Await(miPageEndAck, "page " + std::to_string(seq) + " of " +
-                                               std::to_string(m_Pages.UsedCount) + ", end");
+            m_Transfer.Await(
+                miPageEndAck,
+                ComposeText(
+                    Text(otWhereEnd,
+                         {ComposeText(Text(otImagePage, {std::to_string(seq),
+                                                         std::to_string(m_Pages.UsedCount)}))})));
             if (!m_Transfer.Ok())
                 return;
             ++seq;
@@ -206,7 +208,7 @@ class TDspDownload {
         m_Transfer.Send(miDownloadEnd);
         m_Transfer.FailOnMismatch();
         if (m_Transfer.Ok())
-            m_Observer.ShowStatus("Download finished");
+            m_Observer.ShowStep({tsFinished, Text(otDspDownloadFinished)});
     }
 
     TBlockTransfer m_Transfer;
@@ -223,7 +225,7 @@ TLinkResult DspDownload(TCommLink& link, std::FILE* loaderFile, int objectFd,
                         TTransferFailure* failure) {
     if (!AddWatchdog(link, DownloadWatchdogTicks)) {
         if (failure)
-            *failure = LinkFailure(link, "DSP", "preparing the download");
+            *failure = LinkFailure(link, "DSP", SourceText(otWherePreparing));
         return lrNoResponse;
     }
     // The piece buffer is too large for the stack of a program with small threads.

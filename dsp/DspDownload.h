@@ -11,12 +11,12 @@
 // closed; the page files are removed before it returns.
 //
 // lrOk only when everything went out and the radio confirmed every pair's
-// sum. lrNoResponse, lrDisconnected or lrCancelled from the link. lrCancelled as well when a
-// pair's sum mismatched (the transfer still runs to its end, as the radio
-// expects), when a page file cannot be made, written or read back, or when
-// the object file is damaged; the status line then says which, and `failure`
-// (when given) holds it. lrRecordTooLong when a loader line cannot be read
-// whole: nothing more is sent.
+// sum. lrNoResponse, lrDisconnected or lrStopped from the link.
+// lrChecksumUnresolved when a pair's sum mismatched (the transfer still runs
+// to its end, as the radio expects); lrFileFailed when a page file cannot be
+// made, written or read back, or when the object file is damaged. The status
+// line then says which, and `failure` (when given) holds it. lrRecordTooLong when a loader line
+// cannot be read whole: nothing more is sent.
 TLinkResult DspDownload(TCommLink& link, std::FILE* loaderFile, int objectFd,
                         TTransferObserver& observer, const std::string& pageDirectory,
                         TTransferFailure* failure = nullptr);

@@ -9,10 +9,10 @@
 
 namespace {
 
-const std::string FailurePrefix = "DSP download failed: ";
-
-std::string SystemReason(int error) {
-    return std::string(" (") + std::strerror(error) + ").";
+bool Fail(PageFileSet& set, TOperatorText problem) {
+    set.Problem = std::move(problem);
+    set.Error = ComposeText(set.Problem);
+    return false;
 }
 
 // Reads up to `count` bytes at `position`; fewer only at the end of the file.
@@ -82,6 +82,7 @@ int SectionCount(int objectFd) {
 bool CreatePageFiles(PageFileSet& set, const std::string& directory) {
     ClosePageFiles(set);
     set.Error.clear();
+    set.Problem = {};
     std::string prefix = directory;
     if (!prefix.empty() && prefix.back() != '/')
         prefix += '/';
@@ -96,9 +97,7 @@ bool CreatePageFiles(PageFileSet& set, const std::string& directory) {
         if (set.Fds[p] < 0) {
             const int error = errno;
             ClosePageFiles(set);
-            set.Error =
-                FailurePrefix + "cannot create page file " + set.Names[p] + SystemReason(error);
-            return false;
+            return Fail(set, Text(otPageFileNotCreated, {set.Names[p], std::strerror(error)}));
         }
     }
     return true;
@@ -109,14 +108,10 @@ bool CopySectionToPage(int objectFd, PageFileSet& set, int32_t words, int64_t so
     if (!PageTakesData(page) || words < 0)
         return true;
     if (destination < 0) {
-        set.Error = FailurePrefix + "a section of the DSP file lies before the start of page " +
-                    std::to_string(page) + ".";
-        return false;
+        return Fail(set, Text(otSectionBeforePage, {std::to_string(page)}));
     }
     if (destination + 2 * static_cast<int64_t>(words) > MaxPageFileBytes) {
-        set.Error = FailurePrefix + "a section of the DSP file would make page " +
-                    std::to_string(page) + " larger than 16 MiB.";
-        return false;
+        return Fail(set, Text(otPageTooLarge, {std::to_string(page)}));
     }
     // One piece at a time through a buffer of this call's own.
     std::vector<uint8_t> piece(static_cast<size_t>(PieceBytes));
@@ -124,16 +119,12 @@ bool CopySectionToPage(int objectFd, PageFileSet& set, int32_t words, int64_t so
     do {
         const int64_t chunk = remaining > PieceWords ? PieceBytes : 2 * remaining;
         const int64_t got = ReadAt(objectFd, piece.data(), chunk, source);
-        if (got < 0) {
-            set.Error = FailurePrefix + "cannot read the DSP file" + SystemReason(errno);
-            return false;
-        }
+        if (got < 0)
+            return Fail(set, Text(otDspFileUnreadable, {std::strerror(errno)}));
         if (got > 0) {
-            if (!WriteAt(set.Fds[page], piece.data(), got, destination)) {
-                set.Error = FailurePrefix + "cannot write page file " + set.Names[page] +
-                            SystemReason(errno);
-                return false;
-            }
+            if (!WriteAt(set.Fds[page], piece.data(), got, destination))
+                return Fail(set,
+                            Text(otPageFileNotWritten, {set.Names[page], std::strerror(errno)}));
             set.Extent[page] = std::max(set.Extent[page], destination + got);
         }
         if (!set.Used[page]) {
@@ -152,18 +143,15 @@ bool CopySectionToPage(int objectFd, PageFileSet& set, int32_t words, int64_t so
 
 bool PageSections(int objectFd, int firstHeader, int count, PageFileSet& set) {
     set.Error.clear();
+    set.Problem = {};
     for (int k = 0; k < count; ++k) {
         uint8_t header[SectionHeaderBytes];
         const int64_t position = firstHeader + static_cast<int64_t>(SectionHeaderBytes) * k;
         const int64_t got = ReadAt(objectFd, header, SectionHeaderBytes, position);
-        if (got < 0) {
-            set.Error = FailurePrefix + "cannot read the DSP file" + SystemReason(errno);
-            return false;
-        }
-        if (got < SectionHeaderBytes) {
-            set.Error = FailurePrefix + "the DSP file ends inside its section table.";
-            return false;
-        }
+        if (got < 0)
+            return Fail(set, Text(otDspFileUnreadable, {std::strerror(errno)}));
+        if (got < SectionHeaderBytes)
+            return Fail(set, Text(otDspFileCutShort));
         const int32_t address = Int32At(header + 12);
         const int32_t words = Int32At(header + 16);
         const int32_t rawData = Int32At(header + 20);

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "texts/OperatorTexts.h"
+
 // Lays a DSP object file (COFF, 22-byte file header, 40-byte section headers)
 // out as memory images, one page file per memory page. The object file comes
 // from outside the program and is read as untrusted input.
@@ -26,7 +28,8 @@ struct PageFileSet {
     // Bytes written so far: the length the page file must have when it is read again.
     int64_t Extent[PageFileCount] = {};
     // Why the last operation failed, ready for the status line; empty after success.
-    std::string Error;
+    TOperatorText Problem;
+    std::string Error; // the same in English
 };
 
 // Offset of the first section header: 50 with an optional header, else 22.

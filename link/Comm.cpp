@@ -55,19 +55,24 @@ void InitCommLink(TCommLink& link, TMessagePump& pump) {
     link.Pump = &pump;
 }
 
-bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText, std::string* cause) {
+bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText, std::string* cause,
+              TTextId* errorId) {
     link.Port = &port;
     try {
         port.Open();
         port.FlushInBuffer();
         port.FlushOutBuffer();
     } catch (const EPortInUse& error) {
-        errorText = "The chosen COM port is in use or not available";
+        errorText = SourceText(otPortInUse);
+        if (errorId)
+            *errorId = otPortInUse;
         if (cause)
             *cause = error.what();
         return false;
     } catch (const EPortError& error) {
-        errorText = "Unable to start communication: COM port error";
+        errorText = SourceText(otPortFailed);
+        if (errorId)
+            *errorId = otPortFailed;
         if (cause)
             *cause = error.what();
         return false;
@@ -202,7 +207,7 @@ TLinkResult LinkResult(const TCommLink& link) {
         return lrDisconnected;
     if (link.Idle)
         return lrNoResponse;
-    return link.Active ? lrOk : lrCancelled;
+    return link.Active ? lrOk : lrStopped;
 }
 
 TTransferFailure LinkFailure(const TCommLink& link, const std::string& download,

@@ -32,10 +32,10 @@ struct TCommLink {
 };
 
 void InitCommLink(TCommLink& link, TMessagePump& pump);
-// On failure errorText holds the operator-facing reason and `cause`, when
-// given, the port's own "device: reason".
+// On failure errorText holds the operator-facing reason (`errorId`, when
+// given, its text id) and `cause`, when given, the port's own "device: reason".
 bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText,
-              std::string* cause = nullptr);
+              std::string* cause = nullptr, TTextId* errorId = nullptr);
 void CloseLink(TCommLink& link);
 
 void SetActive(TCommLink& link, bool active);
@@ -64,7 +64,8 @@ TLinkMessage ReceiveOneOf(TCommLink& link, const TLinkMessage& expectedA, int le
                           uint8_t& whichReply);
 TLinkMessage ReceiveAnyFrame(TCommLink& link);
 TLinkResult LinkResult(const TCommLink& link);
-// lrDisconnected when the last wait ended because the line hung up.
+// lrDisconnected when the last wait ended because the line hung up, lrStopped
+// after StopLink or when the link was made inactive.
 // fkStopped after StopLink, fkCableLost after a hang-up, fkNoResponse
 // otherwise; `where` says what was awaited.
 TTransferFailure LinkFailure(const TCommLink& link, const std::string& download,

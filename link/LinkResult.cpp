@@ -8,13 +8,16 @@ std::string Hex8(uint32_t value) {
     return HexNumber(value, 8);
 }
 
-std::string At(const std::string& where) {
-    return where.empty() ? std::string() : " (" + where + ")";
+// Two forms of one text: with the place it happened, when known, or without.
+TOperatorText Placed(TTextId without, TTextId with, std::vector<std::string> arguments,
+                     const std::string& where) {
+    arguments.insert(arguments.begin() + 1, where);
+    return Text(where.empty() ? without : with, std::move(arguments));
 }
 
 } // namespace
 
-std::string FailureText(const TTransferFailure& failure) {
+TOperatorText FailureMessage(const TTransferFailure& failure) {
     // The flash download speaks of "code", as its status lines always have.
     const std::string download = failure.Download.empty() ? "Code" : failure.Download;
     const std::string lower = download == "Code" ? "code" : download;
@@ -22,35 +25,38 @@ std::string FailureText(const TTransferFailure& failure) {
     case fkNone:
         return {};
     case fkStopped:
-        return download + " download stopped by the operator.";
+        return Text(otDownloadStopped, {download});
     case fkNoResponse:
-        return "Communication problem during " + lower + " download: the radio stopped answering" +
-               At(failure.Where) + ".";
+        return Placed(otNoResponse, otNoResponseAt, {lower}, failure.Where);
     case fkChecksum:
         if (failure.Resends > 0)
-            return download + " download failed: checksum mismatch" + At(failure.Where) +
-                   " after " + std::to_string(failure.Resends) + " resends.";
-        return download + " download failed: the radio reported a checksum mismatch" +
-               At(failure.Where) + ".";
+            return Placed(otChecksumAfterResends, otChecksumAfterResendsAt,
+                          {download, std::to_string(failure.Resends)}, failure.Where);
+        return Placed(otChecksumReported, otChecksumReportedAt, {download}, failure.Where);
     case fkVerify:
-        return "Flash Verify failed at address: 0x" + Hex8(failure.Address);
-    case fkPort:
-        return "COM port error on " + (failure.Device.empty() ? "the port" : failure.Device) +
-               (failure.Reason.empty() ? "" : ": " + failure.Reason) + ".";
+        return Text(otVerifyFailed, {Hex8(failure.Address)});
+    case fkPort: {
+        const std::string device = failure.Device.empty() ? SourceText(otThePort) : failure.Device;
+        if (failure.Reason.empty())
+            return Text(otPortError, {device});
+        return Text(otPortErrorBecause, {device, failure.Reason});
+    }
     case fkFile:
-        return failure.Reason;
+        return failure.Problem;
     case fkCableLost:
         // The radio may hold half an image: it must not be used until an
         // update has run through.
         if (failure.Readout)
-            return "Cable or radio disconnected while retrieving version information; "
-                   "reconnect and retrieve again.";
-        return "Cable or radio disconnected " +
-               (failure.Download.empty() ? failure.Where
-                                         : "during " + lower + " download" + At(failure.Where)) +
-               ". Reconnect and start the update again before the radio is used.";
+            return Text(otCableLostReadout);
+        if (failure.Download.empty())
+            return Text(otCableLostAt, {failure.Where});
+        return Placed(otCableLostDuring, otCableLostDuringAt, {lower}, failure.Where);
     }
     return {};
+}
+
+std::string FailureText(const TTransferFailure& failure) {
+    return ComposeText(FailureMessage(failure));
 }
 
 TTransferFailure CableLost(const std::string& download, const std::string& where) {

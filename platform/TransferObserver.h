@@ -2,24 +2,83 @@
 #include <cstdint>
 #include <string>
 
+#include "texts/OperatorTexts.h"
+
+// What went wrong, in the operator's terms. The link's result codes say only
+// that an exchange ended; this says why and where.
+enum TFailureKind : int32_t {
+    fkNone = 0,
+    fkStopped,    // the operator pressed Stop (or the program was asked to end)
+    fkNoResponse, // the radio stopped answering
+    fkChecksum,   // the radio's sum of a pair differed, and resends did not clear it
+    fkVerify,     // the radio could not verify what it wrote to flash
+    fkPort,       // the serial port failed
+    fkFile,       // an image or a working file could not be read, written or sent whole
+    fkCableLost,  // the line hung up: the cable was pulled or the radio went away
+};
+
+struct TTransferFailure {
+    TFailureKind Kind = fkNone;
+    // "Code" or "DSP": the download the failure ended.
+    std::string Download;
+    // What was under way, for the operator: "Loader, pair 3", "page 2 of 4".
+    std::string Where;
+    uint32_t Address = 0;  // fkVerify
+    int32_t Resends = 0;   // fkChecksum: how many resends were tried
+    std::string Device;    // fkPort
+    std::string Reason;    // fkPort: the system's words
+    TOperatorText Problem; // fkFile: which file and what went wrong with it
+    bool Readout = false;  // fkCableLost: a version readout, not an update, was cut short
+};
+
+// Where an update or a readout has got to.
+enum TTransferStep : int32_t {
+    tsNote,          // said in passing (a warning, a notice); the step goes on
+    tsExtracting,    // the embedded images into the working folder
+    tsCheckingRadio, // the target radio's type and boot version
+    tsPreparing,     // the images checked before anything is sent
+    tsDownloadingLoader,
+    tsDownloadingCode,
+    tsDownloadingPage, // a DSP page
+    tsErasePause,      // the radio erases its flash; SecondsLeft counts down
+    tsFinished,        // the download went through
+    tsFailed,          // Failure says what and where
+    tsStopped,
+    tsRefused, // the update or readout did not start, or ended before the radio
+    tsBox,     // a message the operator acknowledged (a recorder's view of it)
+};
+
+struct TStepEvent {
+    TTransferStep Step = tsNote;
+    TOperatorText Text;
+    int32_t SecondsLeft = 0;  // tsErasePause
+    TTransferFailure Failure; // tsFailed
+    TOperatorText Caption;    // tsBox
+};
+
 // How the downloads, the queries and the update session report to whoever
 // watches them: a window, a command line, a log, a test. Nothing here may
 // block for long; a front end that needs the operator's answer asks through
-// its own interface.
+// its own interface. The texts come as ids with their arguments: each
+// watcher composes them in its own language.
 class TTransferObserver {
   public:
     virtual ~TTransferObserver() = default;
-    virtual void ShowStatus(const std::string& text) = 0;
+    virtual void ShowStep(const TStepEvent& event) = 0;
     virtual void SetProgressRange(int32_t minimum, int32_t maximum) = 0;
     virtual void SetProgressPosition(int32_t position) = 0;
     // Names what the bar now counts ("Loader", "Code", "Page 2 of 3").
-    virtual void SetProgressLabel(const std::string&) {}
+    virtual void SetProgressLabel(const TOperatorText&) {}
 };
 
 // Watches nothing: for callers that only want the result.
 class TSilentObserver final : public TTransferObserver {
   public:
-    void ShowStatus(const std::string&) override {}
+    void ShowStep(const TStepEvent&) override {}
     void SetProgressRange(int32_t, int32_t) override {}
     void SetProgressPosition(int32_t) override {}
 };
+
+// The event's text in English, a box as "Caption: text".
+std::string StepText(const TStepEvent& event);
+std::string StepText(const TStepEvent& event, const TTextTranslator& translate);

@@ -18,7 +18,7 @@
 #include "qt/HistoryDepot.h"
 #include "qt/HistoryFormat.h"
 #include "qt/SupportFiles.h"
-#include "session/ExitCodes.h"
+#include "session/SessionOutcome.h"
 
 namespace {
 
@@ -137,13 +137,6 @@ THistoryRecord RecordOf(const QSqlQuery& query) {
 
 QString HistoryFilePath() {
     return SupportFilesDirectory() + "/" + HistoryFileName;
-}
-
-std::optional<TSessionOutcome> OutcomeNamed(const std::string& name) {
-    for (int outcome = soSuccess; outcome <= soBusy; ++outcome)
-        if (OutcomeName(static_cast<TSessionOutcome>(outcome)) == name)
-            return static_cast<TSessionOutcome>(outcome);
-    return std::nullopt;
 }
 
 THistoryStore::THistoryStore(const QString& filePath, const QString& depotUri)
@@ -422,14 +415,14 @@ void THistoryStore::RadioIdentified(const TSessionRecord& record, bool /*afterUp
     Write(record, InProgressOutcome);
 }
 
-void THistoryStore::Step(const std::string& text) {
-    m_LastStep = text;
+void THistoryStore::Step(const TStepEvent& event) {
+    m_LastStep = StepText(event);
     if (m_RecordId.empty() || !m_Open)
         return;
     // A record cut short says what the operator saw last.
     QSqlQuery query(QSqlDatabase::database(m_Connection, false));
     query.prepare("UPDATE updates SET text = ? WHERE record_id = ? AND outcome = 'in-progress'");
-    query.addBindValue(Q(text));
+    query.addBindValue(Q(m_LastStep));
     query.addBindValue(Q(m_RecordId));
     query.exec();
 }

@@ -73,7 +73,7 @@ class THistoryStore final : public TSessionRecorder {
 
     void Began(const TSessionRecord& record) override;
     void RadioIdentified(const TSessionRecord& record, bool afterUpdate) override;
-    void Step(const std::string& text) override;
+    void Step(const TStepEvent& event) override;
     void Stopped() override;
     void Ended(const TSessionRecord& record) override;
 
@@ -99,6 +99,3 @@ class THistoryStore final : public TSessionRecorder {
 
 // <data folder>/brantwick-history.sqlite, beside the update log.
 QString HistoryFilePath();
-
-// The outcome named by OutcomeName(), if any.
-std::optional<TSessionOutcome> OutcomeNamed(const std::string& name);

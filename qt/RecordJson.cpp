@@ -2,7 +2,7 @@
 
 #include <QJsonValue>
 
-#include "session/ExitCodes.h"
+#include "session/SessionOutcome.h"
 
 namespace {
 

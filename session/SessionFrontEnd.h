@@ -17,13 +17,14 @@ enum TSessionState : int32_t {
 };
 
 // What a front end (the window, the command line) gives an update session:
-// where its texts go and how the operator answers it.
+// where its events and texts go and how the operator answers it. Texts come
+// as ids with arguments, for the front end to compose in its language.
 class TSessionFrontEnd : public TTransferObserver {
   public:
     // The password as typed, or nothing when the operator withdrew.
     virtual std::optional<std::string> AskPassword(bool bootUpdate) = 0;
     // A message to acknowledge; a bkQuestion is answered baYes or baNo.
-    virtual TBoxAnswer ShowBox(const std::string& text, const std::string& caption,
+    virtual TBoxAnswer ShowBox(const TOperatorText& text, const TOperatorText& caption,
                                TBoxKind kind) = 0;
     virtual void StateChanged(TSessionState state) = 0;
 };

@@ -1,5 +1,99 @@
 #include "session/SessionOutcome.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+// In the order of TSessionOutcome: the check below holds it to that.
+constexpr TOutcomeRow OutcomeTable[] = {
+    {soSuccess, "success", ecSuccess, "success", otNone},
+    {soWithdrawn, "withdrawn", ecPassword, nullptr, otNoPasswordGiven},
+    {soWrongPassword, "wrong-password", ecPassword, "wrong password, or none given",
+     otWrongPassword},
+    {soSettingsProblem, "settings-problem", ecSettings, "the settings file cannot be used", otNone},
+    {soFileProblem, "firmware-problem", ecFirmware,
+     "the embedded firmware could not be read, extracted or sent, or does\nnot match its digests",
+     otNone},
+    {soPortProblem, "port-problem", ecPort,
+     "port problem (missing, in use, no permission, not a serial port)", otNone},
+    {soNoAnswer, "no-answer", ecNoAnswer, "the radio did not answer", otNone},
+    {soWrongRadio, "wrong-radio", ecWrongRadio, "wrong radio, or its boot version does not fit",
+     otNone},
+    {soTransferFailed, "transfer-failed", ecTransfer, "checksum or verify failure", otNone},
+    {soStopped, "stopped", ecStopped, "stopped by a signal (SIGINT, SIGTERM, SIGHUP)",
+     otUpdateStopped},
+    {soBusy, "busy", ecOtherFailure, nullptr, otBusy},
+    {soCableLost, "cable-lost", ecCableLost,
+     "the cable or the radio was disconnected during the update or readout\n(update the radio "
+     "again before it is used)",
+     otNone},
+    {soUsageError, "usage-error", ecUsage, "usage error", otNone},
+    {soUnexpectedError, "unexpected-error", ecOtherFailure,
+     "an unexpected error, the results could not be written whole, or\nthe history could not be "
+     "read",
+     otNone},
+};
+
+constexpr bool InOutcomeOrder() {
+    int outcome = 0;
+    for (const TOutcomeRow& row : OutcomeTable)
+        if (row.Outcome != outcome++)
+            return false;
+    return true;
+}
+static_assert(InOutcomeOrder(), "one row per outcome, in the enum's order");
+
+struct TFailureKindRow {
+    TFailureKind Kind;
+    const char* Name;
+};
+
+constexpr TFailureKindRow FailureKindTable[] = {
+    {fkNone, "none"},         {fkStopped, "stopped"},      {fkNoResponse, "no-response"},
+    {fkChecksum, "checksum"}, {fkVerify, "verify"},        {fkPort, "port"},
+    {fkFile, "file"},         {fkCableLost, "cable-lost"},
+};
+
+} // namespace
+
+const TOutcomeRow& OutcomeRow(TSessionOutcome outcome) {
+    const auto index = static_cast<size_t>(outcome);
+    return index < std::size(OutcomeTable) ? OutcomeTable[index] : OutcomeTable[soUnexpectedError];
+}
+
+std::string OutcomeName(TSessionOutcome outcome) {
+    return OutcomeRow(outcome).Name;
+}
+
+TExitCode ExitCodeFor(TSessionOutcome outcome) {
+    return OutcomeRow(outcome).ExitCode;
+}
+
+std::optional<TSessionOutcome> OutcomeNamed(const std::string& name) {
+    for (const TOutcomeRow& row : OutcomeTable)
+        if (row.Outcome <= LastSessionOutcome && name == row.Name)
+            return row.Outcome;
+    return std::nullopt;
+}
+
+std::string ExitCodeHelp() {
+    std::string help = "\nExit codes:\n";
+    for (int code = ecSuccess; code <= ecCableLost; ++code)
+        for (const TOutcomeRow& row : OutcomeTable) {
+            if (row.ExitCode != code || !row.Help)
+                continue;
+            char number[8];
+            std::snprintf(number, sizeof number, "  %-4d", code);
+            help += number;
+            for (const char* c = row.Help; *c; ++c)
+                help += *c == '\n' ? std::string("\n      ") : std::string(1, *c);
+            help += '\n';
+        }
+    return help;
+}
+
 TSessionOutcome OutcomeOf(const TTransferFailure& failure) {
     switch (failure.Kind) {
     case fkNone:
@@ -21,32 +115,9 @@ TSessionOutcome OutcomeOf(const TTransferFailure& failure) {
     return soTransferFailed;
 }
 
-std::string OutcomeName(TSessionOutcome outcome) {
-    switch (outcome) {
-    case soSuccess:
-        return "success";
-    case soWithdrawn:
-        return "withdrawn";
-    case soWrongPassword:
-        return "wrong-password";
-    case soSettingsProblem:
-        return "settings-problem";
-    case soFileProblem:
-        return "firmware-problem";
-    case soPortProblem:
-        return "port-problem";
-    case soNoAnswer:
-        return "no-answer";
-    case soWrongRadio:
-        return "wrong-radio";
-    case soTransferFailed:
-        return "transfer-failed";
-    case soStopped:
-        return "stopped";
-    case soBusy:
-        return "busy";
-    case soCableLost:
-        return "cable-lost";
-    }
+std::string FailureKindName(TFailureKind kind) {
+    for (const TFailureKindRow& row : FailureKindTable)
+        if (row.Kind == kind)
+            return row.Name;
     return "unknown";
 }

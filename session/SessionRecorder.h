@@ -15,8 +15,8 @@ class TSessionRecorder {
     // The radio was read: before the download (or by the readout), or after
     // it; the record holds the versions.
     virtual void RadioIdentified(const TSessionRecord& record, bool afterUpdate) = 0;
-    // A status line or a box, as the operator was shown it.
-    virtual void Step(const std::string& text) = 0;
+    // A step, a status line, or a box (tsBox) as the operator was shown it.
+    virtual void Step(const TStepEvent& event) = 0;
     // The operator's Stop, or a termination request.
     virtual void Stopped() = 0;
     virtual void Ended(const TSessionRecord& record) = 0;

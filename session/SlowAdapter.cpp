@@ -59,20 +59,22 @@ std::chrono::milliseconds LatencyDelay(int timerMs, int64_t roundTrips,
 
 std::string RoughDuration(std::chrono::milliseconds duration) {
     const int64_t seconds = (duration.count() + 500) / 1000;
+    if (seconds == 1)
+        return ComposeText(Text(otAboutOneSecond));
     if (seconds < 90)
-        return "about " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+        return ComposeText(Text(otAboutSeconds, {std::to_string(seconds)}));
     const int64_t minutes = (seconds + 30) / 60;
-    return "about " + std::to_string(minutes) + " minutes";
+    return ComposeText(Text(otAboutMinutes, {std::to_string(minutes)}));
 }
 
-std::string SlowAdapterWarning(const TAdapterLatency& latency, int64_t roundTrips) {
+TOperatorText SlowAdapterNotice(const TAdapterLatency& latency, int64_t roundTrips) {
     if (latency.TimerMs <= 1)
         return {};
     const std::string line = latency.Line.empty() ? "ttyUSB0" : latency.Line;
     const std::chrono::milliseconds delay = LatencyDelay(latency.TimerMs, roundTrips);
-    return "The cable's adapter holds each reply for its " + std::to_string(latency.TimerMs) +
-           " ms latency timer: this update takes " + RoughDuration(delay) +
-           " longer. Fix: the package's udev rule (plug the cable in again), or echo 1 | sudo "
-           "tee /sys/bus/usb-serial/devices/" +
-           line + "/latency_timer";
+    return Text(otSlowAdapter, {std::to_string(latency.TimerMs), RoughDuration(delay), line});
+}
+
+std::string SlowAdapterWarning(const TAdapterLatency& latency, int64_t roundTrips) {
+    return ComposeText(SlowAdapterNotice(latency, roundTrips));
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/PortComponent.h"
+#include "texts/OperatorTexts.h"
 
 // Wire time of one request and its reply during a download at 115200 bit/s,
 // the radio's turnaround included: a 130-byte block out, a short reply back.
@@ -26,4 +27,6 @@ std::string RoughDuration(std::chrono::milliseconds duration);
 
 // For the technician, once per update: empty unless the adapter's timer is
 // above 1 ms; else what it will cost this update and how to put it right.
+TOperatorText SlowAdapterNotice(const TAdapterLatency& latency, int64_t roundTrips);
+// The same in English.
 std::string SlowAdapterWarning(const TAdapterLatency& latency, int64_t roundTrips);

@@ -17,8 +17,14 @@
 
 namespace {
 
-constexpr char StoppedText[] = "Update stopped.";
-constexpr char PortNotOpenedText[] = "The COM port could not be opened.";
+// What the operator is told of an outcome that ends it without more to say.
+std::string OutcomeText(TSessionOutcome outcome) {
+    return ComposeText(Text(OutcomeRow(outcome).Text));
+}
+
+TSessionResult Refusal(TSessionOutcome outcome) {
+    return {outcome, OutcomeText(outcome), {}};
+}
 
 struct TStreamCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -59,7 +65,7 @@ bool TUpdateSession::LoadAttributes() {
     m_RadioType =
         IntendedRadioType(m_Attributes.Series, m_Attributes.Branch, m_Attributes.Platform == 0);
     if (!loaded)
-        ShowBox("Could not read embedded file attributes.", "Embedded Files", bkCritical);
+        ShowBox(Text(otAttributesUnreadable), Text(otCaptionEmbeddedFiles), bkCritical);
     return loaded;
 }
 
@@ -77,11 +83,8 @@ bool TUpdateSession::CheckSettings(TSessionResult& result) {
     const std::string problem = m_Settings.FileProblem();
     if (problem.empty())
         return true;
-    ShowStatus("Settings file unusable; no port is opened until it is repaired.");
-    Box(result, soSettingsProblem,
-        "The settings file cannot be used: " + problem +
-            "\n\nNo update or readout can start until it is repaired.",
-        "Settings");
+    ShowStatus(tsRefused, Text(otSettingsUnusableStatus));
+    Box(result, soSettingsProblem, Text(otSettingsUnusable, {problem}), Text(otCaptionSettings));
     return false;
 }
 
@@ -92,8 +95,8 @@ void TUpdateSession::SetState(TSessionState state) {
     m_FrontEnd.StateChanged(state);
 }
 
-void TUpdateSession::TRelay::ShowStatus(const std::string& text) {
-    m_Session.ShowStatus(text);
+void TUpdateSession::TRelay::ShowStep(const TStepEvent& event) {
+    m_Session.ShowStep(event);
 }
 
 void TUpdateSession::TRelay::SetProgressRange(int32_t minimum, int32_t maximum) {
@@ -104,20 +107,26 @@ void TUpdateSession::TRelay::SetProgressPosition(int32_t position) {
     m_Session.m_FrontEnd.SetProgressPosition(position);
 }
 
-void TUpdateSession::TRelay::SetProgressLabel(const std::string& label) {
+void TUpdateSession::TRelay::SetProgressLabel(const TOperatorText& label) {
     m_Session.m_FrontEnd.SetProgressLabel(label);
 }
 
-void TUpdateSession::ShowStatus(const std::string& text) {
+void TUpdateSession::ShowStep(const TStepEvent& event) {
     for (TSessionRecorder* recorder : m_Recorders)
-        recorder->Step(text);
-    m_FrontEnd.ShowStatus(text);
+        recorder->Step(event);
+    m_FrontEnd.ShowStep(event);
 }
 
-TBoxAnswer TUpdateSession::ShowBox(const std::string& text, const std::string& caption,
+void TUpdateSession::ShowStatus(TTransferStep step, const TOperatorText& text) {
+    ShowStep({step, text});
+}
+
+TBoxAnswer TUpdateSession::ShowBox(const TOperatorText& text, const TOperatorText& caption,
                                    TBoxKind kind) {
+    TStepEvent event{tsBox, text};
+    event.Caption = caption;
     for (TSessionRecorder* recorder : m_Recorders)
-        recorder->Step(caption + ": " + text);
+        recorder->Step(event);
     return m_FrontEnd.ShowBox(text, caption, kind);
 }
 
@@ -152,16 +161,19 @@ void TUpdateSession::RecordVersions(const TVersionBlock& block, bool afterUpdate
         recorder->RadioIdentified(m_Record, afterUpdate);
 }
 
-void TUpdateSession::Say(TSessionResult& result, TSessionOutcome outcome, const std::string& text) {
+void TUpdateSession::Say(TSessionResult& result, TSessionOutcome outcome,
+                         const TOperatorText& text) {
     result.Outcome = outcome;
-    result.Text = text;
-    ShowStatus(text);
+    result.Text = ComposeText(text);
+    TStepEvent event{tsFailed, text};
+    event.Failure = result.Failure;
+    ShowStep(event);
 }
 
-void TUpdateSession::Box(TSessionResult& result, TSessionOutcome outcome, const std::string& text,
-                         const std::string& caption) {
+void TUpdateSession::Box(TSessionResult& result, TSessionOutcome outcome, const TOperatorText& text,
+                         const TOperatorText& caption) {
     result.Outcome = outcome;
-    result.Text = text;
+    result.Text = ComposeText(text);
     ShowBox(text, caption, bkCritical);
 }
 
@@ -169,9 +181,9 @@ TSessionResult TUpdateSession::Update(int comNumber, bool bootSelected,
                                       const std::string& portName) {
     // Refused at once: nothing to record, and an entry may be open.
     if (m_State != ssIdle)
-        return {soBusy, "An update or readout is already running.", {}};
+        return Refusal(soBusy);
     if (m_Terminating)
-        return {soStopped, StoppedText, {}};
+        return Refusal(soStopped);
     // Checked afresh before anything is sent, and recorded as computed.
     const TSetCheck set = CheckFirmwareSet(
         m_Resources,
@@ -189,17 +201,15 @@ TSessionResult TUpdateSession::AttemptUpdate(int comNumber, bool bootSelected,
         return refused;
     if (!setProblem.empty()) {
         TSessionResult result;
-        Box(result, soFileProblem,
-            "The embedded firmware set does not match its digests, so nothing is sent: " +
-                setProblem + ".",
-            "Embedded Files");
+        Box(result, soFileProblem, Text(otSetDoesNotMatch, {setProblem}),
+            Text(otCaptionEmbeddedFiles));
         return result;
     }
 
     const bool bootUpdate = IsBootUpdate(bootSelected);
     const std::string notice = PasswordSettingNotice(m_Settings, PasswordSettingFor(bootUpdate));
     if (!notice.empty())
-        ShowStatus(notice);
+        ShowStatus(tsNote, Text(otVerbatim, {notice}));
     std::optional<std::string> typed = m_FrontEnd.AskPassword(bootUpdate);
     // Checked at once, so the password is wiped before anything else happens.
     const bool accepted =
@@ -208,11 +218,12 @@ TSessionResult TUpdateSession::AttemptUpdate(int comNumber, bool bootSelected,
         WipePassword(*typed);
     // A termination request that came while the operator was asked has withdrawn it.
     if (m_Terminating)
-        return {soStopped, StoppedText, {}};
+        return Refusal(soStopped);
+    // The front end knows best why no password came.
     if (!typed)
         return {soWithdrawn, "", {}};
     if (!accepted)
-        return {soWrongPassword, "The password is not the factory password.", {}};
+        return Refusal(soWrongPassword);
 
     SetState(ssUpdating);
     TSessionResult result = RunUpdate(comNumber, bootSelected);
@@ -222,8 +233,8 @@ TSessionResult TUpdateSession::AttemptUpdate(int comNumber, bool bootSelected,
     EndUpdate();
     if (stopped) {
         result.Outcome = soStopped;
-        result.Text = StoppedText;
-        ShowStatus(StoppedText);
+        result.Text = OutcomeText(soStopped);
+        ShowStatus(tsStopped, Text(OutcomeRow(soStopped).Text));
     }
     SetState(ssIdle);
     return result;
@@ -231,9 +242,9 @@ TSessionResult TUpdateSession::AttemptUpdate(int comNumber, bool bootSelected,
 
 TSessionResult TUpdateSession::RunUpdate(int comNumber, bool bootSelected) {
     TSessionResult result;
-    ShowStatus("Extracting embedded files...");
+    ShowStatus(tsExtracting, Text(otExtracting));
     if (!m_WorkingDirectory.Create()) {
-        Say(result, soFileProblem, "Could not create a working folder for the embedded files.");
+        Say(result, soFileProblem, Text(otNoWorkingFolder));
         return result;
     }
     const bool bootSet = m_Attributes.UpgradeType == utApplicationBoot && bootSelected;
@@ -243,11 +254,11 @@ TSessionResult TUpdateSession::RunUpdate(int comNumber, bool bootSelected) {
     if (!Extract(bootSet, result) || !OpenPort(comNumber, result) || !StillUpdating())
         return result;
     IdentifyRadio();
-    if (!StillUpdating() || LineLostAt(result, "while reading the radio's versions"))
+    if (!StillUpdating() || LineLostAt(result, otWhereReadingVersions))
         return result;
     if (IsBootUpdate(bootSelected) && (!CheckBootVersion(result) || !StillUpdating()))
         return result;
-    ShowStatus("Checking target radio...");
+    ShowStatus(tsCheckingRadio, Text(otCheckingTarget));
     if (!CheckTargetRadio(result) || !StillUpdating())
         return result;
     Download(result);
@@ -264,25 +275,22 @@ bool TUpdateSession::Extract(bool bootSet, TSessionResult& result) {
     // A full disk fails both images for one reason: one box says it.
     const std::string& writeError =
         !extracted.LoaderWriteError.empty() ? extracted.LoaderWriteError : extracted.CodeWriteError;
-    std::string status;
+    TOperatorText status;
     if (!writeError.empty()) {
-        status = "Could not write the embedded files to the working folder.";
-        ShowBox("Could not write the embedded files to the working folder " +
-                    m_WorkingDirectory.Path() + ": " + writeError + ".",
-                "Embedded Files", bkCritical);
+        status = Text(otFilesNotWritten);
+        ShowBox(Text(otFilesNotWrittenTo, {m_WorkingDirectory.Path(), writeError}),
+                Text(otCaptionEmbeddedFiles), bkCritical);
     }
-    const std::pair<bool, const char*> unread[] = {
-        {!extracted.LoaderJoined && extracted.LoaderWriteError.empty(),
-         "Could not read embedded Loader file."},
-        {!extracted.CodeJoined && extracted.CodeWriteError.empty(),
-         "Could not read embedded Code file."},
+    const std::pair<bool, TTextId> unread[] = {
+        {!extracted.LoaderJoined && extracted.LoaderWriteError.empty(), otLoaderUnreadable},
+        {!extracted.CodeJoined && extracted.CodeWriteError.empty(), otCodeUnreadable},
     };
     for (const auto& [failed, text] : unread) {
         if (!failed)
             continue;
-        if (status.empty())
-            status = text;
-        ShowBox(text, "Embedded Files", bkCritical);
+        if (status.Empty())
+            status = Text(text);
+        ShowBox(Text(text), Text(otCaptionEmbeddedFiles), bkCritical);
     }
     Say(result, soFileProblem, status);
     return false;
@@ -304,56 +312,60 @@ TPortStatus TUpdateSession::PortStatus(int comNumber) const {
 }
 
 std::string TUpdateSession::PortRefusal(int comNumber) const {
+    return ComposeText(PortRefusalText(comNumber));
+}
+
+TOperatorText TUpdateSession::PortRefusalText(int comNumber) const {
     const TDeviceBinding binding = m_Ports.Binding(comNumber);
     if (!binding.Problem.empty())
-        return binding.Problem;
+        return Text(otVerbatim, {binding.Problem});
     const TPortStatus status = PortStatus(comNumber);
     if (comNumber >= 1 && comNumber <= PortCount && status.Available)
         return {};
-    std::string text = "Selected COM port is in use or not available.";
-    if (!status.Problem.empty())
-        text += "\n" + status.Problem;
-    return text;
+    if (status.Problem.empty())
+        return Text(otPortUnavailable);
+    return Text(otPortUnavailableBecause, {status.Problem});
 }
 
 bool TUpdateSession::CheckPortUsable(int comNumber) {
-    const std::string refusal = PortRefusal(comNumber);
-    if (refusal.empty())
+    const TOperatorText refusal = PortRefusalText(comNumber);
+    if (refusal.Empty())
         return true;
     // Nothing has begun: the front end alone hears of it.
-    m_FrontEnd.ShowBox(refusal, "COM Port", bkCritical);
-    m_FrontEnd.ShowStatus(PortNotOpenedText);
+    m_FrontEnd.ShowBox(refusal, Text(otCaptionComPort), bkCritical);
+    m_FrontEnd.ShowStep({tsRefused, Text(otPortNotOpened)});
     return false;
 }
 
 bool TUpdateSession::OpenPort(int comNumber, TSessionResult& result) {
     const bool updating = m_State == ssUpdating;
-    const auto refuse = [&](const std::string& text) {
-        Box(result, soPortProblem, text, "COM Port");
+    const auto refuse = [&](const TOperatorText& text) {
+        Box(result, soPortProblem, text, Text(otCaptionComPort));
         // The box has said why; the status line must not go on naming a step.
         if (updating)
-            ShowStatus(PortNotOpenedText);
+            ShowStatus(tsRefused, Text(otPortNotOpened));
         return false;
     };
-    if (const std::string refusal = PortRefusal(comNumber); !refusal.empty())
+    if (const TOperatorText refusal = PortRefusalText(comNumber); !refusal.Empty())
         return refuse(refusal);
     const TDeviceBinding binding = m_Ports.Binding(comNumber);
     m_Port.SetComNumber(comNumber);
     m_Port.SetRS485Mode(m_Attributes.Series == 1);
     std::string errorText;
     std::string cause;
-    if (!OpenLink(m_Link, m_Port, errorText, &cause)) {
+    TTextId errorId = otNone;
+    if (!OpenLink(m_Link, m_Port, errorText, &cause, &errorId)) {
         result.Failure.Kind = fkPort;
         result.Failure.Device = binding.Device;
         result.Failure.Reason = cause;
-        return refuse(errorText + "\n" + cause);
+        return refuse(Text(otPortRefusedBecause, {ComposeText(Text(errorId)), cause}));
     }
     const TAdapterLatency latency = m_Port.AdapterLatency();
     m_Record.Adapter = latency.Report;
     // Counting the exchanges reads the images: only when there is a cost to tell.
     if (updating && latency.TimerMs > 1)
-        ShowStatus(
-            SlowAdapterWarning(latency, RoundTripsToSend(m_WorkingDirectory.FilePath("Loader.hex"),
+        ShowStatus(tsNote, SlowAdapterNotice(
+                               latency, RoundTripsToSend(m_WorkingDirectory.FilePath("Loader.hex"),
                                                          m_WorkingDirectory.FilePath("Code.hex"),
                                                          m_Attributes.UpgradeType == utDsp)));
     SetActive(m_Link, true);
@@ -380,7 +392,7 @@ void TUpdateSession::IdentifyRadio() {
     if (answer == lrOk || answer == lrNoBootLoadVersion || answer == lrNoTpxVersion) {
         RecordVersions(block, false);
     } else {
-        ShowStatus("Could not read the radio's serial number and versions; the update goes on.");
+        ShowStatus(tsNote, Text(otVersionsNotRead));
         // A reply that comes after its watchdog must not pass for the next one's.
         m_Port.FlushInBuffer();
     }
@@ -406,19 +418,18 @@ void TUpdateSession::IdentifyRadioAfterUpdate() {
 bool TUpdateSession::CheckBootVersion(TSessionResult& result) {
     uint8_t version[2] = {0, 0};
     const TLinkResult answer = QueryBootLoadVersion(m_Link, m_RadioType, version);
-    if (answer == lrDisconnected && LineLostAt(result, "while reading the boot version"))
+    if (answer == lrDisconnected && LineLostAt(result, otWhereReadingBootVersion))
         return false;
     if (answer != lrOk) {
-        Say(result, soNoAnswer, "Communication error while trying to retrieve boot version.");
+        Say(result, soNoAnswer, Text(otBootVersionCommError));
         return false;
     }
     if (version[0] != m_Attributes.BootMajor) {
-        Say(result, soWrongRadio,
-            "Error: the major boot versions of the radio and file are different.");
+        Say(result, soWrongRadio, Text(otBootMajorDiffers));
         return false;
     }
     if (version[1] == m_Attributes.BootMinor) {
-        Say(result, soWrongRadio, "The boot version is current and does not need to be upgraded.");
+        Say(result, soWrongRadio, Text(otBootCurrent));
         return false;
     }
     return true;
@@ -427,20 +438,20 @@ bool TUpdateSession::CheckBootVersion(TSessionResult& result) {
 bool TUpdateSession::CheckTargetRadio(TSessionResult& result) {
     uint8_t version[2] = {0, 0};
     const TLinkResult answer = QueryBootLoadVersion(m_Link, m_RadioType, version);
-    if (answer == lrDisconnected && LineLostAt(result, "while checking the target radio"))
+    if (answer == lrDisconnected && LineLostAt(result, otWhereCheckingTarget))
         return false;
     if (answer == lrNoBootLoadVersion) {
-        Say(result, soNoAnswer, "The target radio did not report its boot version.");
+        Say(result, soNoAnswer, Text(otNoBootVersionReported));
         return false;
     }
     if (answer != lrOk) {
-        Say(result, soNoAnswer, "Communication error while trying to check target radio.");
+        Say(result, soNoAnswer, Text(otTargetCommError));
         return false;
     }
     if (ReportedRadioType(m_Attributes.Series, version[0], version[1]) == m_RadioType &&
         version[0] == m_Attributes.Branch)
         return true;
-    Say(result, soWrongRadio, "Target radio is not of the same type as the intended radio.");
+    Say(result, soWrongRadio, Text(otWrongTarget));
     return false;
 }
 
@@ -452,7 +463,7 @@ void TUpdateSession::Download(TSessionResult& result) {
         TFdCloser code{
             ::open(m_WorkingDirectory.FilePath("Code.hex").c_str(), O_RDONLY | O_CLOEXEC)};
         if (!loader || code.fd < 0) {
-            Say(result, soFileProblem, "Could not open the extracted firmware files.");
+            Say(result, soFileProblem, Text(otFilesNotOpened));
             return;
         }
         answer = DspDownload(m_Link, loader.get(), code.fd, m_Relay,
@@ -460,7 +471,7 @@ void TUpdateSession::Download(TSessionResult& result) {
     } else {
         TStream code(std::fopen(m_WorkingDirectory.FilePath("Code.hex").c_str(), "re"));
         if (!loader || !code) {
-            Say(result, soFileProblem, "Could not open the extracted firmware files.");
+            Say(result, soFileProblem, Text(otFilesNotOpened));
             return;
         }
         answer = FlashUpdate(m_Link, loader.get(), code.get(), m_Relay, m_RadioType,
@@ -469,8 +480,8 @@ void TUpdateSession::Download(TSessionResult& result) {
     if (answer == lrOk) {
         // As the download's last status line said it.
         result.Outcome = soSuccess;
-        result.Text =
-            m_Attributes.UpgradeType == utDsp ? "Download finished" : "Download finished.";
+        result.Text = SourceText(m_Attributes.UpgradeType == utDsp ? otDspDownloadFinished
+                                                                   : otDownloadFinished);
         return;
     }
     result.Failure = failure;
@@ -478,11 +489,11 @@ void TUpdateSession::Download(TSessionResult& result) {
     result.Text = FailureText(failure);
 }
 
-bool TUpdateSession::LineLostAt(TSessionResult& result, const std::string& step) {
+bool TUpdateSession::LineLostAt(TSessionResult& result, TTextId step) {
     if (!LineLost(m_Link))
         return false;
-    result.Failure = CableLost("", step);
-    Say(result, soCableLost, FailureText(result.Failure));
+    result.Failure = CableLost("", SourceText(step));
+    Say(result, soCableLost, FailureMessage(result.Failure));
     return true;
 }
 
@@ -499,7 +510,7 @@ void TUpdateSession::Stop() {
         recorder->Stopped();
     StopLink(m_Link);
     EndUpdate();
-    ShowStatus(StoppedText);
+    ShowStatus(tsStopped, Text(OutcomeRow(soStopped).Text));
     // The stopped update still unwinds further down the stack: a new update
     // must not start inside it.
     SetState(ssStopping);
@@ -518,7 +529,7 @@ void TUpdateSession::Terminate() {
 bool TUpdateSession::MayClose() {
     if (m_State != ssUpdating)
         return true;
-    const bool yes = ShowBox("Update in progress.  Really quit ?", "Confirm", bkQuestion) == baYes;
+    const bool yes = ShowBox(Text(otReallyQuit), Text(otCaptionConfirm), bkQuestion) == baYes;
     if (yes)
         Stop();
     return yes;
@@ -527,9 +538,9 @@ bool TUpdateSession::MayClose() {
 TSessionResult TUpdateSession::Retrieve(int comNumber, TVersionBlock& block,
                                         const std::string& portName) {
     if (m_State != ssIdle)
-        return {soBusy, "An update or readout is already running.", {}};
+        return Refusal(soBusy);
     if (m_Terminating)
-        return {soStopped, StoppedText, {}};
+        return Refusal(soStopped);
     BeginRecord(skReadout, comNumber, portName, false);
     const TSessionResult result = AttemptRetrieve(comNumber, block);
     EndRecord(result);
@@ -558,13 +569,12 @@ TSessionResult TUpdateSession::AttemptRetrieve(int comNumber, TVersionBlock& blo
     if (answer == lrDisconnected) {
         result.Failure = CableLost("", "");
         result.Failure.Readout = true;
-        Box(result, soCableLost, FailureText(result.Failure), "Communication");
+        Box(result, soCableLost, FailureMessage(result.Failure), Text(otCaptionCommunication));
         return result;
     }
     if (answer != lrOk && answer != lrNoBootLoadVersion && answer != lrNoTpxVersion) {
         const TSessionOutcome outcome = StopRequested(m_Link) ? soStopped : soNoAnswer;
-        Box(result, outcome, "Communication error while retrieving version information.",
-            "Communication");
+        Box(result, outcome, Text(otReadoutCommError), Text(otCaptionCommunication));
         return result;
     }
     // The next command starts at 19200 on both ends.

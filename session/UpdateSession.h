@@ -89,6 +89,7 @@ class TUpdateSession {
     TPortStatus PortStatus(int comNumber) const;
     // Why the port cannot be opened now, for the operator; empty when it can.
     std::string PortRefusal(int comNumber) const;
+    TOperatorText PortRefusalText(int comNumber) const;
     // Before an update is asked for: a port that cannot be used is shown in
     // the box and on the status line as opening it would, and nothing starts.
     bool CheckPortUsable(int comNumber);
@@ -104,10 +105,10 @@ class TUpdateSession {
     class TRelay final : public TTransferObserver {
       public:
         explicit TRelay(TUpdateSession& session) : m_Session(session) {}
-        void ShowStatus(const std::string& text) override;
+        void ShowStep(const TStepEvent& event) override;
         void SetProgressRange(int32_t minimum, int32_t maximum) override;
         void SetProgressPosition(int32_t position) override;
-        void SetProgressLabel(const std::string& label) override;
+        void SetProgressLabel(const TOperatorText& label) override;
 
       private:
         TUpdateSession& m_Session;
@@ -133,15 +134,17 @@ class TUpdateSession {
     bool CheckTargetRadio(TSessionResult& result);
     void Download(TSessionResult& result);
     // A line that hung up ends the update at `step`, told as a disconnect.
-    bool LineLostAt(TSessionResult& result, const std::string& step);
+    bool LineLostAt(TSessionResult& result, TTextId step);
     // Ends whatever the update left: link, port, files.
     void EndUpdate();
     void SetState(TSessionState state);
-    void ShowStatus(const std::string& text);
-    TBoxAnswer ShowBox(const std::string& text, const std::string& caption, TBoxKind kind);
-    void Say(TSessionResult& result, TSessionOutcome outcome, const std::string& text);
-    void Box(TSessionResult& result, TSessionOutcome outcome, const std::string& text,
-             const std::string& caption);
+    void ShowStep(const TStepEvent& event);
+    void ShowStatus(TTransferStep step, const TOperatorText& text);
+    TBoxAnswer ShowBox(const TOperatorText& text, const TOperatorText& caption, TBoxKind kind);
+    // Ends the update or readout with `text` on the status line.
+    void Say(TSessionResult& result, TSessionOutcome outcome, const TOperatorText& text);
+    void Box(TSessionResult& result, TSessionOutcome outcome, const TOperatorText& text,
+             const TOperatorText& caption);
     bool StillUpdating() const { return m_State == ssUpdating; }
 
     TResourceStore& m_Resources;

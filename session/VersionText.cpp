@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::string NotApplicable = "Not Applicable";
+const std::string NotApplicable = SourceText(otNotApplicable);
 
 std::string Dotted(std::span<const uint8_t> numbers) {
     std::string text;
@@ -35,13 +35,13 @@ std::string SerialText(std::span<const uint8_t> bytes) {
 
 std::vector<TVersionLine> FormatVersionLines(const TVersionBlock& block, RadioType radioType) {
     return {
-        {"File Format Version", "fileFormatVersion", Dotted(block.FileFormatVersion)},
-        {"DSP Software Version", "dspSoftwareVersion", Dotted(block.DspSoftwareVersion)},
-        {"Controller Version", "controllerVersion", Dotted(block.ControllerVersion)},
-        {"Hardware Revision", "hardwareRevision",
+        {SourceText(otFileFormatVersion), "fileFormatVersion", Dotted(block.FileFormatVersion)},
+        {SourceText(otDspSoftwareVersion), "dspSoftwareVersion", Dotted(block.DspSoftwareVersion)},
+        {SourceText(otControllerVersion), "controllerVersion", Dotted(block.ControllerVersion)},
+        {SourceText(otHardwareRevision), "hardwareRevision",
          HasHardwareRevision(radioType) ? Dotted(block.HardwareRevision) : NotApplicable},
-        {"Radio Serial Number", "serialNumber", SerialText(block.SerialNumber)},
-        {"Boot Load Version", "bootLoadVersion", DottedUnlessZero(block.BootLoadVersion)},
-        {"TPX Version", "tpxVersion", DottedUnlessZero(block.TPXVersion)},
+        {SourceText(otRadioSerialNumber), "serialNumber", SerialText(block.SerialNumber)},
+        {SourceText(otBootLoadVersion), "bootLoadVersion", DottedUnlessZero(block.BootLoadVersion)},
+        {SourceText(otTpxVersion), "tpxVersion", DottedUnlessZero(block.TPXVersion)},
     };
 }

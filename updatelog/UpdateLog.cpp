@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "download/FlashUpdate.h"
 #include "platform/AppendFile.h"
 #include "platform/FileLock.h"
 #include "session/UpdateSession.h"
@@ -151,13 +150,13 @@ void TUpdateLog::RadioIdentified(const TSessionRecord& record, bool afterUpdate)
         Add((afterUpdate ? "after " : "radio ") + line.Key + ": " + LogLineText(line.Value));
 }
 
-void TUpdateLog::Step(const std::string& text) {
+void TUpdateLog::Step(const TStepEvent& event) {
     // The erase countdown is one step: its first line says how long it takes.
-    const bool countdown = IsErasePauseText(text);
+    const bool countdown = event.Step == tsErasePause;
     if (countdown && m_InCountdown)
         return;
     m_InCountdown = countdown;
-    Add("step " + Elapsed() + ": " + LogLineText(text));
+    Add("step " + Elapsed() + ": " + LogLineText(StepText(event)));
 }
 
 void TUpdateLog::Stopped() {

@@ -61,7 +61,7 @@ class TUpdateLog final : public TSessionRecorder {
 
     void Began(const TSessionRecord& record) override;
     void RadioIdentified(const TSessionRecord& record, bool afterUpdate) override;
-    void Step(const std::string& text) override;
+    void Step(const TStepEvent& event) override;
     void Stopped() override;
     void Ended(const TSessionRecord& record) override;
 

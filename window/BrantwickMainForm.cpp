@@ -64,8 +64,8 @@ QLabel* MakeWrappingLabel(QWidget* parent, const QString& text) {
 
 } // namespace
 
-void TFormFrontEnd::ShowStatus(const std::string& text) {
-    m_Form.m_StatusLabel->setText(QString::fromStdString(text));
+void TFormFrontEnd::ShowStep(const TStepEvent& event) {
+    m_Form.m_StatusLabel->setText(QString::fromStdString(StepText(event)));
     m_Form.AnnounceStatus();
 }
 
@@ -77,8 +77,8 @@ void TFormFrontEnd::SetProgressPosition(int32_t position) {
     m_Form.m_ProgressBar->setValue(position);
 }
 
-void TFormFrontEnd::SetProgressLabel(const std::string& label) {
-    m_Form.m_ProgressBar->setFormat(QString::fromStdString(label) + " %p%");
+void TFormFrontEnd::SetProgressLabel(const TOperatorText& label) {
+    m_Form.m_ProgressBar->setFormat(QString::fromStdString(ComposeText(label)) + " %p%");
     m_Form.m_ProgressBar->setTextVisible(true);
 }
 
@@ -101,14 +101,14 @@ std::optional<std::string> TFormFrontEnd::AskPassword(bool /*bootUpdate*/) {
     return typed;
 }
 
-TBoxAnswer TFormFrontEnd::ShowBox(const std::string& text, const std::string& caption,
+TBoxAnswer TFormFrontEnd::ShowBox(const TOperatorText& text, const TOperatorText& caption,
                                   TBoxKind kind) {
     static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
                                               QMessageBox::Critical, QMessageBox::Question};
     const bool question = kind == bkQuestion;
     const QMessageBox::StandardButton answer = m_Form.ShowMessageBox(
-        QString::fromStdString(text), QString::fromStdString(caption), icons[kind],
-        question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+        QString::fromStdString(ComposeText(text)), QString::fromStdString(ComposeText(caption)),
+        icons[kind], question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     if (!question)
         return baOk;
     return answer == QMessageBox::Yes ? baYes : baNo;

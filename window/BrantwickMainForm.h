@@ -85,12 +85,13 @@ class TBrantwickMainDispForm;
 class TFormFrontEnd final : public TSessionFrontEnd {
   public:
     explicit TFormFrontEnd(TBrantwickMainDispForm& form) : m_Form(form) {}
-    void ShowStatus(const std::string& text) override;
+    void ShowStep(const TStepEvent& event) override;
     void SetProgressRange(int32_t minimum, int32_t maximum) override;
     void SetProgressPosition(int32_t position) override;
-    void SetProgressLabel(const std::string& label) override;
+    void SetProgressLabel(const TOperatorText& label) override;
     std::optional<std::string> AskPassword(bool bootUpdate) override;
-    TBoxAnswer ShowBox(const std::string& text, const std::string& caption, TBoxKind kind) override;
+    TBoxAnswer ShowBox(const TOperatorText& text, const TOperatorText& caption,
+                       TBoxKind kind) override;
     void StateChanged(TSessionState state) override;
 
   private:

@@ -33,7 +33,7 @@ class TVersionPanelRecorder final : public TSessionRecorder {
 
     void Began(const TSessionRecord& record) override;
     void RadioIdentified(const TSessionRecord& record, bool afterUpdate) override;
-    void Step(const std::string&) override {}
+    void Step(const TStepEvent&) override {}
     void Stopped() override {}
     void Ended(const TSessionRecord& record) override;
 

@@ -40,8 +40,9 @@ std::vector<TStatusSeen> g_Statuses;
 // Each status line with the time it was shown.
 class TTimedStatuses final : public TTransferObserver {
   public:
-    void ShowStatus(const std::string& text) override {
-        g_Statuses.push_back({std::chrono::duration<double>(Clock::now() - g_Start).count(), text});
+    void ShowStep(const TStepEvent& event) override {
+        g_Statuses.push_back(
+            {std::chrono::duration<double>(Clock::now() - g_Start).count(), StepText(event)});
     }
     void SetProgressRange(int32_t, int32_t) override {}
     void SetProgressPosition(int32_t) override {}

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "download/FlashUpdate.h"
 #include "qt/HistoryFormat.h"
 #include "qt/HistoryStore.h"
 #include "tests/support/HistoryRecords.h"
@@ -41,9 +42,11 @@ void RecordSessions(THistoryStore& store, const std::string& serial, int count) 
         record.Ended = false;
         store.Began(record);
         store.RadioIdentified(record, false);
-        for (const char* step : {"Checking target radio...", "Preparing to download ...",
-                                 "Downloading Loader code ...", "Erasing flash: 40 s left...",
-                                 "Downloading Application code ..."})
+        for (const TStepEvent& step :
+             {TStepEvent{tsCheckingRadio, Text(otCheckingTarget)},
+              TStepEvent{tsPreparing, Text(otPreparing)},
+              TStepEvent{tsDownloadingLoader, Text(otDownloadingLoader)}, ErasePauseEvent(40 * 18),
+              TStepEvent{tsDownloadingCode, Text(otDownloadingApplication)}})
             store.Step(step);
         store.RadioIdentified(record, true);
         record.EndedAt = std::chrono::system_clock::now();

@@ -25,9 +25,9 @@ using Clock = std::chrono::steady_clock;
 class TKiller final : public TTransferObserver {
   public:
     TKiller(TRadioProcess& radio, int32_t atPosition) : m_Radio(radio), m_At(atPosition) {}
-    void ShowStatus(const std::string& text) override {
-        LastStatus = text;
-        if (m_At < 0 && IsErasePauseText(text))
+    void ShowStep(const TStepEvent& event) override {
+        LastStatus = StepText(event);
+        if (m_At < 0 && event.Step == tsErasePause)
             Kill();
     }
     void SetProgressRange(int32_t, int32_t) override {}

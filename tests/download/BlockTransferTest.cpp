@@ -148,7 +148,7 @@ TEST_F(BlockTransfer, FollowsTheRadioThroughEachExchange) {
         {"sum 34 12 does not match 1234",
          SumIs1234,
          {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0x34, 0x12})}},
-         lrCancelled,
+         lrChecksumUnresolved,
          mismatchThenEnd,
          MismatchPair1},
         {"49 answering the announcement starts the download",
@@ -178,20 +178,20 @@ TEST_F(BlockTransfer, FollowsTheRadioThroughEachExchange) {
         {"49 in place of the sum counts as a mismatch",
          twoPairs,
          {{TRadioTurn::SecondBlock, 0, Answer(K::Plain49)}},
-         lrCancelled,
+         lrChecksumUnresolved,
          mismatch,
          MismatchPair1},
         {"49 in place of the sum mismatches even a pair summing to 0000",
          SumIs0000,
          {{TRadioTurn::SecondBlock, 0, Answer(K::Plain49)}},
-         lrCancelled,
+         lrChecksumUnresolved,
          mismatchThenEnd,
          MismatchPair1},
         {"mismatch: four resends, nothing awaited after the last",
          twoPairs,
          {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0, 0})},
           {TRadioTurn::Resend, 3, Answer(K::Silent)}},
-         lrCancelled,
+         lrChecksumUnresolved,
          mismatch,
          MismatchPair1},
         {"verify failure after a pair",
@@ -346,7 +346,7 @@ TEST_F(BlockTransfer, OverLongLineFailsTheImage) {
 TEST_F(BlockTransfer, ResendsThePairsSecondBlock) {
     radio.Overrides = {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0, 0})}};
     TImageFile image(MakeImage(128));
-    EXPECT_EQ(DownloadImage(transfer, image.get(), false), lrCancelled);
+    EXPECT_EQ(DownloadImage(transfer, image.get(), false), lrChecksumUnresolved);
     ASSERT_EQ(radio.Blocks.size(), 6u);
     for (size_t i = 2; i < radio.Blocks.size(); ++i)
         EXPECT_EQ(radio.Blocks[i], radio.Blocks[1]) << "resend " << i - 1;
@@ -356,7 +356,7 @@ TEST_F(BlockTransfer, ResendsThePairsSecondBlock) {
 TEST_F(BlockTransfer, StoppedLinkEndsAtTheFirstWait) {
     StopLink(link);
     TImageFile image(MakeImage(10));
-    EXPECT_EQ(DownloadImage(transfer, image.get(), false), lrCancelled);
+    EXPECT_EQ(DownloadImage(transfer, image.get(), false), lrStopped);
     EXPECT_EQ(port.SentIds(), (std::vector<int>{47}));
     EXPECT_EQ(statuses, (TStatusLog{StoppedText}));
 }

@@ -74,7 +74,7 @@ TEST(FlashEndToEnd, RadioFaultsEndTheUpdateWithTheirMessage) {
          "Flash Verify failed at address: 0x00012AF0"},
         {"wrong sum for the first pair",
          {"--wrong-sum-at", "1"},
-         lrCancelled,
+         lrChecksumUnresolved,
          "Code download failed: checksum mismatch (Loader, pair 1) after 4 resends."},
     };
     for (const auto& row : rows) {
@@ -92,9 +92,9 @@ TEST(FlashEndToEnd, RadioFaultsEndTheUpdateWithTheirMessage) {
 class TKillInThePause final : public TTransferObserver {
   public:
     explicit TKillInThePause(TRadioProcess& radio) : m_Radio(radio) {}
-    void ShowStatus(const std::string& text) override {
-        Statuses.push_back(text);
-        if (IsErasePauseText(text) && !Killed) {
+    void ShowStep(const TStepEvent& event) override {
+        Statuses.push_back(StepText(event));
+        if (event.Step == tsErasePause && !Killed) {
             Killed = true;
             m_Radio.Kill();
         }

@@ -140,7 +140,7 @@ TEST_F(FlashUpdateTest, StopDuringThePauseEndsTheCodeDownload) {
         StopLink(link);
         CloseLink(link);
     });
-    EXPECT_EQ(Run(6, false), lrCancelled);
+    EXPECT_EQ(Run(6, false), lrStopped);
     EXPECT_EQ(port.Now(), 10'000 + 200) << "Stop ends the pause there";
     // No slice starts after the Stop.
     EXPECT_LT(std::accumulate(port.Delays.begin(), port.Delays.end(), int32_t{0}), 1440);

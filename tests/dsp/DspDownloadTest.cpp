@@ -116,7 +116,7 @@ struct TRecordingBar final : TTransferObserver {
     std::vector<std::pair<int32_t, int32_t>> ranges;
     std::vector<int32_t> positions;
     std::vector<std::string> statuses;
-    void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+    void ShowStep(const TStepEvent& event) override { statuses.push_back(StepText(event)); }
     void SetProgressRange(int32_t minimum, int32_t maximum) override {
         ranges.emplace_back(minimum, maximum);
     }
@@ -354,7 +354,7 @@ TEST_F(DspDownloadTest, ChecksumMismatchGoesOnButFailsTheDownload) {
 
         // Loader: one pair, whose words (1020 and 127 fillers) sum to 0, so a sum
         // of 0 read from a message 49 would pass. Page 0: 256 words, two pairs.
-        EXPECT_EQ(Run(LoaderOf({0x1020}), OnPages({{0, 256}})), lrCancelled);
+        EXPECT_EQ(Run(LoaderOf({0x1020}), OnPages({{0, 256}})), lrChecksumUnresolved);
         const std::vector<int> ids = port.SentIds();
         // Nothing is resent: the transfer runs to its end exactly as with good sums.
         EXPECT_EQ(Count(48), 2 + 4);
@@ -515,7 +515,7 @@ TEST_F(DspDownloadTest, PageFileProblemsEndTheDownloadWithTheirText) {
         std::filesystem::create_directory(pageDirectory);
         row.prepare(pageDirectory);
 
-        EXPECT_EQ(Run("S9\n", row.object), lrCancelled);
+        EXPECT_EQ(Run("S9\n", row.object), lrFileFailed);
         EXPECT_THAT(LastStatus(), HasSubstr("DSP download failed: "));
         EXPECT_THAT(LastStatus(), HasSubstr(row.text));
         // The loader went out; no page and no closing message 5 did.

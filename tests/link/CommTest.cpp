@@ -116,9 +116,9 @@ TEST(CommLink, HowAWaitEnds) {
         {"watchdog in a quiet wait", [](TRig&) {}, -1, lrNoResponse, -1,
          QueryWatchdogTicks * TickMilliseconds, (QueryWatchdogTicks + 1) * TickMilliseconds},
         {"watchdog while noise arrives waits for Stop", [](TRig& t) { t.NoiseUntil(8000); }, 5000,
-         lrCancelled, -1, 5000, 5000},
+         lrStopped, -1, 5000, 5000},
         {"Stop in a quiet wait", [](TRig&) {}, 1000, lrNoResponse, -1, 1000, 1000},
-        {"Stop while noise arrives", [](TRig& t) { t.NoiseUntil(3000); }, 1000, lrCancelled, -1,
+        {"Stop while noise arrives", [](TRig& t) { t.NoiseUntil(3000); }, 1000, lrStopped, -1,
          1000, 1000},
         {"reply amid noise",
          [](TRig& t) {
@@ -183,11 +183,11 @@ TEST_F(CommLinkTest, AfterTheWatchdogEveryReceiveIsCancelledAtOnce) {
     const int64_t before = fake.Now();
     const int pumps = fake.Pumps;
     AwaitPositiveOrNegative(which);
-    EXPECT_EQ(LinkResult(link), lrCancelled);
+    EXPECT_EQ(LinkResult(link), lrStopped);
     EXPECT_EQ(fake.Pumps, pumps);
     EXPECT_EQ(fake.Now(), before);
     EXPECT_EQ(ReceiveAnyFrame(link).Count, 0);
-    EXPECT_EQ(LinkResult(link), lrCancelled);
+    EXPECT_EQ(LinkResult(link), lrStopped);
 }
 
 TEST_F(CommLinkTest, ReceiveWithActiveClearReturnsWithoutPolling) {
@@ -196,7 +196,7 @@ TEST_F(CommLinkTest, ReceiveWithActiveClearReturnsWithoutPolling) {
     fake.Reply(PositiveReply, {}, 0);
     uint8_t which = 0;
     AwaitPositiveOrNegative(which);
-    EXPECT_EQ(LinkResult(link), lrCancelled);
+    EXPECT_EQ(LinkResult(link), lrStopped);
     EXPECT_EQ(fake.Pumps, 0);
     EXPECT_EQ(fake.Now(), 0);
 }

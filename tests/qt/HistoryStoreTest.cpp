@@ -61,7 +61,7 @@ TEST_F(HistoryStore, KeepsEveryFieldFromBeginningToEnd) {
     begun.VersionsAfter.clear();
 
     store.Began(begun);
-    store.Step("Checking target radio...");
+    store.Step({tsCheckingRadio, Text(otCheckingTarget)});
     std::vector<THistoryRecord> records = ReadAll(store);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Outcome, "in-progress");

@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
         store.Began(record);
         record.VersionsBefore = before;
         store.RadioIdentified(record, false);
-        store.Step("Downloading Application code ...");
+        store.Step({tsDownloadingCode, Text(otDownloadingApplication)});
         if (hang) {
             std::printf("began\n");
             std::fflush(stdout);

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "session/UpdateSession.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/FakeSettings.h"
 #include "tests/support/FirmwareSet.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/UpdateRadio.h"
 
 // Keeps everything the session shows and answers it as the test set.
@@ -41,16 +41,16 @@ class TRecordingFrontEnd final : public TSessionFrontEnd {
 
     std::string LastStatus() const { return Statuses.empty() ? "" : Statuses.back(); }
 
-    void ShowStatus(const std::string& text) override { Statuses.push_back(text); }
+    void ShowStep(const TStepEvent& event) override { Statuses.push_back(StepText(event)); }
     void SetProgressRange(int32_t, int32_t) override {}
     void SetProgressPosition(int32_t) override {}
     std::optional<std::string> AskPassword(bool bootUpdate) override {
         PasswordsAsked.push_back(bootUpdate);
         return Password;
     }
-    TBoxAnswer ShowBox(const std::string& text, const std::string& caption,
+    TBoxAnswer ShowBox(const TOperatorText& text, const TOperatorText& caption,
                        TBoxKind kind) override {
-        Boxes.push_back({text, caption, kind});
+        Boxes.push_back({ComposeText(text), ComposeText(caption), kind});
         if (OnBox)
             OnBox();
         return kind == bkQuestion ? QuestionAnswer : baOk;

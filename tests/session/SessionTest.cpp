@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include "download/BlockTransfer.h"
 #include "tests/session/SessionFixture.h"
 #include "tests/support/CoffWriter.h"
 #include "tests/support/SavedImages.h"
@@ -287,6 +288,22 @@ TEST_F(UpdateSession, StopDuringTheDownloadEndsItAtOnce) {
     EXPECT_EQ(FrontEnd.States, (std::vector<TSessionState>{ssUpdating, ssStopping, ssIdle}));
     ASSERT_FALSE(seen.empty());
     EXPECT_FALSE(std::filesystem::exists(seen));
+    ExpectEndedClean();
+}
+
+TEST_F(UpdateSession, ASumTheResendsNeverClearIsATransferFailureNotAStop) {
+    TUpdateSession& session = MakeSession(ShortPauseAttributes(utApplication));
+    Radio->WrongSums = true;
+    const TSessionResult result = Update("pelican");
+
+    EXPECT_EQ(session.State(), ssIdle);
+    EXPECT_EQ(result.Outcome, soTransferFailed);
+    EXPECT_EQ(result.Failure.Kind, fkChecksum);
+    EXPECT_EQ(result.Failure.Resends, BlockResendLimit);
+    EXPECT_EQ(result.Text,
+              "Code download failed: checksum mismatch (Loader, pair 1) after 4 resends.");
+    EXPECT_EQ(FrontEnd.LastStatus(), result.Text);
+    EXPECT_EQ(Radio->Blocks, 2 + BlockResendLimit) << "the pair's second block, four times more";
     ExpectEndedClean();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "download/FlashUpdate.h"
 #include "tests/session/SessionFixture.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/UpdateLogEntries.h"
@@ -22,7 +23,7 @@ class TEventRecorder final : public TSessionRecorder {
         for (const TVersionLine& line : afterUpdate ? record.VersionsAfter : record.VersionsBefore)
             Events.push_back((afterUpdate ? "after " : "radio ") + line.Key + " " + line.Value);
     }
-    void Step(const std::string& text) override { Events.push_back("step " + text); }
+    void Step(const TStepEvent& event) override { Events.push_back("step " + StepText(event)); }
     void Stopped() override { Events.push_back("stop"); }
     void Ended(const TSessionRecord& record) override {
         Events.push_back("ended " + OutcomeName(record.Result.Outcome));
@@ -197,7 +198,7 @@ TEST_F(UpdateRecord, AFullLogMovesAsideAndOnlyTwoOldOnesAreKept) {
             TSessionRecord record;
             record.Port = "COM" + std::to_string(com);
             log.Began(record);
-            log.Step("Checking target radio...");
+            log.Step({tsCheckingRadio, Text(otCheckingTarget)});
             log.Ended(record);
         }
 
@@ -220,12 +221,12 @@ TEST_F(UpdateRecord, TheEraseCountdownIsOneStepOfTheEntry) {
     TUpdateLog log(folder);
     for (int entry = 0; entry < 2; ++entry) {
         log.Began(TSessionRecord{});
-        for (const char* step : {"Downloading Loader code ...", "Erasing flash: 3 s left...",
-                                 "Erasing flash: 2 s left...", "Erasing flash: 1 s left...",
-                                 "Downloading Application code ..."})
-            log.Step(step);
+        log.Step({tsDownloadingLoader, Text(otDownloadingLoader)});
+        for (const int32_t ticks : {3 * 18, 2 * 18, 18})
+            log.Step(ErasePauseEvent(ticks));
+        log.Step({tsDownloadingCode, Text(otDownloadingApplication)});
         // A countdown cut short by Stop is still its first line, in the next entry too.
-        log.Step("Erasing flash: 40 s left...");
+        log.Step(ErasePauseEvent(40 * 18));
         log.Ended(TSessionRecord{});
     }
 

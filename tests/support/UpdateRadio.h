@@ -21,6 +21,8 @@ class TUpdateRadio {
     bool SilentOnBoot = false;
     // Leaves every version query but the boot load version's unanswered.
     bool SilentOnVersions = false;
+    // Reports every pair's sum one off, resends included.
+    bool WrongSums = false;
     int BootQueries = 0;
     int Blocks = 0;
     std::vector<std::vector<uint8_t>> Units;
@@ -55,6 +57,11 @@ class TUpdateRadio {
             break;
         case 48: {
             ++Blocks;
+            // A pair's second block sent again after a mismatch.
+            if (m_Resending) {
+                m_Port.Reply(8);
+                break;
+            }
             const uint8_t* data = message.Bytes + 2;
             if (Units.empty())
                 Units.emplace_back();
@@ -70,11 +77,14 @@ class TUpdateRadio {
             for (int i = 0; i < 128; i += 2)
                 sum = static_cast<uint16_t>(sum + m_First[i] + 256 * m_First[i + 1] + data[i] +
                                             256 * data[i + 1]);
+            if (WrongSums)
+                ++sum;
             m_Port.Reply(3, {static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum)});
             break;
         }
         case 6:
         case 7:
+            m_Resending = id == 7;
             m_Port.Reply(8);
             break;
         case 11:
@@ -90,5 +100,6 @@ class TUpdateRadio {
 
     TFakePort& m_Port;
     bool m_Second = false;
+    bool m_Resending = false;
     uint8_t m_First[128] = {};
 };

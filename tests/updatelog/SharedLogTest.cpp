@@ -42,7 +42,7 @@ int WriteEntries(const std::string& folder, int writer) {
     for (int entry = 0; entry < EntriesEach; ++entry) {
         log.Began(record);
         for (const std::string& step : StepsOf(writer, entry))
-            log.Step(step);
+            log.Step({tsNote, Text(otVerbatim, {step})});
         log.Ended(record);
         if (!log.Problem().empty())
             return 2;

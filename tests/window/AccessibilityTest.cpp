@@ -99,7 +99,7 @@ TEST_F(TAccessibility, StatusLabelCarriesTheStatusAsItsDescription) {
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
     for (const char* status : {"Opening port", "Transferring"}) {
-        form->Observer().ShowStatus(status);
+        form->Observer().ShowStep({tsNote, Text(otVerbatim, {status})});
         EXPECT_EQ(AccessibleText(form->m_StatusLabel, QAccessible::Description).toStdString(),
                   status);
         EXPECT_EQ(AccessibleText(form->m_StatusLabel).toStdString(), "Status");

@@ -224,7 +224,7 @@ TEST_F(TMainForm, AttributeRecordsThatCannotBeShownAsStored) {
 TEST_F(TMainForm, BusyAndIdleStatesLeaveStatusAndProgressAlone) {
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
-    form->Observer().ShowStatus("Download finished.");
+    form->Observer().ShowStep({tsNote, Text(otVerbatim, {"Download finished."})});
     form->Observer().SetProgressRange(0, 40);
     form->Observer().SetProgressPosition(40);
 

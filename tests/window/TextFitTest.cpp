@@ -73,7 +73,7 @@ std::vector<TTextRow> StatusTexts(const std::string& workingFolder) {
              "Download finished",
          })
         add(text, text);
-    add("erase pause", ErasePauseText(INT32_MAX));
+    add("erase pause", StepText(ErasePauseEvent(INT32_MAX)));
     add("record too long", FailureText(RecordTooLong("Loader", INT32_MAX)));
     add("slow adapter",
         SlowAdapterWarning({"ftdi_sio: latency timer 255 ms", 255, "ttyUSB15"}, INT32_MAX));
@@ -236,7 +236,7 @@ TEST_P(TTextFit, EveryStatusTextIsReadWhole) {
     auto form = ShownForm();
     for (const TTextRow& row : StatusTexts(folder.Path())) {
         SCOPED_TRACE(row.name);
-        form->Observer().ShowStatus(row.text.toStdString());
+        form->Observer().ShowStep({tsNote, Text(otVerbatim, {row.text.toStdString()})});
         Settle();
         ASSERT_EQ(Status(*form)->text(), row.text);
         ExpectShownWhole(*Status(*form), *form);
@@ -312,7 +312,7 @@ TEST_F(TFontChange, AnOpenWindowFollowsTheDesktopFont) {
     Settle();
     const QSize before = form->size();
     const QString text = "Error: the major boot versions of the radio and file are different.";
-    form->Observer().ShowStatus(text.toStdString());
+    form->Observer().ShowStep({tsNote, Text(otVerbatim, {text.toStdString()})});
 
     const TScaledFont larger(1.5);
     Settle();

@@ -1,0 +1,231 @@
+#include "texts/OperatorTexts.h"
+
+#include "texts/TextFormat.h"
+
+namespace {
+
+struct TTextRow {
+    TTextId Id;
+    const char* Source;
+};
+
+// In the order of TTextId: the check below holds it to that.
+constexpr TTextRow TextTable[] = {
+    {otNone, ""},
+    {otVerbatim, "%1"},
+    {otBoxLine, BW_TRANSLATE_NOOP("OperatorText", "%1: %2")},
+
+    {otExtracting, BW_TRANSLATE_NOOP("OperatorText", "Extracting embedded files...")},
+    {otCheckingTarget, BW_TRANSLATE_NOOP("OperatorText", "Checking target radio...")},
+    {otPreparing, BW_TRANSLATE_NOOP("OperatorText", "Preparing to download ...")},
+    {otDownloadingLoader, BW_TRANSLATE_NOOP("OperatorText", "Downloading Loader code ...")},
+    {otDownloadingApplication,
+     BW_TRANSLATE_NOOP("OperatorText", "Downloading Application code ...")},
+    {otDownloadingDspLoader, BW_TRANSLATE_NOOP("OperatorText", "Downloading Loader code...")},
+    {otDownloadingPage,
+     BW_TRANSLATE_NOOP("OperatorText", "Downloading page %1 of %2 from input DSP file ...")},
+    {otErasePause, BW_TRANSLATE_NOOP("OperatorText", "Erasing flash: %1 s left...")},
+    {otDownloadFinished, BW_TRANSLATE_NOOP("OperatorText", "Download finished.")},
+    {otDspDownloadFinished, BW_TRANSLATE_NOOP("OperatorText", "Download finished")},
+    {otUpdateStopped, BW_TRANSLATE_NOOP("OperatorText", "Update stopped.")},
+
+    {otBusy, BW_TRANSLATE_NOOP("OperatorText", "An update or readout is already running.")},
+    {otAttributesUnreadable,
+     BW_TRANSLATE_NOOP("OperatorText", "Could not read embedded file attributes.")},
+    {otSettingsUnusableStatus,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "Settings file unusable; no port is opened until it is repaired.")},
+    {otSettingsUnusable,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "The settings file cannot be used: %1\n\nNo update or readout can "
+                       "start until it is repaired.")},
+    {otSettingsFileProblem,
+     BW_TRANSLATE_NOOP("OperatorText", "The settings file cannot be used: %1")},
+    {otSetDoesNotMatch,
+     BW_TRANSLATE_NOOP(
+         "OperatorText",
+         "The embedded firmware set does not match its digests, so nothing is sent: %1.")},
+    {otWrongPassword,
+     BW_TRANSLATE_NOOP("OperatorText", "The password is not the factory password.")},
+    {otNoPasswordGiven, BW_TRANSLATE_NOOP("OperatorText", "No password given.")},
+    {otNoWorkingFolder,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "Could not create a working folder for the embedded files.")},
+    {otFilesNotWritten,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "Could not write the embedded files to the working folder.")},
+    {otFilesNotWrittenTo,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "Could not write the embedded files to the working folder %1: %2.")},
+    {otLoaderUnreadable, BW_TRANSLATE_NOOP("OperatorText", "Could not read embedded Loader file.")},
+    {otCodeUnreadable, BW_TRANSLATE_NOOP("OperatorText", "Could not read embedded Code file.")},
+    {otFilesNotOpened,
+     BW_TRANSLATE_NOOP("OperatorText", "Could not open the extracted firmware files.")},
+    {otPortNotOpened, BW_TRANSLATE_NOOP("OperatorText", "The COM port could not be opened.")},
+    {otPortUnavailable,
+     BW_TRANSLATE_NOOP("OperatorText", "Selected COM port is in use or not available.")},
+    {otPortUnavailableBecause,
+     BW_TRANSLATE_NOOP("OperatorText", "Selected COM port is in use or not available.\n%1")},
+    {otPortInUse,
+     BW_TRANSLATE_NOOP("OperatorText", "The chosen COM port is in use or not available")},
+    {otPortFailed,
+     BW_TRANSLATE_NOOP("OperatorText", "Unable to start communication: COM port error")},
+    {otPortRefusedBecause, BW_TRANSLATE_NOOP("OperatorText", "%1\n%2")},
+    {otVersionsNotRead,
+     BW_TRANSLATE_NOOP(
+         "OperatorText",
+         "Could not read the radio's serial number and versions; the update goes on.")},
+    {otBootVersionCommError,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "Communication error while trying to retrieve boot version.")},
+    {otBootMajorDiffers,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "Error: the major boot versions of the radio and file are different.")},
+    {otBootCurrent,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "The boot version is current and does not need to be upgraded.")},
+    {otNoBootVersionReported,
+     BW_TRANSLATE_NOOP("OperatorText", "The target radio did not report its boot version.")},
+    {otTargetCommError,
+     BW_TRANSLATE_NOOP("OperatorText", "Communication error while trying to check target radio.")},
+    {otWrongTarget,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "Target radio is not of the same type as the intended radio.")},
+    {otReallyQuit, BW_TRANSLATE_NOOP("OperatorText", "Update in progress.  Really quit ?")},
+    {otReadoutCommError,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "Communication error while retrieving version information.")},
+    {otSlowAdapter,
+     BW_TRANSLATE_NOOP(
+         "OperatorText",
+         "The cable's adapter holds each reply for its %1 ms latency timer: this update takes %2 "
+         "longer. Fix: the package's udev rule (plug the cable in again), or echo 1 | sudo tee "
+         "/sys/bus/usb-serial/devices/%3/latency_timer")},
+    {otAboutOneSecond, BW_TRANSLATE_NOOP("OperatorText", "about 1 second")},
+    {otAboutSeconds, BW_TRANSLATE_NOOP("OperatorText", "about %1 seconds")},
+    {otAboutMinutes, BW_TRANSLATE_NOOP("OperatorText", "about %1 minutes")},
+
+    {otCaptionEmbeddedFiles, BW_TRANSLATE_NOOP("OperatorText", "Embedded Files")},
+    {otCaptionSettings, BW_TRANSLATE_NOOP("OperatorText", "Settings")},
+    {otCaptionComPort, BW_TRANSLATE_NOOP("OperatorText", "COM Port")},
+    {otCaptionConfirm, BW_TRANSLATE_NOOP("OperatorText", "Confirm")},
+    {otCaptionCommunication, BW_TRANSLATE_NOOP("OperatorText", "Communication")},
+
+    {otDownloadStopped, BW_TRANSLATE_NOOP("OperatorText", "%1 download stopped by the operator.")},
+    {otNoResponse,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "Communication problem during %1 download: the radio stopped answering.")},
+    {otNoResponseAt,
+     BW_TRANSLATE_NOOP(
+         "OperatorText",
+         "Communication problem during %1 download: the radio stopped answering (%2).")},
+    {otChecksumAfterResends,
+     BW_TRANSLATE_NOOP("OperatorText", "%1 download failed: checksum mismatch after %3 resends.")},
+    {otChecksumAfterResendsAt,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "%1 download failed: checksum mismatch (%2) after %3 resends.")},
+    {otChecksumReported,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "%1 download failed: the radio reported a checksum mismatch.")},
+    {otChecksumReportedAt,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "%1 download failed: the radio reported a checksum mismatch (%2).")},
+    {otVerifyFailed, BW_TRANSLATE_NOOP("OperatorText", "Flash Verify failed at address: 0x%1")},
+    {otPortError, BW_TRANSLATE_NOOP("OperatorText", "COM port error on %1.")},
+    {otPortErrorBecause, BW_TRANSLATE_NOOP("OperatorText", "COM port error on %1: %2.")},
+    {otThePort, BW_TRANSLATE_NOOP("OperatorText", "the port")},
+    {otCableLostReadout,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "Cable or radio disconnected while retrieving version information; "
+                       "reconnect and retrieve again.")},
+    {otCableLostAt,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "Cable or radio disconnected %1. Reconnect and start the update again "
+                       "before the radio is used.")},
+    {otCableLostDuring,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "Cable or radio disconnected during %1 download. Reconnect and start "
+                       "the update again before the radio is used.")},
+    {otCableLostDuringAt,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "Cable or radio disconnected during %1 download (%2). Reconnect and "
+                       "start the update again before the radio is used.")},
+    {otRecordTooLong,
+     BW_TRANSLATE_NOOP("OperatorText", "%1 file has a record too long to send (line %2).")},
+    {otPageFileUnreadable,
+     BW_TRANSLATE_NOOP("OperatorText", "DSP download failed: cannot read page file %1 (%2).")},
+    {otPageFileChanged,
+     BW_TRANSLATE_NOOP(
+         "OperatorText",
+         "DSP download failed: page file %1 does not hold the page that was written.")},
+    {otPageFileNotCreated,
+     BW_TRANSLATE_NOOP("OperatorText", "DSP download failed: cannot create page file %1 (%2).")},
+    {otPageFileNotWritten,
+     BW_TRANSLATE_NOOP("OperatorText", "DSP download failed: cannot write page file %1 (%2).")},
+    {otSectionBeforePage,
+     BW_TRANSLATE_NOOP(
+         "OperatorText",
+         "DSP download failed: a section of the DSP file lies before the start of page %1.")},
+    {otPageTooLarge,
+     BW_TRANSLATE_NOOP(
+         "OperatorText",
+         "DSP download failed: a section of the DSP file would make page %1 larger than 16 MiB.")},
+    {otDspFileUnreadable,
+     BW_TRANSLATE_NOOP("OperatorText", "DSP download failed: cannot read the DSP file (%1).")},
+    {otDspFileCutShort,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "DSP download failed: the DSP file ends inside its section table.")},
+
+    {otFileEndsEarly, BW_TRANSLATE_NOOP("OperatorText", "file ends early")},
+
+    {otWherePair, BW_TRANSLATE_NOOP("OperatorText", "%1, pair %2")},
+    {otWhereStart, BW_TRANSLATE_NOOP("OperatorText", "%1, start")},
+    {otWhereEnd, BW_TRANSLATE_NOOP("OperatorText", "%1, end")},
+    {otWherePreparing, BW_TRANSLATE_NOOP("OperatorText", "preparing the download")},
+    {otWhereErasing, BW_TRANSLATE_NOOP("OperatorText", "erasing flash")},
+    {otWhereReadingVersions,
+     BW_TRANSLATE_NOOP("OperatorText", "while reading the radio's versions")},
+    {otWhereReadingBootVersion,
+     BW_TRANSLATE_NOOP("OperatorText", "while reading the boot version")},
+    {otWhereCheckingTarget, BW_TRANSLATE_NOOP("OperatorText", "while checking the target radio")},
+
+    {otProgressLoader, BW_TRANSLATE_NOOP("OperatorText", "Loader")},
+    {otProgressCode, BW_TRANSLATE_NOOP("OperatorText", "Code")},
+    {otProgressPage, BW_TRANSLATE_NOOP("OperatorText", "Page %1 of %2")},
+    {otImageDsp, BW_TRANSLATE_NOOP("OperatorText", "DSP image")},
+    {otImagePage, BW_TRANSLATE_NOOP("OperatorText", "page %1 of %2")},
+
+    {otFileFormatVersion, BW_TRANSLATE_NOOP("OperatorText", "File Format Version")},
+    {otDspSoftwareVersion, BW_TRANSLATE_NOOP("OperatorText", "DSP Software Version")},
+    {otControllerVersion, BW_TRANSLATE_NOOP("OperatorText", "Controller Version")},
+    {otHardwareRevision, BW_TRANSLATE_NOOP("OperatorText", "Hardware Revision")},
+    {otRadioSerialNumber, BW_TRANSLATE_NOOP("OperatorText", "Radio Serial Number")},
+    {otBootLoadVersion, BW_TRANSLATE_NOOP("OperatorText", "Boot Load Version")},
+    {otTpxVersion, BW_TRANSLATE_NOOP("OperatorText", "TPX Version")},
+    {otNotApplicable, BW_TRANSLATE_NOOP("OperatorText", "Not Applicable")},
+};
+
+constexpr bool InIdOrder() {
+    int id = 0;
+    for (const TTextRow& row : TextTable)
+        if (row.Id != id++)
+            return false;
+    return id == otTextCount;
+}
+static_assert(InIdOrder(), "one row per text id, in the enum's order");
+
+} // namespace
+
+const char* SourceText(TTextId id) {
+    return id >= 0 && id < otTextCount ? TextTable[id].Source : "";
+}
+
+std::string ComposeText(const TOperatorText& text) {
+    return FormatText(SourceText(text.Id), text.Arguments);
+}
+
+std::string ComposeText(const TOperatorText& text, const TTextTranslator& translate) {
+    if (!translate)
+        return ComposeText(text);
+    return FormatText(translate(text.Id, SourceText(text.Id)), text.Arguments);
+}

@@ -1,0 +1,154 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Marks a source text for Qt's lupdate (told to read it as QT_TRANSLATE_NOOP)
+// without the core knowing Qt.
+#define BW_TRANSLATE_NOOP(context, text) text
+
+inline constexpr char OperatorTextContext[] = "OperatorText";
+
+// Every text the session and the downloads show the operator. The English
+// source of each, with its numbered places, is in OperatorTexts.cpp.
+enum TTextId : int32_t {
+    otNone,     // no text: an empty line
+    otVerbatim, // "%1": words that come from elsewhere (the system, the settings)
+    otBoxLine,  // a box told on one line: caption, then text
+
+    // Steps of an update and a readout
+    otExtracting,
+    otCheckingTarget,
+    otPreparing,
+    otDownloadingLoader,
+    otDownloadingApplication,
+    otDownloadingDspLoader,
+    otDownloadingPage,
+    otErasePause,
+    otDownloadFinished,
+    otDspDownloadFinished,
+    otUpdateStopped,
+
+    // Refusals and failures the session tells
+    otBusy,
+    otAttributesUnreadable,
+    otSettingsUnusableStatus,
+    otSettingsUnusable,
+    otSettingsFileProblem,
+    otSetDoesNotMatch,
+    otWrongPassword,
+    otNoPasswordGiven,
+    otNoWorkingFolder,
+    otFilesNotWritten,
+    otFilesNotWrittenTo,
+    otLoaderUnreadable,
+    otCodeUnreadable,
+    otFilesNotOpened,
+    otPortNotOpened,
+    otPortUnavailable,
+    otPortUnavailableBecause,
+    otPortInUse,
+    otPortFailed,
+    otPortRefusedBecause,
+    otVersionsNotRead,
+    otBootVersionCommError,
+    otBootMajorDiffers,
+    otBootCurrent,
+    otNoBootVersionReported,
+    otTargetCommError,
+    otWrongTarget,
+    otReallyQuit,
+    otReadoutCommError,
+    otSlowAdapter,
+    otAboutOneSecond,
+    otAboutSeconds,
+    otAboutMinutes,
+
+    // Box captions
+    otCaptionEmbeddedFiles,
+    otCaptionSettings,
+    otCaptionComPort,
+    otCaptionConfirm,
+    otCaptionCommunication,
+
+    // Download failures
+    otDownloadStopped,
+    otNoResponse,
+    otNoResponseAt,
+    otChecksumAfterResends,
+    otChecksumAfterResendsAt,
+    otChecksumReported,
+    otChecksumReportedAt,
+    otVerifyFailed,
+    otPortError,
+    otPortErrorBecause,
+    otThePort,
+    otCableLostReadout,
+    otCableLostAt,
+    otCableLostDuring,
+    otCableLostDuringAt,
+    otRecordTooLong,
+    otPageFileUnreadable,
+    otPageFileChanged,
+    otPageFileNotCreated,
+    otPageFileNotWritten,
+    otSectionBeforePage,
+    otPageTooLarge,
+    otDspFileUnreadable,
+    otDspFileCutShort,
+    otFileEndsEarly,
+
+    // Where in an update something happened
+    otWherePair,
+    otWhereStart,
+    otWhereEnd,
+    otWherePreparing,
+    otWhereErasing,
+    otWhereReadingVersions,
+    otWhereReadingBootVersion,
+    otWhereCheckingTarget,
+
+    // Names of what the progress bar counts
+    otProgressLoader,
+    otProgressCode,
+    otProgressPage,
+    otImageDsp,
+    otImagePage,
+
+    // The version panel
+    otFileFormatVersion,
+    otDspSoftwareVersion,
+    otControllerVersion,
+    otHardwareRevision,
+    otRadioSerialNumber,
+    otBootLoadVersion,
+    otTpxVersion,
+    otNotApplicable,
+
+    otTextCount
+};
+
+// A text as the operator will read it: which one, and what fills its places.
+struct TOperatorText {
+    TTextId Id = otNone;
+    std::vector<std::string> Arguments;
+
+    bool Empty() const { return Id == otNone; }
+    bool operator==(const TOperatorText&) const = default;
+};
+
+inline TOperatorText Text(TTextId id, std::vector<std::string> arguments = {}) {
+    return {id, std::move(arguments)};
+}
+
+// The English source of `id`, with its numbered places.
+const char* SourceText(TTextId id);
+
+// Gives the translation of a source text, or the source itself.
+using TTextTranslator = std::function<std::string(TTextId id, const char* source)>;
+
+// In English: the update log, --json and the history keep these.
+std::string ComposeText(const TOperatorText& text);
+// For the screen, through the front end's translation.
+std::string ComposeText(const TOperatorText& text, const TTextTranslator& translate);
