@@ -124,7 +124,7 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
                                                TOperatorDialogs* dialogs, QWidget* parent)
     : QWidget(parent), m_Dialogs(dialogs ? *dialogs : m_ModalDialogs), m_PortDirectory(settings),
       m_Settings(settings), m_SystemPorts(std::make_unique<TUdevPorts>()),
-      m_Session(resources, settings, m_PortDirectory, port, pump, m_FrontEnd),
+      m_Session(resources, settings, port, pump, m_FrontEnd),
       m_UpdateLog(std::make_unique<TUpdateLog>(SupportFilesDirectory().toStdString())) {
     m_UpdateLog->OnProblem = [this](const std::string& problem) {
         m_LogProblem = QString::fromStdString(problem);
@@ -385,10 +385,9 @@ void TBrantwickMainDispForm::InitControls(const QString& executablePath) {
     m_ComportComboBox->clear();
     for (int n = 1; n <= PortCount; ++n) {
         m_ComportComboBox->addItem(QString("COM %1").arg(n), n);
-        const TDeviceBinding binding = m_PortDirectory.Binding(n);
+        const TPortChoice port = m_PortDirectory.ComPort(n);
         m_ComportComboBox->setItemData(
-            n - 1,
-            QString::fromStdString(binding.Problem.empty() ? binding.Device : binding.Problem),
+            n - 1, QString::fromStdString(port.Problem.empty() ? port.Device : port.Problem),
             Qt::ToolTipRole);
     }
     // The port chosen last, wherever the probe puts its entry; COM1 at first.

@@ -127,7 +127,7 @@ int main(int argc, char* argv[]) {
         TQtMessagePump pump;
         TSettings settings;
         TQtResourceStore resources;
-        TQtPortComponent port(settings);
+        TQtPortComponent port;
         // For support only: every frame on the wire, in a file of its own.
         TSupportWireTrace trace(settings, port);
         TBrantwickMainDispForm form(resources, settings, trace.Port(), pump,
