@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <memory>
 #include <unistd.h>
 
 #include "cli/ConsoleFrontEnd.h"
@@ -18,20 +17,17 @@
 #include "images/WorkingDirectory.h"
 #include "platform/PortProbe.h"
 #include "platform/StandardStreams.h"
+#include "qt/Assembly.h"
 #include "qt/HistoryStore.h"
 #include "qt/PortMap.h"
-#include "qt/QtMessagePump.h"
-#include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
 #include "qt/RecordJson.h"
 #include "qt/Settings.h"
-#include "qt/SupportFiles.h"
 #include "qt/TerminationSignals.h"
 #include "qt/UdevPorts.h"
 #include "session/ExitCodes.h"
 #include "session/UpdateSession.h"
 #include "session/VersionText.h"
-#include "updatelog/UpdateLog.h"
 
 namespace {
 
@@ -247,11 +243,11 @@ struct TRadioCommand {
 };
 
 // Versions and update: the session on the port, ended early by a signal.
-int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
+int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
     // Before anything is written: a kill must not leave the firmware behind.
     TTerminationSignals termination;
-    TQtMessagePump pump;
-    TConsoleFrontEnd frontEnd(stderr, ::isatty(STDERR_FILENO) != 0, pump, command.Password);
+    TConsoleFrontEnd frontEnd(stderr, ::isatty(STDERR_FILENO) != 0, assembly.Pump(),
+                              command.Password);
     TUpdateSession* running = nullptr;
     termination.OnSignal = [&](int) {
         frontEnd.RequestEnd();
@@ -259,25 +255,18 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
             running->Terminate();
     };
 
-    TQtPortComponent port;
-    // For support only: every frame on the wire, in a file of its own.
-    TSupportWireTrace trace(settings, port);
-    TQtResourceStore resources;
-    TUpdateSession session(resources, settings, trace.Port(), pump, frontEnd);
-    TUpdateLog log(SupportFilesDirectory().toStdString());
-    log.OnProblem = [](const std::string& problem) {
+    TRecordedSession& recorded = assembly.Connect(frontEnd);
+    TUpdateSession& session = recorded.Session();
+    recorded.Log().OnProblem = [](const std::string& problem) {
         std::fprintf(stderr, "brantwick-cli: the update log cannot be written: %s\n",
                      problem.c_str());
     };
-    session.AddRecorder(log);
-    THistoryStore history(HistoryFilePath(), HistoryDatabase(settings));
-    history.OnProblem = [](const std::string& problem) {
+    recorded.History().OnProblem = [](const std::string& problem) {
         std::fprintf(stderr, "brantwick-cli: the update history: %s\n", problem.c_str());
     };
-    session.AddRecorder(history);
     running = &session;
     // A signal that came before the session existed.
-    pump.ProcessMessages();
+    assembly.Pump().ProcessMessages();
 
     TSessionResult result;
     TVersionBlock block{};
@@ -289,7 +278,7 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
     else
         result = session.Retrieve(command.Port, block);
     running = nullptr;
-    if (const std::string problem = trace.Problem(); !problem.empty())
+    if (const std::string problem = assembly.WireTraceProblem(); !problem.empty())
         std::fprintf(stderr, "brantwick-cli: the wire trace cannot be written: %s\n",
                      problem.c_str());
 
@@ -452,10 +441,8 @@ int RunCommandLine(bool& jsonWanted) {
             return RunHistory(HistoryFilePath(), filter,
                               wantsJson ? hfJson : (parser.isSet(csv) ? hfCsv : hfTable));
         TWorkingDirectory::RemoveStale();
-        std::unique_ptr<TSettings> settings =
-            parser.isSet(settingsFile) ? std::make_unique<TSettings>(parser.value(settingsFile))
-                                       : std::make_unique<TSettings>();
-        const TSettingsPortDirectory directory(*settings);
+        TAssembly assembly(parser.value(settingsFile));
+        const TSettingsPortDirectory directory(assembly.Settings());
         std::vector<TPortChoice> ports;
         for (const QString& text : given)
             ports.push_back(*ChoosePort(text.toStdString(), directory));
@@ -470,12 +457,10 @@ int RunCommandLine(bool& jsonWanted) {
         if (onRadio)
             radio.Port = ports.front();
         if (command == "ports")
-            return ListPorts(*settings, radio.Json);
-        if (command == "info") {
-            TQtResourceStore resources;
-            return ShowSetInfo(resources, radio.Json);
-        }
-        return RunOnRadio(radio, *settings);
+            return ListPorts(assembly.Settings(), radio.Json);
+        if (command == "info")
+            return ShowSetInfo(assembly.Resources(), radio.Json);
+        return RunOnRadio(radio, assembly);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "brantwick-cli: %s\n", error.what());
         return ecOtherFailure;
