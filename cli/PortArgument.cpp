@@ -5,23 +5,39 @@
 
 #include "session/UpdateSession.h"
 
-std::optional<TPortArgument> ParsePortArgument(const std::string& text) {
-    if (text.starts_with('/'))
-        return TPortArgument{0, text};
+namespace {
+
+// 1-64 for "COMn" in any case; 0 for anything else.
+int ComNumberOf(const std::string& text) {
     if (text.size() < 4 || text.size() > 5)
-        return std::nullopt;
+        return 0;
     const std::string prefix = text.substr(0, 3);
     if (!std::equal(prefix.begin(), prefix.end(), "COM", [](char a, char b) {
             return std::toupper(static_cast<unsigned char>(a)) == b;
         }))
-        return std::nullopt;
+        return 0;
     const std::string digits = text.substr(3);
     if (!std::all_of(digits.begin(), digits.end(),
                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }) ||
         digits[0] == '0')
-        return std::nullopt;
+        return 0;
     const int number = std::stoi(digits);
-    if (number < 1 || number > PortCount)
+    return number <= PortCount ? number : 0;
+}
+
+} // namespace
+
+bool IsPortArgument(const std::string& text) {
+    return text.starts_with('/') || ComNumberOf(text) != 0;
+}
+
+std::optional<TPortChoice> ChoosePort(const std::string& text, const TPortDirectory& ports) {
+    if (text.starts_with('/'))
+        return TPortChoice{text, text, {}};
+    const int number = ComNumberOf(text);
+    if (number == 0)
         return std::nullopt;
-    return TPortArgument{number, {}};
+    TPortChoice port = ports.ComPort(number);
+    port.Name = text;
+    return port;
 }

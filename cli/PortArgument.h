@@ -4,22 +4,11 @@
 
 #include "platform/PortDirectory.h"
 
-// What --port names: a COM number of the port map, or a device given by path.
-struct TPortArgument {
-    int ComNumber = 0;  // 1-64 for "COMn"; 0 for a path
-    std::string Device; // the path as given; empty for "COMn"
-};
+// Whether `text` can name a port for --port: "COM7", "com7" (COM1-COM64) or
+// an absolute device path.
+bool IsPortArgument(const std::string& text);
 
-// "COM7", "com7" or an absolute device path; nothing for anything else.
-std::optional<TPortArgument> ParsePortArgument(const std::string& text);
-
-// Binds every COM number to one device: a port given by path runs the session
-// on COM 1 without touching the settings' map.
-class TFixedPortDirectory final : public TPortDirectory {
-  public:
-    explicit TFixedPortDirectory(std::string device) : m_Device(std::move(device)) {}
-    TDeviceBinding Binding(int) const override { return {m_Device, {}}; }
-
-  private:
-    std::string m_Device;
-};
+// The port --port names, under the name as given: a COM number through the
+// port map and the settings' bindings, a path taken as written. Nothing for
+// text that names no port.
+std::optional<TPortChoice> ChoosePort(const std::string& text, const TPortDirectory& ports);

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <memory>
 #include <unistd.h>
 
 #include "cli/ConsoleFrontEnd.h"
@@ -18,20 +17,17 @@
 #include "images/WorkingDirectory.h"
 #include "platform/PortProbe.h"
 #include "platform/StandardStreams.h"
+#include "qt/Assembly.h"
 #include "qt/HistoryStore.h"
 #include "qt/PortMap.h"
-#include "qt/QtMessagePump.h"
-#include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
 #include "qt/RecordJson.h"
 #include "qt/Settings.h"
-#include "qt/SupportFiles.h"
 #include "qt/TerminationSignals.h"
 #include "qt/UdevPorts.h"
 #include "session/SessionOutcome.h"
 #include "session/UpdateSession.h"
 #include "session/VersionText.h"
-#include "updatelog/UpdateLog.h"
 
 namespace {
 
@@ -83,13 +79,10 @@ int UsageError(const QString& text, bool json, const QString& command) {
     return ExitCodeFor(soUsageError);
 }
 
-// The device a port argument names, as the file system resolves it, so that
-// COM1 and the device it is bound to, or a link to it, are one port.
-std::string ResolvedDevice(const TPortArgument& argument, const TSettings& settings) {
-    const std::string device =
-        argument.ComNumber == 0
-            ? argument.Device
-            : TSettingsPortDirectory(settings).Binding(argument.ComNumber).Device;
+// The device a port leads to, as the file system resolves it, so that COM1
+// and the device it is bound to, or a link to it, are one port.
+std::string ResolvedDevice(const TPortChoice& port) {
+    const std::string& device = port.Device;
     std::error_code error;
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(device, error);
     return error ? device : resolved.string();
@@ -112,16 +105,16 @@ int ListPorts(const TSettings& settings, bool json) {
     const TUdevPorts database;
     QJsonArray ports;
     for (int n = 1; n <= PortCount; ++n) {
-        const TDeviceBinding binding = directory.Binding(n);
-        std::string problem = binding.Problem;
+        const TPortChoice choice = directory.ComPort(n);
+        std::string problem = choice.Problem;
         if (problem.empty())
-            problem = ProbePort(binding.Device).Reason;
-        const TPortDescription port = DescribeDevice(database, binding.Device);
+            problem = ProbePort(choice.Device).Reason;
+        const TPortDescription port = DescribeDevice(database, choice.Device);
         const std::string summary = PortSummary(port);
-        const std::string com = "COM" + std::to_string(n);
+        const std::string& com = choice.Name;
         if (json)
             ports.append(QJsonObject{{"port", Q(com)},
-                                     {"device", Q(binding.Device)},
+                                     {"device", Q(choice.Device)},
                                      {"present", port.Present},
                                      {"byId", Q(port.ById)},
                                      {"vendor", Q(port.Vendor)},
@@ -133,7 +126,7 @@ int ListPorts(const TSettings& settings, bool json) {
                                      {"problem", Q(problem)}});
         else
             std::printf("%-6s %-24s %s%s\n", com.c_str(),
-                        binding.Device.empty() ? "-" : binding.Device.c_str(),
+                        choice.Device.empty() ? "-" : choice.Device.c_str(),
                         summary.empty() ? "" : (summary + "  ").c_str(),
                         problem.empty() ? "available" : problem.c_str());
     }
@@ -225,19 +218,18 @@ int ShowSetInfo(TResourceStore& resources, bool json) {
 
 struct TRadioCommand {
     QString Command;
-    QString PortText;
-    TPortArgument Port;
+    TPortChoice Port;
     bool Boot = false;
     bool Json = false;
     TPasswordSource Password;
 };
 
 // Versions and update: the session on the port, ended early by a signal.
-int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
+int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
     // Before anything is written: a kill must not leave the firmware behind.
     TTerminationSignals termination;
-    TQtMessagePump pump;
-    TConsoleFrontEnd frontEnd(stderr, ::isatty(STDERR_FILENO) != 0, pump, command.Password);
+    TConsoleFrontEnd frontEnd(stderr, ::isatty(STDERR_FILENO) != 0, assembly.Pump(),
+                              command.Password);
     TUpdateSession* running = nullptr;
     termination.OnSignal = [&](int) {
         frontEnd.RequestEnd();
@@ -245,33 +237,18 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
             running->Terminate();
     };
 
-    const bool byPath = command.Port.ComNumber == 0;
-    const TSettingsPortDirectory mapped(settings);
-    const TFixedPortDirectory fixed(command.Port.Device);
-    const TPortDirectory& directory = byPath ? static_cast<const TPortDirectory&>(fixed) : mapped;
-    const int comNumber = byPath ? 1 : command.Port.ComNumber;
-    std::unique_ptr<TQtPortComponent> port =
-        byPath ? std::make_unique<TQtPortComponent>(
-                     [device = Q(command.Port.Device)](int) { return device; })
-               : std::make_unique<TQtPortComponent>(settings);
-    // For support only: every frame on the wire, in a file of its own.
-    TSupportWireTrace trace(settings, *port, command.PortText.toStdString());
-    TQtResourceStore resources;
-    TUpdateSession session(resources, settings, directory, trace.Port(), pump, frontEnd);
-    TUpdateLog log(SupportFilesDirectory().toStdString());
-    log.OnProblem = [](const std::string& problem) {
+    TRecordedSession& recorded = assembly.Connect(frontEnd);
+    TUpdateSession& session = recorded.Session();
+    recorded.Log().OnProblem = [](const std::string& problem) {
         std::fprintf(stderr, "brantwick-cli: the update log cannot be written: %s\n",
                      problem.c_str());
     };
-    session.AddRecorder(log);
-    THistoryStore history(HistoryFilePath(), HistoryDatabase(settings));
-    history.OnProblem = [](const std::string& problem) {
+    recorded.History().OnProblem = [](const std::string& problem) {
         std::fprintf(stderr, "brantwick-cli: the update history: %s\n", problem.c_str());
     };
-    session.AddRecorder(history);
     running = &session;
     // A signal that came before the session existed.
-    pump.ProcessMessages();
+    assembly.Pump().ProcessMessages();
 
     TSessionResult result;
     TVersionBlock block{};
@@ -279,11 +256,11 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
     if (!session.LoadAttributes())
         result = {soFileProblem, ComposeText(Text(otAttributesUnreadable)), {}};
     else if (update)
-        result = session.Update(comNumber, command.Boot, command.PortText.toStdString());
+        result = session.Update(command.Port, command.Boot);
     else
-        result = session.Retrieve(comNumber, block, command.PortText.toStdString());
+        result = session.Retrieve(command.Port, block);
     running = nullptr;
-    if (const std::string problem = trace.Problem(); !problem.empty())
+    if (const std::string problem = assembly.WireTraceProblem(); !problem.empty())
         std::fprintf(stderr, "brantwick-cli: the wire trace cannot be written: %s\n",
                      problem.c_str());
 
@@ -299,8 +276,8 @@ int RunOnRadio(const TRadioCommand& command, TSettings& settings) {
         // The record as the session kept it, with the result as told here.
         TSessionRecord record = session.Record();
         record.Result = result;
-        record.Port = command.PortText.toStdString();
-        record.Device = directory.Binding(comNumber).Device;
+        record.Port = command.Port.Name;
+        record.Device = command.Port.Device;
         if (!record.Ended) {
             record.Kind = update ? skUpdate : skReadout;
             record.Firmware = session.Firmware();
@@ -436,42 +413,36 @@ int RunCommandLine(bool& jsonWanted) {
     radio.Json = wantsJson;
     radio.Boot = parser.isSet(boot);
     radio.Password.FilePath = parser.value(passwordFile).toStdString();
-    std::vector<TPortArgument> ports;
-    for (const QString& text : parser.values(port)) {
-        const std::optional<TPortArgument> parsedPort = ParsePortArgument(text.toStdString());
-        if (!parsedPort)
+    const QStringList given = parser.values(port);
+    for (const QString& text : given)
+        if (!IsPortArgument(text.toStdString()))
             return usage("--port takes COM1-COM64 or an absolute device path, not " + text);
-        ports.push_back(*parsedPort);
-    }
-    if (onRadio) {
-        radio.PortText = parser.values(port).front();
-        radio.Port = ports.front();
-    }
 
     try {
         if (history)
             return RunHistory(HistoryFilePath(), filter,
                               wantsJson ? hfJson : (parser.isSet(csv) ? hfCsv : hfTable));
         TWorkingDirectory::RemoveStale();
-        std::unique_ptr<TSettings> settings =
-            parser.isSet(settingsFile) ? std::make_unique<TSettings>(parser.value(settingsFile))
-                                       : std::make_unique<TSettings>();
+        TAssembly assembly(parser.value(settingsFile));
+        const TSettingsPortDirectory directory(assembly.Settings());
+        std::vector<TPortChoice> ports;
+        for (const QString& text : given)
+            ports.push_back(*ChoosePort(text.toStdString(), directory));
         if (ports.size() > 1) {
-            const QStringList given = parser.values(port);
             for (size_t i = 0; i < ports.size(); ++i)
                 for (size_t j = i + 1; j < ports.size(); ++j)
-                    if (ResolvedDevice(ports[i], *settings) == ResolvedDevice(ports[j], *settings))
+                    if (ResolvedDevice(ports[i]) == ResolvedDevice(ports[j]))
                         return usage(given[qsizetype(i)] + " and " + given[qsizetype(j)] +
                                      " are the same port");
             return usage("one --port at a time");
         }
+        if (onRadio)
+            radio.Port = ports.front();
         if (command == "ports")
-            return ListPorts(*settings, radio.Json);
-        if (command == "info") {
-            TQtResourceStore resources;
-            return ShowSetInfo(resources, radio.Json);
-        }
-        return RunOnRadio(radio, *settings);
+            return ListPorts(assembly.Settings(), radio.Json);
+        if (command == "info")
+            return ShowSetInfo(assembly.Resources(), radio.Json);
+        return RunOnRadio(radio, assembly);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "brantwick-cli: %s\n", error.what());
         return ExitCodeFor(soUnexpectedError);

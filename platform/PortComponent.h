@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/PortChoice.h"
+
 // The serial port component the link sits on. Implementations: the Qt one in
 // platform/qt, and the in-memory fake of the tests.
 
@@ -50,8 +52,9 @@ class TPortComponent {
     // events ends at once. A Close asked for is no hang-up.
     virtual bool HungUp() = 0;
 
-    virtual void SetComNumber(int number) = 0;
-    virtual int ComNumber() const = 0;
+    // The port the next Open opens: its Device; its Name in what is reported.
+    virtual void SetPort(const TPortChoice& port) = 0;
+    virtual const TPortChoice& Port() const = 0;
     // On an open port the new rate takes effect only after the queued bytes
     // have left the line. Setting the current rate does nothing.
     virtual void SetBaud(int32_t rate) = 0;

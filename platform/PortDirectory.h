@@ -1,14 +1,10 @@
 #pragma once
-#include <string>
+#include "platform/PortChoice.h"
 
-// The device behind "COM n", or why the settings leave that port without one.
-struct TDeviceBinding {
-    std::string Device;
-    std::string Problem; // empty when Device may be used
-};
-
+// Where "COM n" leads: the port map with the settings' own bindings.
 class TPortDirectory {
   public:
     virtual ~TPortDirectory() = default;
-    virtual TDeviceBinding Binding(int comNumber) const = 0;
+    // Named "COM<n>".
+    virtual TPortChoice ComPort(int comNumber) const = 0;
 };

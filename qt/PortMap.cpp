@@ -46,7 +46,8 @@ QString DevicePathForCom(int n, const TSettings& settings) {
     return PortBindingForCom(n, settings).Device;
 }
 
-TDeviceBinding TSettingsPortDirectory::Binding(int comNumber) const {
+TPortChoice TSettingsPortDirectory::ComPort(int comNumber) const {
     const TPortBinding binding = PortBindingForCom(comNumber, m_Settings);
-    return {binding.Device.toStdString(), binding.Problem.toStdString()};
+    return {"COM" + std::to_string(comNumber), binding.Device.toStdString(),
+            binding.Problem.toStdString()};
 }

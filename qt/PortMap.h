@@ -31,7 +31,7 @@ QString BoundPathProblem(const QString& key, const QString& path);
 class TSettingsPortDirectory final : public TPortDirectory {
   public:
     explicit TSettingsPortDirectory(const TSettings& settings) : m_Settings(settings) {}
-    TDeviceBinding Binding(int comNumber) const override;
+    TPortChoice ComPort(int comNumber) const override;
 
   private:
     const TSettings& m_Settings;

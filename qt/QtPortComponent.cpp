@@ -11,9 +11,7 @@
 
 #include "platform/AdapterLatency.h"
 #include "platform/PortProbe.h"
-#include "qt/PortMap.h"
 #include "qt/QtMessagePump.h"
-#include "qt/Settings.h"
 
 namespace {
 
@@ -38,11 +36,7 @@ std::chrono::microseconds WireTime(int bytes, int32_t rate) {
 
 } // namespace
 
-TQtPortComponent::TQtPortComponent(const TSettings& settings, QObject* parent)
-    : TQtPortComponent([&settings](int n) { return DevicePathForCom(n, settings); }, parent) {}
-
-TQtPortComponent::TQtPortComponent(TDeviceResolver resolver, QObject* parent)
-    : QObject(parent), m_Resolver(std::move(resolver)) {
+TQtPortComponent::TQtPortComponent(QObject* parent) : QObject(parent) {
     m_RtsRelease.setInterval(1);
     m_RtsRelease.setTimerType(Qt::PreciseTimer);
     connect(&m_RtsRelease, &QTimer::timeout, this, &TQtPortComponent::ReleaseRtsWhenSent);
@@ -53,18 +47,13 @@ TQtPortComponent::~TQtPortComponent() {
     Close();
 }
 
-QString TQtPortComponent::DevicePath() const {
-    return m_Resolver(m_ComNumber);
-}
-
 void TQtPortComponent::Open() {
     if (m_Port.isOpen())
         return;
-    const QString path = DevicePath();
-    if (path.isEmpty())
-        throw EPortError(
-            QStringLiteral("COM%1: no device for this port").arg(m_ComNumber).toStdString());
-    const std::string device = path.toStdString();
+    if (m_Choice.Device.empty())
+        throw EPortError(m_Choice.Name + ": no device for this port");
+    const std::string device = m_Choice.Device;
+    const QString path = QString::fromStdString(device);
 
     m_Port.setPortName(path);
     m_Port.setBaudRate(m_Baud);

@@ -10,20 +10,13 @@
 
 #include "platform/PortComponent.h"
 
-class TSettings;
-
 // The serial port component on QSerialPort, with a few native calls on its
 // descriptor for what Qt does not offer: the exclusive lock, the kernel's
 // output queue, low latency and RS-485.
 class TQtPortComponent final : public QObject, public TPortComponent {
     Q_OBJECT
   public:
-    using TDeviceResolver = std::function<QString(int comNumber)>;
-
-    // Resolves ComNumber through the port map with these settings, which must
-    // outlive the component.
-    explicit TQtPortComponent(const TSettings& settings, QObject* parent = nullptr);
-    explicit TQtPortComponent(TDeviceResolver resolver, QObject* parent = nullptr);
+    explicit TQtPortComponent(QObject* parent = nullptr);
     ~TQtPortComponent() override;
 
     void Open() override;
@@ -31,8 +24,8 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     bool IsOpen() const override;
     bool HungUp() override;
 
-    void SetComNumber(int number) override { m_ComNumber = number; }
-    int ComNumber() const override { return m_ComNumber; }
+    void SetPort(const TPortChoice& port) override { m_Choice = port; }
+    const TPortChoice& Port() const override { return m_Choice; }
     void SetBaud(int32_t rate) override;
     int32_t Baud() const override { return m_Baud; }
     void SetRS485Mode(bool on) override;
@@ -54,9 +47,6 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     TAdapterLatency AdapterLatency() const override { return m_Latency; }
     // Where sysfs is read for the adapter's driver and latency timer.
     void SetSysfsRoot(std::string root) { m_SysfsRoot = std::move(root); }
-
-    // The device the current ComNumber opens.
-    QString DevicePath() const;
 
     static constexpr int OutputBufferSize = 4096;
 
@@ -92,9 +82,8 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     void PortError(QSerialPort::SerialPortError error);
     void ReleaseRtsWhenSent();
 
-    TDeviceResolver m_Resolver;
     QSerialPort m_Port;
-    int m_ComNumber = 1;
+    TPortChoice m_Choice;
     int32_t m_Baud = 19200;
     bool m_RS485 = false;
     // RS-485 without the driver's help: RTS is raised here around each send.

@@ -19,14 +19,13 @@ bool WireTraceWanted(const TSettings& settings) {
     return settings.Value("Support/WireTrace").trimmed().compare("true", Qt::CaseInsensitive) == 0;
 }
 
-TSupportWireTrace::TSupportWireTrace(const TSettings& settings, TPortComponent& port,
-                                     std::string portName)
+TSupportWireTrace::TSupportWireTrace(const TSettings& settings, TPortComponent& port)
     : m_Port(port) {
     if (!WireTraceWanted(settings))
         return;
     QDir().mkpath(SupportFilesDirectory());
     m_Trace = std::make_unique<TWireTrace>(WireTracePath().toStdString(), WireTraceMaxBytes);
-    m_TracingPort = std::make_unique<TTracingPort>(port, *m_Trace, std::move(portName));
+    m_TracingPort = std::make_unique<TTracingPort>(port, *m_Trace);
 }
 
 std::string TSupportWireTrace::Problem() {

@@ -22,11 +22,10 @@ QString WireTracePath();
 inline constexpr uint64_t WireTraceMaxBytes = 16 << 20;
 
 // The port a front end hands its session: the real one, or a trace over it
-// when the settings ask for one. `portName` is the port as the technician
-// named it, for the trace's lines; without one they name the COM number.
+// when the settings ask for one.
 class TSupportWireTrace {
   public:
-    TSupportWireTrace(const TSettings& settings, TPortComponent& port, std::string portName = {});
+    TSupportWireTrace(const TSettings& settings, TPortComponent& port);
     TPortComponent& Port() { return m_TracingPort ? *m_TracingPort : m_Port; }
     // Why the trace cannot be written, or empty while it can (or is off).
     // Writes out what the trace still holds first.

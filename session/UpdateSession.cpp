@@ -42,10 +42,8 @@ struct TFdCloser {
 } // namespace
 
 TUpdateSession::TUpdateSession(TResourceStore& resources, TSettingsStore& settings,
-                               const TPortDirectory& ports, TPortComponent& port,
-                               TMessagePump& pump, TSessionFrontEnd& frontEnd)
-    : m_Resources(resources), m_Settings(settings), m_Ports(ports), m_Port(port),
-      m_FrontEnd(frontEnd) {
+                               TPortComponent& port, TMessagePump& pump, TSessionFrontEnd& frontEnd)
+    : m_Resources(resources), m_Settings(settings), m_Port(port), m_FrontEnd(frontEnd) {
     InitCommLink(m_Link, pump);
     m_Port.OnTriggerTimer = [this](int /*handle*/) { WatchdogExpired(m_Link); };
 }
@@ -130,12 +128,11 @@ TBoxAnswer TUpdateSession::ShowBox(const TOperatorText& text, const TOperatorTex
     return m_FrontEnd.ShowBox(text, caption, kind);
 }
 
-void TUpdateSession::BeginRecord(TSessionKind kind, int comNumber, const std::string& portName,
-                                 bool bootUpdate) {
+void TUpdateSession::BeginRecord(TSessionKind kind, const TPortChoice& port, bool bootUpdate) {
     m_Record = TSessionRecord{};
     m_Record.Kind = kind;
-    m_Record.Port = portName.empty() ? "COM" + std::to_string(comNumber) : portName;
-    m_Record.Device = m_Ports.Binding(comNumber).Device;
+    m_Record.Port = port.Name;
+    m_Record.Device = port.Device;
     m_Record.BootUpdate = bootUpdate;
     m_Record.Firmware = m_Firmware;
     m_Record.Station = StationName();
@@ -177,8 +174,7 @@ void TUpdateSession::Box(TSessionResult& result, TSessionOutcome outcome, const 
     ShowBox(text, caption, bkCritical);
 }
 
-TSessionResult TUpdateSession::Update(int comNumber, bool bootSelected,
-                                      const std::string& portName) {
+TSessionResult TUpdateSession::Update(const TPortChoice& port, bool bootSelected) {
     // Refused at once: nothing to record, and an entry may be open.
     if (m_State != ssIdle)
         return Refusal(soBusy);
@@ -189,13 +185,13 @@ TSessionResult TUpdateSession::Update(int comNumber, bool bootSelected,
         m_Resources,
         ImagesSent(m_Attributes, m_Attributes.UpgradeType == utApplicationBoot && bootSelected));
     m_Firmware = set.Computed;
-    BeginRecord(skUpdate, comNumber, portName, IsBootUpdate(bootSelected));
-    const TSessionResult result = AttemptUpdate(comNumber, bootSelected, set.Problem);
+    BeginRecord(skUpdate, port, IsBootUpdate(bootSelected));
+    const TSessionResult result = AttemptUpdate(port, bootSelected, set.Problem);
     EndRecord(result);
     return result;
 }
 
-TSessionResult TUpdateSession::AttemptUpdate(int comNumber, bool bootSelected,
+TSessionResult TUpdateSession::AttemptUpdate(const TPortChoice& port, bool bootSelected,
                                              const std::string& setProblem) {
     if (TSessionResult refused; !CheckSettings(refused))
         return refused;
@@ -226,7 +222,7 @@ TSessionResult TUpdateSession::AttemptUpdate(int comNumber, bool bootSelected,
         return Refusal(soWrongPassword);
 
     SetState(ssUpdating);
-    TSessionResult result = RunUpdate(comNumber, bootSelected);
+    TSessionResult result = RunUpdate(port, bootSelected);
     // Only a nested Stop ends the update before this point; its text replaces
     // whatever the step it cut short said last.
     const bool stopped = m_State != ssUpdating;
@@ -240,7 +236,7 @@ TSessionResult TUpdateSession::AttemptUpdate(int comNumber, bool bootSelected,
     return result;
 }
 
-TSessionResult TUpdateSession::RunUpdate(int comNumber, bool bootSelected) {
+TSessionResult TUpdateSession::RunUpdate(const TPortChoice& port, bool bootSelected) {
     TSessionResult result;
     ShowStatus(tsExtracting, Text(otExtracting));
     if (!m_WorkingDirectory.Create()) {
@@ -251,7 +247,7 @@ TSessionResult TUpdateSession::RunUpdate(int comNumber, bool bootSelected) {
     // An image that was not joined would be downloaded as whatever its file
     // holds, or not at all: no update starts without both. Each step that
     // dispatches events may have been stopped under it.
-    if (!Extract(bootSet, result) || !OpenPort(comNumber, result) || !StillUpdating())
+    if (!Extract(bootSet, result) || !OpenPort(port, result) || !StillUpdating())
         return result;
     IdentifyRadio();
     if (!StillUpdating() || LineLostAt(result, otWhereReadingVersions))
@@ -296,39 +292,37 @@ bool TUpdateSession::Extract(bool bootSet, TSessionResult& result) {
     return false;
 }
 
-TPortStatus TUpdateSession::PortStatus(int comNumber) const {
-    const TDeviceBinding binding = m_Ports.Binding(comNumber);
+TPortStatus TUpdateSession::PortStatus(const TPortChoice& port) const {
     TPortStatus status;
-    status.Device = binding.Device;
-    if (!binding.Problem.empty()) {
-        status.Problem = binding.Problem;
+    status.Device = port.Device;
+    if (!port.Problem.empty()) {
+        status.Problem = port.Problem;
         return status;
     }
-    const TPortProbe probe = ProbePort(binding.Device);
+    const TPortProbe probe = ProbePort(port.Device);
     status.Available = probe.State == dsAvailable;
     if (!status.Available)
-        status.Problem = binding.Device + ": " + probe.Reason;
+        status.Problem = port.Device + ": " + probe.Reason;
     return status;
 }
 
-std::string TUpdateSession::PortRefusal(int comNumber) const {
-    return ComposeText(PortRefusalText(comNumber));
+std::string TUpdateSession::PortRefusal(const TPortChoice& port) const {
+    return ComposeText(PortRefusalText(port));
 }
 
-TOperatorText TUpdateSession::PortRefusalText(int comNumber) const {
-    const TDeviceBinding binding = m_Ports.Binding(comNumber);
-    if (!binding.Problem.empty())
-        return Text(otVerbatim, {binding.Problem});
-    const TPortStatus status = PortStatus(comNumber);
-    if (comNumber >= 1 && comNumber <= PortCount && status.Available)
+TOperatorText TUpdateSession::PortRefusalText(const TPortChoice& port) const {
+    if (!port.Problem.empty())
+        return Text(otVerbatim, {port.Problem});
+    const TPortStatus status = PortStatus(port);
+    if (!port.Device.empty() && status.Available
         return {};
     if (status.Problem.empty())
         return Text(otPortUnavailable);
     return Text(otPortUnavailableBecause, {status.Problem});
 }
 
-bool TUpdateSession::CheckPortUsable(int comNumber) {
-    const TOperatorText refusal = PortRefusalText(comNumber);
+bool TUpdateSession::CheckPortUsable(const TPortChoice& port) {
+    const TOperatorText refusal = PortRefusalText(port);
     if (refusal.Empty())
         return true;
     // Nothing has begun: the front end alone hears of it.
@@ -337,7 +331,7 @@ bool TUpdateSession::CheckPortUsable(int comNumber) {
     return false;
 }
 
-bool TUpdateSession::OpenPort(int comNumber, TSessionResult& result) {
+bool TUpdateSession::OpenPort(const TPortChoice& port, TSessionResult& result) {
     const bool updating = m_State == ssUpdating;
     const auto refuse = [&](const TOperatorText& text) {
         Box(result, soPortProblem, text, Text(otCaptionComPort));
@@ -346,17 +340,16 @@ bool TUpdateSession::OpenPort(int comNumber, TSessionResult& result) {
             ShowStatus(tsRefused, Text(otPortNotOpened));
         return false;
     };
-    if (const TOperatorText refusal = PortRefusalText(comNumber); !refusal.Empty())
+    if (const TOperatorText refusal = PortRefusalText(port); !refusal.Empty())
         return refuse(refusal);
-    const TDeviceBinding binding = m_Ports.Binding(comNumber);
-    m_Port.SetComNumber(comNumber);
+    m_Port.SetPort(port);
     m_Port.SetRS485Mode(m_Attributes.Series == 1);
     std::string errorText;
     std::string cause;
     TTextId errorId = otNone;
     if (!OpenLink(m_Link, m_Port, errorText, &cause, &errorId)) {
         result.Failure.Kind = fkPort;
-        result.Failure.Device = binding.Device;
+        result.Failure.Device = port.Device;
         result.Failure.Reason = cause;
         return refuse(Text(otPortRefusedBecause, {ComposeText(Text(errorId)), cause}));
     }
@@ -375,9 +368,9 @@ bool TUpdateSession::OpenPort(int comNumber, TSessionResult& result) {
     return true;
 }
 
-bool TUpdateSession::OpenPort(int comNumber) {
+bool TUpdateSession::OpenPort(const TPortChoice& port) {
     TSessionResult result;
-    return OpenPort(comNumber, result);
+    return OpenPort(port, result);
 }
 
 void TUpdateSession::ClosePort() {
@@ -535,19 +528,18 @@ bool TUpdateSession::MayClose() {
     return yes;
 }
 
-TSessionResult TUpdateSession::Retrieve(int comNumber, TVersionBlock& block,
-                                        const std::string& portName) {
+TSessionResult TUpdateSession::Retrieve(const TPortChoice& port, TVersionBlock& block) {
     if (m_State != ssIdle)
         return Refusal(soBusy);
     if (m_Terminating)
         return Refusal(soStopped);
-    BeginRecord(skReadout, comNumber, portName, false);
-    const TSessionResult result = AttemptRetrieve(comNumber, block);
+    BeginRecord(skReadout, port, false);
+    const TSessionResult result = AttemptRetrieve(port, block);
     EndRecord(result);
     return result;
 }
 
-TSessionResult TUpdateSession::AttemptRetrieve(int comNumber, TVersionBlock& block) {
+TSessionResult TUpdateSession::AttemptRetrieve(const TPortChoice& port, TVersionBlock& block) {
     // A damaged file may hold the binding of this very port: nothing is
     // opened on a guess.
     TSessionResult result;
@@ -562,7 +554,7 @@ TSessionResult TUpdateSession::AttemptRetrieve(int comNumber, TVersionBlock& blo
             session.SetState(ssIdle);
         }
     } closer{*this};
-    if (!OpenPort(comNumber, result))
+    if (!OpenPort(port, result))
         return result;
     TVersionBlock read{};
     const TLinkResult answer = QueryVersionInfo(m_Link, m_RadioType, read, true);

@@ -10,8 +10,8 @@
 #include "link/Comm.h"
 #include "link/RadioQueries.h"
 #include "platform/MessagePump.h"
+#include "platform/PortChoice.h"
 #include "platform/PortComponent.h"
-#include "platform/PortDirectory.h"
 #include "platform/PortProbe.h"
 #include "platform/ResourceStore.h"
 #include "platform/SettingsStore.h"
@@ -38,8 +38,8 @@ constexpr int32_t TransferBaud = 115200;
 // asks; this decides.
 class TUpdateSession {
   public:
-    TUpdateSession(TResourceStore& resources, TSettingsStore& settings, const TPortDirectory& ports,
-                   TPortComponent& port, TMessagePump& pump, TSessionFrontEnd& frontEnd);
+    TUpdateSession(TResourceStore& resources, TSettingsStore& settings, TPortComponent& port,
+                   TMessagePump& pump, TSessionFrontEnd& frontEnd);
     ~TUpdateSession();
     TUpdateSession(const TUpdateSession&) = delete;
     TUpdateSession& operator=(const TUpdateSession&) = delete;
@@ -63,11 +63,11 @@ class TUpdateSession {
     // Where each update and readout is also recorded, in the order added.
     void AddRecorder(TSessionRecorder& recorder) { m_Recorders.push_back(&recorder); }
 
-    // `portName` is the port as the technician named it, for the record;
-    // empty: "COM<n>".
-    TSessionResult Update(int comNumber, bool bootSelected, const std::string& portName = {});
+    // `port` as the front end resolved it; a port the settings left without a
+    // device is refused with their reason.
+    TSessionResult Update(const TPortChoice& port, bool bootSelected);
     // Fills `block` from the radio; the block is untouched unless soSuccess.
-    TSessionResult Retrieve(int comNumber, TVersionBlock& block, const std::string& portName = {});
+    TSessionResult Retrieve(const TPortChoice& port, TVersionBlock& block);
     // The record of the update or readout that runs, or of the last one.
     const TSessionRecord& Record() const { return m_Record; }
 
@@ -84,15 +84,15 @@ class TUpdateSession {
     TSessionState State() const { return m_State; }
     // The port and the link as an update or a readout opens them: at 19200,
     // then switched to 115200; a box says why when it cannot.
-    bool OpenPort(int comNumber);
+    bool OpenPort(const TPortChoice& port);
     void ClosePort();
-    TPortStatus PortStatus(int comNumber) const;
+    TPortStatus PortStatus(const TPortChoice& port) const;
     // Why the port cannot be opened now, for the operator; empty when it can.
-    std::string PortRefusal(int comNumber) const;
-    TOperatorText PortRefusalText(int comNumber) const;
+    std::string PortRefusal(const TPortChoice& port) const;
+    TOperatorText PortRefusalText(const TPortChoice& port) const;
     // Before an update is asked for: a port that cannot be used is shown in
     // the box and on the status line as opening it would, and nothing starts.
-    bool CheckPortUsable(int comNumber);
+    bool CheckPortUsable(const TPortChoice& port);
 
     // For tests and benchmarks.
     TCommLink& Link() { return m_Link; }
@@ -114,16 +114,16 @@ class TUpdateSession {
         TUpdateSession& m_Session;
     };
 
-    TSessionResult AttemptUpdate(int comNumber, bool bootSelected, const std::string& setProblem);
-    TSessionResult AttemptRetrieve(int comNumber, TVersionBlock& block);
+    TSessionResult AttemptUpdate(const TPortChoice& port, bool bootSelected,
+                                 const std::string& setProblem);
+    TSessionResult AttemptRetrieve(const TPortChoice& port, TVersionBlock& block);
     bool CheckSettings(TSessionResult& result);
-    void BeginRecord(TSessionKind kind, int comNumber, const std::string& portName,
-                     bool bootUpdate);
+    void BeginRecord(TSessionKind kind, const TPortChoice& port, bool bootUpdate);
     void EndRecord(const TSessionResult& result);
     void RecordVersions(const TVersionBlock& block, bool afterUpdate);
-    TSessionResult RunUpdate(int comNumber, bool bootSelected);
+    TSessionResult RunUpdate(const TPortChoice& port, bool bootSelected);
     bool Extract(bool bootSet, TSessionResult& result);
-    bool OpenPort(int comNumber, TSessionResult& result);
+    bool OpenPort(const TPortChoice& port, TSessionResult& result);
     // The radio's serial number and versions for the record; a failure is
     // shown and the update goes on.
     void IdentifyRadio();
@@ -149,7 +149,6 @@ class TUpdateSession {
 
     TResourceStore& m_Resources;
     TSettingsStore& m_Settings;
-    const TPortDirectory& m_Ports;
     TPortComponent& m_Port;
     TSessionFrontEnd& m_FrontEnd;
     TRelay m_Relay{*this};

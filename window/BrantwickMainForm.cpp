@@ -124,17 +124,13 @@ TBrantwickMainDispForm::TBrantwickMainDispForm(TResourceStore& resources, TSetti
                                                TOperatorDialogs* dialogs, QWidget* parent)
     : QWidget(parent), m_Dialogs(dialogs ? *dialogs : m_ModalDialogs), m_PortDirectory(settings),
       m_Settings(settings), m_SystemPorts(std::make_unique<TUdevPorts>()),
-      m_Session(resources, settings, m_PortDirectory, port, pump, m_FrontEnd),
-      m_UpdateLog(std::make_unique<TUpdateLog>(SupportFilesDirectory().toStdString())) {
-    m_UpdateLog->OnProblem = [this](const std::string& problem) {
+      m_Recorded(resources, settings, port, pump, m_FrontEnd) {
+    m_Recorded.Log().OnProblem = [this](const std::string& problem) {
         m_LogProblem = QString::fromStdString(problem);
     };
-    m_Session.AddRecorder(*m_UpdateLog);
-    m_History = std::make_unique<THistoryStore>(HistoryFilePath(), HistoryDatabase(settings));
-    m_History->OnProblem = [this](const std::string& problem) {
+    m_Recorded.History().OnProblem = [this](const std::string& problem) {
         m_HistoryProblem = QString::fromStdString(problem);
     };
-    m_Session.AddRecorder(*m_History);
     m_Session.AddRecorder(m_VersionPanel);
     BuildControls();
     InitControls(executablePath);
@@ -385,10 +381,9 @@ void TBrantwickMainDispForm::InitControls(const QString& executablePath) {
     m_ComportComboBox->clear();
     for (int n = 1; n <= PortCount; ++n) {
         m_ComportComboBox->addItem(QString("COM %1").arg(n), n);
-        const TDeviceBinding binding = m_PortDirectory.Binding(n);
+        const TPortChoice port = m_PortDirectory.ComPort(n);
         m_ComportComboBox->setItemData(
-            n - 1,
-            QString::fromStdString(binding.Problem.empty() ? binding.Device : binding.Problem),
+            n - 1, QString::fromStdString(port.Problem.empty() ? port.Device : port.Problem),
             Qt::ToolTipRole);
     }
     // The port chosen last, wherever the probe puts its entry; COM1 at first.
@@ -480,7 +475,7 @@ void TBrantwickMainDispForm::ShowAbout() {
 }
 
 void TBrantwickMainDispForm::ShowUpdateLog() {
-    const QString file = QString::fromStdString(m_UpdateLog->FilePath());
+    const QString file = QString::fromStdString(m_Recorded.Log().FilePath());
     const QString folder = SupportFilesDirectory();
     const QString shown = QFile::exists(file) ? file : folder;
     QDir().mkpath(folder);
@@ -493,7 +488,7 @@ void TBrantwickMainDispForm::ShowUpdateLog() {
 
 void TBrantwickMainDispForm::ShowHistory() {
     THistoryDialog dialog(
-        *m_History,
+        m_Recorded.History(),
         [this](QWidget* parent, const QString& suggested) {
             return m_Dialogs.SaveFileName(parent, "Export Update History", suggested,
                                           "CSV files (*.csv)");

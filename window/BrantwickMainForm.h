@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/PortDescription.h"
+#include "qt/Assembly.h"
 #include "qt/PortMap.h"
 #include "session/UpdateSession.h"
 #include "window/OperatorDialogs.h"
@@ -27,8 +28,6 @@ class QToolButton;
 class TSettings;
 class TCodeDownPassDispDlg;
 class QCloseEvent;
-class THistoryStore;
-class TUpdateLog;
 class TUdevPorts;
 
 enum TPortState : int32_t {
@@ -114,8 +113,8 @@ class TBrantwickMainDispForm : public QWidget {
 
     TTransferObserver& Observer() { return m_FrontEnd; }
     TUpdateSession& Session() { return m_Session; }
-    TUpdateLog& UpdateLog() { return *m_UpdateLog; }
-    THistoryStore& History() { return *m_History; }
+    TUpdateLog& UpdateLog() { return m_Recorded.Log(); }
+    THistoryStore& History() { return m_Recorded.History(); }
     // Why the wire trace the port feeds cannot be written, or empty: shown
     // once after an update or readout, like the log's own problem.
     void WatchWireTrace(std::function<std::string()> problem) {
@@ -260,11 +259,10 @@ class TBrantwickMainDispForm : public QWidget {
     std::array<TPortDescription, PortCount> m_PortDescriptions;
     std::array<std::string, PortCount> m_PortProblems;
     TFormFrontEnd m_FrontEnd{*this};
-    TUpdateSession m_Session;
-    std::unique_ptr<TUpdateLog> m_UpdateLog;
+    TRecordedSession m_Recorded;
+    TUpdateSession& m_Session = m_Recorded.Session();
     TVersionPanelRecorder m_VersionPanel{*this};
     QString m_LogProblem;
-    std::unique_ptr<THistoryStore> m_History;
     QString m_HistoryProblem;
     std::function<std::string()> m_WireTraceProblem;
     bool m_WireTraceProblemShown = false;

@@ -124,7 +124,7 @@ void TBrantwickMainDispForm::UsePortWatch(TPortWatch& watch) {
 
 void TBrantwickMainDispForm::ProbePorts() {
     for (int n = 1; n <= PortCount; ++n) {
-        const TPortStatus status = m_Session.PortStatus(n);
+        const TPortStatus status = m_Session.PortStatus(m_PortDirectory.ComPort(n));
         m_PortDisplayState[n - 1] = status.Available ? psAvailable : psNotAvailable;
         m_PortProblems[n - 1] = status.Problem;
         m_PortDescriptions[n - 1] =

@@ -115,7 +115,7 @@ int main(int argc, char* argv[]) {
     TQtMessagePump pump;
     TSettings settings;
     TQtResourceStore resources;
-    TQtPortComponent port(settings);
+    TQtPortComponent port;
     TBrantwickMainDispForm form(resources, settings, port, pump,
                                 QCoreApplication::applicationFilePath().replace("-screenshot", ""));
     TFirstPaintWatch watch;

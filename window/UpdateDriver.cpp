@@ -24,9 +24,10 @@ void TBrantwickMainDispForm::StartOrStopUpdate() {
     ProbePorts();
     // A port that cannot be used is said before the operator types anything,
     // and nothing starts. A damaged settings file is the session's to tell.
-    if (m_Settings.FileProblem().empty() && !m_Session.CheckPortUsable(SelectedComNumber()))
+    const TPortChoice port = m_PortDirectory.ComPort(SelectedComNumber());
+    if (m_Settings.FileProblem().empty() && !m_Session.CheckPortUsable(port))
         return;
-    m_Session.Update(SelectedComNumber(), m_BootRadioButton->isChecked());
+    m_Session.Update(port, m_BootRadioButton->isChecked());
     ReportLogProblem();
 }
 

@@ -90,7 +90,8 @@ void TBrantwickMainDispForm::RetrieveVersions() {
     ProbePorts();
     TVersionBlock block{};
     // On success the panel was filled as the radio was read.
-    if (m_Session.Retrieve(SelectedComNumber(), block).Outcome != soSuccess) {
+    if (m_Session.Retrieve(m_PortDirectory.ComPort(SelectedComNumber()), block).Outcome !=
+        soSuccess) {
         // The radio on the cable may not be the one read last: its versions
         // must not pass for this one's.
         m_VersionPanel.Clear();

@@ -9,11 +9,8 @@
 #include "images/FirmwareSetCheck.h"
 #include "images/WorkingDirectory.h"
 #include "platform/StandardStreams.h"
-#include "qt/QtMessagePump.h"
-#include "qt/QtPortComponent.h"
+#include "qt/Assembly.h"
 #include "qt/QtResourceStore.h"
-#include "qt/Settings.h"
-#include "qt/SupportFiles.h"
 #include "qt/TerminationSignals.h"
 #include "window/BrantwickMainForm.h"
 
@@ -124,16 +121,11 @@ int main(int argc, char* argv[]) {
                 window->EndOnTerminationSignal();
         };
         TWorkingDirectory::RemoveStale();
-        TQtMessagePump pump;
-        TSettings settings;
-        TQtResourceStore resources;
-        TQtPortComponent port(settings);
-        // For support only: every frame on the wire, in a file of its own.
-        TSupportWireTrace trace(settings, port);
-        TBrantwickMainDispForm form(resources, settings, trace.Port(), pump,
-                                    QCoreApplication::applicationFilePath());
+        TAssembly assembly;
+        TBrantwickMainDispForm form(assembly.Resources(), assembly.Settings(), assembly.Port(),
+                                    assembly.Pump(), QCoreApplication::applicationFilePath());
         window = &form;
-        form.WatchWireTrace([&trace] { return trace.Problem(); });
+        form.WatchWireTrace([&assembly] { return assembly.WireTraceProblem(); });
         // A signal during construction (a box open) came before the loop ran.
         if (!terminated) {
             form.show();

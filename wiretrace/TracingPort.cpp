@@ -1,10 +1,9 @@
 #include "wiretrace/TracingPort.h"
 
 #include <exception>
-#include <utility>
 
-TTracingPort::TTracingPort(TPortComponent& inner, TWireTrace& trace, std::string portName)
-    : m_Inner(inner), m_Trace(trace), m_PortName(std::move(portName)) {
+TTracingPort::TTracingPort(TPortComponent& inner, TWireTrace& trace)
+    : m_Inner(inner), m_Trace(trace) {
     m_Inner.OnTriggerTimer = [this](int handle) {
         if (OnTriggerTimer)
             OnTriggerTimer(handle);
@@ -15,19 +14,19 @@ TTracingPort::~TTracingPort() {
     m_Inner.OnTriggerTimer = nullptr;
 }
 
-std::string TTracingPort::Port() const {
-    return m_PortName.empty() ? "COM" + std::to_string(m_Inner.ComNumber()) : m_PortName;
+const std::string& TTracingPort::Name() const {
+    return m_Inner.Port().Name;
 }
 
 void TTracingPort::Open() {
-    m_Trace.SetPort(Port());
+    m_Trace.SetPort(Name());
     try {
         m_Inner.Open();
     } catch (const std::exception& e) {
-        m_Trace.Note("open " + Port() + " failed: " + e.what());
+        m_Trace.Note("open " + Name() + " failed: " + e.what());
         throw;
     }
-    m_Trace.Note("open " + Port() + " at " + std::to_string(m_Inner.Baud()) + " bit/s, RS-485 " +
+    m_Trace.Note("open " + Name() + " at " + std::to_string(m_Inner.Baud()) + " bit/s, RS-485 " +
                  (m_Inner.RS485Mode() ? "on" : "off"));
 }
 
@@ -36,11 +35,11 @@ void TTracingPort::Close() {
     try {
         m_Inner.Close();
     } catch (const std::exception& e) {
-        m_Trace.Note("close " + Port() + " failed: " + e.what());
+        m_Trace.Note("close " + Name() + " failed: " + e.what());
         throw;
     }
     if (wasOpen)
-        m_Trace.Note("close " + Port());
+        m_Trace.Note("close " + Name());
 }
 
 void TTracingPort::SetBaud(int32_t rate) {

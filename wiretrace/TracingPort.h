@@ -7,13 +7,10 @@
 // takes over the inner port's timer callback and raises its own
 // OnTriggerTimer in its place; it gives the callback back empty when it goes.
 // Exceptions from the inner port pass through unchanged after a note.
-//
-// The inner port knows its device only by COM number. A caller that knows the
-// port as the technician named it ("/dev/serial/by-id/...") passes that name,
-// and the trace's lines and notes carry it; without one they say "COM<n>".
+// The trace's lines and notes name the port as the technician named it.
 class TTracingPort final : public TPortComponent {
   public:
-    TTracingPort(TPortComponent& inner, TWireTrace& trace, std::string portName = {});
+    TTracingPort(TPortComponent& inner, TWireTrace& trace);
     ~TTracingPort() override;
     TTracingPort(const TTracingPort&) = delete;
     TTracingPort& operator=(const TTracingPort&) = delete;
@@ -22,8 +19,8 @@ class TTracingPort final : public TPortComponent {
     void Close() override;
     bool IsOpen() const override { return m_Inner.IsOpen(); }
     bool HungUp() override { return m_Inner.HungUp(); }
-    void SetComNumber(int number) override { m_Inner.SetComNumber(number); }
-    int ComNumber() const override { return m_Inner.ComNumber(); }
+    void SetPort(const TPortChoice& port) override { m_Inner.SetPort(port); }
+    const TPortChoice& Port() const override { return m_Inner.Port(); }
     void SetBaud(int32_t rate) override;
     int32_t Baud() const override { return m_Inner.Baud(); }
     void SetRS485Mode(bool on) override;
@@ -46,9 +43,8 @@ class TTracingPort final : public TPortComponent {
     void RemoveTrigger(int handle) override { m_Inner.RemoveTrigger(handle); }
 
   private:
-    std::string Port() const;
+    const std::string& Name() const;
 
     TPortComponent& m_Inner;
     TWireTrace& m_Trace;
-    std::string m_PortName;
 };

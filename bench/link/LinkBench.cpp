@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "link/Comm.h"
+#include "qt/PortMap.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
 #include "qt/Settings.h"
@@ -50,11 +51,11 @@ TLinkMessage Framed(int id) {
 // A link on COM7, bound to `device` through a private settings file.
 struct TBench {
     explicit TBench(const QString& device)
-        : settings(directory.filePath(QStringLiteral("brantwick.ini"))), port(settings) {
+        : settings(directory.filePath(QStringLiteral("brantwick.ini"))) {
         settings.SetValue(QStringLiteral("Ports/COM%1").arg(RadioCom), device);
         InitCommLink(link, pump);
         port.OnTriggerTimer = [this](int) { WatchdogExpired(link); };
-        port.SetComNumber(RadioCom);
+        port.SetPort(TSettingsPortDirectory(settings).ComPort(RadioCom));
     }
     bool Open() {
         std::string error;

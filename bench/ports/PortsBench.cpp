@@ -44,7 +44,7 @@ void FillWindowPortList(benchmark::State& state) {
     const QTemporaryDir dir;
     TSettings settings(dir.filePath("brantwick.ini"));
     TQtResourceStore resources;
-    TQtPortComponent port(settings);
+    TQtPortComponent port;
     TQtMessagePump pump;
     TScriptedDialogs dialogs; // boxes acknowledged, never shown
     TBrantwickMainDispForm form(resources, settings, port, pump, "brantwick", &dialogs);

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     TBoxRecorder recorder;
     const std::vector<std::string>& boxes = recorder.Boxes;
     TQtResourceStore resources;
-    TQtPortComponent port(settings);
+    TQtPortComponent port;
     TQtMessagePump pump;
     TBrantwickMainDispForm form(resources, settings, port, pump,
                                 QCoreApplication::applicationFilePath(), &recorder.Dialogs);

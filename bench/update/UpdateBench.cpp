@@ -130,7 +130,7 @@ TRunFigures RunUpdate(bool paced, const std::string& radioPath, int64_t latencyM
     };
 
     TQtResourceStore resources;
-    TQtPortComponent port(settings);
+    TQtPortComponent port;
     TQtMessagePump pump;
     TBrantwickMainDispForm form(resources, settings, port, pump,
                                 QCoreApplication::applicationFilePath(), &recorder.Dialogs);

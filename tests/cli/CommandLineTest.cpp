@@ -3,6 +3,7 @@
 // pseudo-terminal at the other end.
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -325,10 +326,19 @@ TEST_F(CommandLine, EveryFailureEndsWithItsExitCode) {
         EXPECT_EQ(result["device"].toString().toStdString(), radio.Device);
         // The port as it was given, not a COM number it was bound to inside.
         EXPECT_EQ(result["port"].toString().toStdString(), radio.Device);
-        const std::vector<TLogEntry> entries =
-            ParseLogEntries(ReadTextFile(Dir.File("data/Brantwick/brantwick-update.log")));
+        const std::string log = ReadTextFile(Dir.File("data/Brantwick/brantwick-update.log"));
+        const std::vector<TLogEntry> entries = ParseLogEntries(log);
         ASSERT_FALSE(entries.empty());
         EXPECT_EQ(entries.back().Field("port"), radio.Device);
+        EXPECT_EQ(entries.back().Field("device"), radio.Device);
+        const TRun history = Run({"history", "--json", "--limit", "1"});
+        const QJsonArray records =
+            QJsonDocument::fromJson(QByteArray::fromStdString(history.Out)).array();
+        ASSERT_EQ(records.size(), 1) << history.Out;
+        EXPECT_EQ(records[0].toObject()["port"].toString().toStdString(), radio.Device);
+        EXPECT_EQ(records[0].toObject()["device"].toString().toStdString(), radio.Device);
+        for (const std::string& text : {run.Out, run.Err, log, history.Out})
+            EXPECT_EQ(text.find("COM1"), std::string::npos) << text;
         EXPECT_EQ(entries.back().Field("outcome"), row.outcome);
         EXPECT_EQ(result["text"].toString().toStdString().substr(0, row.text.size()), row.text);
         EXPECT_EQ(result["failure"].toObject()["kind"].toString().toStdString(),

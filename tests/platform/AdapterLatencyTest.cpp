@@ -131,10 +131,10 @@ TEST(AdapterLatency, DelayIsTheWaitForTheTimersNextExpiry) {
 TEST(AdapterLatency, RealComponentOnAPseudoTerminalIsNotApplicable) {
     TPseudoTerminal line;
     TFakeSysfs sysfs;
-    TQtPortComponent port([&](int) { return QString::fromStdString(line.SlavePath()); });
+    TQtPortComponent port;
     port.SetSysfsRoot(sysfs.Root());
     EXPECT_EQ(port.AdapterLatency().Report, "");
-    port.SetComNumber(1);
+    port.SetPort({line.SlavePath(), line.SlavePath(), {}});
     port.Open();
     EXPECT_EQ(port.AdapterLatency().Report, "pseudo-terminal: not applicable");
     EXPECT_EQ(port.AdapterLatency().TimerMs, 0);

@@ -19,6 +19,7 @@
 
 #include "link/Comm.h"
 #include "platform/PortProbe.h"
+#include "qt/PortMap.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
 #include "qt/Settings.h"
@@ -33,15 +34,19 @@ constexpr int MissingCom = 8;
 // A link on the real component, with COM7 bound to a fresh pseudo-terminal.
 class PortComponentTest : public ::testing::Test {
   public:
-    PortComponentTest()
-        : settings(directory.filePath(QStringLiteral("brantwick.ini"))), port(settings) {
+    PortComponentTest() : settings(directory.filePath(QStringLiteral("brantwick.ini"))) {
         settings.SetValue(QStringLiteral("Ports/COM%1").arg(RadioCom),
                           QString::fromStdString(pty.SlavePath()));
         settings.SetValue(QStringLiteral("Ports/COM%1").arg(MissingCom),
                           directory.filePath(QStringLiteral("no-such-tty")));
         InitCommLink(link, pump);
         port.OnTriggerTimer = [this](int) { WatchdogExpired(link); };
-        port.SetComNumber(RadioCom);
+        Choose(port, RadioCom);
+    }
+
+    // As a front end resolves the port: through the settings' map.
+    void Choose(TQtPortComponent& component, int comNumber) {
+        component.SetPort(TSettingsPortDirectory(settings).ComPort(comNumber));
     }
 
     // What the window's opener does.
@@ -140,7 +145,7 @@ class DeviceCases : public PortComponentTest {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_TRUE(locker.Locked());
         settings.SetValue(QStringLiteral("Ports/COM9"), QString::fromStdString(held.SlavePath()));
-        holder.SetComNumber(9);
+        Choose(holder, 9);
         holder.Open();
 
         const std::string notTerminal = "not a serial port (not a terminal)";
@@ -178,7 +183,7 @@ class DeviceCases : public PortComponentTest {
     TPseudoTerminal held;
     TPseudoTerminal guarded;
     TLockingProcess locker{locked.SlavePath()};
-    TQtPortComponent holder{settings};
+    TQtPortComponent holder;
     std::vector<TDeviceCase> cases;
 };
 
@@ -200,7 +205,7 @@ TEST_F(DeviceCases, OpenErrorsNameTheDeviceAndTheReason) {
         SCOPED_TRACE(c.name);
         settings.SetValue(QStringLiteral("Ports/COM%1").arg(MissingCom),
                           QString::fromStdString(c.path));
-        port.SetComNumber(MissingCom);
+        Choose(port, MissingCom);
         std::optional<TOrdinaryUser> user;
         if (c.asOrdinaryUser)
             user.emplace();
@@ -221,14 +226,14 @@ TEST_F(DeviceCases, OpenErrorsNameTheDeviceAndTheReason) {
     }
 
     // Each refusal leaves the component able to open a free port.
-    port.SetComNumber(RadioCom);
+    Choose(port, RadioCom);
     std::string text;
     EXPECT_TRUE(OpenLink(link, port, text)) << text;
     CloseLink(link);
 }
 
 TEST_F(PortComponentTest, PortOutsideTheMapIsNamedByItsNumber) {
-    port.SetComNumber(65);
+    Choose(port, 65);
     try {
         port.Open();
         ADD_FAILURE() << "opened";
@@ -248,7 +253,7 @@ TEST_F(PortComponentTest, ProbeSeesThePortHeldHere) {
     port.Close();
     EXPECT_FALSE(port.IsOpen());
     EXPECT_TRUE(ProbeDevice(pty.SlavePath()));
-    EXPECT_FALSE(ProbeDevice(port.DevicePath().toStdString() + "-missing"));
+    EXPECT_FALSE(ProbeDevice(port.Port().Device + "-missing"));
 }
 
 TEST_F(PortComponentTest, BaudChangeLeavesTheLineBeforeTheRateChanges) {
@@ -423,6 +428,7 @@ TEST_F(PortComponentTest, HangUpEndsATickDelayThatWatchesTheLine) {
     TPseudoTerminal again;
     settings.SetValue(QStringLiteral("Ports/COM%1").arg(RadioCom),
                       QString::fromStdString(again.SlavePath()));
+    Choose(port, RadioCom);
     ASSERT_TRUE(OpenPort(error)) << error;
     EXPECT_FALSE(port.HungUp());
     CloseLink(link);

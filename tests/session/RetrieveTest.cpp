@@ -41,7 +41,7 @@ TEST_F(Retrieve, LostCableIsToldAsSuchAtOnce) {
         Port->At(hungUpAt, [&] { Port->HangUp(); });
     };
     TVersionBlock block = Untouched();
-    const TSessionResult result = session.Retrieve(1, block);
+    const TSessionResult result = session.Retrieve(Com1(), block);
 
     const std::string text =
         "Cable or radio disconnected while retrieving version information; reconnect and "
@@ -78,7 +78,7 @@ TEST_F(Retrieve, ReadsTheBlockAndReturnsTo19200OrSaysTheRadioIsSilent) {
         radio.Silent = row.silent;
         radio.Attach(*Port);
         TVersionBlock block = Untouched();
-        const TSessionResult result = session.Retrieve(1, block);
+        const TSessionResult result = session.Retrieve(Com1(), block);
 
         EXPECT_EQ(result.Outcome, row.outcome);
         EXPECT_EQ(RateCodes(*Port), row.rateCodes);
@@ -110,7 +110,7 @@ TEST_F(Retrieve, AnUnavailablePortGivesOnlyTheOpenBox) {
     radio.Attach(*Port);
     std::filesystem::remove(PortFile());
     TVersionBlock block = Untouched();
-    const TSessionResult result = session.Retrieve(1, block);
+    const TSessionResult result = session.Retrieve(Com1(), block);
 
     EXPECT_EQ(result.Outcome, soPortProblem);
     ASSERT_EQ(FrontEnd.Boxes.size(), 1u);

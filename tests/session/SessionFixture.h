@@ -70,7 +70,6 @@ class TSessionFixture : public testing::Test {
         if (const char* value = std::getenv("TMPDIR"))
             m_SavedTmpdir = value;
         setenv("TMPDIR", Dir.File("tmp").c_str(), 1);
-        Ports.Bindings[1] = {PortFile(), ""};
     }
 
     void TearDown() override {
@@ -82,6 +81,8 @@ class TSessionFixture : public testing::Test {
     }
 
     std::string PortFile() const { return Dir.File("port1"); }
+    // COM1 as a front end resolves it.
+    TPortChoice Com1() const { return {"COM1", PortFile(), ""}; }
 
     // A new session, port, radio and front end on the set of `record`;
     // `missingPart` names a part left out of the set; `edit` changes the set's
@@ -98,8 +99,7 @@ class TSessionFixture : public testing::Test {
         if (edit)
             edit(Dir.File("firmware"));
         Resources = MakeDirectoryResourceStore(Dir.File("firmware"));
-        Session =
-            std::make_unique<TUpdateSession>(*Resources, Settings, Ports, *Port, *Port, FrontEnd);
+        Session = std::make_unique<TUpdateSession>(*Resources, Settings, *Port, *Port, FrontEnd);
         EXPECT_TRUE(Session->LoadAttributes());
         return *Session;
     }
@@ -107,7 +107,7 @@ class TSessionFixture : public testing::Test {
     // An update on COM1 with `typed` as the operator's password.
     TSessionResult Update(const std::optional<std::string>& typed, bool bootSelected = false) {
         FrontEnd.Password = typed;
-        return Session->Update(1, bootSelected);
+        return Session->Update(Com1(), bootSelected);
     }
 
     // Every working file the session left in its temporary directory.
@@ -133,7 +133,6 @@ class TSessionFixture : public testing::Test {
     TTestImages Images;
     TPseudoTerminal Line;
     TMemorySettings Settings;
-    TFakePortDirectory Ports;
     TRecordingFrontEnd FrontEnd;
     std::unique_ptr<TFakePort> Port;
     std::unique_ptr<TUpdateRadio> Radio;

@@ -22,7 +22,6 @@ TEST_F(SessionPort, OpenPortBringsTheLinkTo115200OrSaysWhyNot) {
         {"vanished after the probe", 0, TFakePort::TOpenOutcome::Missing,
          "Unable to start communication: COM port error\nno such port"},
     };
-    Ports.Bindings[5] = {PortFile(), ""};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TImageAttributes record = ShortPauseAttributes(utApplication);
@@ -30,9 +29,10 @@ TEST_F(SessionPort, OpenPortBringsTheLinkTo115200OrSaysWhyNot) {
         TUpdateSession& session = MakeSession(record);
         Port->OpenOutcome = row.outcome;
 
-        const bool opened = session.OpenPort(5);
+        const bool opened = session.OpenPort({"COM5", PortFile(), ""});
         EXPECT_EQ(opened, row.box == nullptr);
-        EXPECT_EQ(Port->ComNumber(), 5);
+        EXPECT_EQ(Port->Port().Name, "COM5");
+        EXPECT_EQ(Port->Port().Device, PortFile());
         EXPECT_EQ(Port->RS485Mode(), row.series == 1);
         if (row.box) {
             ASSERT_EQ(FrontEnd.Boxes.size(), 1u);
@@ -61,18 +61,18 @@ TEST_F(SessionPort, OpenPortBringsTheLinkTo115200OrSaysWhyNot) {
 
 TEST_F(SessionPort, OpenPortRefusesAPortTheProbeCannotTake) {
     TUpdateSession& session = MakeSession(ShortPauseAttributes(utApplication));
-    ASSERT_TRUE(session.PortStatus(1).Available);
+    ASSERT_TRUE(session.PortStatus(Com1()).Available);
     // The device went away after start-up.
     std::filesystem::remove(PortFile());
 
-    EXPECT_FALSE(session.OpenPort(1));
+    EXPECT_FALSE(session.OpenPort(Com1()));
     ASSERT_EQ(FrontEnd.Boxes.size(), 1u);
     EXPECT_EQ(FrontEnd.Boxes[0].Text, "Selected COM port is in use or not available.\n" +
                                           PortFile() + ": missing (No such file or directory)");
     EXPECT_EQ(FrontEnd.Boxes[0].Caption, "COM Port");
     EXPECT_EQ(FrontEnd.Boxes[0].Kind, bkCritical);
     EXPECT_FALSE(Port->IsOpen());
-    EXPECT_FALSE(session.PortStatus(1).Available);
+    EXPECT_FALSE(session.PortStatus(Com1()).Available);
 
     // Closing after a failed first open touches no port.
     session.ClosePort();

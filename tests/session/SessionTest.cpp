@@ -325,7 +325,7 @@ TEST_F(UpdateSession, StopDuringTheErasePauseEndsThePauseAndRefusesANewUpdateUnt
             stoppedAt = Port->Now();
             session.Stop();
             EXPECT_EQ(session.State(), ssStopping);
-            second = session.Update(1, false);
+            second = session.Update(Com1(), false);
         });
     };
     const TSessionResult result = Update("pelican");

@@ -263,7 +263,8 @@ TEST_F(UpdateRecord, TheAdaptersLatencyIsRecordedAndASlowTimerToldOnce) {
         session.AddRecorder(log);
         Port->Latency = row.latency;
         TVersionBlock block{};
-        const TSessionResult result = row.update ? Update("pelican") : session.Retrieve(1, block);
+        const TSessionResult result =
+            row.update ? Update("pelican") : session.Retrieve(Com1(), block);
         EXPECT_EQ(result.Outcome, soSuccess);
 
         EXPECT_EQ(session.Record().Adapter, row.latency.Report);

@@ -451,9 +451,9 @@ class Soak : public testing::Test {
         m_ShortResources = MakeDirectoryResourceStore(root.filePath("short-pause").toStdString());
         m_LongResources = MakeDirectoryResourceStore(root.filePath("long-pause").toStdString());
         m_TamperedResources = MakeDirectoryResourceStore(root.filePath("tampered").toStdString());
-        m_TamperedPort = std::make_unique<TQtPortComponent>(*m_Settings);
-        m_ShortPort = std::make_unique<TQtPortComponent>(*m_Settings);
-        m_LongPort = std::make_unique<TQtPortComponent>(*m_Settings);
+        m_TamperedPort = std::make_unique<TQtPortComponent>();
+        m_ShortPort = std::make_unique<TQtPortComponent>();
+        m_LongPort = std::make_unique<TQtPortComponent>();
         m_ShortPause =
             std::make_unique<TSoakWindow>(*m_ShortResources, *m_Settings, *m_ShortPort, m_Pump);
         m_LongPause =

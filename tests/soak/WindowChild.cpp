@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     TQtMessagePump pump;
     TSettings settings(arguments[settingsAt + 1]);
     const auto resources = MakeDirectoryResourceStore(arguments[firmwareAt + 1].toStdString());
-    TQtPortComponent port(settings);
+    TQtPortComponent port;
     TSoakWindow window(*resources, settings, port, pump);
     running = &window;
     window.Show();

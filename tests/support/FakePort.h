@@ -57,8 +57,8 @@ class TFakePort final : public TPortComponent, public TMessagePump {
     void Close() override;
     bool IsOpen() const override { return m_Open; }
     bool HungUp() override { return m_HungUp; }
-    void SetComNumber(int number) override { m_ComNumber = number; }
-    int ComNumber() const override { return m_ComNumber; }
+    void SetPort(const TPortChoice& port) override { m_Choice = port; }
+    const TPortChoice& Port() const override { return m_Choice; }
     void SetBaud(int32_t rate) override;
     int32_t Baud() const override { return m_Baud; }
     void SetRS485Mode(bool on) override { m_RS485 = on; }
@@ -98,7 +98,7 @@ class TFakePort final : public TPortComponent, public TMessagePump {
     int64_t m_Now = 0;
     bool m_Open = false;
     bool m_HungUp = false;
-    int m_ComNumber = 1;
+    TPortChoice m_Choice;
     int32_t m_Baud = 19200;
     bool m_RS485 = false;
     std::deque<uint8_t> m_Input;

@@ -1,10 +1,9 @@
 #pragma once
-// The settings and the port map without a file and without Qt.
+// The settings without a file and without Qt.
 #include <map>
 #include <optional>
 #include <string>
 
-#include "platform/PortDirectory.h"
 #include "platform/SettingsStore.h"
 
 class TMemorySettings final : public TSettingsStore {
@@ -28,18 +27,5 @@ class TMemorySettings final : public TSettingsStore {
         }
         Values[key] = value;
         return true;
-    }
-};
-
-// Ports bound by the test; a port it did not bind has no device.
-class TFakePortDirectory final : public TPortDirectory {
-  public:
-    std::map<int, TDeviceBinding> Bindings;
-
-    TDeviceBinding Binding(int comNumber) const override {
-        const auto found = Bindings.find(comNumber);
-        if (found == Bindings.end())
-            return {"", "COM" + std::to_string(comNumber) + " is not bound."};
-        return found->second;
     }
 };

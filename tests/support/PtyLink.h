@@ -10,11 +10,10 @@
 // does: framed, 19200, then the rate change to 115200. Needs a QCoreApplication.
 class TPtyLink {
   public:
-    explicit TPtyLink(const std::string& device)
-        : port([device](int) { return QString::fromStdString(device); }) {
+    explicit TPtyLink(const std::string& device) {
         InitCommLink(link, pump);
         port.OnTriggerTimer = [this](int) { WatchdogExpired(link); };
-        port.SetComNumber(1);
+        port.SetPort({device, device, {}});
         std::string error;
         opened = OpenLink(link, port, error);
         if (!opened)

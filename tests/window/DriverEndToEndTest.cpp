@@ -26,7 +26,7 @@ class DriverEndToEnd : public TDriverFixture {
     void SetUp() override {
         TDriverFixture::SetUp();
         Settings->SetValue("Ports/COM1", RadioLink());
-        m_Port = std::make_unique<TQtPortComponent>(*Settings);
+        m_Port = std::make_unique<TQtPortComponent>();
     }
 
     void TearDown() override {

@@ -38,7 +38,7 @@ class TWindowWithRadio : public testing::Test {
         m_Resources = MakeDirectoryResourceStore(m_Dir.filePath("firmware").toStdString());
         m_Settings = std::make_unique<TSettings>(m_Dir.filePath("brantwick.ini"));
         m_Settings->SetValue("Ports/COM1", RadioLink());
-        m_Port = std::make_unique<TQtPortComponent>(*m_Settings);
+        m_Port = std::make_unique<TQtPortComponent>();
         Dialogs.OnBox = [this](const QString& text, const QString& caption, QMessageBox::Icon,
                                QMessageBox::StandardButtons) {
             Boxes.push_back({text, caption});

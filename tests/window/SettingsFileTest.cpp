@@ -168,14 +168,14 @@ TEST_F(SettingsFile, ABindingThatIsNotAPathIsRefusedByName) {
 
         form.m_RetrieveVersionInfoButton->click();
         if (row.available) {
-            EXPECT_EQ(Port.ComNumber(), 1);
+            EXPECT_EQ(Port.Port().Device, commaPath);
         } else {
             ASSERT_EQ(Boxes.size(), 1u);
             EXPECT_EQ(Boxes[0].text.toStdString(), row.tooltip);
             EXPECT_EQ(Boxes[0].caption, "COM Port");
             EXPECT_FALSE(Port.IsOpen());
         }
-        Port.SetComNumber(0);
+        Port.SetPort({});
     }
 }
 

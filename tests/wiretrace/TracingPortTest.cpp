@@ -83,7 +83,7 @@ TEST(TracingPort, TracesBytesAndPortEventsInOrder) {
         {
             TWireTrace trace(dir.File("trace"), 1 << 20, clock.Source());
             TTracingPort port(fake, trace);
-            port.SetComNumber(3);
+            port.SetPort({"COM3", "/dev/ttyS2", {}});
             row.script(port, fake);
         }
         EXPECT_EQ(Entries(dir.File("trace")), row.entries);
@@ -100,7 +100,7 @@ TEST(TracingPort, LinesNameTheProcessAndThePort) {
         std::string noted;    // in the notes
     };
     const Row rows[] = {
-        {"no name: the COM number", "", "COM3", "COM3"},
+        {"a COM number", "COM3", "COM3", "COM3"},
         {"a path as given", "/dev/serial/by-id/usb-0403_6001-if00",
          "/dev/serial/by-id/usb-0403_6001-if00", "/dev/serial/by-id/usb-0403_6001-if00"},
         {"spaces would split the column", "/dev/my port\t1", "/dev/my_port_1", "/dev/my port 1"},
@@ -111,8 +111,8 @@ TEST(TracingPort, LinesNameTheProcessAndThePort) {
         TFakePort fake;
         {
             TWireTrace trace(dir.File("trace"), 1 << 20);
-            TTracingPort port(fake, trace, row.portName);
-            port.SetComNumber(3);
+            TTracingPort port(fake, trace);
+            port.SetPort({row.portName, "/dev/ttyUSB0", {}});
             port.Open();
             Put(port, {0x02});
             Arrive(fake, port, {0x06});
@@ -154,6 +154,7 @@ TEST(TracingPort, OpenFailurePassesThroughAfterANote) {
         {
             TWireTrace trace(dir.File("trace"), 1 << 20);
             TTracingPort port(fake, trace);
+            port.SetPort({"COM1", "/dev/ttyS0", {}});
             try {
                 port.Open();
                 ADD_FAILURE() << "opened";
