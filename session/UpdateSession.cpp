@@ -314,7 +314,7 @@ TOperatorText TUpdateSession::PortRefusalText(const TPortChoice& port) const {
     if (!port.Problem.empty())
         return Text(otVerbatim, {port.Problem});
     const TPortStatus status = PortStatus(port);
-    if (!port.Device.empty() && status.Available
+    if (!port.Device.empty() && status.Available)
         return {};
     if (status.Problem.empty())
         return Text(otPortUnavailable);

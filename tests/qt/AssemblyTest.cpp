@@ -16,13 +16,12 @@ namespace {
 
 class TSilentFrontEnd final : public TSessionFrontEnd {
   public:
-    void ShowStatus(const std::string&) override {}
+    void ShowStep(const TStepEvent&) override {}
     void SetProgressRange(int32_t, int32_t) override {}
     void SetProgressPosition(int32_t) override {}
-    void SetProgressLabel(const std::string&) override {}
     std::optional<std::string> AskPassword(bool) override { return std::nullopt; }
-    TBoxAnswer ShowBox(const std::string& text, const std::string&, TBoxKind) override {
-        Boxes.push_back(text);
+    TBoxAnswer ShowBox(const TOperatorText& text, const TOperatorText&, TBoxKind) override {
+        Boxes.push_back(ComposeText(text));
         return baOk;
     }
     void StateChanged(TSessionState) override {}
