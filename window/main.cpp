@@ -15,7 +15,7 @@
 #include "qt/Settings.h"
 #include "qt/SupportFiles.h"
 #include "qt/TerminationSignals.h"
-#include "window/BrantwickMainForm.h"
+#include "window/MainWindow.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ int main(int argc, char* argv[]) {
     try {
         // Before anything is written: a kill must not leave the firmware behind.
         TTerminationSignals termination;
-        TBrantwickMainDispForm* window = nullptr;
+        TMainWindow* window = nullptr;
         bool terminated = false;
         termination.OnSignal = [&](int) {
             terminated = true;
@@ -130,8 +130,8 @@ int main(int argc, char* argv[]) {
         TQtPortComponent port(settings);
         // For support only: every frame on the wire, in a file of its own.
         TSupportWireTrace trace(settings, port);
-        TBrantwickMainDispForm form(resources, settings, trace.Port(), pump,
-                                    QCoreApplication::applicationFilePath());
+        TMainWindow form(resources, settings, trace.Port(), pump,
+                         QCoreApplication::applicationFilePath());
         window = &form;
         form.WatchWireTrace([&trace] { return trace.Problem(); });
         // A signal during construction (a box open) came before the loop ran.

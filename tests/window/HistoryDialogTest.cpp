@@ -16,6 +16,7 @@
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/UpdateRadio.h"
+#include "tests/support/WindowControls.h"
 #include "window/HistoryDialog.h"
 
 namespace {
@@ -101,8 +102,8 @@ class WindowHistory : public TDriverFixture {
         Settings->SetValue("Ports/COM1", Dir.filePath("port1"));
         WriteFirmwareSet(ShortPauseAttributes(utApplication), TTestImages{});
         Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
-        Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, Port, Port,
-                                                        "/opt/brantwick/Brantwick", &Dialogs);
+        Form = std::make_unique<TMainWindow>(*Resources, *Settings, Port, Port,
+                                             "/opt/brantwick/Brantwick", &Dialogs);
         Form->show();
     }
 
@@ -116,7 +117,7 @@ class WindowHistory : public TDriverFixture {
     TFakePort Port;
     TUpdateRadio Radio{Port};
     std::unique_ptr<TResourceStore> Resources;
-    std::unique_ptr<TBrantwickMainDispForm> Form;
+    std::unique_ptr<TMainWindow> Form;
 
   private:
     std::optional<TScopedEnvironment> m_DataHome;
@@ -124,8 +125,8 @@ class WindowHistory : public TDriverFixture {
 
 TEST_F(WindowHistory, EveryUpdateAndReadoutIsARecord) {
     PressStart(*Form, "pelican");
-    ASSERT_EQ(Form->m_StatusLabel->text(), "Download finished.");
-    Form->m_RetrieveVersionInfoButton->click();
+    ASSERT_EQ(Controls(*Form).StatusLine->text(), "Download finished.");
+    Controls(*Form).Retrieve->click();
 
     THistoryStore reader(Dir.filePath("data/Brantwick/brantwick-history.sqlite"));
     std::vector<THistoryRecord> records;
@@ -138,12 +139,12 @@ TEST_F(WindowHistory, EveryUpdateAndReadoutIsARecord) {
         EXPECT_EQ(entry.Record.Port, "COM1");
         EXPECT_EQ(entry.Record.SerialNumber(), "0A-00-FF-10-01-02-03-04");
     }
-    EXPECT_EQ(Form->m_HelpUpdateHistoryMenuItem->text(), "Update &History");
+    EXPECT_EQ(Controls(*Form).UpdateHistory->text(), "Update &History");
 }
 
 TEST_F(WindowHistory, WhereNoProgramOpensTheLogItsPathIsShown) {
     Dialogs.DesktopOpens = false;
-    Form->m_HelpShowUpdateLogMenuItem->trigger();
+    Controls(*Form).ShowUpdateLog->trigger();
 
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].caption, "Update Log");

@@ -13,6 +13,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/UpdateLogEntries.h"
 #include "tests/support/UpdateRadio.h"
+#include "tests/support/WindowControls.h"
 #include "updatelog/UpdateLog.h"
 #include "wiretrace/TracingPort.h"
 
@@ -38,8 +39,8 @@ class TUpdateLogFixture : public TDriverFixture {
         Trace = std::make_unique<TWireTrace>(
             (tracePath.isEmpty() ? Dir.filePath("wire.log") : tracePath).toStdString(), 1 << 20);
         TracedPort = std::make_unique<TTracingPort>(Port, *Trace);
-        Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, *TracedPort, Port,
-                                                        "/opt/brantwick/Brantwick", &Dialogs);
+        Form = std::make_unique<TMainWindow>(*Resources, *Settings, *TracedPort, Port,
+                                             "/opt/brantwick/Brantwick", &Dialogs);
         Form->WatchWireTrace([this] {
             Trace->Flush();
             return Trace->Failed() ? Trace->Problem() : std::string();
@@ -66,7 +67,7 @@ class TUpdateLogFixture : public TDriverFixture {
     std::unique_ptr<TWireTrace> Trace;
     std::unique_ptr<TTracingPort> TracedPort;
     std::unique_ptr<TResourceStore> Resources;
-    std::unique_ptr<TBrantwickMainDispForm> Form;
+    std::unique_ptr<TMainWindow> Form;
 
   private:
     std::optional<TScopedEnvironment> m_DataHome;
@@ -100,11 +101,11 @@ TEST_F(UpdateLog, EachUpdateAppendsAnEntryWithTheRadioTheStepsAndTheOutcome) {
         const int blocksBefore = Radio.Blocks;
         Radio.OnMessage = [&](int id) {
             if (row.stop && id == 48 && Radio.Blocks == blocksBefore + 2)
-                Port.At(Port.Now() + 5, [&] { Form->m_StartButton->click(); });
+                Port.At(Port.Now() + 5, [&] { Controls(*Form).Start->click(); });
         };
         PressStart(*Form, row.typed);
         if (row.outcome != "wrong-password") {
-            ASSERT_EQ(Form->m_StatusLabel->text().toStdString(), row.text);
+            ASSERT_EQ(Controls(*Form).StatusLine->text().toStdString(), row.text);
         }
 
         const std::string text = ReadTextFile(LogPath());
@@ -147,9 +148,9 @@ TEST_F(UpdateLog, EachUpdateAppendsAnEntryWithTheRadioTheStepsAndTheOutcome) {
 
 TEST_F(UpdateLog, ARetrieveAppendsAReadoutEntry) {
     MakeForm();
-    Form->m_RetrieveVersionInfoButton->click();
+    Controls(*Form).Retrieve->click();
 
-    ASSERT_EQ(Form->SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
+    ASSERT_EQ(Controls(*Form).RadioSerialNumber->text(), "0A-00-FF-10-01-02-03-04");
     const std::vector<TLogEntry> parsed = ParseLogEntries(ReadTextFile(LogPath()));
     ASSERT_EQ(parsed.size(), 1u);
     EXPECT_TRUE(parsed[0].Complete);
@@ -163,15 +164,15 @@ TEST_F(UpdateLog, ARetrieveAppendsAReadoutEntry) {
 TEST_F(UpdateLog, HelpShowsTheLogOrItsFolderBeforeThereIsOne) {
     MakeForm();
     const QString folder = Dir.filePath("data/Brantwick");
-    Form->m_HelpShowUpdateLogMenuItem->trigger();
+    Controls(*Form).ShowUpdateLog->trigger();
     PressStart(*Form, "pelican");
-    Form->m_HelpShowUpdateLogMenuItem->trigger();
+    Controls(*Form).ShowUpdateLog->trigger();
 
     EXPECT_EQ(Dialogs.OpenedUrls,
               (std::vector<QUrl>{QUrl::fromLocalFile(folder),
                                  QUrl::fromLocalFile(QString::fromStdString(LogPath()))}));
     EXPECT_TRUE(QDir(folder).exists());
-    EXPECT_EQ(Form->m_HelpShowUpdateLogMenuItem->text(), "Show Update &Log");
+    EXPECT_EQ(Controls(*Form).ShowUpdateLog->text(), "Show Update &Log");
 }
 
 // Support needs the log; the operator needs the update more.
@@ -182,7 +183,7 @@ TEST_F(UpdateLog, ALogThatCannotBeWrittenIsShownOnceAndTheUpdatesGoOn) {
     for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(press);
         PressStart(*Form, "pelican");
-        EXPECT_EQ(Form->m_StatusLabel->text(), "Download finished.");
+        EXPECT_EQ(Controls(*Form).StatusLine->text(), "Download finished.");
     }
 
     ASSERT_EQ(Boxes.size(), 1u);
@@ -198,7 +199,7 @@ TEST_F(UpdateLog, ATraceThatCannotBeWrittenIsShownOnceAndTheUpdatesGoOn) {
     for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(press);
         PressStart(*Form, "pelican");
-        EXPECT_EQ(Form->m_StatusLabel->text(), "Download finished.");
+        EXPECT_EQ(Controls(*Form).StatusLine->text(), "Download finished.");
     }
 
     ASSERT_EQ(Boxes.size(), 1u);
