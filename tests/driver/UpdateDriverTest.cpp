@@ -131,6 +131,55 @@ TEST_F(UpdateDriver, StartTurnsIntoStopAndStaysOffUntilTheStoppedUpdateUnwinds) 
     ExpectEndedClean();
 }
 
+// The choice of application or boot images cannot change under a running
+// update, nor while a stopped one unwinds: the finished window shows the
+// choice that was sent.
+TEST_F(UpdateDriver, ImageChoiceIsLockedWhileAnUpdateRuns) {
+    struct Row {
+        const char* name;
+        bool stop;
+    };
+    const Row rows[] = {{"update runs to its end", false}, {"update stopped", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        TMainWindow& form = MakeForm(ShortPauseAttributes(utApplicationBoot));
+        const TWindowControls c = Controls(form);
+        c.Boot->click();
+        ASSERT_TRUE(c.Boot->isChecked());
+        bool seen = false;
+        bool choiceEnabled = true;
+        bool choiceEnabledWhileStopping = true;
+        Radio.OnMessage = [&](int) {
+            if (seen)
+                return;
+            seen = true;
+            choiceEnabled = c.Application->isEnabled() || c.Boot->isEnabled();
+            // The technician tries to switch all the same.
+            c.Application->click();
+            if (row.stop)
+                Port.At(Port.Now() + 5, [&] {
+                    c.Start->click();
+                    choiceEnabledWhileStopping = c.Application->isEnabled() || c.Boot->isEnabled();
+                });
+        };
+        PressStart(form, "marigold");
+
+        ASSERT_TRUE(seen);
+        EXPECT_FALSE(choiceEnabled);
+        if (row.stop) {
+            EXPECT_FALSE(choiceEnabledWhileStopping);
+        }
+        EXPECT_TRUE(c.Boot->isChecked()) << "the window shows the choice that was sent";
+        EXPECT_FALSE(c.Application->isChecked());
+        EXPECT_TRUE(c.Application->isEnabled()) << "unlocked once the update has ended";
+        EXPECT_TRUE(c.Boot->isEnabled());
+        ExpectEndedClean();
+        Radio.OnMessage = nullptr;
+    }
+}
+
 // What the session answers to the close query is tested on the session; the
 // window asks it as a Yes/No question and keeps or closes itself.
 TEST_F(UpdateDriver, CloseQueryDuringAnUpdate) {
