@@ -5,6 +5,7 @@
 #include "tests/driver/DriverFixture.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/SessionEnd.h"
 #include "tests/support/UpdateRadio.h"
 #include "tests/support/WindowControls.h"
 
@@ -27,6 +28,7 @@ class UpdateDriver : public TDriverFixture {
         Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
         Form = std::make_unique<TMainWindow>(*Resources, *Settings, Port, Port,
                                              "/opt/brantwick/Brantwick", &Dialogs);
+        Form->Session().AddRecorder(End);
         Form->show();
         return *Form;
     }
@@ -43,6 +45,13 @@ class UpdateDriver : public TDriverFixture {
     }
 
     QString Status() const { return Controls(*Form).StatusLine->text(); }
+    // The update ended as `outcome`, and the status line says what the
+    // session said about it.
+    void ExpectEndedAs(TSessionOutcome outcome) {
+        ASSERT_TRUE(End.Last);
+        EXPECT_EQ(OutcomeName(End.Last->Outcome), OutcomeName(outcome));
+        EXPECT_EQ(Status(), QString::fromStdString(End.Last->Text));
+    }
 
     TTestImages Images;
     TPseudoTerminal Line;
@@ -50,6 +59,7 @@ class UpdateDriver : public TDriverFixture {
     TUpdateRadio Radio{Port};
     std::unique_ptr<TResourceStore> Resources;
     std::unique_ptr<TMainWindow> Form;
+    TSessionEnd End;
 };
 
 TEST_F(UpdateDriver, OnlyOkOrEnterWithTheRightPasswordStartsAnUpdate) {
@@ -84,14 +94,18 @@ TEST_F(UpdateDriver, OnlyOkOrEnterWithTheRightPasswordStartsAnUpdate) {
         TMainWindow& form = MakeForm(ShortPauseAttributes(row.upgradeType));
         if (row.bootSelected)
             Controls(form).Boot->click();
+        const QString statusBefore = Status();
         PressStart(form, row.typed, row.end);
 
         EXPECT_EQ(DialogsShown, 1);
         EXPECT_EQ(Form->OpenPasswordDialog(), nullptr);
         EXPECT_TRUE(Boxes.empty());
         EXPECT_EQ(!Port.Written.empty(), row.starts);
-        EXPECT_EQ(Status(), row.starts ? "Download finished." : "Idle")
-            << "a refused password changes nothing";
+        if (row.starts) {
+            ExpectEndedAs(soSuccess);
+        } else {
+            EXPECT_EQ(Status(), statusBefore) << "a refused password changes nothing";
+        }
         ExpectEndedClean();
     }
 }
@@ -126,7 +140,7 @@ TEST_F(UpdateDriver, StartTurnsIntoStopAndStaysOffUntilTheStoppedUpdateUnwinds) 
     EXPECT_FALSE(enabledAfterStop) << "no update starts inside the stopped one";
     EXPECT_EQ(DialogsShown, 1) << "Stop asks for no password";
     EXPECT_EQ(Radio.Units.size(), 1u);
-    EXPECT_EQ(Status(), "Update stopped.");
+    ExpectEndedAs(soStopped);
     EXPECT_TRUE(Controls(form).Start->isEnabled());
     ExpectEndedClean();
 }
@@ -239,7 +253,7 @@ TEST_F(UpdateDriver, TheVersionPanelFollowsTheRadioBeingUpdated) {
     };
     PressStart(form, "pelican");
 
-    EXPECT_EQ(Status(), "Download finished.");
+    ExpectEndedAs(soSuccess);
     EXPECT_EQ(serialAtStart, "<Blank>");
     EXPECT_TRUE(readingAtDownload.endsWith(", before the update."))
         << readingAtDownload.toStdString();
@@ -266,7 +280,7 @@ TEST_F(UpdateDriver, ARadioSilentAfterTheUpdateKeepsItsEarlierReadingMarked) {
     };
     PressStart(form, "pelican");
 
-    EXPECT_EQ(Status(), "Download finished.");
+    ExpectEndedAs(soSuccess);
     EXPECT_EQ(Controls(form).RadioSerialNumber->text(), "0A-00-FF-10-01-02-03-04");
     EXPECT_TRUE(Controls(form).VersionReading->text().endsWith(
         ", before the update; not read after the update."))

@@ -15,6 +15,7 @@
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/SessionEnd.h"
 #include "tests/support/UpdateRadio.h"
 #include "tests/support/WindowControls.h"
 #include "window/HistoryDialog.h"
@@ -117,6 +118,8 @@ class WindowHistory : public TDriverFixture {
     TFakePort Port;
     TUpdateRadio Radio{Port};
     std::unique_ptr<TResourceStore> Resources;
+    // Declared before the window, so it outlives the session it records.
+    TSessionEnd End;
     std::unique_ptr<TMainWindow> Form;
 
   private:
@@ -124,8 +127,10 @@ class WindowHistory : public TDriverFixture {
 };
 
 TEST_F(WindowHistory, EveryUpdateAndReadoutIsARecord) {
+    Form->Session().AddRecorder(End);
     PressStart(*Form, "pelican");
-    ASSERT_EQ(Controls(*Form).StatusLine->text(), "Download finished.");
+    ASSERT_TRUE(End.Last);
+    ASSERT_EQ(End.Last->Outcome, soSuccess);
     Controls(*Form).Retrieve->click();
 
     THistoryStore reader(Dir.filePath("data/Brantwick/brantwick-history.sqlite"));

@@ -5,6 +5,7 @@
 #include "tests/driver/DriverFixture.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/SessionEnd.h"
 #include "tests/support/UpdateRadio.h"
 #include "tests/support/WindowControls.h"
 
@@ -28,6 +29,8 @@ class TProgressLabel : public TDriverFixture {
     TFakePort Port;
     TUpdateRadio Radio{Port};
     std::unique_ptr<TResourceStore> Resources;
+    // Declared before the window, so it outlives the session it records.
+    TSessionEnd End;
     std::unique_ptr<TMainWindow> Form;
 };
 
@@ -41,9 +44,11 @@ TEST_F(TProgressLabel, TheBarNamesTheImageItShowsWhileBusy) {
         if (shown.empty() || shown.back() != text)
             shown.push_back(text);
     };
+    Form->Session().AddRecorder(End);
     PressStart(*Form, "pelican");
 
-    ASSERT_EQ(Controls(*Form).StatusLine->text(), "Download finished.");
+    ASSERT_TRUE(End.Last);
+    ASSERT_EQ(End.Last->Outcome, soSuccess);
     ASSERT_GE(shown.size(), 2u);
     EXPECT_TRUE(shown.front().startsWith("Loader ")) << shown.front().toStdString();
     EXPECT_TRUE(shown.back().startsWith("Code ")) << shown.back().toStdString();

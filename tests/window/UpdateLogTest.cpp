@@ -11,6 +11,7 @@
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/SessionEnd.h"
 #include "tests/support/UpdateLogEntries.h"
 #include "tests/support/UpdateRadio.h"
 #include "tests/support/WindowControls.h"
@@ -67,6 +68,8 @@ class TUpdateLogFixture : public TDriverFixture {
     std::unique_ptr<TWireTrace> Trace;
     std::unique_ptr<TTracingPort> TracedPort;
     std::unique_ptr<TResourceStore> Resources;
+    // Declared before the window, so it outlives the session it records.
+    TSessionEnd End;
     std::unique_ptr<TMainWindow> Form;
 
   private:
@@ -180,10 +183,12 @@ TEST_F(UpdateLog, ALogThatCannotBeWrittenIsShownOnceAndTheUpdatesGoOn) {
     WriteFile(Dir.filePath("not-a-folder"), "x");
     setenv("XDG_DATA_HOME", Dir.filePath("not-a-folder").toUtf8().constData(), 1);
     MakeForm();
+    Form->Session().AddRecorder(End);
     for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(press);
         PressStart(*Form, "pelican");
-        EXPECT_EQ(Controls(*Form).StatusLine->text(), "Download finished.");
+        ASSERT_TRUE(End.Last);
+        EXPECT_EQ(End.Last->Outcome, soSuccess);
     }
 
     ASSERT_EQ(Boxes.size(), 1u);
@@ -196,10 +201,12 @@ TEST_F(UpdateLog, ALogThatCannotBeWrittenIsShownOnceAndTheUpdatesGoOn) {
 TEST_F(UpdateLog, ATraceThatCannotBeWrittenIsShownOnceAndTheUpdatesGoOn) {
     WriteFile(Dir.filePath("not-a-folder"), "x");
     MakeForm(Dir.filePath("not-a-folder/wire.log"));
+    Form->Session().AddRecorder(End);
     for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(press);
         PressStart(*Form, "pelican");
-        EXPECT_EQ(Controls(*Form).StatusLine->text(), "Download finished.");
+        ASSERT_TRUE(End.Last);
+        EXPECT_EQ(End.Last->Outcome, soSuccess);
     }
 
     ASSERT_EQ(Boxes.size(), 1u);
