@@ -1,6 +1,6 @@
 #include "window/OperatorDialogs.h"
 
-#include "window/CodeDownPassDlg.h"
+#include "window/PasswordDialog.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -14,7 +14,7 @@ QString TOperatorDialogs::SaveFileName(QWidget* parent, const QString& caption,
     return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
 }
 
-void TModalDialogs::RunPasswordDialog(TCodeDownPassDispDlg& dialog) {
+void TModalDialogs::RunPasswordDialog(TPasswordDialog& dialog) {
     dialog.exec();
 }
 

@@ -4,7 +4,7 @@
 #include <QUrl>
 
 class QWidget;
-class TCodeDownPassDispDlg;
+class TPasswordDialog;
 
 // Runs the window's password dialog and boxes. The modal Qt ones serve the
 // operator; tests answer them in their place.
@@ -12,7 +12,7 @@ class TOperatorDialogs {
   public:
     virtual ~TOperatorDialogs() = default;
     // Returns when the dialog has ended; its result() says how.
-    virtual void RunPasswordDialog(TCodeDownPassDispDlg& dialog) = 0;
+    virtual void RunPasswordDialog(TPasswordDialog& dialog) = 0;
     virtual QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
                                                        const QString& caption,
                                                        QMessageBox::Icon icon,
@@ -27,7 +27,7 @@ class TOperatorDialogs {
 
 class TModalDialogs final : public TOperatorDialogs {
   public:
-    void RunPasswordDialog(TCodeDownPassDispDlg& dialog) override;
+    void RunPasswordDialog(TPasswordDialog& dialog) override;
     QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
                                                const QString& caption, QMessageBox::Icon icon,
                                                QMessageBox::StandardButtons buttons) override;

@@ -23,7 +23,7 @@
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
 #include "qt/Settings.h"
-#include "window/BrantwickMainForm.h"
+#include "window/MainWindow.h"
 
 namespace {
 
@@ -116,8 +116,8 @@ int main(int argc, char* argv[]) {
     TSettings settings;
     TQtResourceStore resources;
     TQtPortComponent port;
-    TBrantwickMainDispForm form(resources, settings, port, pump,
-                                QCoreApplication::applicationFilePath().replace("-screenshot", ""));
+    TMainWindow form(resources, settings, port, pump,
+                     QCoreApplication::applicationFilePath().replace("-screenshot", ""));
     TFirstPaintWatch watch;
     form.installEventFilter(&watch);
     form.show();

@@ -7,18 +7,7 @@
 #include "link/RadioQueries.h"
 #include "session/SessionRecorder.h"
 
-class TBrantwickMainDispForm;
-
-// What the version panel shows for one block, label by label.
-struct TVersionLabelTexts {
-    QString FileVersion;
-    QString DspVersion;
-    QString ControllerVersion;
-    QString HardwareRevision;
-    QString SerialNumber;
-    QString BootLoadVersion;
-    QString TpxVersion;
-};
+#include "window/VersionPanel.h"
 
 TVersionLabelTexts FormatVersionLabels(const TVersionBlock& block, RadioType radioType);
 TVersionLabelTexts FormatVersionLabels(const std::vector<TVersionLine>& lines);
@@ -29,7 +18,7 @@ TVersionLabelTexts FormatVersionLabels(const std::vector<TVersionLine>& lines);
 // one the values came from.
 class TVersionPanelRecorder final : public TSessionRecorder {
   public:
-    explicit TVersionPanelRecorder(TBrantwickMainDispForm& form) : m_Form(form) {}
+    explicit TVersionPanelRecorder(TVersionPanel& panel) : m_Panel(panel) {}
 
     void Began(const TSessionRecord& record) override;
     void RadioIdentified(const TSessionRecord& record, bool afterUpdate) override;
@@ -42,7 +31,7 @@ class TVersionPanelRecorder final : public TSessionRecorder {
     void Clear();
 
   private:
-    TBrantwickMainDispForm& m_Form;
+    TVersionPanel& m_Panel;
     // The port the panel's values were read on; empty while it shows none.
     std::string m_ReadPort;
 };

@@ -12,7 +12,7 @@
 #include "qt/Assembly.h"
 #include "qt/QtResourceStore.h"
 #include "qt/TerminationSignals.h"
-#include "window/BrantwickMainForm.h"
+#include "window/MainWindow.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ int main(int argc, char* argv[]) {
     try {
         // Before anything is written: a kill must not leave the firmware behind.
         TTerminationSignals termination;
-        TBrantwickMainDispForm* window = nullptr;
+        TMainWindow* window = nullptr;
         bool terminated = false;
         termination.OnSignal = [&](int) {
             terminated = true;
@@ -122,8 +122,8 @@ int main(int argc, char* argv[]) {
         };
         TWorkingDirectory::RemoveStale();
         TAssembly assembly;
-        TBrantwickMainDispForm form(assembly.Resources(), assembly.Settings(), assembly.Port(),
-                                    assembly.Pump(), QCoreApplication::applicationFilePath());
+        TMainWindow form(assembly.Resources(), assembly.Settings(), assembly.Port(),
+                         assembly.Pump(), QCoreApplication::applicationFilePath());
         window = &form;
         form.WatchWireTrace([&assembly] { return assembly.WireTraceProblem(); });
         // A signal during construction (a box open) came before the loop ran.

@@ -17,7 +17,7 @@
 #include "qt/UdevPorts.h"
 #include "session/SlowAdapter.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "window/BrantwickMainForm.h"
+#include "window/MainWindow.h"
 
 namespace {
 
@@ -47,14 +47,14 @@ void FillWindowPortList(benchmark::State& state) {
     TQtPortComponent port;
     TQtMessagePump pump;
     TScriptedDialogs dialogs; // boxes acknowledged, never shown
-    TBrantwickMainDispForm form(resources, settings, port, pump, "brantwick", &dialogs);
+    TMainWindow form(resources, settings, port, pump, "brantwick", &dialogs);
     for (auto _ : state) {
-        form.ProbePorts();
+        form.Ports().Probe();
         QCoreApplication::processEvents();
     }
     int available = 0;
     for (int row = 0; row < PortCount; ++row)
-        available += form.IsPortAvailable(row);
+        available += form.Ports().IsAvailable(row);
     state.counters["available"] = available;
 }
 BENCHMARK(FillWindowPortList)->Unit(benchmark::kMillisecond);

@@ -21,7 +21,8 @@
 #include "qt/QtResourceStore.h"
 #include "qt/Settings.h"
 #include "tests/support/RadioProcess.h"
-#include "window/BrantwickMainForm.h"
+#include "tests/support/WindowControls.h"
+#include "window/MainWindow.h"
 
 namespace {
 
@@ -87,11 +88,11 @@ int main(int argc, char** argv) {
     TQtResourceStore resources;
     TQtPortComponent port;
     TQtMessagePump pump;
-    TBrantwickMainDispForm form(resources, settings, port, pump,
-                                QCoreApplication::applicationFilePath(), &recorder.Dialogs);
+    TMainWindow form(resources, settings, port, pump, QCoreApplication::applicationFilePath(),
+                     &recorder.Dialogs);
     form.show();
     QCoreApplication::processEvents();
-    if (form.m_ComportComboBox->currentIndex() != 0) {
+    if (Controls(form).PortList->currentIndex() != 0) {
         std::fprintf(stderr, "readout_bench: COM 1 (the virtual radio) is not selected\n");
         return 1;
     }
@@ -100,21 +101,21 @@ int main(int argc, char** argv) {
     std::vector<double> probeMs;
     for (int i = 0; i < 5; ++i) {
         const auto start = Clock::now();
-        form.ProbePorts();
+        form.Ports().Probe();
         probeMs.push_back(Ms(Clock::now() - start));
     }
 
     std::vector<double> wallMs;
     for (int i = 0; i < count; ++i) {
-        form.FileVersionLabel->clear();
-        form.SerialNumberLabel->clear();
-        form.TPXVersionLabel->clear();
+        Controls(form).FileFormatVersion->clear();
+        Controls(form).RadioSerialNumber->clear();
+        Controls(form).TpxVersion->clear();
         const auto start = Clock::now();
-        form.m_RetrieveVersionInfoButton->click();
+        Controls(form).Retrieve->click();
         wallMs.push_back(Ms(Clock::now() - start));
-        if (!boxes.empty() || form.FileVersionLabel->text() != "1.2" ||
-            form.SerialNumberLabel->text() != "0A-00-FF-10-01-02-03-04" ||
-            form.TPXVersionLabel->text() != "3.4") {
+        if (!boxes.empty() || Controls(form).FileFormatVersion->text() != "1.2" ||
+            Controls(form).RadioSerialNumber->text() != "0A-00-FF-10-01-02-03-04" ||
+            Controls(form).TpxVersion->text() != "3.4") {
             std::fprintf(stderr, "readout_bench: Retrieve %d did not fill the panel (%s)\n", i + 1,
                          boxes.empty() ? "no box" : boxes.front().c_str());
             return 1;

@@ -12,7 +12,7 @@
 #include "qt/Settings.h"
 #include "tests/support/RadioProcess.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "window/BrantwickMainForm.h"
+#include "window/MainWindow.h"
 
 inline std::unique_ptr<TSettings> SettingsWithRadioOnCom1(TTempDir& dir,
                                                           const TRadioProcess& radio) {

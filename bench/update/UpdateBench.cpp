@@ -37,8 +37,9 @@
 #include "qt/Settings.h"
 #include "tests/support/RadioProcess.h"
 #include "tests/support/SavedImages.h"
-#include "window/BrantwickMainForm.h"
-#include "window/CodeDownPassDlg.h"
+#include "tests/support/WindowControls.h"
+#include "window/MainWindow.h"
+#include "window/PasswordDialog.h"
 
 namespace {
 
@@ -122,22 +123,21 @@ TRunFigures RunUpdate(bool paced, const std::string& radioPath, int64_t latencyM
     TBoxRecorder recorder;
     const std::vector<std::string>& boxes = recorder.Boxes;
     int dialogs = 0;
-    recorder.Dialogs.OnPassword = [&dialogs](TCodeDownPassDispDlg& dialog) {
+    recorder.Dialogs.OnPassword = [&dialogs](TPasswordDialog& dialog) {
         ++dialogs;
         dialog.open();
-        dialog.m_PasswordEdit->setText("pelican");
-        dialog.m_OkButton->click();
+        TPasswordControls(dialog).Field->setText("pelican");
+        TPasswordControls(dialog).Ok->click();
     };
 
     TQtResourceStore resources;
     TQtPortComponent port;
     TQtMessagePump pump;
-    TBrantwickMainDispForm form(resources, settings, port, pump,
-                                QCoreApplication::applicationFilePath(), &recorder.Dialogs);
+    TMainWindow form(resources, settings, port, pump, QCoreApplication::applicationFilePath(),
+                     &recorder.Dialogs);
     form.show();
     QCoreApplication::processEvents();
-    if (form.m_ComportComboBox->currentIndex() != 0 ||
-        !form.m_ApplicationRadioButton->isChecked()) {
+    if (Controls(form).PortList->currentIndex() != 0 || !Controls(form).Application->isChecked()) {
         std::fprintf(stderr, "update_bench: COM 1 or the Application choice is not selected\n");
         return figures;
     }
@@ -153,7 +153,7 @@ TRunFigures RunUpdate(bool paced, const std::string& radioPath, int64_t latencyM
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        const std::string text = form.m_StatusLabel->text().toStdString();
+        const std::string text = Controls(form).StatusLine->text().toStdString();
         if (phases.back().text != text)
             phases.push_back({Seconds(Clock::now() - start), text});
     });
@@ -161,11 +161,11 @@ TRunFigures RunUpdate(bool paced, const std::string& radioPath, int64_t latencyM
     const double cpuStart = CpuSeconds();
     start = Clock::now();
     watch.start();
-    form.m_StartButton->click();
+    Controls(form).Start->click();
     const double wall = Seconds(Clock::now() - start);
     const double cpu = CpuSeconds() - cpuStart;
     watch.stop();
-    const std::string status = form.m_StatusLabel->text().toStdString();
+    const std::string status = Controls(form).StatusLine->text().toStdString();
 
     bool ok = dialogs == 1 && boxes.empty() && status == "Download finished.";
     if (!ok)

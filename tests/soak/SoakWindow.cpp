@@ -4,8 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "window/BrantwickMainForm.h"
-#include "window/CodeDownPassDlg.h"
+#include "tests/support/WindowControls.h"
+#include "window/MainWindow.h"
+#include "window/PasswordDialog.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ constexpr char FactoryPassword[] = "pelican";
 TSoakWindow::TSoakWindow(TResourceStore& resources, TSettings& settings, TPortComponent& port,
                          TMessagePump& pump) {
     Answer();
-    m_Form = std::make_unique<TBrantwickMainDispForm>(resources, settings, port, pump,
-                                                      "/opt/brantwick/Brantwick", &m_Dialogs);
+    m_Form = std::make_unique<TMainWindow>(resources, settings, port, pump,
+                                           "/opt/brantwick/Brantwick", &m_Dialogs);
 }
 
 TSoakWindow::~TSoakWindow() {
@@ -26,16 +27,15 @@ TSoakWindow::~TSoakWindow() {
 }
 
 void TSoakWindow::Answer() {
-    m_Dialogs.OnBox = [this](const QString& text, const QString& caption,
-                                                    QMessageBox::Icon,
-                                                    QMessageBox::StandardButtons buttons) {
+    m_Dialogs.OnBox = [this](const QString& text, const QString& caption, QMessageBox::Icon,
+                             QMessageBox::StandardButtons buttons) {
         m_Boxes.push_back({text, caption});
         return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     };
-    m_Dialogs.OnPassword = [](TCodeDownPassDispDlg& dialog) {
+    m_Dialogs.OnPassword = [](TPasswordDialog& dialog) {
         dialog.open();
-        dialog.m_PasswordEdit->setText(FactoryPassword);
-        dialog.m_OkButton->click();
+        TPasswordControls(dialog).Field->setText(FactoryPassword);
+        TPasswordControls(dialog).Ok->click();
     };
 }
 
@@ -45,20 +45,20 @@ void TSoakWindow::Show() {
 
 void TSoakWindow::PressStart() {
     Answer();
-    m_Form->m_StartButton->click();
+    Controls(*m_Form).Start->click();
 }
 
 bool TSoakWindow::PressStopIfBusy() {
     if (!IsBusy())
         return false;
     Answer();
-    m_Form->m_StartButton->click();
+    Controls(*m_Form).Start->click();
     return true;
 }
 
 void TSoakWindow::PressRetrieve() {
     Answer();
-    m_Form->m_RetrieveVersionInfoButton->click();
+    Controls(*m_Form).Retrieve->click();
 }
 
 void TSoakWindow::EndOnTerminationSignal() {
@@ -66,27 +66,27 @@ void TSoakWindow::EndOnTerminationSignal() {
 }
 
 bool TSoakWindow::IsBusy() const {
-    return m_Form->m_UpdateInProgress;
+    return (m_Form->Session().State() == ssUpdating);
 }
 
 bool TSoakWindow::StartEnabled() const {
-    return m_Form->m_StartButton->isEnabled();
+    return Controls(*m_Form).Start->isEnabled();
 }
 
 QString TSoakWindow::StartLabel() const {
-    return m_Form->m_StartButton->text();
+    return Controls(*m_Form).Start->text();
 }
 
 bool TSoakWindow::RetrieveEnabled() const {
-    return m_Form->m_RetrieveVersionInfoButton->isEnabled();
+    return Controls(*m_Form).Retrieve->isEnabled();
 }
 
 QString TSoakWindow::Status() const {
-    return m_Form->m_StatusLabel->text();
+    return Controls(*m_Form).StatusLine->text();
 }
 
 QString TSoakWindow::SerialNumber() const {
-    return m_Form->SerialNumberLabel->text();
+    return Controls(*m_Form).RadioSerialNumber->text();
 }
 
 std::vector<TSoakBox> TSoakWindow::TakeBoxes() {

@@ -7,7 +7,7 @@
 #include "tests/support/ScriptedDialogs.h"
 
 class QWidget;
-class TBrantwickMainDispForm;
+class TMainWindow;
 class TMessagePump;
 class TPortComponent;
 class TResourceStore;
@@ -54,6 +54,6 @@ class TSoakWindow {
     void Answer();
 
     TScriptedDialogs m_Dialogs;
-    std::unique_ptr<TBrantwickMainDispForm> m_Form;
+    std::unique_ptr<TMainWindow> m_Form;
     std::vector<TSoakBox> m_Boxes;
 };

@@ -22,8 +22,9 @@
 #include "tests/support/FirmwareSet.h"
 #include "tests/support/SavedImages.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "window/BrantwickMainForm.h"
-#include "window/CodeDownPassDlg.h"
+#include "tests/support/WindowControls.h"
+#include "window/MainWindow.h"
+#include "window/PasswordDialog.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << text.toStdString();
@@ -92,22 +93,22 @@ class TDriverFixture : public testing::Test {
                 OnBox();
             return buttons.testFlag(QMessageBox::Yes) ? BoxAnswer : QMessageBox::Ok;
         };
-        Dialogs.OnPassword = [this](TCodeDownPassDispDlg& dialog) {
+        Dialogs.OnPassword = [this](TPasswordDialog& dialog) {
             ++DialogsShown;
             dialog.open();
-            dialog.m_PasswordEdit->setText(QString::fromStdString(Typed));
+            TPasswordControls(dialog).Field->setText(QString::fromStdString(Typed));
             switch (End) {
             case TDialogEnd::Ok:
-                QTest::mouseClick(dialog.m_OkButton, Qt::LeftButton);
+                QTest::mouseClick(TPasswordControls(dialog).Ok, Qt::LeftButton);
                 break;
             case TDialogEnd::Enter:
-                QTest::keyClick(dialog.m_PasswordEdit, Qt::Key_Return);
+                QTest::keyClick(TPasswordControls(dialog).Field, Qt::Key_Return);
                 break;
             case TDialogEnd::Cancel:
-                QTest::mouseClick(dialog.m_CancelButton, Qt::LeftButton);
+                QTest::mouseClick(TPasswordControls(dialog).Cancel, Qt::LeftButton);
                 break;
             case TDialogEnd::Escape:
-                QTest::keyClick(dialog.m_PasswordEdit, Qt::Key_Escape);
+                QTest::keyClick(TPasswordControls(dialog).Field, Qt::Key_Escape);
                 break;
             case TDialogEnd::Close:
                 dialog.close();
@@ -144,11 +145,10 @@ class TDriverFixture : public testing::Test {
     }
 
     // Presses Start with the password typed and the dialog ended as set.
-    void PressStart(TBrantwickMainDispForm& form, const std::string& typed,
-                    TDialogEnd end = TDialogEnd::Ok) {
+    void PressStart(TMainWindow& form, const std::string& typed, TDialogEnd end = TDialogEnd::Ok) {
         Typed = typed;
         End = end;
-        form.m_StartButton->click();
+        Controls(form).Start->click();
     }
 
     TScriptedDialogs Dialogs;

@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "window/CodeDownPassDlg.h"
 #include "window/OperatorDialogs.h"
+#include "window/PasswordDialog.h"
 
 // The window's dialogs answered by a test instead of the operator. Unset, a
 // box is acknowledged with OK and the password dialog is cancelled.
@@ -15,13 +15,13 @@ class TScriptedDialogs final : public TOperatorDialogs {
         const QString& text, const QString& caption, QMessageBox::Icon icon,
         QMessageBox::StandardButtons buttons)>;
     TBoxAnswerer OnBox;
-    std::function<void(TCodeDownPassDispDlg& dialog)> OnPassword;
+    std::function<void(TPasswordDialog& dialog)> OnPassword;
     // What the window asked the desktop to show; nothing is launched.
     std::vector<QUrl> OpenedUrls;
     // Whether the desktop had a program for what the window asked to show.
     bool DesktopOpens = true;
 
-    void RunPasswordDialog(TCodeDownPassDispDlg& dialog) override {
+    void RunPasswordDialog(TPasswordDialog& dialog) override {
         if (OnPassword)
             OnPassword(dialog);
         else

@@ -12,8 +12,9 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "tests/support/WindowControls.h"
 #include "tests/window/FormFixture.h"
-#include "window/CodeDownPassDlg.h"
+#include "window/PasswordDialog.h"
 
 namespace {
 
@@ -57,40 +58,40 @@ TEST_F(TAccessibility, EveryControlAndValueHasAName) {
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
     form->ShowOrHideVersionPanel();
-    ASSERT_TRUE(form->m_TargetVersionInfoGroupBox->isVisibleTo(form.get()));
-    ASSERT_TRUE(form->m_BootRadioButton->isVisibleTo(form.get()));
+    ASSERT_TRUE(Controls(*form).VersionPanel->isVisibleTo(form.get()));
+    ASSERT_TRUE(Controls(*form).Boot->isVisibleTo(form.get()));
     ExpectEveryControlNamed(form.get());
 
-    TCodeDownPassDispDlg dialog(form.get());
+    TPasswordDialog dialog(form.get());
     ExpectEveryControlNamed(&dialog);
-    EXPECT_EQ(AccessibleText(dialog.m_PasswordEdit), "Factory password");
+    EXPECT_EQ(AccessibleText(TPasswordControls(dialog).Field), "Factory password");
 
     // Values are named after their headings, not after what they show.
     const std::pair<QLabel*, QString> values[] = {
-        {form->m_TargetSeriesLabel, "Series"},
-        {form->m_TargetUpgradeTypeLabel, "Upgrade Type"},
-        {form->m_TargetPlatformLabel, "Platform"},
-        {form->m_TargetSeriesBranchLabel, "Branch"},
-        {form->m_StatusLabel, "Status"},
-        {form->FileVersionLabel, "File Format Version"},
-        {form->DSPVersionLabel, "DSP Software Version"},
-        {form->HWControllerVersionLabel, "HC08 Software Version"},
-        {form->HWRevisionLabel, "Hardware Revision"},
-        {form->SerialNumberLabel, "Radio Serial Number"},
-        {form->BootLoadVersionLabel, "Boot Load Version"},
-        {form->TPXVersionLabel, "TPX Version"},
+        {Controls(*form).Series, "Series"},
+        {Controls(*form).UpgradeType, "Upgrade Type"},
+        {Controls(*form).Platform, "Platform"},
+        {Controls(*form).Branch, "Branch"},
+        {Controls(*form).StatusLine, "Status"},
+        {Controls(*form).FileFormatVersion, "File Format Version"},
+        {Controls(*form).DspSoftwareVersion, "DSP Software Version"},
+        {Controls(*form).Hc08SoftwareVersion, "HC08 Software Version"},
+        {Controls(*form).HardwareRevision, "Hardware Revision"},
+        {Controls(*form).RadioSerialNumber, "Radio Serial Number"},
+        {Controls(*form).BootLoadVersion, "Boot Load Version"},
+        {Controls(*form).TpxVersion, "TPX Version"},
     };
     for (const auto& [label, name] : values) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(AccessibleText(label).toStdString(), name.toStdString());
     }
-    EXPECT_EQ(form->m_ComportComboBox->accessibleName(), "COM port");
-    EXPECT_EQ(AccessibleText(form->m_ToggleVersionInfoSpeedButton),
+    EXPECT_EQ(Controls(*form).PortList->accessibleName(), "COM port");
+    EXPECT_EQ(AccessibleText(Controls(*form).VersionPanelToggle),
               "Show or hide version information");
     // Start's name follows its caption.
-    EXPECT_EQ(AccessibleText(form->m_StartButton), "Start");
-    form->EnterBusyState();
-    EXPECT_EQ(AccessibleText(form->m_StartButton), "Stop");
+    EXPECT_EQ(AccessibleText(Controls(*form).Start), "Start");
+    form->FrontEnd().StateChanged(ssUpdating);
+    EXPECT_EQ(AccessibleText(Controls(*form).Start), "Stop");
 }
 
 // The change event itself reaches only a running accessibility bridge, which
@@ -100,9 +101,10 @@ TEST_F(TAccessibility, StatusLabelCarriesTheStatusAsItsDescription) {
     auto form = MakeForm();
     for (const char* status : {"Opening port", "Transferring"}) {
         form->Observer().ShowStep({tsNote, Text(otVerbatim, {status})});
-        EXPECT_EQ(AccessibleText(form->m_StatusLabel, QAccessible::Description).toStdString(),
-                  status);
-        EXPECT_EQ(AccessibleText(form->m_StatusLabel).toStdString(), "Status");
+        EXPECT_EQ(
+            AccessibleText(Controls(*form).StatusLine, QAccessible::Description).toStdString(),
+            status);
+        EXPECT_EQ(AccessibleText(Controls(*form).StatusLine).toStdString(), "Status");
     }
 }
 
@@ -112,7 +114,7 @@ TEST_F(TAccessibility, KeyboardReachesRetrieveAndTheToggleWithThePanelCollapsed)
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    ASSERT_FALSE(form->m_TargetVersionInfoGroupBox->isVisible());
+    ASSERT_FALSE(Controls(*form).VersionPanel->isVisible());
 
     // No port is free: the attempted readout says so.
     QTest::keyClick(form.get(), Qt::Key_R, Qt::ControlModifier);
@@ -120,9 +122,9 @@ TEST_F(TAccessibility, KeyboardReachesRetrieveAndTheToggleWithThePanelCollapsed)
     EXPECT_EQ(Boxes[0].caption, "COM Port");
 
     QTest::keyClick(form.get(), Qt::Key_I, Qt::ControlModifier);
-    EXPECT_TRUE(form->m_TargetVersionInfoGroupBox->isVisible());
+    EXPECT_TRUE(Controls(*form).VersionPanel->isVisible());
     QTest::keyClick(form.get(), Qt::Key_I, Qt::ControlModifier);
-    EXPECT_FALSE(form->m_TargetVersionInfoGroupBox->isVisible());
+    EXPECT_FALSE(Controls(*form).VersionPanel->isVisible());
 }
 
 } // namespace

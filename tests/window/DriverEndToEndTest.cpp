@@ -18,6 +18,7 @@
 #include "qt/QtResourceStore.h"
 #include "qt/TerminationSignals.h"
 #include "tests/support/DriverFixture.h"
+#include "tests/support/WindowControls.h"
 
 namespace {
 
@@ -68,15 +69,15 @@ class DriverEndToEnd : public TDriverFixture {
         return ReadWhole(Dir.filePath("report.json"));
     }
 
-    TBrantwickMainDispForm& MakeForm(TResourceStore& resources) {
-        Form = std::make_unique<TBrantwickMainDispForm>(resources, *Settings, *m_Port, m_Pump,
-                                                        "/opt/brantwick/Brantwick", &Dialogs);
+    TMainWindow& MakeForm(TResourceStore& resources) {
+        Form = std::make_unique<TMainWindow>(resources, *Settings, *m_Port, m_Pump,
+                                             "/opt/brantwick/Brantwick", &Dialogs);
         return *Form;
     }
 
     void ExpectEndedClean(bool radioStillThere = true) {
-        EXPECT_FALSE(Form->m_UpdateInProgress);
-        EXPECT_EQ(Form->m_StartButton->text(), "&Start");
+        EXPECT_FALSE((Form->Session().State() == ssUpdating));
+        EXPECT_EQ(Controls(*Form).Start->text(), "&Start");
         EXPECT_FALSE(m_Port->IsOpen());
         if (radioStillThere) {
             EXPECT_TRUE(ProbeDevice(RadioLink().toStdString())) << "the port is free again";
@@ -101,7 +102,7 @@ class DriverEndToEnd : public TDriverFixture {
         return !guardFired;
     }
 
-    std::unique_ptr<TBrantwickMainDispForm> Form;
+    std::unique_ptr<TMainWindow> Form;
 
   private:
     std::unique_ptr<TQtPortComponent> m_Port;
@@ -114,10 +115,10 @@ TEST_F(DriverEndToEnd, ApplicationUpdateLeavesTheImagesInTheRadio) {
     WriteFirmwareSet(ShortPauseAttributes(utApplication), images);
     auto resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
     StartRadio({"--boot", "1.3", "--exit-after-end"});
-    TBrantwickMainDispForm& form = MakeForm(*resources);
+    TMainWindow& form = MakeForm(*resources);
     PressStart(form, "pelican");
 
-    EXPECT_EQ(form.m_StatusLabel->text(), "Download finished.");
+    EXPECT_EQ(Controls(form).StatusLine->text(), "Download finished.");
     EXPECT_TRUE(Boxes.empty());
     const std::string report = RadioReportAfterEnd();
     EXPECT_NE(report.find("\"violations\": []"), std::string::npos) << report;
@@ -132,7 +133,7 @@ TEST_F(DriverEndToEnd, APortHeldByAnotherProgramIsRefused) {
     WriteFirmwareSet(ShortPauseAttributes(utApplication), TTestImages{});
     auto resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
     StartRadio();
-    TBrantwickMainDispForm& form = MakeForm(*resources);
+    TMainWindow& form = MakeForm(*resources);
     const int held = ::open(RadioLink().toUtf8().constData(), O_RDWR | O_NOCTTY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
@@ -152,12 +153,12 @@ TEST_F(DriverEndToEnd, APortHeldByAnotherProgramIsRefused) {
 TEST_F(DriverEndToEnd, TheEmbeddedSampleSetUpdatesTheRadio) {
     TQtResourceStore resources;
     StartRadio({"--exit-after-end"});
-    TBrantwickMainDispForm& form = MakeForm(resources);
+    TMainWindow& form = MakeForm(resources);
     ASSERT_EQ(form.Session().Attributes().UpgradeType, utApplicationBoot);
-    ASSERT_TRUE(form.m_ApplicationRadioButton->isChecked());
+    ASSERT_TRUE(Controls(form).Application->isChecked());
     PressStart(form, "pelican");
 
-    EXPECT_EQ(form.m_StatusLabel->text(), "Download finished.");
+    EXPECT_EQ(Controls(form).StatusLine->text(), "Download finished.");
     EXPECT_TRUE(Boxes.empty());
     const std::string report = RadioReportAfterEnd();
     EXPECT_NE(report.find("\"violations\": []"), std::string::npos) << report;
@@ -225,7 +226,7 @@ TEST_F(DriverEndToEnd, ATerminationSignalEndsTheUpdateCleanlyAndQuits) {
             MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString()),
             row.phase == TPhase::Extraction ? row.signal : 0);
         StartRadio({"--boot", row.phase == TPhase::ErasePause ? "1.9" : "1.3"});
-        TBrantwickMainDispForm& form = MakeForm(resources);
+        TMainWindow& form = MakeForm(resources);
         form.show();
         TTerminationSignals termination;
         termination.OnSignal = [&](int) { form.EndOnTerminationSignal(); };
@@ -238,29 +239,29 @@ TEST_F(DriverEndToEnd, ATerminationSignalEndsTheUpdateCleanlyAndQuits) {
             }
         };
         if (row.phase == TPhase::Extraction) {
-            Dialogs.OnPassword = [&, answer = Dialogs.OnPassword](TCodeDownPassDispDlg& dialog) {
+            Dialogs.OnPassword = [&, answer = Dialogs.OnPassword](TPasswordDialog& dialog) {
                 resources.Arm();
                 answer(dialog);
             };
         }
         if (row.phase == TPhase::PasswordDialog) {
-            Dialogs.OnPassword = [&](TCodeDownPassDispDlg& dialog) {
+            Dialogs.OnPassword = [&](TPasswordDialog& dialog) {
                 dialog.open();
-                dialog.m_PasswordEdit->setText("pelican");
+                TPasswordControls(dialog).Field->setText("pelican");
                 raiseWhen(true);
                 EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000));
                 // The operator's OK, a moment too late.
                 dialog.accept();
             };
         }
-        QObject::connect(form.m_ProgressBar, &QProgressBar::valueChanged, &form, [&] {
+        QObject::connect(Controls(form).Progress, &QProgressBar::valueChanged, &form, [&] {
             raiseWhen(row.phase == TPhase::Download &&
-                      form.m_StatusLabel->text().startsWith("Downloading Application"));
+                      Controls(form).StatusLine->text().startsWith("Downloading Application"));
         });
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             raiseWhen(row.phase == TPhase::ErasePause &&
-                      form.m_StatusLabel->text().startsWith("Erasing flash"));
+                      Controls(form).StatusLine->text().startsWith("Erasing flash"));
         });
         watch.start(10);
 
@@ -269,7 +270,7 @@ TEST_F(DriverEndToEnd, ATerminationSignalEndsTheUpdateCleanlyAndQuits) {
 
         EXPECT_TRUE(raised || resources.Raised);
         EXPECT_FALSE(form.isVisible());
-        EXPECT_EQ(form.m_StatusLabel->text(),
+        EXPECT_EQ(Controls(form).StatusLine->text(),
                   row.phase == TPhase::PasswordDialog ? "Idle" : "Update stopped.");
         ExpectEndedClean();
         if (row.phase == TPhase::PasswordDialog) {

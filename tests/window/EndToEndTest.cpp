@@ -13,7 +13,8 @@
 #include "qt/QtPortComponent.h"
 #include "qt/Settings.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "window/BrantwickMainForm.h"
+#include "tests/support/WindowControls.h"
+#include "window/MainWindow.h"
 
 namespace {
 
@@ -75,9 +76,9 @@ class TWindowWithRadio : public testing::Test {
         return QString::fromUtf8(report.readAll());
     }
 
-    std::unique_ptr<TBrantwickMainDispForm> MakeForm() {
-        return std::make_unique<TBrantwickMainDispForm>(*m_Resources, *m_Settings, *m_Port, m_Pump,
-                                                        "/opt/brantwick/Brantwick", &Dialogs);
+    std::unique_ptr<TMainWindow> MakeForm() {
+        return std::make_unique<TMainWindow>(*m_Resources, *m_Settings, *m_Port, m_Pump,
+                                             "/opt/brantwick/Brantwick", &Dialogs);
     }
 
     std::vector<TRecordedBox> Boxes;
@@ -95,19 +96,20 @@ class TWindowWithRadio : public testing::Test {
 TEST_F(TWindowWithRadio, RetrieveFillsThePanelAndFreesThePort) {
     StartRadio();
     auto form = MakeForm();
-    ASSERT_TRUE(form->IsPortAvailable(0));
-    form->m_RetrieveVersionInfoButton->click();
+    ASSERT_TRUE(form->Ports().IsAvailable(0));
+    const QString heading = Controls(*form).Hc08SoftwareVersionHeading->text();
+    Controls(*form).Retrieve->click();
 
     EXPECT_TRUE(Boxes.empty());
-    EXPECT_EQ(form->FileVersionLabel->text(), "1.2");
-    EXPECT_EQ(form->DSPVersionLabel->text(), "1.2.3");
-    EXPECT_EQ(form->HWControllerVersionHeadingLabel->text(), "Controller Version:");
-    EXPECT_EQ(form->HWControllerVersionLabel->text(), "2.0.1");
-    EXPECT_EQ(form->HWRevisionLabel->text(), "Not Applicable");
-    EXPECT_EQ(form->SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
-    EXPECT_EQ(form->BootLoadVersionLabel->text(), "1.12");
-    EXPECT_EQ(form->TPXVersionLabel->text(), "3.4");
-    EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
+    EXPECT_EQ(Controls(*form).FileFormatVersion->text(), "1.2");
+    EXPECT_EQ(Controls(*form).DspSoftwareVersion->text(), "1.2.3");
+    EXPECT_EQ(Controls(*form).Hc08SoftwareVersionHeading->text(), heading);
+    EXPECT_EQ(Controls(*form).Hc08SoftwareVersion->text(), "2.0.1");
+    EXPECT_EQ(Controls(*form).HardwareRevision->text(), "Not Applicable");
+    EXPECT_EQ(Controls(*form).RadioSerialNumber->text(), "0A-00-FF-10-01-02-03-04");
+    EXPECT_EQ(Controls(*form).BootLoadVersion->text(), "1.12");
+    EXPECT_EQ(Controls(*form).TpxVersion->text(), "3.4");
+    EXPECT_TRUE(Controls(*form).Retrieve->isEnabled());
     EXPECT_TRUE(ProbeDevice(RadioLink().toStdString()));
 
     const QString report = RadioReport();
@@ -118,14 +120,13 @@ TEST_F(TWindowWithRadio, RetrieveFillsThePanelAndFreesThePort) {
 TEST_F(TWindowWithRadio, SilentRadioGivesTheCommunicationBox) {
     StartRadio({"--silent-on", "35"});
     auto form = MakeForm();
-    form->m_RetrieveVersionInfoButton->click();
+    Controls(*form).Retrieve->click();
 
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].text, "Communication error while retrieving version information.");
     EXPECT_EQ(Boxes[0].caption, "Communication");
-    EXPECT_EQ(form->FileVersionLabel->text(), "<Blank>");
-    EXPECT_EQ(form->HWControllerVersionHeadingLabel->text(), "HC08 Software Version:");
-    EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
+    EXPECT_EQ(Controls(*form).FileFormatVersion->text(), "<Blank>");
+    EXPECT_TRUE(Controls(*form).Retrieve->isEnabled());
     EXPECT_TRUE(ProbeDevice(RadioLink().toStdString()));
 
     const QString report = RadioReport();
@@ -134,13 +135,13 @@ TEST_F(TWindowWithRadio, SilentRadioGivesTheCommunicationBox) {
 
 TEST_F(TWindowWithRadio, MissingPortGivesTheOpenBox) {
     auto form = MakeForm();
-    form->m_RetrieveVersionInfoButton->click();
+    Controls(*form).Retrieve->click();
 
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].text, "Selected COM port is in use or not available.\n" + RadioLink() +
                                  ": missing (No such file or directory)");
     EXPECT_EQ(Boxes[0].caption, "COM Port");
-    EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
+    EXPECT_TRUE(Controls(*form).Retrieve->isEnabled());
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "window/BrantwickMainForm.h"
+#include "window/MainWindow.h"
 
 struct TRecordedBox {
     QString text;
@@ -85,11 +85,11 @@ class TFormFixture : public testing::Test {
         WriteAttributeBytes({bytes.begin(), bytes.end()});
     }
 
-    std::unique_ptr<TBrantwickMainDispForm>
+    std::unique_ptr<TMainWindow>
     MakeForm(const QString& executablePath = "/opt/brantwick/Brantwick.exe") {
         Resources = MakeDirectoryResourceStore(m_Dir.filePath("firmware").toStdString());
-        return std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, Port, Port,
-                                                        executablePath, &Dialogs);
+        return std::make_unique<TMainWindow>(*Resources, *Settings, Port, Port, executablePath,
+                                             &Dialogs);
     }
 
     TScriptedDialogs Dialogs;

@@ -15,7 +15,9 @@
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/SessionEnd.h"
 #include "tests/support/UpdateRadio.h"
+#include "tests/support/WindowControls.h"
 #include "window/HistoryDialog.h"
 
 namespace {
@@ -101,8 +103,8 @@ class WindowHistory : public TDriverFixture {
         Settings->SetValue("Ports/COM1", Dir.filePath("port1"));
         WriteFirmwareSet(ShortPauseAttributes(utApplication), TTestImages{});
         Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
-        Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, Port, Port,
-                                                        "/opt/brantwick/Brantwick", &Dialogs);
+        Form = std::make_unique<TMainWindow>(*Resources, *Settings, Port, Port,
+                                             "/opt/brantwick/Brantwick", &Dialogs);
         Form->show();
     }
 
@@ -116,16 +118,20 @@ class WindowHistory : public TDriverFixture {
     TFakePort Port;
     TUpdateRadio Radio{Port};
     std::unique_ptr<TResourceStore> Resources;
-    std::unique_ptr<TBrantwickMainDispForm> Form;
+    // Declared before the window, so it outlives the session it records.
+    TSessionEnd End;
+    std::unique_ptr<TMainWindow> Form;
 
   private:
     std::optional<TScopedEnvironment> m_DataHome;
 };
 
 TEST_F(WindowHistory, EveryUpdateAndReadoutIsARecord) {
+    Form->Session().AddRecorder(End);
     PressStart(*Form, "pelican");
-    ASSERT_EQ(Form->m_StatusLabel->text(), "Download finished.");
-    Form->m_RetrieveVersionInfoButton->click();
+    ASSERT_TRUE(End.Last);
+    ASSERT_EQ(End.Last->Outcome, soSuccess);
+    Controls(*Form).Retrieve->click();
 
     THistoryStore reader(Dir.filePath("data/Brantwick/brantwick-history.sqlite"));
     std::vector<THistoryRecord> records;
@@ -138,12 +144,12 @@ TEST_F(WindowHistory, EveryUpdateAndReadoutIsARecord) {
         EXPECT_EQ(entry.Record.Port, "COM1");
         EXPECT_EQ(entry.Record.SerialNumber(), "0A-00-FF-10-01-02-03-04");
     }
-    EXPECT_EQ(Form->m_HelpUpdateHistoryMenuItem->text(), "Update &History");
+    EXPECT_EQ(Controls(*Form).UpdateHistory->text(), "Update &History");
 }
 
 TEST_F(WindowHistory, WhereNoProgramOpensTheLogItsPathIsShown) {
     Dialogs.DesktopOpens = false;
-    Form->m_HelpShowUpdateLogMenuItem->trigger();
+    Controls(*Form).ShowUpdateLog->trigger();
 
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].caption, "Update Log");

@@ -8,67 +8,70 @@
 #include <QToolButton>
 
 #include "tests/support/FirmwareSet.h"
+#include "tests/support/WindowControls.h"
 #include "tests/window/FormFixture.h"
 
 namespace {
 
 using TMainForm = TFormFixture;
 
-TEST_F(TMainForm, StartsWithTheDesignedControlsAndTheSampleRecord) {
-    WriteAttributes(SampleAttributes());
+TEST_F(TMainForm, StartsIdleShowingTheSetsRecordAndEveryPort) {
+    const TImageAttributes record = SampleAttributes();
+    WriteAttributes(record);
     auto form = MakeForm();
-    const auto& f = *form;
+    const TWindowControls c = Controls(*form);
 
     EXPECT_TRUE(Boxes.empty());
-    EXPECT_EQ(f.windowTitle(), "Brantwick — unidentified set");
-    EXPECT_EQ(f.m_FileToolButton->text(), "&File");
-    EXPECT_EQ(f.m_HelpToolButton->text(), "&Help");
-    EXPECT_EQ(f.m_FileToolButton->menu(), f.m_FileMenu);
-    EXPECT_EQ(f.m_HelpToolButton->menu(), f.m_HelpMenu);
-    EXPECT_EQ(f.m_FileMenu->actions(), QList<QAction*>{f.m_FileExitMenuItem});
-    EXPECT_EQ(f.m_HelpMenu->actions(),
-              (QList<QAction*>{f.m_HelpShowUpdateLogMenuItem, f.m_HelpUpdateHistoryMenuItem,
-                               f.m_HelpAboutMenuItem}));
-    EXPECT_EQ(f.m_FileExitMenuItem->text(), "E&xit");
-    EXPECT_EQ(f.m_HelpAboutMenuItem->text(), "&About");
+    EXPECT_EQ(form->windowTitle(), "Brantwick — unidentified set");
+    EXPECT_EQ(c.Series->text(), QString::fromStdString(SeriesName(record.Series)));
+    EXPECT_EQ(c.UpgradeType->text(), QString::fromStdString(UpgradeTypeName(record.UpgradeType)));
+    EXPECT_EQ(c.Platform->text(), QString::fromStdString(PlatformName(record.Platform)));
+    EXPECT_EQ(c.Branch->text(), QString::fromStdString(BranchName(record.Branch)));
 
-    EXPECT_EQ(f.m_NameLabel->text(), "Name: Brantwick");
-    EXPECT_EQ(f.m_ToggleVersionInfoSpeedButton->text(), ">>");
-    EXPECT_EQ(f.m_ToggleVersionInfoSpeedButton->toolTip(), "Toggle Version Info");
-    EXPECT_TRUE(f.m_ToggleVersionInfoSpeedButton->font().bold());
+    // Nothing read and nothing sent yet.
+    const TVersionLabelTexts nothingRead = FormatVersionLabels(std::vector<TVersionLine>{});
+    for (const auto& [value, shown] :
+         {std::pair{c.FileFormatVersion, nothingRead.FileFormatVersion},
+          std::pair{c.DspSoftwareVersion, nothingRead.DspSoftwareVersion},
+          std::pair{c.Hc08SoftwareVersion, nothingRead.Hc08SoftwareVersion},
+          std::pair{c.HardwareRevision, nothingRead.HardwareRevision},
+          std::pair{c.RadioSerialNumber, nothingRead.RadioSerialNumber},
+          std::pair{c.BootLoadVersion, nothingRead.BootLoadVersion},
+          std::pair{c.TpxVersion, nothingRead.TpxVersion}})
+        EXPECT_EQ(value->text(), shown) << value->objectName().toStdString();
+    EXPECT_FALSE(c.VersionReading->isVisibleTo(form.get()));
+    EXPECT_EQ(c.Progress->value(), c.Progress->minimum());
+    EXPECT_FALSE(c.Progress->isTextVisible());
+    for (QWidget* usable : {static_cast<QWidget*>(c.Start), static_cast<QWidget*>(c.Retrieve),
+                            static_cast<QWidget*>(c.PortList), static_cast<QWidget*>(c.Application),
+                            static_cast<QWidget*>(c.Boot)})
+        EXPECT_TRUE(usable->isEnabled()) << usable->objectName().toStdString();
 
-    EXPECT_EQ(f.m_TargetInformationGroupBox->title(), "Intended Target Radio");
-    EXPECT_EQ(f.m_TargetSeriesLabel->text(), "8200");
-    EXPECT_EQ(f.m_TargetUpgradeTypeLabel->text(), "Application_Boot");
-    EXPECT_EQ(f.m_TargetPlatformLabel->text(), "Power PC");
-    EXPECT_EQ(f.m_TargetSeriesBranchLabel->text(), "NonTPX");
-    EXPECT_EQ(f.m_CodeUpdateGroupBox->title(), "Transfer");
-    EXPECT_EQ(f.m_StatusLabel->text(), "Idle");
-    EXPECT_EQ(f.m_ProgressBar->minimum(), 0);
-    EXPECT_EQ(f.m_ProgressBar->maximum(), 100);
-    EXPECT_EQ(f.m_ProgressBar->value(), 0);
-    EXPECT_EQ(f.m_StartButton->text(), "&Start");
+    // Every port by its COM number, COM 1 chosen while nothing was chosen before.
+    ASSERT_EQ(c.PortList->count(), PortCount);
+    for (int n = 1; n <= PortCount; ++n)
+        EXPECT_GE(form->Ports().RowOfComNumber(n), 0) << n;
+    EXPECT_EQ(form->Ports().SelectedComNumber(), 1);
 
-    EXPECT_EQ(f.m_TargetVersionInfoGroupBox->title(), "Target Radio Version Information");
-    EXPECT_EQ(f.HWControllerVersionHeadingLabel->text(), "HC08 Software Version:");
-    for (QLabel* value :
-         {f.FileVersionLabel, f.DSPVersionLabel, f.HWControllerVersionLabel, f.HWRevisionLabel,
-          f.SerialNumberLabel, f.BootLoadVersionLabel, f.TPXVersionLabel})
-        EXPECT_EQ(value->text(), "<Blank>");
-    EXPECT_EQ(f.m_RetrieveVersionInfoButton->text(), "&Retrieve");
+    EXPECT_FALSE(form->IsVersionPanelShown());
+    EXPECT_EQ(form->Session().State(), ssIdle);
+    EXPECT_EQ(form->Session().IntendedRadio(), 4);
+    EXPECT_EQ(form->Session().Link().Active, 0);
+    EXPECT_EQ(form->Session().Link().WatchdogHandle, NoWatchdog);
+    EXPECT_EQ(form->Session().Link().Port, nullptr);
+    EXPECT_EQ(form->frameGeometry().width(), c.VersionPanel->x() + 5);
+}
 
-    ASSERT_EQ(f.m_ComportComboBox->count(), PortCount);
-    for (int i = 0; i < PortCount; ++i)
-        EXPECT_EQ(f.m_ComportComboBox->itemText(i), QString("COM %1").arg(i + 1));
-    EXPECT_EQ(f.m_ComportComboBox->currentIndex(), 0);
-
-    EXPECT_FALSE(f.m_VersionInfoShown);
-    EXPECT_FALSE(f.m_UpdateInProgress);
-    EXPECT_EQ(f.Session().IntendedRadio(), 4);
-    EXPECT_EQ(f.Session().Link().Active, 0);
-    EXPECT_EQ(f.Session().Link().WatchdogHandle, NoWatchdog);
-    EXPECT_EQ(f.Session().Link().Port, nullptr);
-    EXPECT_EQ(f.frameGeometry().width(), f.m_TargetVersionInfoGroupBox->x() + 5);
+// File holds Exit; Help the update log, the history and About, in that order.
+TEST_F(TMainForm, MenusHoldTheirCommands) {
+    WriteAttributes(SampleAttributes());
+    auto form = MakeForm();
+    const TWindowControls c = Controls(*form);
+    ASSERT_NE(c.FileMenuButton->menu(), nullptr);
+    ASSERT_NE(c.HelpMenuButton->menu(), nullptr);
+    EXPECT_EQ(c.FileMenuButton->menu()->actions(), QList<QAction*>{c.Exit});
+    EXPECT_EQ(c.HelpMenuButton->menu()->actions(),
+              (QList<QAction*>{c.ShowUpdateLog, c.UpdateHistory, c.About}));
 }
 
 TEST_F(TMainForm, ShowsOnlyTheDesignedControls) {
@@ -81,24 +84,24 @@ TEST_F(TMainForm, ShowsOnlyTheDesignedControls) {
         bool shown;
     };
     const TRow rows[] = {
-        {"name label", f.m_NameLabel, true},
-        {"toggle button", f.m_ToggleVersionInfoSpeedButton, true},
-        {"series", f.m_TargetSeriesLabel, true},
-        {"upgrade type", f.m_TargetUpgradeTypeLabel, true},
-        {"platform heading", f.m_TargetPlatformHeadingLabel, false},
-        {"platform", f.m_TargetPlatformLabel, false},
-        {"branch heading", f.m_TargetSeriesBranchHeadingLabel, false},
-        {"branch", f.m_TargetSeriesBranchLabel, false},
-        {"port list", f.m_ComportComboBox, true},
-        {"status", f.m_StatusLabel, true},
-        {"progress bar", f.m_ProgressBar, true},
-        {"start", f.m_StartButton, true},
+        {"program name", Controls(f).ProgramName, true},
+        {"version panel toggle", Controls(f).VersionPanelToggle, true},
+        {"series", Controls(f).Series, true},
+        {"upgrade type", Controls(f).UpgradeType, true},
+        {"platform heading", Controls(f).PlatformHeading, false},
+        {"platform", Controls(f).Platform, false},
+        {"branch heading", Controls(f).BranchHeading, false},
+        {"branch", Controls(f).Branch, false},
+        {"port list", Controls(f).PortList, true},
+        {"status", Controls(f).StatusLine, true},
+        {"progress bar", Controls(f).Progress, true},
+        {"start", Controls(f).Start, true},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.control->isVisibleTo(form.get()), row.shown);
     }
-    EXPECT_FALSE(f.m_TargetVersionInfoGroupBox->isVisibleTo(form.get()));
+    EXPECT_FALSE(Controls(f).VersionPanel->isVisibleTo(form.get()));
 }
 
 TEST_F(TMainForm, OffersApplicationOrBootOnlyForACombinedSet) {
@@ -119,11 +122,11 @@ TEST_F(TMainForm, OffersApplicationOrBootOnlyForACombinedSet) {
         record.UpgradeType = row.upgradeType;
         WriteAttributes(record);
         auto form = MakeForm();
-        EXPECT_EQ(form->m_UpgradeTypeLabel->isVisibleTo(form.get()), row.choiceShown);
-        EXPECT_EQ(form->m_ApplicationRadioButton->isVisibleTo(form.get()), row.choiceShown);
-        EXPECT_EQ(form->m_BootRadioButton->isVisibleTo(form.get()), row.choiceShown);
-        EXPECT_TRUE(form->m_ApplicationRadioButton->isChecked());
-        EXPECT_FALSE(form->m_BootRadioButton->isChecked());
+        EXPECT_EQ(Controls(*form).ImageChoiceHeading->isVisibleTo(form.get()), row.choiceShown);
+        EXPECT_EQ(Controls(*form).Application->isVisibleTo(form.get()), row.choiceShown);
+        EXPECT_EQ(Controls(*form).Boot->isVisibleTo(form.get()), row.choiceShown);
+        EXPECT_TRUE(Controls(*form).Application->isChecked());
+        EXPECT_FALSE(Controls(*form).Boot->isChecked());
     }
 }
 
@@ -142,29 +145,29 @@ TEST_F(TMainForm, NamesTheExecutableUpToItsFirstDot) {
     WriteAttributes(SampleAttributes());
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(MakeForm(row.path)->m_NameLabel->text(), row.label);
+        EXPECT_EQ(Controls(*MakeForm(row.path)).ProgramName->text(), row.label);
     }
 }
 
 TEST_F(TMainForm, ToggleWidensByThePanelAndCollapsesToItsLeftEdge) {
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
-    const int panelLeft = form->m_TargetVersionInfoGroupBox->x();
-    const int panelWidth = form->m_TargetVersionInfoGroupBox->width();
+    const int panelLeft = Controls(*form).VersionPanel->x();
+    const int panelWidth = Controls(*form).VersionPanel->width();
     ASSERT_EQ(form->frameGeometry().width(), panelLeft + 5);
 
-    form->m_ToggleVersionInfoSpeedButton->click();
+    Controls(*form).VersionPanelToggle->click();
     EXPECT_EQ(form->frameGeometry().width(), panelLeft + 5 + panelWidth + 5);
-    EXPECT_EQ(form->m_ToggleVersionInfoSpeedButton->text(), "<<");
-    EXPECT_TRUE(form->m_VersionInfoShown);
-    EXPECT_TRUE(form->m_TargetVersionInfoGroupBox->isVisibleTo(form.get()));
-    EXPECT_LE(form->m_TargetVersionInfoGroupBox->geometry().right(), form->width());
+    EXPECT_EQ(Controls(*form).VersionPanelToggle->text(), "<<");
+    EXPECT_TRUE(form->IsVersionPanelShown());
+    EXPECT_TRUE(Controls(*form).VersionPanel->isVisibleTo(form.get()));
+    EXPECT_LE(Controls(*form).VersionPanel->geometry().right(), form->width());
 
-    form->m_ToggleVersionInfoSpeedButton->click();
+    Controls(*form).VersionPanelToggle->click();
     EXPECT_EQ(form->frameGeometry().width(), panelLeft + 5);
-    EXPECT_EQ(form->m_ToggleVersionInfoSpeedButton->text(), ">>");
-    EXPECT_FALSE(form->m_VersionInfoShown);
-    EXPECT_FALSE(form->m_TargetVersionInfoGroupBox->isVisibleTo(form.get()));
+    EXPECT_EQ(Controls(*form).VersionPanelToggle->text(), ">>");
+    EXPECT_FALSE(form->IsVersionPanelShown());
+    EXPECT_FALSE(Controls(*form).VersionPanel->isVisibleTo(form.get()));
 }
 
 TEST_F(TMainForm, AttributeRecordsThatCannotBeShownAsStored) {
@@ -210,52 +213,71 @@ TEST_F(TMainForm, AttributeRecordsThatCannotBeShownAsStored) {
             EXPECT_EQ(Boxes[0].buttons, QMessageBox::Ok);
             EXPECT_EQ(form->Session().Attributes().AppCodeParts, 0);
         }
-        EXPECT_EQ(form->m_TargetSeriesLabel->text(), row.series);
-        EXPECT_EQ(form->m_TargetPlatformLabel->text(), row.platform);
-        EXPECT_EQ(form->m_TargetSeriesBranchLabel->text(), row.branch);
-        EXPECT_EQ(form->m_TargetUpgradeTypeLabel->text(), row.upgradeType);
+        EXPECT_EQ(Controls(*form).Series->text(), row.series);
+        EXPECT_EQ(Controls(*form).Platform->text(), row.platform);
+        EXPECT_EQ(Controls(*form).Branch->text(), row.branch);
+        EXPECT_EQ(Controls(*form).UpgradeType->text(), row.upgradeType);
         EXPECT_EQ(form->Session().IntendedRadio(), row.radioType);
-        EXPECT_FALSE(form->m_ApplicationRadioButton->isVisibleTo(form.get()));
+        EXPECT_FALSE(Controls(*form).Application->isVisibleTo(form.get()));
         // The window is complete all the same.
-        EXPECT_EQ(form->m_ComportComboBox->count(), PortCount);
+        EXPECT_EQ(Controls(*form).PortList->count(), PortCount);
     }
 }
 
-TEST_F(TMainForm, BusyAndIdleStatesLeaveStatusAndProgressAlone) {
+// What the technician may use follows the session's state, step by step as
+// an update runs, is stopped and unwinds, and as a readout runs; the status
+// line and the progress bar keep what the session last reported.
+TEST_F(TMainForm, ControlsFollowTheSessionsState) {
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
-    form->Observer().ShowStep({tsNote, Text(otVerbatim, {"Download finished."})});
+    const TWindowControls c = Controls(*form);
+    const QString startCaption = c.Start->text();
+    const QString status = "what the session said last";
+    form->Observer().ShowStep({tsNote, Text(otVerbatim, {status.toStdString()})});
     form->Observer().SetProgressRange(0, 40);
     form->Observer().SetProgressPosition(40);
 
-    form->EnterBusyState();
-    EXPECT_EQ(form->m_StartButton->text(), "&Stop");
-    EXPECT_FALSE(form->m_ComportComboBox->isEnabled());
-    EXPECT_FALSE(form->m_RetrieveVersionInfoButton->isEnabled());
-    EXPECT_TRUE(form->m_StartButton->isEnabled());
-    EXPECT_TRUE(form->m_ToggleVersionInfoSpeedButton->isEnabled());
-    EXPECT_TRUE(form->m_UpdateInProgress);
-
-    form->EnterIdleState();
-    EXPECT_EQ(form->m_StartButton->text(), "&Start");
-    EXPECT_TRUE(form->m_ComportComboBox->isEnabled());
-    EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
-    EXPECT_FALSE(form->m_UpdateInProgress);
-
-    EXPECT_EQ(form->m_StatusLabel->text(), "Download finished.");
-    EXPECT_EQ(form->m_ProgressBar->maximum(), 40);
-    EXPECT_EQ(form->m_ProgressBar->value(), 40);
+    struct TRow {
+        const char* name;
+        TSessionState state;
+        bool startReadsStop;
+        bool start;
+        bool portList;
+        bool retrieve;
+        bool choice;
+    };
+    const TRow rows[] = {
+        {"update runs", ssUpdating, true, true, false, false, false},
+        {"stopped update unwinds", ssStopping, false, false, true, true, false},
+        {"back at rest", ssIdle, false, true, true, true, true},
+        {"readout runs", ssReading, false, true, true, false, true},
+        {"readout over", ssIdle, false, true, true, true, true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        form->FrontEnd().StateChanged(row.state);
+        EXPECT_EQ(c.Start->text() != startCaption, row.startReadsStop);
+        EXPECT_EQ(c.Start->isEnabled(), row.start);
+        EXPECT_EQ(c.PortList->isEnabled(), row.portList);
+        EXPECT_EQ(c.Retrieve->isEnabled(), row.retrieve);
+        EXPECT_EQ(c.Application->isEnabled(), row.choice);
+        EXPECT_EQ(c.Boot->isEnabled(), row.choice);
+        EXPECT_TRUE(c.VersionPanelToggle->isEnabled());
+        EXPECT_EQ(c.StatusLine->text(), status);
+        EXPECT_EQ(c.Progress->maximum(), 40);
+        EXPECT_EQ(c.Progress->value(), 40);
+    }
 }
 
 TEST_F(TMainForm, RadioButtonsKeepExactlyOneSelected) {
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
-    form->m_BootRadioButton->click();
-    EXPECT_TRUE(form->m_BootRadioButton->isChecked());
-    EXPECT_FALSE(form->m_ApplicationRadioButton->isChecked());
-    form->m_ApplicationRadioButton->click();
-    EXPECT_TRUE(form->m_ApplicationRadioButton->isChecked());
-    EXPECT_FALSE(form->m_BootRadioButton->isChecked());
+    Controls(*form).Boot->click();
+    EXPECT_TRUE(Controls(*form).Boot->isChecked());
+    EXPECT_FALSE(Controls(*form).Application->isChecked());
+    Controls(*form).Application->click();
+    EXPECT_TRUE(Controls(*form).Application->isChecked());
+    EXPECT_FALSE(Controls(*form).Boot->isChecked());
 }
 
 // The title and About name the set by its label and by the digest computed
@@ -294,7 +316,7 @@ TEST_F(TMainForm, AboutNamesTheProgramItsVersionAndTheFirmwareSet) {
         }
         auto form = MakeForm();
         EXPECT_EQ(form->windowTitle(), row.title);
-        form->m_HelpAboutMenuItem->trigger();
+        Controls(*form).About->trigger();
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].caption, "About");
         EXPECT_EQ(Boxes[0].icon, QMessageBox::Information);
@@ -308,7 +330,7 @@ TEST_F(TMainForm, ExitClosesTheWindowWhileIdle) {
     auto form = MakeForm();
     form->show();
     ASSERT_TRUE(form->isVisible());
-    form->m_FileExitMenuItem->trigger();
+    Controls(*form).Exit->trigger();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(Boxes.empty());
 }

@@ -6,13 +6,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "window/CodeDownPassDlg.h"
+#include "tests/support/WindowControls.h"
+#include "window/PasswordDialog.h"
 
 namespace {
 
 class PasswordDialog : public ::testing::Test {
   protected:
-    TCodeDownPassDispDlg dialog;
+    TPasswordDialog dialog;
 
     void Open() {
         dialog.open();
@@ -23,61 +24,66 @@ class PasswordDialog : public ::testing::Test {
 TEST_F(PasswordDialog, OpensEmptyWithTheCaretInThePasswordField) {
     Open();
     EXPECT_EQ(dialog.windowTitle(), "Radio Code Update - Factory Intended Feature");
-    EXPECT_EQ(dialog.m_PromptLabel->text(), "Please enter your password:");
-    EXPECT_TRUE(dialog.m_PasswordEdit->text().isEmpty());
-    EXPECT_EQ(dialog.focusWidget(), dialog.m_PasswordEdit);
+    EXPECT_EQ(TPasswordControls(dialog).Prompt->text(), "Please enter your password:");
+    EXPECT_TRUE(TPasswordControls(dialog).Field->text().isEmpty());
+    EXPECT_EQ(dialog.focusWidget(), TPasswordControls(dialog).Field);
     // Keys typed without a click land in the field.
     QTest::keyClicks(QApplication::focusWidget(), "abc");
-    EXPECT_EQ(dialog.m_PasswordEdit->text(), "abc");
+    EXPECT_EQ(TPasswordControls(dialog).Field->text(), "abc");
 }
 
 TEST_F(PasswordDialog, ShowsOneStarPerCharacter) {
     Open();
-    QTest::keyClicks(dialog.m_PasswordEdit, "pel ican");
-    EXPECT_EQ(dialog.m_PasswordEdit->displayText(), QString(8, QLatin1Char('*')));
-    EXPECT_EQ(dialog.m_PasswordEdit->text(), "pel ican");
+    QTest::keyClicks(TPasswordControls(dialog).Field, "pel ican");
+    EXPECT_EQ(TPasswordControls(dialog).Field->displayText(), QString(8, QLatin1Char('*')));
+    EXPECT_EQ(TPasswordControls(dialog).Field->text(), "pel ican");
 }
 
 TEST_F(PasswordDialog, TabGoesFromTheFieldToOkThenCancel) {
     Open();
-    QTest::keyClick(dialog.m_PasswordEdit, Qt::Key_Tab);
-    EXPECT_EQ(dialog.focusWidget(), dialog.m_OkButton);
-    QTest::keyClick(dialog.m_OkButton, Qt::Key_Tab);
-    EXPECT_EQ(dialog.focusWidget(), dialog.m_CancelButton);
+    QTest::keyClick(TPasswordControls(dialog).Field, Qt::Key_Tab);
+    EXPECT_EQ(dialog.focusWidget(), TPasswordControls(dialog).Ok);
+    QTest::keyClick(TPasswordControls(dialog).Ok, Qt::Key_Tab);
+    EXPECT_EQ(dialog.focusWidget(), TPasswordControls(dialog).Cancel);
 }
 
 TEST_F(PasswordDialog, KeysAndButtonsEndTheDialogWithTheirResult) {
     struct Row {
         const char* name;
-        std::function<void(TCodeDownPassDispDlg&)> act;
+        std::function<void(TPasswordDialog&)> act;
         int result;
     };
     const Row rows[] = {
         {"Enter in the field accepts",
-         [](auto& d) { QTest::keyClick(d.m_PasswordEdit, Qt::Key_Return); }, QDialog::Accepted},
-        {"keypad Enter accepts", [](auto& d) { QTest::keyClick(d.m_PasswordEdit, Qt::Key_Enter); },
+         [](auto& d) { QTest::keyClick(TPasswordControls(d).Field, Qt::Key_Return); },
          QDialog::Accepted},
-        {"Escape rejects", [](auto& d) { QTest::keyClick(d.m_PasswordEdit, Qt::Key_Escape); },
+        {"keypad Enter accepts",
+         [](auto& d) { QTest::keyClick(TPasswordControls(d).Field, Qt::Key_Enter); },
+         QDialog::Accepted},
+        {"Escape rejects",
+         [](auto& d) { QTest::keyClick(TPasswordControls(d).Field, Qt::Key_Escape); },
          QDialog::Rejected},
-        {"OK clicked accepts", [](auto& d) { QTest::mouseClick(d.m_OkButton, Qt::LeftButton); },
+        {"OK clicked accepts",
+         [](auto& d) { QTest::mouseClick(TPasswordControls(d).Ok, Qt::LeftButton); },
          QDialog::Accepted},
         {"Cancel clicked rejects",
-         [](auto& d) { QTest::mouseClick(d.m_CancelButton, Qt::LeftButton); }, QDialog::Rejected},
+         [](auto& d) { QTest::mouseClick(TPasswordControls(d).Cancel, Qt::LeftButton); },
+         QDialog::Rejected},
         {"closing the window rejects", [](auto& d) { d.close(); }, QDialog::Rejected},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TCodeDownPassDispDlg d;
+        TPasswordDialog d;
         QSignalSpy finished(&d, &QDialog::finished);
         d.open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-        QTest::keyClicks(d.m_PasswordEdit, "marigold");
+        QTest::keyClicks(TPasswordControls(d).Field, "marigold");
         row.act(d);
         ASSERT_EQ(finished.size(), 1);
         EXPECT_EQ(finished.front().front().toInt(), row.result);
         EXPECT_FALSE(d.isVisible());
         // The text stays readable after the dialog closed, whichever way.
-        EXPECT_EQ(ReadPassword(d), "marigold");
+        EXPECT_EQ(d.ReadPassword(), "marigold");
     }
 }
 
@@ -100,12 +106,12 @@ TEST(ReadPassword, TrimsOnlyOuterCharactersOfCode32OrBelow) {
         {"letters beyond ASCII stay", QString::fromUtf8(" \u00e9t\u00e9 "), "\u00e9t\u00e9"},
         {"case is kept", " PeLiCaN ", "PeLiCaN"},
     };
-    TCodeDownPassDispDlg dialog;
+    TPasswordDialog dialog;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        dialog.m_PasswordEdit->setText(row.typed);
-        ASSERT_EQ(dialog.m_PasswordEdit->text(), row.typed);
-        EXPECT_EQ(ReadPassword(dialog), row.read);
+        TPasswordControls(dialog).Field->setText(row.typed);
+        ASSERT_EQ(TPasswordControls(dialog).Field->text(), row.typed);
+        EXPECT_EQ(dialog.ReadPassword(), row.read);
     }
 }
 

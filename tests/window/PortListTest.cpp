@@ -9,7 +9,9 @@
 #include <cmath>
 
 #include "tests/support/FakePortWatch.h"
+#include "tests/support/WindowControls.h"
 #include "tests/window/FormFixture.h"
+#include "window/PortComboBox.h"
 
 namespace {
 
@@ -117,17 +119,17 @@ TEST(PortItemColours, ReadableAndToldApartInLightAndDarkPalettes) {
 using TPortList = TFormFixture;
 
 // Paints one entry of the list as its drop-down would.
-QImage PaintEntry(TBrantwickMainDispForm& form, int index, bool selected) {
+QImage PaintEntry(TMainWindow& form, int index, bool selected) {
     QImage image(60, 16, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
     QStyleOptionViewItem option;
     option.rect = image.rect();
     option.palette = TestPalette();
-    option.font = form.m_ComportComboBox->font();
+    option.font = Controls(form).PortList->font();
     option.state = QStyle::State_Enabled | (selected ? QStyle::State_Selected : QStyle::State_None);
-    QAbstractItemDelegate* delegate = form.m_ComportComboBox->itemDelegate();
-    delegate->paint(&painter, option, form.m_ComportComboBox->model()->index(index, 0));
+    QAbstractItemDelegate* delegate = Controls(form).PortList->itemDelegate();
+    delegate->paint(&painter, option, Controls(form).PortList->model()->index(index, 0));
     painter.end();
     return image;
 }
@@ -145,21 +147,21 @@ TEST_F(TPortList, DrawsUnavailableEntriesFadedOnTheListsBase) {
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
 
-    const QImage unavailable = PaintEntry(*form, form->RowOfComNumber(1), true);
+    const QImage unavailable = PaintEntry(*form, form->Ports().RowOfComNumber(1), true);
     EXPECT_EQ(unavailable.pixelColor(1, 1), Base);
     EXPECT_TRUE(HasPixel(unavailable, Faded));
 
-    const QImage available = PaintEntry(*form, form->RowOfComNumber(3), true);
+    const QImage available = PaintEntry(*form, form->Ports().RowOfComNumber(3), true);
     EXPECT_EQ(available.pixelColor(1, 1), QColor(0, 0, 200));
     EXPECT_FALSE(HasPixel(available, Faded));
 
-    form->EnterBusyState();
-    EXPECT_TRUE(HasPixel(PaintEntry(*form, form->RowOfComNumber(3), false), Faded));
+    form->FrontEnd().StateChanged(ssUpdating);
+    EXPECT_TRUE(HasPixel(PaintEntry(*form, form->Ports().RowOfComNumber(3), false), Faded));
 }
 
 // Darkest pixel of the closed list's text, left of the arrow.
-int DarkestTextPixel(TBrantwickMainDispForm& form) {
-    const QImage image = form.m_ComportComboBox->grab().toImage();
+int DarkestTextPixel(TMainWindow& form) {
+    const QImage image = Controls(form).PortList->grab().toImage();
     int darkest = 255;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 4; x < image.width() / 2; ++x)
@@ -171,13 +173,13 @@ TEST_F(TPortList, ClosedListShowsAnUnavailableSelectionInGrey) {
     MakeAvailable({2});
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
-    ASSERT_EQ(form->SelectedComNumber(), 1);
+    ASSERT_EQ(form->Ports().SelectedComNumber(), 1);
     EXPECT_GE(DarkestTextPixel(*form), 120);
 
-    form->m_ComportComboBox->setCurrentIndex(form->RowOfComNumber(2));
+    Controls(*form).PortList->setCurrentIndex(form->Ports().RowOfComNumber(2));
     EXPECT_LT(DarkestTextPixel(*form), 80);
 
-    form->EnterBusyState();
+    form->FrontEnd().StateChanged(ssUpdating);
     EXPECT_GE(DarkestTextPixel(*form), 120);
 }
 
@@ -185,29 +187,27 @@ TEST_F(TPortList, ProbesEveryPortAndNamesItsDevice) {
     MakeAvailable({3, 7});
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
-    ASSERT_EQ(form->m_ComportComboBox->count(), PortCount);
+    ASSERT_EQ(Controls(*form).PortList->count(), PortCount);
     // The ports that are there come first, each part in COM order.
-    EXPECT_EQ(form->ComNumberOfRow(0), 3);
-    EXPECT_EQ(form->ComNumberOfRow(1), 7);
-    EXPECT_EQ(form->ComNumberOfRow(2), 1);
-    EXPECT_EQ(form->ComNumberOfRow(PortCount - 1), PortCount);
+    EXPECT_EQ(form->Ports().ComNumberOfRow(0), 3);
+    EXPECT_EQ(form->Ports().ComNumberOfRow(1), 7);
+    EXPECT_EQ(form->Ports().ComNumberOfRow(2), 1);
+    EXPECT_EQ(form->Ports().ComNumberOfRow(PortCount - 1), PortCount);
     for (int n = 1; n <= PortCount; ++n) {
         SCOPED_TRACE(n);
-        const int row = form->RowOfComNumber(n);
+        const int row = form->Ports().RowOfComNumber(n);
         ASSERT_GE(row, 0);
-        EXPECT_EQ(form->m_ComportComboBox->itemText(row), QString("COM %1").arg(n));
-        const TPortState expected = (n == 3 || n == 7) ? psAvailable : psNotAvailable;
-        EXPECT_EQ(form->m_PortDisplayState[n - 1], expected);
-        EXPECT_EQ(form->IsPortAvailable(row), expected == psAvailable);
+        EXPECT_EQ(Controls(*form).PortList->itemText(row), QString("COM %1").arg(n));
+        const bool available = n == 3 || n == 7;
+        EXPECT_EQ(form->Ports().IsAvailable(row), available);
         // An unavailable port's tooltip says why.
-        EXPECT_EQ(form->m_ComportComboBox->itemData(row, Qt::ToolTipRole).toString(),
-                  expected == psAvailable ? PortFile(n)
-                                          : PortFile(n) + ": missing (No such file or directory)");
+        EXPECT_EQ(Controls(*form).PortList->itemData(row, Qt::ToolTipRole).toString(),
+                  available ? PortFile(n) : PortFile(n) + ": missing (No such file or directory)");
     }
     // Start-up never moves the selection, even off an unavailable COM1.
-    EXPECT_EQ(form->SelectedComNumber(), 1);
-    EXPECT_FALSE(form->IsPortAvailable(-1));
-    EXPECT_FALSE(form->IsPortAvailable(PortCount));
+    EXPECT_EQ(form->Ports().SelectedComNumber(), 1);
+    EXPECT_FALSE(form->Ports().IsAvailable(-1));
+    EXPECT_FALSE(form->Ports().IsAvailable(PortCount));
 }
 
 TEST_F(TPortList, TheOperatorsChoiceStaysAndIsTheNextStartsSelection) {
@@ -230,23 +230,23 @@ TEST_F(TPortList, TheOperatorsChoiceStaysAndIsTheNextStartsSelection) {
         WriteAttributes(SampleAttributes());
         auto form = MakeForm();
         // The operator steps down the closed list with the keyboard.
-        TPortComboBox& list = *form->m_ComportComboBox;
-        list.setCurrentIndex(form->RowOfComNumber(row.chosen) - 1);
+        QComboBox& list = *Controls(*form).PortList;
+        list.setCurrentIndex(form->Ports().RowOfComNumber(row.chosen) - 1);
         QTest::keyClick(&list, Qt::Key_Down);
-        EXPECT_EQ(form->SelectedComNumber(), row.chosen);
+        EXPECT_EQ(form->Ports().SelectedComNumber(), row.chosen);
         // Beside the list: why the port cannot be used, or what it is.
-        const QString note = form->m_PortNoteLabel->text();
+        const QString note = Controls(*form).PortNote->text();
         if (row.availableNote)
             EXPECT_EQ(note, PortFile(row.chosen) + ": pseudo-terminal");
         else
             EXPECT_EQ(note, PortFile(row.chosen) + ": missing (No such file or directory)");
-        EXPECT_TRUE(form->m_PortNoteLabel->isVisibleTo(form.get()));
+        EXPECT_TRUE(Controls(*form).PortNote->isVisibleTo(form.get()));
         EXPECT_EQ(list.accessibleDescription(), note);
 
         // Retrieve on it says why and leaves the choice where it is.
         Boxes.clear();
-        form->m_RetrieveVersionInfoButton->click();
-        EXPECT_EQ(form->SelectedComNumber(), row.chosen);
+        Controls(*form).Retrieve->click();
+        EXPECT_EQ(form->Ports().SelectedComNumber(), row.chosen);
         if (!row.availableNote) {
             ASSERT_EQ(Boxes.size(), 1u);
             EXPECT_TRUE(Boxes[0].text.endsWith(note)) << Boxes[0].text.toStdString();
@@ -256,7 +256,7 @@ TEST_F(TPortList, TheOperatorsChoiceStaysAndIsTheNextStartsSelection) {
         // The next window starts on it, wherever its entry is.
         form.reset();
         auto next = MakeForm();
-        EXPECT_EQ(next->SelectedComNumber(), row.chosen);
+        EXPECT_EQ(next->Ports().SelectedComNumber(), row.chosen);
     }
 }
 
@@ -267,11 +267,11 @@ TEST_F(TPortList, HotPlugUpdatesTheListAndKeepsTheSelection) {
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
     TFakePortWatch udev;
-    form->UsePortWatch(udev);
+    form->Ports().UsePortWatch(udev);
     const int chosen = 5;
-    form->m_ComportComboBox->setCurrentIndex(form->RowOfComNumber(chosen));
-    ASSERT_FALSE(form->IsPortAvailable(form->RowOfComNumber(chosen)));
-    ASSERT_EQ(form->ComNumberOfRow(0), 2);
+    Controls(*form).PortList->setCurrentIndex(form->Ports().RowOfComNumber(chosen));
+    ASSERT_FALSE(form->Ports().IsAvailable(form->Ports().RowOfComNumber(chosen)));
+    ASSERT_EQ(form->Ports().ComNumberOfRow(0), 2);
 
     // The FTDI cable comes in as COM5's device.
     MakeAvailable({chosen});
@@ -282,14 +282,14 @@ TEST_F(TPortList, HotPlugUpdatesTheListAndKeepsTheSelection) {
         {"ID_SERIAL_SHORT", "A50285BI"},
         {"ID_USB_DRIVER", "ftdi_sio"}};
     udev.Report("add", "/dev/ttyUSB0");
-    EXPECT_EQ(form->SelectedComNumber(), chosen);
-    EXPECT_EQ(form->ComNumberOfRow(1), chosen);
-    EXPECT_TRUE(form->IsPortAvailable(1));
-    EXPECT_EQ(form->m_ComportComboBox->itemData(1, PortDetailRole).toString(),
+    EXPECT_EQ(form->Ports().SelectedComNumber(), chosen);
+    EXPECT_EQ(form->Ports().ComNumberOfRow(1), chosen);
+    EXPECT_TRUE(form->Ports().IsAvailable(1));
+    EXPECT_EQ(Controls(*form).PortList->itemData(1, PortDetailRole).toString(),
               QString("port%1  Future Technology Devices International, Ltd FT232 Serial (UART) "
                       "IC")
                   .arg(chosen));
-    EXPECT_EQ(form->m_PortNoteLabel->text(),
+    EXPECT_EQ(Controls(*form).PortNote->text(),
               PortFile(chosen) +
                   ": Future Technology Devices International, Ltd FT232 Serial (UART) IC, serial "
                   "A50285BI");
@@ -297,10 +297,10 @@ TEST_F(TPortList, HotPlugUpdatesTheListAndKeepsTheSelection) {
     // And goes out again: still selected, grey, with the reason beside it.
     QFile::remove(PortFile(chosen));
     udev.Report("remove", "/dev/ttyUSB0");
-    EXPECT_EQ(form->SelectedComNumber(), chosen);
-    EXPECT_FALSE(form->IsPortAvailable(form->RowOfComNumber(chosen)));
-    EXPECT_EQ(form->ComNumberOfRow(0), 2);
-    EXPECT_EQ(form->m_PortNoteLabel->text(),
+    EXPECT_EQ(form->Ports().SelectedComNumber(), chosen);
+    EXPECT_FALSE(form->Ports().IsAvailable(form->Ports().RowOfComNumber(chosen)));
+    EXPECT_EQ(form->Ports().ComNumberOfRow(0), 2);
+    EXPECT_EQ(Controls(*form).PortNote->text(),
               PortFile(chosen) + ": missing (No such file or directory)");
     EXPECT_GE(DarkestTextPixel(*form), 120);
 }
@@ -308,16 +308,16 @@ TEST_F(TPortList, HotPlugUpdatesTheListAndKeepsTheSelection) {
 TEST_F(TPortList, ProbesAgainWhenTheListOpensOrTheWindowComesBack) {
     struct TRow {
         const char* name;
-        std::function<void(TBrantwickMainDispForm&)> trigger;
+        std::function<void(TMainWindow&)> trigger;
     };
     const TRow rows[] = {
         {"list opened",
-         [](TBrantwickMainDispForm& form) {
-             form.m_ComportComboBox->showPopup();
-             form.m_ComportComboBox->hidePopup();
+         [](TMainWindow& form) {
+             Controls(form).PortList->showPopup();
+             Controls(form).PortList->hidePopup();
          }},
         {"window activated",
-         [](TBrantwickMainDispForm& form) {
+         [](TMainWindow& form) {
              QEvent activated(QEvent::WindowActivate);
              QApplication::sendEvent(&form, &activated);
          }},
@@ -329,16 +329,17 @@ TEST_F(TPortList, ProbesAgainWhenTheListOpensOrTheWindowComesBack) {
         MakeAvailable({2});
         WriteAttributes(SampleAttributes());
         auto form = MakeForm();
-        ASSERT_FALSE(form->IsPortAvailable(form->RowOfComNumber(4)));
+        ASSERT_FALSE(form->Ports().IsAvailable(form->Ports().RowOfComNumber(4)));
 
         // The cable goes in after start-up.
         MakeAvailable({4});
         row.trigger(*form);
-        EXPECT_TRUE(form->IsPortAvailable(form->RowOfComNumber(4)));
-        EXPECT_TRUE(form->IsPortAvailable(form->RowOfComNumber(2)));
-        EXPECT_EQ(
-            form->m_ComportComboBox->itemData(form->RowOfComNumber(4), Qt::ToolTipRole).toString(),
-            PortFile(4));
+        EXPECT_TRUE(form->Ports().IsAvailable(form->Ports().RowOfComNumber(4)));
+        EXPECT_TRUE(form->Ports().IsAvailable(form->Ports().RowOfComNumber(2)));
+        EXPECT_EQ(Controls(*form)
+                      .PortList->itemData(form->Ports().RowOfComNumber(4), Qt::ToolTipRole)
+                      .toString(),
+                  PortFile(4));
     }
 }
 
@@ -347,13 +348,14 @@ TEST_F(TPortList, DeviceThatIsNoSerialLineIsRefusedWithItsReason) {
     WriteAttributes(SampleAttributes());
     Settings->SetValue("Ports/COM1", "/dev/null");
     auto form = MakeForm();
-    EXPECT_FALSE(form->IsPortAvailable(form->RowOfComNumber(1)));
-    EXPECT_TRUE(form->IsPortAvailable(form->RowOfComNumber(2)));
-    EXPECT_EQ(
-        form->m_ComportComboBox->itemData(form->RowOfComNumber(1), Qt::ToolTipRole).toString(),
-        "/dev/null: not a serial port (not a terminal)");
+    EXPECT_FALSE(form->Ports().IsAvailable(form->Ports().RowOfComNumber(1)));
+    EXPECT_TRUE(form->Ports().IsAvailable(form->Ports().RowOfComNumber(2)));
+    EXPECT_EQ(Controls(*form)
+                  .PortList->itemData(form->Ports().RowOfComNumber(1), Qt::ToolTipRole)
+                  .toString(),
+              "/dev/null: not a serial port (not a terminal)");
 
-    form->m_RetrieveVersionInfoButton->click();
+    Controls(*form).Retrieve->click();
 
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].text, "Selected COM port is in use or not available.\n"

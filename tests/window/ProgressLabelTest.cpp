@@ -5,7 +5,9 @@
 #include "tests/support/DriverFixture.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/SessionEnd.h"
 #include "tests/support/UpdateRadio.h"
+#include "tests/support/WindowControls.h"
 
 namespace {
 
@@ -18,8 +20,8 @@ class TProgressLabel : public TDriverFixture {
         Settings->SetValue("Ports/COM1", Dir.filePath("port1"));
         WriteFirmwareSet(ShortPauseAttributes(utApplication), TTestImages{});
         Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
-        Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, Port, Port,
-                                                        "/opt/brantwick/Brantwick", &Dialogs);
+        Form = std::make_unique<TMainWindow>(*Resources, *Settings, Port, Port,
+                                             "/opt/brantwick/Brantwick", &Dialogs);
         Form->show();
     }
 
@@ -27,7 +29,9 @@ class TProgressLabel : public TDriverFixture {
     TFakePort Port;
     TUpdateRadio Radio{Port};
     std::unique_ptr<TResourceStore> Resources;
-    std::unique_ptr<TBrantwickMainDispForm> Form;
+    // Declared before the window, so it outlives the session it records.
+    TSessionEnd End;
+    std::unique_ptr<TMainWindow> Form;
 };
 
 TEST_F(TProgressLabel, TheBarNamesTheImageItShowsWhileBusy) {
@@ -35,20 +39,22 @@ TEST_F(TProgressLabel, TheBarNamesTheImageItShowsWhileBusy) {
     Radio.OnMessage = [&](int id) {
         if (id != 48)
             return;
-        const QProgressBar& bar = *Form->m_ProgressBar;
+        const QProgressBar& bar = *Controls(*Form).Progress;
         const QString text = bar.isTextVisible() ? bar.text() : "(hidden)";
         if (shown.empty() || shown.back() != text)
             shown.push_back(text);
     };
+    Form->Session().AddRecorder(End);
     PressStart(*Form, "pelican");
 
-    ASSERT_EQ(Form->m_StatusLabel->text(), "Download finished.");
+    ASSERT_TRUE(End.Last);
+    ASSERT_EQ(End.Last->Outcome, soSuccess);
     ASSERT_GE(shown.size(), 2u);
     EXPECT_TRUE(shown.front().startsWith("Loader ")) << shown.front().toStdString();
     EXPECT_TRUE(shown.back().startsWith("Code ")) << shown.back().toStdString();
     for (const QString& text : shown)
         EXPECT_TRUE(text.startsWith("Loader ") || text.startsWith("Code ")) << text.toStdString();
-    EXPECT_FALSE(Form->m_ProgressBar->isTextVisible()) << "idle again";
+    EXPECT_FALSE(Controls(*Form).Progress->isTextVisible()) << "idle again";
 }
 
 } // namespace

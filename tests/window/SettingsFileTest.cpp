@@ -9,6 +9,7 @@
 #include "passwords/FactoryPasswords.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/WindowControls.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,12 +40,12 @@ class SettingsFile : public TDriverFixture {
                "\n[General]\nApplicationPassword=" + Heron + "\n";
     }
 
-    TBrantwickMainDispForm& MakeForm() {
+    TMainWindow& MakeForm() {
         Form.reset();
         Settings = std::make_unique<TSettings>(Ini());
         Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
-        Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, Port, Port,
-                                                        "/opt/brantwick/Brantwick", &Dialogs);
+        Form = std::make_unique<TMainWindow>(*Resources, *Settings, Port, Port,
+                                             "/opt/brantwick/Brantwick", &Dialogs);
         return *Form;
     }
 
@@ -59,7 +60,7 @@ class SettingsFile : public TDriverFixture {
     std::string Heron;
     TFakePort Port;
     std::unique_ptr<TResourceStore> Resources;
-    std::unique_ptr<TBrantwickMainDispForm> Form;
+    std::unique_ptr<TMainWindow> Form;
 };
 
 TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndStopsEveryUpdate) {
@@ -91,7 +92,7 @@ TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndStopsEveryUpdate) {
         row.make();
         Boxes.clear();
         DialogsShown = 0;
-        TBrantwickMainDispForm& form = MakeForm();
+        TMainWindow& form = MakeForm();
         const bool damaged = *row.reason != '\0';
 
         ASSERT_EQ(BoxesCaptioned("Settings").size(), damaged ? 1u : 0u);
@@ -99,28 +100,29 @@ TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndStopsEveryUpdate) {
             const QString text = BoxesCaptioned("Settings")[0].text;
             EXPECT_TRUE(text.contains(Ini())) << text.toStdString();
             EXPECT_TRUE(text.contains(QLatin1String(row.reason))) << text.toStdString();
-            EXPECT_EQ(form.m_StatusLabel->text(),
+            EXPECT_EQ(Controls(form).StatusLine->text(),
                       "Settings file unusable; no port is opened until it is repaired.");
             // COM1's binding is not read from a damaged file.
-            EXPECT_EQ(form.m_ComportComboBox->itemData(form.RowOfComNumber(1), Qt::ToolTipRole)
+            EXPECT_EQ(Controls(form)
+                          .PortList->itemData(form.Ports().RowOfComNumber(1), Qt::ToolTipRole)
                           .toString(),
                       "/dev/ttyS0");
         } else {
-            EXPECT_EQ(form.m_StatusLabel->text(), "Idle");
+            EXPECT_EQ(Controls(form).StatusLine->text(), "Idle");
         }
 
         // Where the file is damaged the shipped password would be taken, and
         // is not even asked for.
         PressStart(form, damaged ? "pelican" : "wrong");
         EXPECT_EQ(DialogsShown, damaged ? 0 : 1);
-        EXPECT_FALSE(form.m_UpdateInProgress);
+        EXPECT_FALSE((form.Session().State() == ssUpdating));
         EXPECT_EQ(BoxesCaptioned("Settings").size(), damaged ? 2u : 0u);
         EXPECT_TRUE(Port.Sent.empty());
         if (damaged) {
-            EXPECT_EQ(form.m_StatusLabel->text(),
+            EXPECT_EQ(Controls(form).StatusLine->text(),
                       "Settings file unusable; no port is opened until it is repaired.");
             // Nor is a readout: the damaged file may bind this very port.
-            form.m_RetrieveVersionInfoButton->click();
+            Controls(form).Retrieve->click();
             EXPECT_EQ(BoxesCaptioned("Settings").size(), 3u);
             EXPECT_EQ(Port.OpenAttempts, 0);
         }
@@ -129,11 +131,11 @@ TEST_F(SettingsFile, ADamagedFileIsReportedOnceAndStopsEveryUpdate) {
 
 TEST_F(SettingsFile, AFileRepairedWhileTheWindowIsOpenIsUsed) {
     WriteFile(Ini(), Text("COM2=\"/dev/ttyUSB0"));
-    TBrantwickMainDispForm& form = MakeForm();
+    TMainWindow& form = MakeForm();
     ASSERT_EQ(BoxesCaptioned("Settings").size(), 1u);
     WriteFile(Ini(), Text("COM2=/dev/ttyUSB0"));
     Typed = "pelican";
-    form.m_StartButton->click();
+    Controls(form).Start->click();
     EXPECT_EQ(DialogsShown, 1);
     EXPECT_EQ(BoxesCaptioned("Settings").size(), 1u);
     EXPECT_TRUE(Port.Sent.empty()) << "the password changed by the administrator holds";
@@ -159,14 +161,14 @@ TEST_F(SettingsFile, ABindingThatIsNotAPathIsRefusedByName) {
         SCOPED_TRACE(row.name);
         WriteFile(Ini(), "[Ports]\nCOM1=" + row.value + "\n");
         Boxes.clear();
-        TBrantwickMainDispForm& form = MakeForm();
+        TMainWindow& form = MakeForm();
         EXPECT_TRUE(Boxes.empty());
-        const int row1 = form.RowOfComNumber(1);
-        const QString tooltip = form.m_ComportComboBox->itemData(row1, Qt::ToolTipRole).toString();
+        const int row1 = form.Ports().RowOfComNumber(1);
+        const QString tooltip = Controls(form).PortList->itemData(row1, Qt::ToolTipRole).toString();
         EXPECT_EQ(tooltip.toStdString(), *row.tooltip ? row.tooltip : commaPath);
-        EXPECT_EQ(form.IsPortAvailable(row1), row.available);
+        EXPECT_EQ(form.Ports().IsAvailable(row1), row.available);
 
-        form.m_RetrieveVersionInfoButton->click();
+        Controls(form).Retrieve->click();
         if (row.available) {
             EXPECT_EQ(Port.Port().Device, commaPath);
         } else {
@@ -189,11 +191,11 @@ TEST_F(SettingsFile, AnAdministratorsPasswordHoldsAndTheStatusLineSaysSo) {
     WriteFile(system,
               "[General]\nApplicationPassword=" + MakePasswordDigest("osprey", salt, 1000) + "\n");
     WriteFile(Ini(), Text(""));
-    TBrantwickMainDispForm& form = MakeForm();
+    TMainWindow& form = MakeForm();
     QString shownWhileAsked;
     const auto typeIn = Dialogs.OnPassword;
-    Dialogs.OnPassword = [&](TCodeDownPassDispDlg& dialog) {
-        shownWhileAsked = form.m_StatusLabel->text();
+    Dialogs.OnPassword = [&](TPasswordDialog& dialog) {
+        shownWhileAsked = Controls(form).StatusLine->text();
         typeIn(dialog);
     };
 

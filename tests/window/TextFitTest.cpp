@@ -15,6 +15,7 @@
 #include "images/WorkingDirectory.h"
 #include "link/LinkResult.h"
 #include "session/SlowAdapter.h"
+#include "tests/support/WindowControls.h"
 #include "tests/window/FormFixture.h"
 #include "window/VersionReadout.h"
 
@@ -26,7 +27,7 @@ const std::string LongReason = "Inappropriate ioctl for device";
 // Large enough for a desktop, small enough to fit on the most common screen.
 const QSize Screen(1920, 1080);
 
-using TLabelOf = std::function<QLabel*(TBrantwickMainDispForm&)>;
+using TLabelOf = std::function<QLabel*(TMainWindow&)>;
 
 struct TTextRow {
     std::string name;
@@ -34,8 +35,8 @@ struct TTextRow {
     QString text;
 };
 
-QLabel* Status(TBrantwickMainDispForm& form) {
-    return form.m_StatusLabel;
+QLabel* Status(TMainWindow& form) {
+    return Controls(form).StatusLine;
 }
 
 // Every text the status line can show; the texts built from results come
@@ -136,29 +137,34 @@ std::vector<TTextRow> PanelTexts() {
     std::memset(&block, 0, sizeof block);
     const TVersionLabelTexts empty = FormatVersionLabels(block, 0);
     std::vector<TTextRow> rows = {
-        {"file version", [](auto& f) { return f.FileVersionLabel; }, full.FileVersion},
-        {"DSP version", [](auto& f) { return f.DSPVersionLabel; }, full.DspVersion},
-        {"controller version", [](auto& f) { return f.HWControllerVersionLabel; },
-         full.ControllerVersion},
-        {"hardware revision", [](auto& f) { return f.HWRevisionLabel; }, full.HardwareRevision},
-        {"hardware revision not applicable", [](auto& f) { return f.HWRevisionLabel; },
+        {"file version", [](auto& f) { return Controls(f).FileFormatVersion; },
+         full.FileFormatVersion},
+        {"DSP version", [](auto& f) { return Controls(f).DspSoftwareVersion; },
+         full.DspSoftwareVersion},
+        {"HC08 software version", [](auto& f) { return Controls(f).Hc08SoftwareVersion; },
+         full.Hc08SoftwareVersion},
+        {"hardware revision", [](auto& f) { return Controls(f).HardwareRevision; },
+         full.HardwareRevision},
+        {"hardware revision not applicable", [](auto& f) { return Controls(f).HardwareRevision; },
          empty.HardwareRevision},
-        {"serial number", [](auto& f) { return f.SerialNumberLabel; }, full.SerialNumber},
-        {"boot load version", [](auto& f) { return f.BootLoadVersionLabel; }, full.BootLoadVersion},
-        {"boot load not applicable", [](auto& f) { return f.BootLoadVersionLabel; },
+        {"serial number", [](auto& f) { return Controls(f).RadioSerialNumber; },
+         full.RadioSerialNumber},
+        {"boot load version", [](auto& f) { return Controls(f).BootLoadVersion; },
+         full.BootLoadVersion},
+        {"boot load not applicable", [](auto& f) { return Controls(f).BootLoadVersion; },
          empty.BootLoadVersion},
-        {"TPX version", [](auto& f) { return f.TPXVersionLabel; }, full.TpxVersion},
-        {"controller heading", [](auto& f) { return f.HWControllerVersionHeadingLabel; },
-         "HC08 Software Version:"},
-        {"series", [](auto& f) { return f.m_TargetSeriesLabel; },
+        {"TPX version", [](auto& f) { return Controls(f).TpxVersion; }, full.TpxVersion},
+        {"HC08 software version heading",
+         [](auto& f) { return Controls(f).Hc08SoftwareVersionHeading; }, "HC08 Software Version:"},
+        {"series", [](auto& f) { return Controls(f).Series; },
          QString::fromStdString(SeriesName(255))},
-        {"upgrade type", [](auto& f) { return f.m_TargetUpgradeTypeLabel; },
+        {"upgrade type", [](auto& f) { return Controls(f).UpgradeType; },
          QString::fromStdString(UpgradeTypeName(3))},
-        {"upgrade type unknown", [](auto& f) { return f.m_TargetUpgradeTypeLabel; },
+        {"upgrade type unknown", [](auto& f) { return Controls(f).UpgradeType; },
          QString::fromStdString(UpgradeTypeName(255))},
-        {"platform", [](auto& f) { return f.m_TargetPlatformLabel; },
+        {"platform", [](auto& f) { return Controls(f).Platform; },
          QString::fromStdString(PlatformName(255))},
-        {"branch", [](auto& f) { return f.m_TargetSeriesBranchLabel; },
+        {"branch", [](auto& f) { return Controls(f).Branch; },
          QString::fromStdString(BranchName(255))},
     };
     return rows;
@@ -219,7 +225,7 @@ class TTextFit : public TFormFixture, public testing::WithParamInterface<double>
     }
     void TearDown() override { m_Font.reset(); }
 
-    std::unique_ptr<TBrantwickMainDispForm> ShownForm() {
+    std::unique_ptr<TMainWindow> ShownForm() {
         auto form = MakeForm();
         form->show();
         Settle();
@@ -249,9 +255,8 @@ TEST_P(TTextFit, PanelAndTargetValuesAreReadWholeWithThePanelOpen) {
     auto form = ShownForm();
     form->ShowOrHideVersionPanel();
     // The record's rows that a combined set hides are checked all the same.
-    for (QWidget* hidden :
-         {form->m_TargetPlatformHeadingLabel, form->m_TargetPlatformLabel,
-          form->m_TargetSeriesBranchHeadingLabel, form->m_TargetSeriesBranchLabel})
+    for (QWidget* hidden : {Controls(*form).PlatformHeading, Controls(*form).Platform,
+                            Controls(*form).BranchHeading, Controls(*form).Branch})
         hidden->show();
     for (const TTextRow& row : PanelTexts()) {
         SCOPED_TRACE(row.name);
@@ -271,9 +276,9 @@ TEST_P(TTextFit, PortNoteIsReadWhole) {
                      "MA-8910P, serial 75830333238351C0E1B1"),
          }) {
         SCOPED_TRACE(note.toStdString());
-        form->m_PortNoteLabel->setText(note);
+        Controls(*form).PortNote->setText(note);
         Settle();
-        ExpectShownWhole(*form->m_PortNoteLabel, *form);
+        ExpectShownWhole(*Controls(*form).PortNote, *form);
         EXPECT_LE(form->frameGeometry().width(), Screen.width());
     }
 }
@@ -282,25 +287,24 @@ TEST_P(TTextFit, ButtonsAndHeadingsGrowWithTheFont) {
     auto form = ShownForm();
     form->ShowOrHideVersionPanel();
     Settle();
-    for (QPushButton* button : {form->m_StartButton, form->m_RetrieveVersionInfoButton}) {
+    for (QPushButton* button : {Controls(*form).Start, Controls(*form).Retrieve}) {
         SCOPED_TRACE(button->text().toStdString());
         EXPECT_GE(button->width(), button->sizeHint().width());
         EXPECT_GE(button->height(), button->sizeHint().height());
     }
-    for (QGroupBox* box : {form->m_TargetInformationGroupBox, form->m_CodeUpdateGroupBox,
-                           form->m_TargetVersionInfoGroupBox}) {
+    for (QGroupBox* box : {Controls(*form).TargetPanel, Controls(*form).TransferPanel,
+                           Controls(*form).VersionPanel}) {
         SCOPED_TRACE(box->title().toStdString());
         EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->title()));
         EXPECT_GE(box->height(), box->minimumSizeHint().height());
     }
-    for (QLabel* heading :
-         {form->m_StatusHeadingLabel, form->m_ComportHeadingLabel, form->m_TargetSeriesHeadingLabel,
-          form->m_TargetUpgradeTypeHeadingLabel}) {
+    for (QLabel* heading : {Controls(*form).StatusHeading, Controls(*form).PortHeading,
+                            Controls(*form).SeriesHeading, Controls(*form).UpgradeTypeHeading}) {
         SCOPED_TRACE(heading->text().toStdString());
         ExpectShownWhole(*heading, *form);
     }
     // Nothing fixed the window's text size: it is the desktop's.
-    EXPECT_EQ(form->m_StatusLabel->font(), QApplication::font());
+    EXPECT_EQ(Controls(*form).StatusLine->font(), QApplication::font());
 }
 
 using TFontChange = TFormFixture;
@@ -316,10 +320,10 @@ TEST_F(TFontChange, AnOpenWindowFollowsTheDesktopFont) {
 
     const TScaledFont larger(1.5);
     Settle();
-    EXPECT_EQ(form->m_StatusLabel->font(), QApplication::font());
+    EXPECT_EQ(Controls(*form).StatusLine->font(), QApplication::font());
     EXPECT_GT(form->width(), before.width() * 5 / 4);
     EXPECT_GT(form->height(), before.height() * 5 / 4);
-    ExpectShownWhole(*form->m_StatusLabel, *form);
+    ExpectShownWhole(*Controls(*form).StatusLine, *form);
 }
 
 INSTANTIATE_TEST_SUITE_P(FontSizes, TTextFit, testing::Values(1.0, 1.5),

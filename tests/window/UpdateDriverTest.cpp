@@ -5,7 +5,9 @@
 #include "tests/support/DriverFixture.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/SessionEnd.h"
 #include "tests/support/UpdateRadio.h"
+#include "tests/support/WindowControls.h"
 
 namespace {
 
@@ -20,35 +22,44 @@ class UpdateDriver : public TDriverFixture {
         Settings->SetValue("Ports/COM1", Dir.filePath("port1"));
     }
 
-    TBrantwickMainDispForm& MakeForm(const TImageAttributes& record) {
+    TMainWindow& MakeForm(const TImageAttributes& record) {
         Form.reset();
         WriteFirmwareSet(record, Images);
         Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
-        Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, Port, Port,
-                                                        "/opt/brantwick/Brantwick", &Dialogs);
+        Form = std::make_unique<TMainWindow>(*Resources, *Settings, Port, Port,
+                                             "/opt/brantwick/Brantwick", &Dialogs);
+        Form->Session().AddRecorder(End);
         Form->show();
         return *Form;
     }
 
     // The update ended as every update must: idle, port closed, no files left.
     void ExpectEndedClean() {
-        EXPECT_FALSE(Form->m_UpdateInProgress);
-        EXPECT_EQ(Form->m_StartButton->text(), "&Start");
-        EXPECT_TRUE(Form->m_ComportComboBox->isEnabled());
-        EXPECT_TRUE(Form->m_RetrieveVersionInfoButton->isEnabled());
+        EXPECT_FALSE((Form->Session().State() == ssUpdating));
+        EXPECT_EQ(Controls(*Form).Start->text(), "&Start");
+        EXPECT_TRUE(Controls(*Form).PortList->isEnabled());
+        EXPECT_TRUE(Controls(*Form).Retrieve->isEnabled());
         EXPECT_FALSE(Port.IsOpen());
         EXPECT_TRUE(Form->Session().WorkingDirectory().Path().empty());
         EXPECT_TRUE(LeftInTmp().empty());
     }
 
-    QString Status() const { return Form->m_StatusLabel->text(); }
+    QString Status() const { return Controls(*Form).StatusLine->text(); }
+    // The update ended as `outcome`, and the status line says what the
+    // session said about it.
+    void ExpectEndedAs(TSessionOutcome outcome) {
+        ASSERT_TRUE(End.Last);
+        EXPECT_EQ(OutcomeName(End.Last->Outcome), OutcomeName(outcome));
+        EXPECT_EQ(Status(), QString::fromStdString(End.Last->Text));
+    }
 
     TTestImages Images;
     TPseudoTerminal Line;
     TFakePort Port;
     TUpdateRadio Radio{Port};
     std::unique_ptr<TResourceStore> Resources;
-    std::unique_ptr<TBrantwickMainDispForm> Form;
+    std::unique_ptr<TMainWindow> Form;
+    TSessionEnd End;
 };
 
 TEST_F(UpdateDriver, OnlyOkOrEnterWithTheRightPasswordStartsAnUpdate) {
@@ -80,17 +91,21 @@ TEST_F(UpdateDriver, OnlyOkOrEnterWithTheRightPasswordStartsAnUpdate) {
         Port.Written.clear();
         Boxes.clear();
         DialogsShown = 0;
-        TBrantwickMainDispForm& form = MakeForm(ShortPauseAttributes(row.upgradeType));
+        TMainWindow& form = MakeForm(ShortPauseAttributes(row.upgradeType));
         if (row.bootSelected)
-            form.m_BootRadioButton->click();
+            Controls(form).Boot->click();
+        const QString statusBefore = Status();
         PressStart(form, row.typed, row.end);
 
         EXPECT_EQ(DialogsShown, 1);
         EXPECT_EQ(Form->OpenPasswordDialog(), nullptr);
         EXPECT_TRUE(Boxes.empty());
         EXPECT_EQ(!Port.Written.empty(), row.starts);
-        EXPECT_EQ(Status(), row.starts ? "Download finished." : "Idle")
-            << "a refused password changes nothing";
+        if (row.starts) {
+            ExpectEndedAs(soSuccess);
+        } else {
+            EXPECT_EQ(Status(), statusBefore) << "a refused password changes nothing";
+        }
         ExpectEndedClean();
     }
 }
@@ -101,7 +116,7 @@ TEST_F(UpdateDriver, StartTurnsIntoStopAndStaysOffUntilTheStoppedUpdateUnwinds) 
     TImageAttributes record = ShortPauseAttributes(utApplication);
     record.Platform = 1; // radio type 5: the long erase pause
     Radio.Boot[1] = 9;
-    TBrantwickMainDispForm& form = MakeForm(record);
+    TMainWindow& form = MakeForm(record);
     QString textInPause;
     bool enabledAfterStop = true;
     bool stopped = false;
@@ -111,11 +126,11 @@ TEST_F(UpdateDriver, StartTurnsIntoStopAndStaysOffUntilTheStoppedUpdateUnwinds) 
         // Stop a second into the pause after the loader, and press again at
         // once, as a double click would.
         Port.At(Port.Now() + 1000, [&] {
-            textInPause = form.m_StartButton->text();
-            form.m_StartButton->click();
+            textInPause = Controls(form).Start->text();
+            Controls(form).Start->click();
             stopped = true;
-            enabledAfterStop = form.m_StartButton->isEnabled();
-            form.m_StartButton->click();
+            enabledAfterStop = Controls(form).Start->isEnabled();
+            Controls(form).Start->click();
         });
     };
     PressStart(form, "pelican");
@@ -125,9 +140,58 @@ TEST_F(UpdateDriver, StartTurnsIntoStopAndStaysOffUntilTheStoppedUpdateUnwinds) 
     EXPECT_FALSE(enabledAfterStop) << "no update starts inside the stopped one";
     EXPECT_EQ(DialogsShown, 1) << "Stop asks for no password";
     EXPECT_EQ(Radio.Units.size(), 1u);
-    EXPECT_EQ(Status(), "Update stopped.");
-    EXPECT_TRUE(form.m_StartButton->isEnabled());
+    ExpectEndedAs(soStopped);
+    EXPECT_TRUE(Controls(form).Start->isEnabled());
     ExpectEndedClean();
+}
+
+// The choice of application or boot images cannot change under a running
+// update, nor while a stopped one unwinds: the finished window shows the
+// choice that was sent.
+TEST_F(UpdateDriver, ImageChoiceIsLockedWhileAnUpdateRuns) {
+    struct Row {
+        const char* name;
+        bool stop;
+    };
+    const Row rows[] = {{"update runs to its end", false}, {"update stopped", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        TMainWindow& form = MakeForm(ShortPauseAttributes(utApplicationBoot));
+        const TWindowControls c = Controls(form);
+        c.Boot->click();
+        ASSERT_TRUE(c.Boot->isChecked());
+        bool seen = false;
+        bool choiceEnabled = true;
+        bool choiceEnabledWhileStopping = true;
+        Radio.OnMessage = [&](int) {
+            if (seen)
+                return;
+            seen = true;
+            choiceEnabled = c.Application->isEnabled() || c.Boot->isEnabled();
+            // The technician tries to switch all the same.
+            c.Application->click();
+            if (row.stop)
+                Port.At(Port.Now() + 5, [&] {
+                    c.Start->click();
+                    choiceEnabledWhileStopping = c.Application->isEnabled() || c.Boot->isEnabled();
+                });
+        };
+        PressStart(form, "marigold");
+
+        ASSERT_TRUE(seen);
+        EXPECT_FALSE(choiceEnabled);
+        if (row.stop) {
+            EXPECT_FALSE(choiceEnabledWhileStopping);
+        }
+        EXPECT_TRUE(c.Boot->isChecked()) << "the window shows the choice that was sent";
+        EXPECT_FALSE(c.Application->isChecked());
+        EXPECT_TRUE(c.Application->isEnabled()) << "unlocked once the update has ended";
+        EXPECT_TRUE(c.Boot->isEnabled());
+        ExpectEndedClean();
+        Radio.OnMessage = nullptr;
+    }
 }
 
 // What the session answers to the close query is tested on the session; the
@@ -149,7 +213,7 @@ TEST_F(UpdateDriver, CloseQueryDuringAnUpdate) {
         Radio.Blocks = 0;
         Boxes.clear();
         BoxAnswer = row.answer;
-        TBrantwickMainDispForm& form = MakeForm(ShortPauseAttributes(utApplication));
+        TMainWindow& form = MakeForm(ShortPauseAttributes(utApplication));
         Radio.OnMessage = [&](int id) {
             if (id == 48 && Radio.Blocks == 2)
                 Port.At(Port.Now() + 5, [&] { form.close(); });
@@ -173,53 +237,54 @@ namespace {
 // The panel shows the radio on the cable being updated: blank at Start, the
 // reading before the download, then the one after it; another port blanks it.
 TEST_F(UpdateDriver, TheVersionPanelFollowsTheRadioBeingUpdated) {
-    TBrantwickMainDispForm& form = MakeForm(ShortPauseAttributes(utApplication));
-    form.m_RetrieveVersionInfoButton->click();
-    ASSERT_EQ(form.SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
-    EXPECT_TRUE(form.VersionReading().startsWith("Read on COM1 at "))
-        << form.VersionReading().toStdString();
+    TMainWindow& form = MakeForm(ShortPauseAttributes(utApplication));
+    Controls(form).Retrieve->click();
+    ASSERT_EQ(Controls(form).RadioSerialNumber->text(), "0A-00-FF-10-01-02-03-04");
+    EXPECT_TRUE(Controls(form).VersionReading->text().startsWith("Read on COM1 at "))
+        << Controls(form).VersionReading->text().toStdString();
 
     QString serialAtStart;
     QString readingAtDownload;
     Radio.OnMessage = [&](int id) {
         if (id == 42 && serialAtStart.isEmpty())
-            serialAtStart = form.SerialNumberLabel->text();
+            serialAtStart = Controls(form).RadioSerialNumber->text();
         if (id == 47 && readingAtDownload.isEmpty())
-            readingAtDownload = form.VersionReading();
+            readingAtDownload = Controls(form).VersionReading->text();
     };
     PressStart(form, "pelican");
 
-    EXPECT_EQ(Status(), "Download finished.");
+    ExpectEndedAs(soSuccess);
     EXPECT_EQ(serialAtStart, "<Blank>");
     EXPECT_TRUE(readingAtDownload.endsWith(", before the update."))
         << readingAtDownload.toStdString();
-    EXPECT_TRUE(form.VersionReading().startsWith("Read on COM1 at "))
-        << form.VersionReading().toStdString();
-    EXPECT_TRUE(form.VersionReading().endsWith(", after the update."))
-        << form.VersionReading().toStdString();
-    EXPECT_EQ(form.SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
+    EXPECT_TRUE(Controls(form).VersionReading->text().startsWith("Read on COM1 at "))
+        << Controls(form).VersionReading->text().toStdString();
+    EXPECT_TRUE(Controls(form).VersionReading->text().endsWith(", after the update."))
+        << Controls(form).VersionReading->text().toStdString();
+    EXPECT_EQ(Controls(form).RadioSerialNumber->text(), "0A-00-FF-10-01-02-03-04");
 
-    form.m_ComportComboBox->setCurrentIndex(form.m_ComportComboBox->findData(2));
-    EXPECT_EQ(form.SerialNumberLabel->text(), "<Blank>");
-    EXPECT_EQ(form.FileVersionLabel->text(), "<Blank>");
-    EXPECT_TRUE(form.VersionReading().isEmpty());
+    Controls(form).PortList->setCurrentIndex(Controls(form).PortList->findData(2));
+    EXPECT_EQ(Controls(form).RadioSerialNumber->text(), "<Blank>");
+    EXPECT_EQ(Controls(form).FileFormatVersion->text(), "<Blank>");
+    EXPECT_TRUE(Controls(form).VersionReading->text().isEmpty());
     ExpectEndedClean();
 }
 
 // A radio restarting into its new firmware may be silent: the values stay
 // those from before, and the panel says so.
 TEST_F(UpdateDriver, ARadioSilentAfterTheUpdateKeepsItsEarlierReadingMarked) {
-    TBrantwickMainDispForm& form = MakeForm(ShortPauseAttributes(utApplication));
+    TMainWindow& form = MakeForm(ShortPauseAttributes(utApplication));
     Radio.OnMessage = [&](int id) {
         if (id == 5)
             Radio.SilentOnVersions = true;
     };
     PressStart(form, "pelican");
 
-    EXPECT_EQ(Status(), "Download finished.");
-    EXPECT_EQ(form.SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
-    EXPECT_TRUE(form.VersionReading().endsWith(", before the update; not read after the update."))
-        << form.VersionReading().toStdString();
+    ExpectEndedAs(soSuccess);
+    EXPECT_EQ(Controls(form).RadioSerialNumber->text(), "0A-00-FF-10-01-02-03-04");
+    EXPECT_TRUE(Controls(form).VersionReading->text().endsWith(
+        ", before the update; not read after the update."))
+        << Controls(form).VersionReading->text().toStdString();
     ExpectEndedClean();
 }
 
@@ -230,9 +295,9 @@ namespace {
 // An unavailable port stays chosen; Start names why and asks nothing.
 TEST_F(UpdateDriver, StartOnAnUnavailablePortSaysWhyAndStartsNothing) {
     Settings->SetValue("Ports/COM2", Dir.filePath("unplugged"));
-    TBrantwickMainDispForm& form = MakeForm(ShortPauseAttributes(utApplication));
-    form.m_ComportComboBox->setCurrentIndex(form.m_ComportComboBox->findData(2));
-    ASSERT_EQ(form.SelectedComNumber(), 2);
+    TMainWindow& form = MakeForm(ShortPauseAttributes(utApplication));
+    Controls(form).PortList->setCurrentIndex(Controls(form).PortList->findData(2));
+    ASSERT_EQ(form.Ports().SelectedComNumber(), 2);
     PressStart(form, "pelican");
 
     EXPECT_EQ(DialogsShown, 0);
@@ -240,7 +305,7 @@ TEST_F(UpdateDriver, StartOnAnUnavailablePortSaysWhyAndStartsNothing) {
     EXPECT_EQ(Boxes[0].caption, "COM Port");
     EXPECT_TRUE(Boxes[0].text.contains(Dir.filePath("unplugged") + ": missing"))
         << Boxes[0].text.toStdString();
-    EXPECT_EQ(form.SelectedComNumber(), 2);
+    EXPECT_EQ(form.Ports().SelectedComNumber(), 2);
     EXPECT_EQ(Status(), "The COM port could not be opened.");
     EXPECT_TRUE(Port.Written.empty());
     ExpectEndedClean();

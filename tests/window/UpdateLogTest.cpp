@@ -11,8 +11,10 @@
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/SessionEnd.h"
 #include "tests/support/UpdateLogEntries.h"
 #include "tests/support/UpdateRadio.h"
+#include "tests/support/WindowControls.h"
 #include "updatelog/UpdateLog.h"
 #include "wiretrace/TracingPort.h"
 
@@ -38,8 +40,8 @@ class TUpdateLogFixture : public TDriverFixture {
         Trace = std::make_unique<TWireTrace>(
             (tracePath.isEmpty() ? Dir.filePath("wire.log") : tracePath).toStdString(), 1 << 20);
         TracedPort = std::make_unique<TTracingPort>(Port, *Trace);
-        Form = std::make_unique<TBrantwickMainDispForm>(*Resources, *Settings, *TracedPort, Port,
-                                                        "/opt/brantwick/Brantwick", &Dialogs);
+        Form = std::make_unique<TMainWindow>(*Resources, *Settings, *TracedPort, Port,
+                                             "/opt/brantwick/Brantwick", &Dialogs);
         Form->WatchWireTrace([this] {
             Trace->Flush();
             return Trace->Failed() ? Trace->Problem() : std::string();
@@ -66,7 +68,9 @@ class TUpdateLogFixture : public TDriverFixture {
     std::unique_ptr<TWireTrace> Trace;
     std::unique_ptr<TTracingPort> TracedPort;
     std::unique_ptr<TResourceStore> Resources;
-    std::unique_ptr<TBrantwickMainDispForm> Form;
+    // Declared before the window, so it outlives the session it records.
+    TSessionEnd End;
+    std::unique_ptr<TMainWindow> Form;
 
   private:
     std::optional<TScopedEnvironment> m_DataHome;
@@ -100,11 +104,11 @@ TEST_F(UpdateLog, EachUpdateAppendsAnEntryWithTheRadioTheStepsAndTheOutcome) {
         const int blocksBefore = Radio.Blocks;
         Radio.OnMessage = [&](int id) {
             if (row.stop && id == 48 && Radio.Blocks == blocksBefore + 2)
-                Port.At(Port.Now() + 5, [&] { Form->m_StartButton->click(); });
+                Port.At(Port.Now() + 5, [&] { Controls(*Form).Start->click(); });
         };
         PressStart(*Form, row.typed);
         if (row.outcome != "wrong-password") {
-            ASSERT_EQ(Form->m_StatusLabel->text().toStdString(), row.text);
+            ASSERT_EQ(Controls(*Form).StatusLine->text().toStdString(), row.text);
         }
 
         const std::string text = ReadTextFile(LogPath());
@@ -147,9 +151,9 @@ TEST_F(UpdateLog, EachUpdateAppendsAnEntryWithTheRadioTheStepsAndTheOutcome) {
 
 TEST_F(UpdateLog, ARetrieveAppendsAReadoutEntry) {
     MakeForm();
-    Form->m_RetrieveVersionInfoButton->click();
+    Controls(*Form).Retrieve->click();
 
-    ASSERT_EQ(Form->SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
+    ASSERT_EQ(Controls(*Form).RadioSerialNumber->text(), "0A-00-FF-10-01-02-03-04");
     const std::vector<TLogEntry> parsed = ParseLogEntries(ReadTextFile(LogPath()));
     ASSERT_EQ(parsed.size(), 1u);
     EXPECT_TRUE(parsed[0].Complete);
@@ -163,15 +167,15 @@ TEST_F(UpdateLog, ARetrieveAppendsAReadoutEntry) {
 TEST_F(UpdateLog, HelpShowsTheLogOrItsFolderBeforeThereIsOne) {
     MakeForm();
     const QString folder = Dir.filePath("data/Brantwick");
-    Form->m_HelpShowUpdateLogMenuItem->trigger();
+    Controls(*Form).ShowUpdateLog->trigger();
     PressStart(*Form, "pelican");
-    Form->m_HelpShowUpdateLogMenuItem->trigger();
+    Controls(*Form).ShowUpdateLog->trigger();
 
     EXPECT_EQ(Dialogs.OpenedUrls,
               (std::vector<QUrl>{QUrl::fromLocalFile(folder),
                                  QUrl::fromLocalFile(QString::fromStdString(LogPath()))}));
     EXPECT_TRUE(QDir(folder).exists());
-    EXPECT_EQ(Form->m_HelpShowUpdateLogMenuItem->text(), "Show Update &Log");
+    EXPECT_EQ(Controls(*Form).ShowUpdateLog->text(), "Show Update &Log");
 }
 
 // Support needs the log; the operator needs the update more.
@@ -179,10 +183,12 @@ TEST_F(UpdateLog, ALogThatCannotBeWrittenIsShownOnceAndTheUpdatesGoOn) {
     WriteFile(Dir.filePath("not-a-folder"), "x");
     setenv("XDG_DATA_HOME", Dir.filePath("not-a-folder").toUtf8().constData(), 1);
     MakeForm();
+    Form->Session().AddRecorder(End);
     for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(press);
         PressStart(*Form, "pelican");
-        EXPECT_EQ(Form->m_StatusLabel->text(), "Download finished.");
+        ASSERT_TRUE(End.Last);
+        EXPECT_EQ(End.Last->Outcome, soSuccess);
     }
 
     ASSERT_EQ(Boxes.size(), 1u);
@@ -195,10 +201,12 @@ TEST_F(UpdateLog, ALogThatCannotBeWrittenIsShownOnceAndTheUpdatesGoOn) {
 TEST_F(UpdateLog, ATraceThatCannotBeWrittenIsShownOnceAndTheUpdatesGoOn) {
     WriteFile(Dir.filePath("not-a-folder"), "x");
     MakeForm(Dir.filePath("not-a-folder/wire.log"));
+    Form->Session().AddRecorder(End);
     for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(press);
         PressStart(*Form, "pelican");
-        EXPECT_EQ(Form->m_StatusLabel->text(), "Download finished.");
+        ASSERT_TRUE(End.Last);
+        EXPECT_EQ(End.Last->Outcome, soSuccess);
     }
 
     ASSERT_EQ(Boxes.size(), 1u);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "tests/support/VersionRadio.h"
+#include "tests/support/WindowControls.h"
 #include "tests/window/FormFixture.h"
 #include "window/VersionReadout.h"
 
@@ -78,11 +79,11 @@ TEST(FormatVersionLabels, EveryLabelFromItsBytes) {
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
         const TVersionLabelTexts texts = FormatVersionLabels(Block(row.bytes), row.radioType);
-        EXPECT_EQ(texts.FileVersion, row.texts.FileVersion);
-        EXPECT_EQ(texts.DspVersion, row.texts.DspVersion);
-        EXPECT_EQ(texts.ControllerVersion, row.texts.ControllerVersion);
+        EXPECT_EQ(texts.FileFormatVersion, row.texts.FileFormatVersion);
+        EXPECT_EQ(texts.DspSoftwareVersion, row.texts.DspSoftwareVersion);
+        EXPECT_EQ(texts.Hc08SoftwareVersion, row.texts.Hc08SoftwareVersion);
         EXPECT_EQ(texts.HardwareRevision, row.texts.HardwareRevision);
-        EXPECT_EQ(texts.SerialNumber, row.texts.SerialNumber);
+        EXPECT_EQ(texts.RadioSerialNumber, row.texts.RadioSerialNumber);
         EXPECT_EQ(texts.BootLoadVersion, row.texts.BootLoadVersion);
         EXPECT_EQ(texts.TpxVersion, row.texts.TpxVersion);
     }
@@ -90,14 +91,14 @@ TEST(FormatVersionLabels, EveryLabelFromItsBytes) {
 
 class TVersionReadout : public TFormFixture {
   protected:
-    std::unique_ptr<TBrantwickMainDispForm> MakeReadyForm() {
+    std::unique_ptr<TMainWindow> MakeReadyForm() {
         MakeAvailable({1});
         WriteAttributes(SampleAttributes());
         auto form = MakeForm();
         Radio.Attach(Port);
         Radio.OnRequest = [this, &form = *form](int request) {
             if (request == 35)
-                RetrieveEnabledDuringQuery = form.m_RetrieveVersionInfoButton->isEnabled();
+                RetrieveEnabledDuringQuery = Controls(form).Retrieve->isEnabled();
         };
         return form;
     }
@@ -109,33 +110,35 @@ class TVersionReadout : public TFormFixture {
 // The rates and the closing of the port are the session's.
 TEST_F(TVersionReadout, FillsThePanelWithRetrieveOffDuringTheQuery) {
     auto form = MakeReadyForm();
-    form->m_RetrieveVersionInfoButton->click();
+    const QString heading = Controls(*form).Hc08SoftwareVersionHeading->text();
+    Controls(*form).Retrieve->click();
 
     EXPECT_TRUE(Boxes.empty());
-    EXPECT_EQ(form->FileVersionLabel->text(), "1.2");
-    EXPECT_EQ(form->DSPVersionLabel->text(), "1.2.3");
-    EXPECT_EQ(form->HWControllerVersionHeadingLabel->text(), "Controller Version:");
-    EXPECT_EQ(form->HWControllerVersionLabel->text(), "2.0.1");
-    EXPECT_EQ(form->HWRevisionLabel->text(), "Not Applicable");
-    EXPECT_EQ(form->SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
-    EXPECT_EQ(form->BootLoadVersionLabel->text(), "1.12");
-    EXPECT_EQ(form->TPXVersionLabel->text(), "3.4");
+    EXPECT_EQ(Controls(*form).FileFormatVersion->text(), "1.2");
+    EXPECT_EQ(Controls(*form).DspSoftwareVersion->text(), "1.2.3");
+    EXPECT_EQ(Controls(*form).Hc08SoftwareVersionHeading->text(), heading)
+        << "the heading has one name, before and after a reading";
+    EXPECT_EQ(Controls(*form).Hc08SoftwareVersion->text(), "2.0.1");
+    EXPECT_EQ(Controls(*form).HardwareRevision->text(), "Not Applicable");
+    EXPECT_EQ(Controls(*form).RadioSerialNumber->text(), "0A-00-FF-10-01-02-03-04");
+    EXPECT_EQ(Controls(*form).BootLoadVersion->text(), "1.12");
+    EXPECT_EQ(Controls(*form).TpxVersion->text(), "3.4");
 
     EXPECT_FALSE(RetrieveEnabledDuringQuery);
-    EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
+    EXPECT_TRUE(Controls(*form).Retrieve->isEnabled());
     // A readout is not an update.
-    EXPECT_FALSE(form->m_UpdateInProgress);
-    EXPECT_EQ(form->m_StatusLabel->text(), "Idle");
+    EXPECT_FALSE((form->Session().State() == ssUpdating));
+    EXPECT_EQ(Controls(*form).StatusLine->text(), "Idle");
 }
 
 TEST_F(TVersionReadout, MissingTpxVersionStillCountsAsAnAnswer) {
     Radio.Silent = {58};
     auto form = MakeReadyForm();
-    form->m_RetrieveVersionInfoButton->click();
+    Controls(*form).Retrieve->click();
 
     EXPECT_TRUE(Boxes.empty());
-    EXPECT_EQ(form->SerialNumberLabel->text(), "0A-00-FF-10-01-02-03-04");
-    EXPECT_EQ(form->TPXVersionLabel->text(), "Not Applicable");
+    EXPECT_EQ(Controls(*form).RadioSerialNumber->text(), "0A-00-FF-10-01-02-03-04");
+    EXPECT_EQ(Controls(*form).TpxVersion->text(), "Not Applicable");
 }
 
 TEST_F(TVersionReadout, SilentRadioLeavesTheLabelsAndSaysSo) {
@@ -150,45 +153,44 @@ TEST_F(TVersionReadout, SilentRadioLeavesTheLabelsAndSaysSo) {
         Port.Sent.clear();
         Radio.Silent = {row.silentOn};
         auto form = MakeReadyForm();
-        form->m_RetrieveVersionInfoButton->click();
+        Controls(*form).Retrieve->click();
 
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].caption, "Communication");
         EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
         EXPECT_EQ(Boxes[0].buttons, QMessageBox::Ok);
-        EXPECT_EQ(form->FileVersionLabel->text(), "<Blank>");
-        EXPECT_EQ(form->HWControllerVersionHeadingLabel->text(), "HC08 Software Version:");
-        EXPECT_EQ(form->SerialNumberLabel->text(), "<Blank>");
-        EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
+        EXPECT_EQ(Controls(*form).FileFormatVersion->text(), "<Blank>");
+        EXPECT_EQ(Controls(*form).RadioSerialNumber->text(), "<Blank>");
+        EXPECT_TRUE(Controls(*form).Retrieve->isEnabled());
     }
 }
 
 TEST_F(TVersionReadout, AFailedReadoutBlanksWhatTheLastOneShowed) {
     auto form = MakeReadyForm();
-    form->m_RetrieveVersionInfoButton->click();
-    ASSERT_EQ(form->DSPVersionLabel->text(), "1.2.3");
+    Controls(*form).Retrieve->click();
+    ASSERT_EQ(Controls(*form).DspSoftwareVersion->text(), "1.2.3");
 
     Radio.Silent = {30};
-    form->m_RetrieveVersionInfoButton->click();
+    Controls(*form).Retrieve->click();
     EXPECT_EQ(Boxes.size(), 1u);
     for (const QLabel* value :
-         {form->FileVersionLabel, form->DSPVersionLabel, form->HWControllerVersionLabel,
-          form->HWRevisionLabel, form->SerialNumberLabel, form->BootLoadVersionLabel,
-          form->TPXVersionLabel})
+         {Controls(*form).FileFormatVersion, Controls(*form).DspSoftwareVersion,
+          Controls(*form).Hc08SoftwareVersion, Controls(*form).HardwareRevision,
+          Controls(*form).RadioSerialNumber, Controls(*form).BootLoadVersion,
+          Controls(*form).TpxVersion})
         EXPECT_EQ(value->text(), "<Blank>");
-    EXPECT_EQ(form->HWControllerVersionHeadingLabel->text(), "Controller Version:");
 }
 
 TEST_F(TVersionReadout, UnavailablePortShowsOnlyTheOpenBox) {
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
     Radio.Attach(Port);
-    form->m_RetrieveVersionInfoButton->click();
+    Controls(*form).Retrieve->click();
 
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].caption, "COM Port");
-    EXPECT_TRUE(form->m_RetrieveVersionInfoButton->isEnabled());
-    EXPECT_EQ(form->FileVersionLabel->text(), "<Blank>");
+    EXPECT_TRUE(Controls(*form).Retrieve->isEnabled());
+    EXPECT_EQ(Controls(*form).FileFormatVersion->text(), "<Blank>");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "window/CodeDownPassDlg.h"
+#include "window/PasswordDialog.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -10,26 +10,28 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TCodeDownPassDispDlg::TCodeDownPassDispDlg(QWidget* owner) : QDialog(owner) {
+#include "window/ControlNames.h"
+
+TPasswordDialog::TPasswordDialog(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Radio Code Update - Factory Intended Feature"));
 
     m_PasswordPanel = new QFrame(this);
     m_PasswordPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_PromptLabel = new QLabel(QStringLiteral("Please enter your password:"), m_PasswordPanel);
-    m_PasswordEdit = new QLineEdit(m_PasswordPanel);
-    m_PasswordEdit->setEchoMode(QLineEdit::Password);
+    m_PasswordField = new QLineEdit(m_PasswordPanel);
+    m_PasswordField->setEchoMode(QLineEdit::Password);
     // The style's own mask character varies between desktops; the operator
     // expects stars.
-    m_PasswordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    m_PasswordEdit->setMinimumWidth(265);
-    m_PasswordEdit->setAccessibleName(QStringLiteral("Factory password"));
-    m_PromptLabel->setBuddy(m_PasswordEdit);
+    m_PasswordField->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    m_PasswordField->setMinimumWidth(265);
+    m_PasswordField->setAccessibleName(QStringLiteral("Factory password"));
+    m_PromptLabel->setBuddy(m_PasswordField);
 
     auto* panelLayout = new QVBoxLayout(m_PasswordPanel);
     panelLayout->setContentsMargins(8, 8, 8, 12);
     panelLayout->setSpacing(12);
     panelLayout->addWidget(m_PromptLabel);
-    panelLayout->addWidget(m_PasswordEdit);
+    panelLayout->addWidget(m_PasswordField);
 
     m_OkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                                  QStringLiteral("OK"), this);
@@ -55,32 +57,37 @@ TCodeDownPassDispDlg::TCodeDownPassDispDlg(QWidget* owner) : QDialog(owner) {
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(m_PasswordEdit, m_OkButton);
+    m_PromptLabel->setObjectName(ControlName::PasswordPrompt);
+    m_PasswordField->setObjectName(ControlName::PasswordField);
+    m_OkButton->setObjectName(ControlName::PasswordOk);
+    m_CancelButton->setObjectName(ControlName::PasswordCancel);
+
+    setTabOrder(m_PasswordField, m_OkButton);
     setTabOrder(m_OkButton, m_CancelButton);
 }
 
-void TCodeDownPassDispDlg::FormActivate() {
-    m_PasswordEdit->setFocus(Qt::ActiveWindowFocusReason);
+void TPasswordDialog::FocusPasswordField() {
+    m_PasswordField->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void TCodeDownPassDispDlg::showEvent(QShowEvent* event) {
+void TPasswordDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Centre on the owner; a dialog without one is centred by the window system.
     if (QWidget* owner = parentWidget()) {
         const QRect area = owner->window()->frameGeometry();
         move(area.center() - rect().center());
     }
-    FormActivate();
+    FocusPasswordField();
 }
 
-void TCodeDownPassDispDlg::changeEvent(QEvent* event) {
+void TPasswordDialog::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
+        FocusPasswordField();
 }
 
-std::string ReadPassword(const TCodeDownPassDispDlg& dialog) {
-    QByteArray bytes = dialog.m_PasswordEdit->text().toUtf8();
+std::string TPasswordDialog::ReadPassword() const {
+    QByteArray bytes = m_PasswordField->text().toUtf8();
     // Every byte of a multi-byte UTF-8 sequence is above 127, so trimming
     // bytes trims exactly the characters of code 32 or below.
     qsizetype first = 0;
@@ -97,7 +104,7 @@ std::string ReadPassword(const TCodeDownPassDispDlg& dialog) {
     return password;
 }
 
-void ClearPassword(TCodeDownPassDispDlg& dialog) {
-    // setText starts the edit's undo history afresh, which clear() would keep.
-    dialog.m_PasswordEdit->setText(QString());
+void TPasswordDialog::ClearPassword() {
+    // setText starts the field's undo history afresh, which clear() would keep.
+    m_PasswordField->setText(QString());
 }

@@ -1,0 +1,62 @@
+#pragma once
+// The object names of the controls the technician sees and uses. Assistive
+// tools, the screenshot tool and the tests find a control by these names,
+// never by its caption, which a translation changes.
+namespace ControlName {
+
+// Main window
+inline constexpr char ProgramName[] = "programName";
+inline constexpr char VersionPanelToggle[] = "versionPanelToggle";
+inline constexpr char FileMenuButton[] = "fileMenuButton";
+inline constexpr char HelpMenuButton[] = "helpMenuButton";
+inline constexpr char ExitCommand[] = "exitCommand";
+inline constexpr char ShowUpdateLogCommand[] = "showUpdateLogCommand";
+inline constexpr char UpdateHistoryCommand[] = "updateHistoryCommand";
+inline constexpr char AboutCommand[] = "aboutCommand";
+
+// Target panel: what the embedded firmware set is for, and which part of it goes.
+inline constexpr char TargetPanel[] = "targetPanel";
+inline constexpr char SeriesHeading[] = "seriesHeading";
+inline constexpr char Series[] = "series";
+inline constexpr char UpgradeTypeHeading[] = "upgradeTypeHeading";
+inline constexpr char UpgradeType[] = "upgradeType";
+inline constexpr char PlatformHeading[] = "platformHeading";
+inline constexpr char Platform[] = "platform";
+inline constexpr char BranchHeading[] = "branchHeading";
+inline constexpr char Branch[] = "branch";
+inline constexpr char ImageChoiceHeading[] = "imageChoiceHeading";
+inline constexpr char ApplicationChoice[] = "applicationChoice";
+inline constexpr char BootChoice[] = "bootChoice";
+
+// Port picker
+inline constexpr char PortHeading[] = "portHeading";
+inline constexpr char PortList[] = "portList";
+inline constexpr char PortNote[] = "portNote";
+
+// Transfer panel
+inline constexpr char TransferPanel[] = "transferPanel";
+inline constexpr char StatusHeading[] = "statusHeading";
+inline constexpr char StatusLine[] = "statusLine";
+inline constexpr char ProgressBar[] = "progressBar";
+inline constexpr char StartButton[] = "startButton";
+
+// Version panel
+inline constexpr char VersionPanel[] = "versionPanel";
+inline constexpr char FileFormatVersion[] = "fileFormatVersion";
+inline constexpr char DspSoftwareVersion[] = "dspSoftwareVersion";
+inline constexpr char Hc08SoftwareVersionHeading[] = "hc08SoftwareVersionHeading";
+inline constexpr char Hc08SoftwareVersion[] = "hc08SoftwareVersion";
+inline constexpr char HardwareRevision[] = "hardwareRevision";
+inline constexpr char RadioSerialNumber[] = "radioSerialNumber";
+inline constexpr char BootLoadVersion[] = "bootLoadVersion";
+inline constexpr char TpxVersion[] = "tpxVersion";
+inline constexpr char VersionReading[] = "versionReading";
+inline constexpr char RetrieveButton[] = "retrieveButton";
+
+// Password dialog
+inline constexpr char PasswordPrompt[] = "passwordPrompt";
+inline constexpr char PasswordField[] = "passwordField";
+inline constexpr char PasswordOk[] = "passwordOk";
+inline constexpr char PasswordCancel[] = "passwordCancel";
+
+} // namespace ControlName

@@ -1,0 +1,402 @@
+#include "window/MainWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "qt/HistoryStore.h"
+#include "qt/Settings.h"
+#include "qt/SupportFiles.h"
+#include "updatelog/UpdateLog.h"
+#include "window/ControlNames.h"
+#include "window/HistoryDialog.h"
+#include "window/LabelStyle.h"
+#include "window/PasswordDialog.h"
+#include "window/PortPicker.h"
+#include "window/TargetPanel.h"
+#include "window/TransferPanel.h"
+
+#ifndef BRANTWICK_VERSION
+#define BRANTWICK_VERSION "0"
+#endif
+
+namespace {
+
+// The window's proportions in average character widths of its font, so a
+// larger desktop font widens it rather than crowding the controls.
+constexpr int ColumnWidthInCharacters = 62;
+constexpr int PanelWidthInCharacters = 43;
+constexpr int Margin = 8;
+constexpr int ColumnGap = 11;
+// Outer width beyond the panel's left edge while it is collapsed, and beyond
+// its right edge while it is shown.
+constexpr int EdgeAllowance = 5;
+
+} // namespace
+
+TMainWindow::TMainWindow(TResourceStore& resources, TSettings& settings, TPortComponent& port,
+                         TMessagePump& pump, const QString& executablePath,
+                         TOperatorDialogs* dialogs, QWidget* parent)
+    : QWidget(parent), m_Dialogs(dialogs ? *dialogs : m_ModalDialogs), m_PortDirectory(settings),
+      m_Settings(settings), m_Recorded(resources, settings, port, pump, m_FrontEnd) {
+    m_Recorded.Log().OnProblem = [this](const std::string& problem) {
+        m_LogProblem = QString::fromStdString(problem);
+    };
+    m_Recorded.History().OnProblem = [this](const std::string& problem) {
+        m_HistoryProblem = QString::fromStdString(problem);
+    };
+    BuildControls();
+    m_VersionRecorder = std::make_unique<TVersionPanelRecorder>(*m_VersionPanel);
+    m_Session.AddRecorder(*m_VersionRecorder);
+    // Values read from the radio on another cable must not pass for this one's.
+    connect(m_PortPicker, &TPortPicker::SelectedPortChanged, this, [this](int comNumber) {
+        m_VersionRecorder->PortChosen("COM" + std::to_string(comNumber));
+    });
+    // Listed after the first layout, which measured the list empty: the
+    // window keeps the width it has always had.
+    m_PortPicker->ListPorts();
+    ShowProgramName(executablePath);
+    m_VersionPanelShown = true;
+    FlipVersionPanel();
+    // A failure leaves the design captions in place.
+    if (m_Session.LoadAttributes())
+        m_TargetPanel->ShowAttributes(m_Session.Attributes());
+    // Named as the set's bytes bear out, so known once they were read.
+    setWindowTitle(
+        QString("Brantwick — %1").arg(QString::fromStdString(m_Session.Firmware().DisplayName())));
+    m_PortPicker->WatchSystemPorts();
+    m_Session.CheckSettings();
+    if (m_Session.Attributes().UpgradeType == utApplicationBoot)
+        m_TargetPanel->OfferChoice();
+    LayOut();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TMainWindow::~TMainWindow() = default;
+
+void TMainWindow::BuildControls() {
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    BuildMenuBar();
+
+    m_MainColumn = new QWidget(this);
+    auto* column = new QVBoxLayout(m_MainColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    BuildNameRow(*column);
+    // The keyboard's order: port list, then the image choice.
+    m_PortPicker = new TPortPicker(m_Session, m_Settings, m_PortDirectory, m_MainColumn);
+    m_TargetPanel = new TTargetPanel(m_MainColumn);
+    column->addWidget(m_TargetPanel);
+    m_TransferPanel = new TTransferPanel(*m_PortPicker, *m_TargetPanel, m_MainColumn);
+    column->addWidget(m_TransferPanel, 1);
+    connect(m_TransferPanel, &TTransferPanel::StartOrStopPressed, this,
+            [this] { StartOrStopUpdate(); });
+
+    m_VersionPanel = new TVersionPanel(this);
+    connect(m_VersionPanel, &TVersionPanel::RetrievePressed, this, [this] { RetrieveVersions(); });
+    BuildShortcuts();
+    LayOut();
+}
+
+void TMainWindow::BuildMenuBar() {
+    m_MenuBar = new QFrame(this);
+    auto* fileMenu = new QMenu("&File", this);
+    QAction* exit = fileMenu->addAction("E&xit");
+    auto* helpMenu = new QMenu("&Help", this);
+    QAction* showUpdateLog = helpMenu->addAction("Show Update &Log");
+    QAction* updateHistory = helpMenu->addAction("Update &History");
+    QAction* about = helpMenu->addAction("&About");
+    exit->setObjectName(ControlName::ExitCommand);
+    showUpdateLog->setObjectName(ControlName::ShowUpdateLogCommand);
+    updateHistory->setObjectName(ControlName::UpdateHistoryCommand);
+    about->setObjectName(ControlName::AboutCommand);
+    auto* fileButton = new QToolButton(m_MenuBar);
+    fileButton->setObjectName(ControlName::FileMenuButton);
+    auto* helpButton = new QToolButton(m_MenuBar);
+    helpButton->setObjectName(ControlName::HelpMenuButton);
+    auto* menuRow = new QHBoxLayout(m_MenuBar);
+    menuRow->setContentsMargins(2, 2, 2, 2);
+    menuRow->setSpacing(2);
+    for (auto [button, menu] : {std::pair{fileButton, fileMenu}, std::pair{helpButton, helpMenu}}) {
+        button->setText(menu->title());
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // The caption alone, without the drop-down arrow a menu button draws.
+        button->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0px; }");
+        menuRow->addWidget(button);
+    }
+    menuRow->addStretch();
+    connect(exit, &QAction::triggered, this, [this] { close(); });
+    connect(showUpdateLog, &QAction::triggered, this, [this] { ShowUpdateLog(); });
+    connect(updateHistory, &QAction::triggered, this, [this] { ShowHistory(); });
+    connect(about, &QAction::triggered, this, [this] { ShowAbout(); });
+}
+
+void TMainWindow::BuildNameRow(QVBoxLayout& column) {
+    auto* nameRow = new QHBoxLayout;
+    m_ProgramName = MakeWrappingLabel(m_MainColumn, "Name:");
+    m_ProgramName->setObjectName(ControlName::ProgramName);
+    m_VersionPanelToggle = new QToolButton(m_MainColumn);
+    m_VersionPanelToggle->setObjectName(ControlName::VersionPanelToggle);
+    m_VersionPanelToggle->setText(">>");
+    m_VersionPanelToggle->setToolTip("Toggle Version Info");
+    m_VersionPanelToggle->setAutoRaise(true);
+    QFont bold = m_VersionPanelToggle->font();
+    bold.setBold(true);
+    m_VersionPanelToggle->setFont(bold);
+    m_VersionPanelToggle->setAccessibleName("Show or hide version information");
+    connect(m_VersionPanelToggle, &QToolButton::clicked, this,
+            [this] { ShowOrHideVersionPanel(); });
+    nameRow->addWidget(m_ProgramName, 1);
+    nameRow->addWidget(m_VersionPanelToggle, 0, Qt::AlignTop);
+    column.addLayout(nameRow);
+}
+
+// The keyboard reaches what the mouse reaches, also while the version panel
+// is collapsed.
+void TMainWindow::BuildShortcuts() {
+    auto* retrieve = new QAction("Retrieve version information", this);
+    retrieve->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    addAction(retrieve);
+    connect(retrieve, &QAction::triggered, this, [this] {
+        if (m_Session.State() == ssIdle)
+            RetrieveVersions();
+    });
+    auto* toggle = new QAction("Show or hide version information", this);
+    toggle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    addAction(toggle);
+    connect(toggle, &QAction::triggered, this, [this] { ShowOrHideVersionPanel(); });
+}
+
+void TMainWindow::LayOut() {
+    ensurePolished();
+    m_TransferPanel->FitToFont();
+    m_VersionPanel->FitToFont();
+    // Innermost first: each layout's size follows from the ones inside it.
+    for (QWidget* box :
+         {m_MenuBar, static_cast<QWidget*>(m_TargetPanel), static_cast<QWidget*>(m_TransferPanel),
+          m_MainColumn, static_cast<QWidget*>(m_VersionPanel)})
+        box->layout()->activate();
+
+    const auto heightAt = [](QWidget* widget, int width) {
+        const int wanted = widget->hasHeightForWidth() ? widget->heightForWidth(width)
+                                                       : widget->sizeHint().height();
+        return std::max(wanted, widget->minimumSizeHint().height());
+    };
+    const int character = fontMetrics().averageCharWidth();
+    const int columnWidth =
+        std::max(ColumnWidthInCharacters * character, m_MainColumn->minimumSizeHint().width());
+    const int panelWidth =
+        std::max(PanelWidthInCharacters * character, m_VersionPanel->minimumSizeHint().width());
+    const int barHeight = m_MenuBar->sizeHint().height();
+    const int columnTop = barHeight + Margin;
+    const int panelTop = barHeight + 4;
+    const int bottom = std::max(columnTop + heightAt(m_MainColumn, columnWidth),
+                                panelTop + heightAt(m_VersionPanel, panelWidth));
+    m_ClientHeight = bottom + Margin;
+
+    m_MainColumn->setGeometry(Margin, columnTop, columnWidth, bottom - columnTop);
+    m_VersionPanel->setGeometry(Margin + columnWidth + ColumnGap, panelTop, panelWidth,
+                                bottom - panelTop);
+    // The panel's left edge and width decide the window's width either way.
+    const int collapsed = m_VersionPanel->x() + EdgeAllowance;
+    SetOuterWidth(m_VersionPanelShown ? collapsed + panelWidth + EdgeAllowance : collapsed);
+    m_MenuBar->setGeometry(0, 0, width(), barHeight);
+}
+
+void TMainWindow::ShowProgramName(const QString& executablePath) {
+    QString name = QFileInfo(executablePath).fileName();
+    if (const qsizetype dot = name.indexOf('.'); dot >= 0)
+        name.truncate(dot);
+    m_ProgramName->setText("Name: " + name);
+}
+
+QMessageBox::StandardButton TMainWindow::ShowMessageBox(const QString& text, const QString& caption,
+                                                        QMessageBox::Icon icon,
+                                                        QMessageBox::StandardButtons buttons) {
+    return m_Dialogs.ShowMessageBox(this, text, caption, icon, buttons);
+}
+
+void TMainWindow::SetOuterWidth(int width) {
+    const int frame = frameGeometry().width() - geometry().width();
+    setFixedSize(width - frame, m_ClientHeight);
+}
+
+void TMainWindow::FlipVersionPanel() {
+    if (m_VersionPanelShown)
+        SetOuterWidth(m_VersionPanel->x() + EdgeAllowance);
+    else
+        SetOuterWidth(m_VersionPanel->width() + frameGeometry().width() + EdgeAllowance);
+    m_VersionPanelShown = !m_VersionPanelShown;
+    // The collapsed width still holds the panel's left border and the first
+    // letter of its title.
+    m_VersionPanel->setVisible(m_VersionPanelShown);
+}
+
+void TMainWindow::ShowOrHideVersionPanel() {
+    FlipVersionPanel();
+    m_VersionPanelToggle->setText(m_VersionPanelShown ? "<<" : ">>");
+}
+
+void TMainWindow::ShowBusy(bool busy) {
+    m_TransferPanel->ShowRunning(busy);
+    m_PortPicker->SetEnabled(!busy);
+    m_VersionPanel->EnableRetrieve(!busy);
+}
+
+void TMainWindow::ShowSessionState(TSessionState state) {
+    switch (state) {
+    case ssUpdating:
+        ShowBusy(true);
+        // What is being sent stays what the window shows.
+        m_TargetPanel->LockChoice(true);
+        break;
+    case ssStopping:
+        ShowBusy(false);
+        // The stopped update still unwinds below: no new one may start yet,
+        // and its choice stays as sent.
+        m_TransferPanel->EnableStart(false);
+        break;
+    case ssReading:
+        m_VersionPanel->EnableRetrieve(false);
+        break;
+    case ssIdle:
+        ShowBusy(false);
+        m_TransferPanel->EnableStart(true);
+        m_TargetPanel->LockChoice(false);
+        break;
+    }
+}
+
+void TMainWindow::StartOrStopUpdate() {
+    if (m_Session.State() == ssUpdating) {
+        m_Session.Stop();
+        return;
+    }
+    if (m_Session.State() != ssIdle)
+        return;
+    // The list shows what the session is about to find.
+    m_PortPicker->Probe();
+    const TPortChoice port = m_PortDirectory.ComPort(m_PortPicker->SelectedComNumber());
+    // A port that cannot be used is said before the operator types anything,
+    // and nothing starts. A damaged settings file is the session's to tell.
+    if (m_Settings.FileProblem().empty() && !m_Session.CheckPortUsable(port))
+        return;
+    m_Session.Update(port, m_TargetPanel->IsBootChosen());
+    ReportLogProblem();
+}
+
+void TMainWindow::RetrieveVersions() {
+    m_PortPicker->Probe();
+    TVersionBlock block{};
+    // On success the panel was filled as the radio was read.
+    if (m_Session.Retrieve(m_PortDirectory.ComPort(m_PortPicker->SelectedComNumber()), block).Outcome != soSuccess) {
+        // The radio on the cable may not be the one read last: its versions
+        // must not pass for this one's.
+        m_VersionRecorder->Clear();
+    }
+    ReportLogProblem();
+}
+
+void TMainWindow::EndOnTerminationSignal() {
+    m_Session.Terminate();
+    if (m_PasswordDialog)
+        m_PasswordDialog->reject();
+    close();
+    QCoreApplication::quit();
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event) {
+    if (m_Session.MayClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TMainWindow::event(QEvent* event) {
+    // A cable plugged in while the window was in the background shows up
+    // when the operator comes back to it.
+    if (event->type() == QEvent::WindowActivate)
+        m_PortPicker->ProbeWhileIdle();
+    // A text or the font changed what the controls need.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        LayOut();
+    return QWidget::event(event);
+}
+
+void TMainWindow::ShowAbout() {
+    QString text =
+        QString("Brantwick\nVersion %1\nFirmware set: %2")
+            .arg(BRANTWICK_VERSION, QString::fromStdString(m_Session.Firmware().DisplayName()));
+    // A label alone does not tell two builds of one release apart.
+    if (!m_Session.Firmware().Label.empty() && !m_Session.Firmware().SetSha256.empty())
+        text += QString(" (SHA-256 %1)")
+                    .arg(QString::fromStdString(m_Session.Firmware().SetSha256.substr(0, 12)));
+    ShowMessageBox(text, "About", QMessageBox::Information, QMessageBox::Ok);
+}
+
+void TMainWindow::ShowUpdateLog() {
+    const QString file = QString::fromStdString(m_Recorded.Log().FilePath());
+    const QString folder = SupportFilesDirectory();
+    const QString shown = QFile::exists(file) ? file : folder;
+    QDir().mkpath(folder);
+    // Without a desktop program for it, the path at least lets the
+    // technician find the file.
+    if (!m_Dialogs.OpenUrl(QUrl::fromLocalFile(shown)))
+        ShowMessageBox("No program here opens the update log. It is kept in:\n" + shown,
+                       "Update Log", QMessageBox::Information, QMessageBox::Ok);
+}
+
+void TMainWindow::ShowHistory() {
+    THistoryDialog dialog(
+        m_Recorded.History(),
+        [this](QWidget* parent, const QString& suggested) {
+            return m_Dialogs.SaveFileName(parent, "Export Update History", suggested,
+                                          "CSV files (*.csv)");
+        },
+        this);
+    dialog.exec();
+}
+
+void TMainWindow::ReportLogProblem() {
+    // One cause (a data folder that cannot be written) usually stops both:
+    // one box tells it.
+    QStringList problems;
+    if (!m_LogProblem.isEmpty())
+        problems << "The update log cannot be written:\n" + m_LogProblem;
+    if (!m_HistoryProblem.isEmpty())
+        problems << "The update history: " + m_HistoryProblem;
+    if (!problems.isEmpty()) {
+        const QString caption = m_LogProblem.isEmpty() ? "Update History" : "Update Log";
+        m_LogProblem.clear();
+        m_HistoryProblem.clear();
+        ShowMessageBox(problems.join("\n\n") + "\n\nUpdates and readouts go on without it.",
+                       caption, QMessageBox::Warning, QMessageBox::Ok);
+    }
+    // A trace stops at its first failure, so one box says all there is.
+    if (m_WireTraceProblem && !m_WireTraceProblemShown) {
+        const std::string problem = m_WireTraceProblem();
+        if (!problem.empty()) {
+            m_WireTraceProblemShown = true;
+            ShowMessageBox("The wire trace cannot be written:\n" + QString::fromStdString(problem) +
+                               "\n\nUpdates and readouts go on without it.",
+                           "Wire Trace", QMessageBox::Warning, QMessageBox::Ok);
+        }
+    }
+}

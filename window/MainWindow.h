@@ -1,0 +1,117 @@
+#pragma once
+#include <QMessageBox>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "qt/Assembly.h"
+#include "qt/PortMap.h"
+#include "session/UpdateSession.h"
+#include "window/OperatorDialogs.h"
+#include "window/PortPicker.h"
+#include "window/VersionReadout.h"
+#include "window/WindowFrontEnd.h"
+
+class QCloseEvent;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+class TSettings;
+class TPasswordDialog;
+class TTargetPanel;
+class TTransferPanel;
+
+// The operator's window: composes the port picker, the target, transfer and
+// version panels, enables them after the session's state and forwards the
+// technician's commands to the session.
+class TMainWindow : public QWidget {
+  public:
+    // `dialogs` runs the password dialog and the boxes; nullptr: modal Qt ones.
+    TMainWindow(TResourceStore& resources, TSettings& settings, TPortComponent& port,
+                TMessagePump& pump, const QString& executablePath,
+                TOperatorDialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    ~TMainWindow() override;
+
+    QMessageBox::StandardButton ShowMessageBox(const QString& text, const QString& caption,
+                                               QMessageBox::Icon icon,
+                                               QMessageBox::StandardButtons buttons);
+
+    TTransferObserver& Observer() { return m_FrontEnd; }
+    TSessionFrontEnd& FrontEnd() { return m_FrontEnd; }
+    TUpdateSession& Session() { return m_Session; }
+    const TUpdateSession& Session() const { return m_Session; }
+    TUpdateLog& UpdateLog() { return m_Recorded.Log(); }
+    THistoryStore& History() { return m_Recorded.History(); }
+    TPortPicker& Ports() { return *m_PortPicker; }
+    // Why the wire trace the port feeds cannot be written, or empty: shown
+    // once after an update or readout, like the log's own problem.
+    void WatchWireTrace(std::function<std::string()> problem) {
+        m_WireTraceProblem = std::move(problem);
+    }
+
+    void ShowOrHideVersionPanel();
+    bool IsVersionPanelShown() const { return m_VersionPanelShown; }
+    // SIGTERM and the like: ends as Stop with Yes to the close query would,
+    // without asking, then closes the window and quits.
+    void EndOnTerminationSignal();
+    // The password dialog while it is open, else nullptr.
+    TPasswordDialog* OpenPasswordDialog() const { return m_PasswordDialog; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    friend class TWindowFrontEnd;
+    void BuildControls();
+    void BuildMenuBar();
+    void BuildNameRow(QVBoxLayout& column);
+    void BuildShortcuts();
+    void ShowProgramName(const QString& executablePath);
+    void SetOuterWidth(int width);
+    // Sizes the window from its contents at the current font; the version
+    // panel's state decides the width.
+    void LayOut();
+    void FlipVersionPanel();
+    void ShowSessionState(TSessionState state);
+    void ShowBusy(bool busy);
+
+    // --- commands ---
+    void ShowAbout();
+    // The update log in the desktop's viewer, or its folder while there is none.
+    void ShowUpdateLog();
+    // The station's history of updates and readouts, in a dialog of its own.
+    void ShowHistory();
+    void RetrieveVersions();
+    // Start, or Stop while an update runs.
+    void StartOrStopUpdate();
+    // Once, after the command that found the update log unwritable.
+    void ReportLogProblem();
+
+    TModalDialogs m_ModalDialogs;
+    TOperatorDialogs& m_Dialogs;
+    TSettingsPortDirectory m_PortDirectory;
+    TSettings& m_Settings;
+    TWindowFrontEnd m_FrontEnd{*this};
+    TRecordedSession m_Recorded;
+    TUpdateSession& m_Session = m_Recorded.Session();
+    QString m_LogProblem;
+    QString m_HistoryProblem;
+    std::function<std::string()> m_WireTraceProblem;
+    bool m_WireTraceProblemShown = false;
+    TPasswordDialog* m_PasswordDialog = nullptr;
+
+    QWidget* m_MenuBar = nullptr;
+    QWidget* m_MainColumn = nullptr;
+    QLabel* m_ProgramName = nullptr;
+    QToolButton* m_VersionPanelToggle = nullptr;
+    TPortPicker* m_PortPicker = nullptr;
+    TTargetPanel* m_TargetPanel = nullptr;
+    TTransferPanel* m_TransferPanel = nullptr;
+    TVersionPanel* m_VersionPanel = nullptr;
+    std::unique_ptr<TVersionPanelRecorder> m_VersionRecorder;
+    bool m_VersionPanelShown = false;
+    int m_ClientHeight = 0;
+};

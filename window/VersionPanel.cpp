@@ -1,0 +1,83 @@
+#include "window/VersionPanel.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "window/ControlNames.h"
+#include "window/LabelStyle.h"
+
+TVersionPanel::TVersionPanel(QWidget* parent)
+    : QGroupBox("Target Radio Version Information", parent) {
+    setObjectName(ControlName::VersionPanel);
+    auto* rows = new QVBoxLayout(this);
+    rows->setSpacing(2);
+    // Heading above value: the longest heading and a serial number do not
+    // fit side by side in the panel's width at a readable size.
+    const auto row = [&](const QString& heading, const char* name,
+                         const char* headingName = nullptr) {
+        QLabel* headingLabel = MakeWrappingLabel(this, heading);
+        if (headingName)
+            headingLabel->setObjectName(headingName);
+        QLabel* value = MakeWrappingLabel(this, "<Blank>");
+        value->setObjectName(name);
+        value->setAccessibleName(NameOfHeading(heading));
+        value->setContentsMargins(16, 0, 0, 0);
+        rows->addWidget(headingLabel);
+        rows->addWidget(value);
+        rows->addSpacing(4);
+        return value;
+    };
+    m_FileFormatVersion = row("File Format Version:", ControlName::FileFormatVersion);
+    m_DspSoftwareVersion = row("DSP Software Version:", ControlName::DspSoftwareVersion);
+    m_Hc08SoftwareVersion = row("HC08 Software Version:", ControlName::Hc08SoftwareVersion,
+                                ControlName::Hc08SoftwareVersionHeading);
+    m_HardwareRevision = row("Hardware Revision:", ControlName::HardwareRevision);
+    m_RadioSerialNumber = row("Radio Serial Number:", ControlName::RadioSerialNumber);
+    m_BootLoadVersion = row("Boot Load Version:", ControlName::BootLoadVersion);
+    m_TpxVersion = row("TPX Version:", ControlName::TpxVersion);
+    m_Reading = MakeWrappingLabel(this, QString());
+    m_Reading->setObjectName(ControlName::VersionReading);
+    m_Reading->setVisible(false);
+    rows->addWidget(m_Reading);
+    rows->addStretch(1);
+    m_Rule = new QFrame(this);
+    m_Rule->setFrameShape(QFrame::HLine);
+    m_Rule->setFrameShadow(QFrame::Sunken);
+    rows->addWidget(m_Rule);
+    m_Retrieve = new QPushButton("&Retrieve", this);
+    m_Retrieve->setObjectName(ControlName::RetrieveButton);
+    m_Retrieve->setAccessibleName("Retrieve");
+    m_Retrieve->setAccessibleDescription("Reads the version information from the radio (Ctrl+R)");
+    rows->addWidget(m_Retrieve, 0, Qt::AlignHCenter);
+    connect(m_Retrieve, &QPushButton::clicked, this, [this] { emit RetrievePressed(); });
+}
+
+void TVersionPanel::ShowVersions(const TVersionLabelTexts& texts, const QString& reading) {
+    m_FileFormatVersion->setText(texts.FileFormatVersion);
+    m_DspSoftwareVersion->setText(texts.DspSoftwareVersion);
+    m_Hc08SoftwareVersion->setText(texts.Hc08SoftwareVersion);
+    m_HardwareRevision->setText(texts.HardwareRevision);
+    m_RadioSerialNumber->setText(texts.RadioSerialNumber);
+    m_BootLoadVersion->setText(texts.BootLoadVersion);
+    m_TpxVersion->setText(texts.TpxVersion);
+    ShowReading(reading);
+}
+
+void TVersionPanel::ShowReading(const QString& reading) {
+    m_Reading->setText(reading);
+    m_Reading->setVisible(!reading.isEmpty());
+}
+
+QString TVersionPanel::Reading() const {
+    return m_Reading->text();
+}
+
+void TVersionPanel::EnableRetrieve(bool enabled) {
+    m_Retrieve->setEnabled(enabled);
+}
+
+void TVersionPanel::FitToFont() {
+    m_Retrieve->setMinimumWidth(12 * m_Retrieve->fontMetrics().averageCharWidth());
+}

@@ -1,0 +1,59 @@
+#include "window/WindowFrontEnd.h"
+
+#include "passwords/PasswordInput.h"
+#include "window/MainWindow.h"
+#include "window/PasswordDialog.h"
+#include "window/TransferPanel.h"
+
+void TWindowFrontEnd::ShowStep(const TStepEvent& event) {
+    m_Form.m_TransferPanel->ShowStatus(QString::fromStdString(StepText(event)));
+}
+
+void TWindowFrontEnd::SetProgressRange(int32_t minimum, int32_t maximum) {
+    m_Form.m_TransferPanel->SetProgressRange(minimum, maximum);
+}
+
+void TWindowFrontEnd::SetProgressPosition(int32_t position) {
+    m_Form.m_TransferPanel->SetProgressPosition(position);
+}
+
+void TWindowFrontEnd::SetProgressLabel(const TOperatorText& label) {
+    m_Form.m_TransferPanel->SetProgressLabel(QString::fromStdString(ComposeText(label)));
+}
+
+std::optional<std::string> TWindowFrontEnd::AskPassword(bool /*bootUpdate*/) {
+    // From the first password on: Qt may keep what was typed in freed memory.
+    KeepPasswordsOutOfCoreDumps();
+    TPasswordDialog dialog(&m_Form);
+    m_Form.m_PasswordDialog = &dialog;
+    m_Form.m_Dialogs.RunPasswordDialog(dialog);
+    m_Form.m_PasswordDialog = nullptr;
+    // Only OK or Enter confirms: Cancel, Escape and the close button withdraw
+    // whatever was typed.
+    const bool confirmed = dialog.result() == QDialog::Accepted;
+    std::string typed = dialog.ReadPassword();
+    dialog.ClearPassword();
+    if (!confirmed) {
+        WipePassword(typed);
+        return std::nullopt;
+    }
+    return typed;
+}
+
+TBoxAnswer TWindowFrontEnd::ShowBox(const TOperatorText& text, const TOperatorText& caption,
+                                    TBoxKind kind) {
+    static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
+                                              QMessageBox::Critical, QMessageBox::Question};
+    const bool question = kind == bkQuestion;
+    const QMessageBox::StandardButton answer = m_Form.ShowMessageBox(
+        QString::fromStdString(ComposeText(text)), QString::fromStdString(ComposeText(caption)),
+        icons[kind],
+        question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    if (!question)
+        return baOk;
+    return answer == QMessageBox::Yes ? baYes : baNo;
+}
+
+void TWindowFrontEnd::StateChanged(TSessionState state) {
+    m_Form.ShowSessionState(state);
+}
