@@ -15,11 +15,10 @@ TVersionPanel::TVersionPanel(QWidget* parent)
     rows->setSpacing(2);
     // Heading above value: the longest heading and a serial number do not
     // fit side by side in the panel's width at a readable size.
-    const auto row = [&](const QString& heading, const char* name,
-                         const char* headingName = nullptr) {
+    const auto row = [&](const QString& heading, const char* name, QLabel** headingOut = nullptr) {
         QLabel* headingLabel = MakeWrappingLabel(this, heading);
-        if (headingName)
-            headingLabel->setObjectName(headingName);
+        if (headingOut)
+            *headingOut = headingLabel;
         QLabel* value = MakeWrappingLabel(this, "<Blank>");
         value->setObjectName(name);
         value->setAccessibleName(NameOfHeading(heading));
@@ -31,8 +30,11 @@ TVersionPanel::TVersionPanel(QWidget* parent)
     };
     m_FileFormatVersion = row("File Format Version:", ControlName::FileFormatVersion);
     m_DspSoftwareVersion = row("DSP Software Version:", ControlName::DspSoftwareVersion);
-    m_Hc08SoftwareVersion = row("HC08 Software Version:", ControlName::Hc08SoftwareVersion,
-                                ControlName::Hc08SoftwareVersionHeading);
+    // The design's caption until a radio has been read; the radio's own name
+    // for it from then on.
+    m_ControllerVersion =
+        row("HC08 Software Version:", ControlName::ControllerVersion, &m_ControllerVersionHeading);
+    m_ControllerVersionHeading->setObjectName(ControlName::ControllerVersionHeading);
     m_HardwareRevision = row("Hardware Revision:", ControlName::HardwareRevision);
     m_RadioSerialNumber = row("Radio Serial Number:", ControlName::RadioSerialNumber);
     m_BootLoadVersion = row("Boot Load Version:", ControlName::BootLoadVersion);
@@ -55,9 +57,11 @@ TVersionPanel::TVersionPanel(QWidget* parent)
 }
 
 void TVersionPanel::ShowVersions(const TVersionLabelTexts& texts, const QString& reading) {
+    if (!reading.isEmpty())
+        m_ControllerVersionHeading->setText("Controller Version:");
     m_FileFormatVersion->setText(texts.FileFormatVersion);
     m_DspSoftwareVersion->setText(texts.DspSoftwareVersion);
-    m_Hc08SoftwareVersion->setText(texts.Hc08SoftwareVersion);
+    m_ControllerVersion->setText(texts.ControllerVersion);
     m_HardwareRevision->setText(texts.HardwareRevision);
     m_RadioSerialNumber->setText(texts.RadioSerialNumber);
     m_BootLoadVersion->setText(texts.BootLoadVersion);

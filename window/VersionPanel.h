@@ -9,7 +9,7 @@ class QPushButton;
 struct TVersionLabelTexts {
     QString FileFormatVersion;
     QString DspSoftwareVersion;
-    QString Hc08SoftwareVersion;
+    QString ControllerVersion;
     QString HardwareRevision;
     QString RadioSerialNumber;
     QString BootLoadVersion;
@@ -37,7 +37,8 @@ class TVersionPanel final : public QGroupBox {
   private:
     QLabel* m_FileFormatVersion;
     QLabel* m_DspSoftwareVersion;
-    QLabel* m_Hc08SoftwareVersion;
+    QLabel* m_ControllerVersionHeading;
+    QLabel* m_ControllerVersion;
     QLabel* m_HardwareRevision;
     QLabel* m_RadioSerialNumber;
     QLabel* m_BootLoadVersion;

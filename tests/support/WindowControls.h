@@ -57,9 +57,9 @@ struct TWindowControls {
           VersionPanel(FindControl<QGroupBox>(window, ControlName::VersionPanel)),
           FileFormatVersion(FindControl<QLabel>(window, ControlName::FileFormatVersion)),
           DspSoftwareVersion(FindControl<QLabel>(window, ControlName::DspSoftwareVersion)),
-          Hc08SoftwareVersionHeading(
-              FindControl<QLabel>(window, ControlName::Hc08SoftwareVersionHeading)),
-          Hc08SoftwareVersion(FindControl<QLabel>(window, ControlName::Hc08SoftwareVersion)),
+          ControllerVersionHeading(
+              FindControl<QLabel>(window, ControlName::ControllerVersionHeading)),
+          ControllerVersion(FindControl<QLabel>(window, ControlName::ControllerVersion)),
           HardwareRevision(FindControl<QLabel>(window, ControlName::HardwareRevision)),
           RadioSerialNumber(FindControl<QLabel>(window, ControlName::RadioSerialNumber)),
           BootLoadVersion(FindControl<QLabel>(window, ControlName::BootLoadVersion)),
@@ -101,8 +101,8 @@ struct TWindowControls {
     QGroupBox* VersionPanel;
     QLabel* FileFormatVersion;
     QLabel* DspSoftwareVersion;
-    QLabel* Hc08SoftwareVersionHeading;
-    QLabel* Hc08SoftwareVersion;
+    QLabel* ControllerVersionHeading;
+    QLabel* ControllerVersion;
     QLabel* HardwareRevision;
     QLabel* RadioSerialNumber;
     QLabel* BootLoadVersion;

@@ -75,7 +75,7 @@ TEST_F(TAccessibility, EveryControlAndValueHasAName) {
         {Controls(*form).StatusLine, "Status"},
         {Controls(*form).FileFormatVersion, "File Format Version"},
         {Controls(*form).DspSoftwareVersion, "DSP Software Version"},
-        {Controls(*form).Hc08SoftwareVersion, "HC08 Software Version"},
+        {Controls(*form).ControllerVersion, "HC08 Software Version"},
         {Controls(*form).HardwareRevision, "Hardware Revision"},
         {Controls(*form).RadioSerialNumber, "Radio Serial Number"},
         {Controls(*form).BootLoadVersion, "Boot Load Version"},

@@ -97,14 +97,13 @@ TEST_F(TWindowWithRadio, RetrieveFillsThePanelAndFreesThePort) {
     StartRadio();
     auto form = MakeForm();
     ASSERT_TRUE(form->Ports().IsAvailable(0));
-    const QString heading = Controls(*form).Hc08SoftwareVersionHeading->text();
     Controls(*form).Retrieve->click();
 
     EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(Controls(*form).FileFormatVersion->text(), "1.2");
     EXPECT_EQ(Controls(*form).DspSoftwareVersion->text(), "1.2.3");
-    EXPECT_EQ(Controls(*form).Hc08SoftwareVersionHeading->text(), heading);
-    EXPECT_EQ(Controls(*form).Hc08SoftwareVersion->text(), "2.0.1");
+    EXPECT_EQ(Controls(*form).ControllerVersionHeading->text(), "Controller Version:");
+    EXPECT_EQ(Controls(*form).ControllerVersion->text(), "2.0.1");
     EXPECT_EQ(Controls(*form).HardwareRevision->text(), "Not Applicable");
     EXPECT_EQ(Controls(*form).RadioSerialNumber->text(), "0A-00-FF-10-01-02-03-04");
     EXPECT_EQ(Controls(*form).BootLoadVersion->text(), "1.12");

@@ -33,7 +33,7 @@ TEST_F(TMainForm, StartsIdleShowingTheSetsRecordAndEveryPort) {
     for (const auto& [value, shown] :
          {std::pair{c.FileFormatVersion, nothingRead.FileFormatVersion},
           std::pair{c.DspSoftwareVersion, nothingRead.DspSoftwareVersion},
-          std::pair{c.Hc08SoftwareVersion, nothingRead.Hc08SoftwareVersion},
+          std::pair{c.ControllerVersion, nothingRead.ControllerVersion},
           std::pair{c.HardwareRevision, nothingRead.HardwareRevision},
           std::pair{c.RadioSerialNumber, nothingRead.RadioSerialNumber},
           std::pair{c.BootLoadVersion, nothingRead.BootLoadVersion},

@@ -81,7 +81,7 @@ TEST(FormatVersionLabels, EveryLabelFromItsBytes) {
         const TVersionLabelTexts texts = FormatVersionLabels(Block(row.bytes), row.radioType);
         EXPECT_EQ(texts.FileFormatVersion, row.texts.FileFormatVersion);
         EXPECT_EQ(texts.DspSoftwareVersion, row.texts.DspSoftwareVersion);
-        EXPECT_EQ(texts.Hc08SoftwareVersion, row.texts.Hc08SoftwareVersion);
+        EXPECT_EQ(texts.ControllerVersion, row.texts.ControllerVersion);
         EXPECT_EQ(texts.HardwareRevision, row.texts.HardwareRevision);
         EXPECT_EQ(texts.RadioSerialNumber, row.texts.RadioSerialNumber);
         EXPECT_EQ(texts.BootLoadVersion, row.texts.BootLoadVersion);
@@ -110,15 +110,15 @@ class TVersionReadout : public TFormFixture {
 // The rates and the closing of the port are the session's.
 TEST_F(TVersionReadout, FillsThePanelWithRetrieveOffDuringTheQuery) {
     auto form = MakeReadyForm();
-    const QString heading = Controls(*form).Hc08SoftwareVersionHeading->text();
+    EXPECT_EQ(Controls(*form).ControllerVersionHeading->text(), "HC08 Software Version:");
     Controls(*form).Retrieve->click();
 
     EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(Controls(*form).FileFormatVersion->text(), "1.2");
     EXPECT_EQ(Controls(*form).DspSoftwareVersion->text(), "1.2.3");
-    EXPECT_EQ(Controls(*form).Hc08SoftwareVersionHeading->text(), heading)
-        << "the heading has one name, before and after a reading";
-    EXPECT_EQ(Controls(*form).Hc08SoftwareVersion->text(), "2.0.1");
+    EXPECT_EQ(Controls(*form).ControllerVersionHeading->text(), "Controller Version:")
+        << "the radio's name for it replaces the design's at the first reading";
+    EXPECT_EQ(Controls(*form).ControllerVersion->text(), "2.0.1");
     EXPECT_EQ(Controls(*form).HardwareRevision->text(), "Not Applicable");
     EXPECT_EQ(Controls(*form).RadioSerialNumber->text(), "0A-00-FF-10-01-02-03-04");
     EXPECT_EQ(Controls(*form).BootLoadVersion->text(), "1.12");
@@ -160,6 +160,7 @@ TEST_F(TVersionReadout, SilentRadioLeavesTheLabelsAndSaysSo) {
         EXPECT_EQ(Boxes[0].icon, QMessageBox::Critical);
         EXPECT_EQ(Boxes[0].buttons, QMessageBox::Ok);
         EXPECT_EQ(Controls(*form).FileFormatVersion->text(), "<Blank>");
+        EXPECT_EQ(Controls(*form).ControllerVersionHeading->text(), "HC08 Software Version:");
         EXPECT_EQ(Controls(*form).RadioSerialNumber->text(), "<Blank>");
         EXPECT_TRUE(Controls(*form).Retrieve->isEnabled());
     }
@@ -175,10 +176,11 @@ TEST_F(TVersionReadout, AFailedReadoutBlanksWhatTheLastOneShowed) {
     EXPECT_EQ(Boxes.size(), 1u);
     for (const QLabel* value :
          {Controls(*form).FileFormatVersion, Controls(*form).DspSoftwareVersion,
-          Controls(*form).Hc08SoftwareVersion, Controls(*form).HardwareRevision,
+          Controls(*form).ControllerVersion, Controls(*form).HardwareRevision,
           Controls(*form).RadioSerialNumber, Controls(*form).BootLoadVersion,
           Controls(*form).TpxVersion})
         EXPECT_EQ(value->text(), "<Blank>");
+    EXPECT_EQ(Controls(*form).ControllerVersionHeading->text(), "Controller Version:");
 }
 
 TEST_F(TVersionReadout, UnavailablePortShowsOnlyTheOpenBox) {
