@@ -25,13 +25,19 @@ inline std::string ReadWhole(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Whether the radio leaves the line after an update's end message, as a
+// restarting radio does, or stays until it is stopped.
+enum TRadioEnd { reAfterUpdate, reWhenStopped };
+
 // The virtual-radio program on a pseudo-terminal, reporting into `dir`.
 class TRadioProcess {
   public:
-    TRadioProcess(const std::string& program, const TTempDir& dir,
-                  std::vector<std::string> options) {
-        std::vector<std::string> args = {program,      "--report", dir.File("report.json"),
-                                         "--save-dir", dir.Path(), "--exit-after-end"};
+    TRadioProcess(const std::string& program, const TTempDir& dir, std::vector<std::string> options,
+                  TRadioEnd end = reAfterUpdate) {
+        std::vector<std::string> args = {program, "--report", dir.File("report.json"), "--save-dir",
+                                         dir.Path()};
+        if (end == reAfterUpdate)
+            args.push_back("--exit-after-end");
         args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (std::string& a : args)
@@ -74,7 +80,12 @@ class TRadioProcess {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         m_Pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // Exit status after SIGTERM.
+    int Stop() {
+        kill(m_Pid, SIGTERM);
+        return Wait(5000).value_or(-1);
     }
     // Kills it as a crash would: its end of the line closes without a word.
     void Kill() {

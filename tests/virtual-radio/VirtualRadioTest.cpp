@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/RadioProcess.h"
 #include "tests/virtual-radio/RadioTestSupport.h"
 #include "tools/virtual-radio/RadioFrames.h"
 
@@ -30,64 +31,6 @@ using TClock = std::chrono::steady_clock;
 
 // Guards only: a working radio answers in milliseconds.
 constexpr int GuardMs = 3000;
-
-class TRadioProcess {
-  public:
-    TRadioProcess(const TTempDir& dir, std::vector<std::string> args) {
-        args.insert(args.begin(), {VIRTUAL_RADIO_PATH, "--report", dir.File("report.json"),
-                                   "--save-dir", dir.Path()});
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            m_Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        // The first line names the device.
-        char c;
-        pollfd fd{out[0], POLLIN, 0};
-        while (m_Pid > 0 && poll(&fd, 1, GuardMs) == 1 && read(out[0], &c, 1) == 1 && c != '\n')
-            Device += c;
-        close(out[0]);
-    }
-    ~TRadioProcess() {
-        if (m_Pid > 0)
-            Stop();
-    }
-    TRadioProcess(const TRadioProcess&) = delete;
-    TRadioProcess& operator=(const TRadioProcess&) = delete;
-
-    // Exit status after SIGTERM.
-    int Stop() {
-        kill(m_Pid, SIGTERM);
-        return Wait(GuardMs).value_or(-1);
-    }
-    // Exit status once the program ends by itself; nothing when it does not.
-    std::optional<int> Wait(int ms) {
-        const auto end = TClock::now() + std::chrono::milliseconds(ms);
-        int status = 0;
-        while (waitpid(m_Pid, &status, WNOHANG) == 0) {
-            if (TClock::now() > end)
-                return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        m_Pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    std::string Device;
-
-  private:
-    pid_t m_Pid = -1;
-};
 
 class THostPort {
   public:
@@ -199,9 +142,11 @@ bool Has(const std::string& text, const std::string& part) {
 
 TEST(VirtualRadio, AnswersQueriesAcrossACloseAndReopen) {
     TTempDir dir;
-    TRadioProcess radio(dir, {"--file-format", "3.4", "--dsp", "5.6.7", "--controller", "4.0.9",
-                              "--hw-rev", "2.1.0", "--serial", "0A00FF1001020304", "--boot", "1.13",
-                              "--tpx", "7.8", "--link", dir.File("port")});
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, dir,
+                        {"--file-format", "3.4", "--dsp", "5.6.7", "--controller", "4.0.9",
+                         "--hw-rev", "2.1.0", "--serial", "0A00FF1001020304", "--boot", "1.13",
+                         "--tpx", "7.8", "--link", dir.File("port")},
+                        reWhenStopped);
     ASSERT_FALSE(radio.Device.empty());
     char target[256] = {};
     ASSERT_GT(readlink(dir.File("port").c_str(), target, sizeof target - 1), 0);
@@ -243,7 +188,7 @@ TEST(VirtualRadio, AnswersQueriesAcrossACloseAndReopen) {
 
 TEST(VirtualRadio, FlashUpdateEndsTheProgramAndSavesBothImages) {
     TTempDir dir;
-    TRadioProcess radio(dir, {"--exit-after-end"});
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, dir, {}, reAfterUpdate);
     THostPort host(radio.Device);
     const std::vector<TBytes> loader = {BlockData(1), BlockData(2)};
     const std::vector<TBytes> code = {BlockData(3), BlockData(4), BlockData(5), BlockData(6)};
@@ -268,7 +213,7 @@ TEST(VirtualRadio, FlashUpdateEndsTheProgramAndSavesBothImages) {
 
 TEST(VirtualRadio, WrongSumIsFollowedByFourAcknowledgedResends) {
     TTempDir dir;
-    TRadioProcess radio(dir, {"--wrong-sum-at", "1"});
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, dir, {"--wrong-sum-at", "1"}, reWhenStopped);
     THostPort host(radio.Device);
     const TBytes first = BlockData(1), second = BlockData(2);
     Exchange(host, 47, {}, 8);
@@ -285,7 +230,7 @@ TEST(VirtualRadio, WrongSumIsFollowedByFourAcknowledgedResends) {
 
 TEST(VirtualRadio, VerifyFailureCarriesTheAddress) {
     TTempDir dir;
-    TRadioProcess radio(dir, {"--verify-fail-at", "1:00012AF0"});
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, dir, {"--verify-fail-at", "1:00012AF0"}, reWhenStopped);
     THostPort host(radio.Device);
     Exchange(host, 47, {}, 8);
     Exchange(host, 48, BlockData(1), 8);
@@ -297,14 +242,14 @@ TEST(VirtualRadio, VerifyFailureCarriesTheAddress) {
 TEST(VirtualRadio, SilenceAndHangUp) {
     TTempDir dir;
     {
-        TRadioProcess radio(dir, {"--silent-on", "35"});
+        TRadioProcess radio(VIRTUAL_RADIO_PATH, dir, {"--silent-on", "35"}, reWhenStopped);
         THostPort host(radio.Device);
         host.Send(35);
         EXPECT_FALSE(host.Receive(300).has_value());
         Exchange(host, 30, {}, 31, {1, 2, 3});
     }
     {
-        TRadioProcess radio(dir, {"--hangup-after", "2"});
+        TRadioProcess radio(VIRTUAL_RADIO_PATH, dir, {"--hangup-after", "2"}, reWhenStopped);
         THostPort host(radio.Device);
         Exchange(host, 35, {}, 36, {1, 2});
         host.Send(30);
@@ -329,7 +274,8 @@ TEST(VirtualRadio, AdapterHoldsRepliesForItsTimer) {
     constexpr int64_t PeriodUs = 50'000;
     constexpr int Trips = 3;
     TTempDir dir;
-    TRadioProcess radio(dir, {"--pace", "--adapter-latency-ms", "50"});
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, dir, {"--pace", "--adapter-latency-ms", "50"},
+                        reWhenStopped);
     THostPort host(radio.Device);
     for (int i = 0; i < Trips; ++i)
         Exchange(host, 35, {}, 36, {1, 2});
@@ -350,7 +296,7 @@ TEST(VirtualRadio, AdapterHoldsRepliesForItsTimer) {
 
 TEST(VirtualRadio, DspDownloadSavesLoaderAndPages) {
     TTempDir dir;
-    TRadioProcess radio(dir, {"--exit-after-end"});
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, dir, {}, reAfterUpdate);
     THostPort host(radio.Device);
     const TBytes filler(128, 0x20);
     Exchange(host, 47, {}, 8);
@@ -386,7 +332,7 @@ TEST(VirtualRadio, PacedLineTakesTheModelledWireTime) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TTempDir dir;
-        TRadioProcess radio(dir, {"--pace"});
+        TRadioProcess radio(VIRTUAL_RADIO_PATH, dir, {"--pace"}, reWhenStopped);
         THostPort host(radio.Device);
         if (row.rateCode >= 0)
             host.Send(42, {static_cast<uint8_t>(row.rateCode)});
