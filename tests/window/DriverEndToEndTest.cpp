@@ -19,6 +19,7 @@
 #include "qt/TerminationSignals.h"
 #include "tests/support/DriverFixture.h"
 #include "tests/support/WindowControls.h"
+#include "texts/OperatorTexts.h"
 
 namespace {
 
@@ -118,7 +119,8 @@ TEST_F(DriverEndToEnd, ApplicationUpdateLeavesTheImagesInTheRadio) {
     TMainWindow& form = MakeForm(*resources);
     PressStart(form, "pelican");
 
-    EXPECT_EQ(Controls(form).StatusLine->text(), "Download finished.");
+    EXPECT_EQ(Controls(form).StatusLine->text().toStdString(),
+              ComposeText(Text(otDownloadFinished)));
     EXPECT_TRUE(Boxes.empty());
     const std::string report = RadioReportAfterEnd();
     EXPECT_NE(report.find("\"violations\": []"), std::string::npos) << report;
@@ -158,7 +160,8 @@ TEST_F(DriverEndToEnd, TheEmbeddedSampleSetUpdatesTheRadio) {
     ASSERT_TRUE(Controls(form).Application->isChecked());
     PressStart(form, "pelican");
 
-    EXPECT_EQ(Controls(form).StatusLine->text(), "Download finished.");
+    EXPECT_EQ(Controls(form).StatusLine->text().toStdString(),
+              ComposeText(Text(otDownloadFinished)));
     EXPECT_TRUE(Boxes.empty());
     const std::string report = RadioReportAfterEnd();
     EXPECT_NE(report.find("\"violations\": []"), std::string::npos) << report;

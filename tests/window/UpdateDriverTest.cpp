@@ -8,6 +8,7 @@
 #include "tests/support/SessionEnd.h"
 #include "tests/support/UpdateRadio.h"
 #include "tests/support/WindowControls.h"
+#include "texts/OperatorTexts.h"
 
 namespace {
 
@@ -306,7 +307,7 @@ TEST_F(UpdateDriver, StartOnAnUnavailablePortSaysWhyAndStartsNothing) {
     EXPECT_TRUE(Boxes[0].text.contains(Dir.filePath("unplugged") + ": missing"))
         << Boxes[0].text.toStdString();
     EXPECT_EQ(form.Ports().SelectedComNumber(), 2);
-    EXPECT_EQ(Status(), "The COM port could not be opened.");
+    EXPECT_EQ(Status().toStdString(), ComposeText(Text(otPortNotOpened)));
     EXPECT_TRUE(Port.Written.empty());
     ExpectEndedClean();
 }
