@@ -9,7 +9,7 @@
 #include "window/LabelStyle.h"
 
 TVersionPanel::TVersionPanel(QWidget* parent)
-    : QGroupBox("Target Radio Version Information", parent) {
+    : QGroupBox(tr("Target Radio Version Information"), parent) {
     setObjectName(ControlName::VersionPanel);
     auto* rows = new QVBoxLayout(this);
     rows->setSpacing(2);
@@ -20,7 +20,7 @@ TVersionPanel::TVersionPanel(QWidget* parent)
         QLabel* headingLabel = MakeWrappingLabel(this, heading);
         if (headingName)
             headingLabel->setObjectName(headingName);
-        QLabel* value = MakeWrappingLabel(this, "<Blank>");
+        QLabel* value = MakeWrappingLabel(this, tr("<Blank>"));
         value->setObjectName(name);
         value->setAccessibleName(NameOfHeading(heading));
         value->setContentsMargins(16, 0, 0, 0);
@@ -29,14 +29,14 @@ TVersionPanel::TVersionPanel(QWidget* parent)
         rows->addSpacing(4);
         return value;
     };
-    m_FileFormatVersion = row("File Format Version:", ControlName::FileFormatVersion);
-    m_DspSoftwareVersion = row("DSP Software Version:", ControlName::DspSoftwareVersion);
-    m_Hc08SoftwareVersion = row("HC08 Software Version:", ControlName::Hc08SoftwareVersion,
+    m_FileFormatVersion = row(tr("File Format Version:"), ControlName::FileFormatVersion);
+    m_DspSoftwareVersion = row(tr("DSP Software Version:"), ControlName::DspSoftwareVersion);
+    m_Hc08SoftwareVersion = row(tr("HC08 Software Version:"), ControlName::Hc08SoftwareVersion,
                                 ControlName::Hc08SoftwareVersionHeading);
-    m_HardwareRevision = row("Hardware Revision:", ControlName::HardwareRevision);
-    m_RadioSerialNumber = row("Radio Serial Number:", ControlName::RadioSerialNumber);
-    m_BootLoadVersion = row("Boot Load Version:", ControlName::BootLoadVersion);
-    m_TpxVersion = row("TPX Version:", ControlName::TpxVersion);
+    m_HardwareRevision = row(tr("Hardware Revision:"), ControlName::HardwareRevision);
+    m_RadioSerialNumber = row(tr("Radio Serial Number:"), ControlName::RadioSerialNumber);
+    m_BootLoadVersion = row(tr("Boot Load Version:"), ControlName::BootLoadVersion);
+    m_TpxVersion = row(tr("TPX Version:"), ControlName::TpxVersion);
     m_Reading = MakeWrappingLabel(this, QString());
     m_Reading->setObjectName(ControlName::VersionReading);
     m_Reading->setVisible(false);
@@ -46,10 +46,11 @@ TVersionPanel::TVersionPanel(QWidget* parent)
     m_Rule->setFrameShape(QFrame::HLine);
     m_Rule->setFrameShadow(QFrame::Sunken);
     rows->addWidget(m_Rule);
-    m_Retrieve = new QPushButton("&Retrieve", this);
+    m_Retrieve = new QPushButton(tr("&Retrieve"), this);
     m_Retrieve->setObjectName(ControlName::RetrieveButton);
-    m_Retrieve->setAccessibleName("Retrieve");
-    m_Retrieve->setAccessibleDescription("Reads the version information from the radio (Ctrl+R)");
+    m_Retrieve->setAccessibleName(tr("Retrieve"));
+    m_Retrieve->setAccessibleDescription(
+        tr("Reads the version information from the radio (Ctrl+R)"));
     rows->addWidget(m_Retrieve, 0, Qt::AlignHCenter);
     connect(m_Retrieve, &QPushButton::clicked, this, [this] { emit RetrievePressed(); });
 }
