@@ -69,10 +69,10 @@ TConsoleFrontEnd::~TConsoleFrontEnd() {
     EraseBar();
 }
 
-void TConsoleFrontEnd::Say(const std::string& text) {
+void TConsoleFrontEnd::Say(const std::string& text, const std::string& shown) {
     EndCountdown();
     EraseBar();
-    std::fprintf(m_Out, "%s\n", text.c_str());
+    std::fprintf(m_Out, "%s\n", shown.c_str());
     std::fflush(m_Out);
     m_LastSaid = text;
     m_Said.insert(text);
@@ -80,28 +80,29 @@ void TConsoleFrontEnd::Say(const std::string& text) {
 
 void TConsoleFrontEnd::ShowStep(const TStepEvent& event) {
     const std::string text = StepText(event);
+    const std::string shown = StepText(event, m_Translate);
     if (event.Step == tsErasePause) {
-        ShowCountdown(text);
+        ShowCountdown(text, shown);
         return;
     }
     // The session repeats a status at times; a log needs it once.
     if (text.empty() || text == m_LastSaid)
         return;
     // The bar comes back with the next step's progress, not the last one's.
-    Say(text);
+    Say(text, shown);
 }
 
-void TConsoleFrontEnd::ShowCountdown(const std::string& text) {
+void TConsoleFrontEnd::ShowCountdown(const std::string& text, const std::string& shown) {
     if (!m_Terminal) {
         // A log takes a countdown's first line only.
         if (!m_InCountdown)
-            Say(text);
+            Say(text, shown);
         m_InCountdown = true;
         return;
     }
     // A terminal redraws it in place, second by second.
     EraseBar();
-    std::fprintf(m_Out, "\r\033[K%s", text.c_str());
+    std::fprintf(m_Out, "\r\033[K%s", shown.c_str());
     std::fflush(m_Out);
     m_InCountdown = true;
     m_CountdownOnLine = true;
@@ -175,20 +176,23 @@ void TConsoleFrontEnd::Conclude(const std::string& text) {
     m_Maximum = m_Minimum;
     // A box followed by a status line has said it already.
     if (!text.empty() && m_Said.count(text) == 0)
-        Say(text);
+        Say(text, text);
 }
 
 TBoxAnswer TConsoleFrontEnd::ShowBox(const TOperatorText& message, const TOperatorText& caption,
                                      TBoxKind kind) {
     const std::string text = ComposeText(message);
     // One line: a box's line breaks would read as separate messages.
-    std::string line = text;
+    std::string line = ComposeText(message, m_Translate);
     std::replace(line.begin(), line.end(), '\n', ' ');
     // The last text said is compared as the session keeps it, so its result
     // is not printed a second time.
     EndCountdown();
     EraseBar();
-    std::fprintf(m_Out, "%s\n", ComposeText(Text(otBoxLine, {ComposeText(caption), line})).c_str());
+    std::fprintf(
+        m_Out, "%s\n",
+        ComposeText(Text(otBoxLine, {ComposeText(caption, m_Translate), line}), m_Translate)
+            .c_str());
     std::fflush(m_Out);
     m_LastSaid = text;
     m_Said.insert(text);

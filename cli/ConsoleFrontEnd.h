@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "passwords/PasswordInput.h"
 #include "platform/MessagePump.h"
@@ -31,6 +32,8 @@ class TConsoleFrontEnd final : public TSessionFrontEnd {
                        TBoxKind kind) override;
     void StateChanged(TSessionState) override {}
 
+    // The texts in the operator's language from now on; English without one.
+    void TranslateWith(TTextTranslator translate) { m_Translate = std::move(translate); }
     // A termination request: a password prompt still waiting gives up.
     void RequestEnd() { m_EndRequested = true; }
     // What the result says when no password came: why the input was refused,
@@ -43,9 +46,11 @@ class TConsoleFrontEnd final : public TSessionFrontEnd {
     std::optional<std::string> ReadPasswordFromInput(bool bootUpdate);
     // The password, or nothing with the reason kept for WithdrawnText.
     std::optional<std::string> Take(TPasswordInput input);
-    void Say(const std::string& text);
+    // `shown` is `text` as the operator reads it; what was said is kept in
+    // English, as the session's result tells it.
+    void Say(const std::string& text, const std::string& shown);
     // The erase pause: one line redrawn on a terminal, its first line elsewhere.
-    void ShowCountdown(const std::string& text);
+    void ShowCountdown(const std::string& text, const std::string& shown);
     // Ends the countdown's line, if one is shown.
     void EndCountdown();
     void DrawBar(bool force);
@@ -55,6 +60,7 @@ class TConsoleFrontEnd final : public TSessionFrontEnd {
     bool m_Terminal;
     TMessagePump& m_Pump;
     TPasswordSource m_Password;
+    TTextTranslator m_Translate;
     bool m_EndRequested = false;
     std::string m_PasswordProblem;
     std::string m_LastSaid;

@@ -24,6 +24,7 @@
 #include "qt/RecordJson.h"
 #include "qt/Settings.h"
 #include "qt/TerminationSignals.h"
+#include "qt/Translations.h"
 #include "qt/UdevPorts.h"
 #include "session/SessionOutcome.h"
 #include "session/UpdateSession.h"
@@ -32,7 +33,8 @@
 namespace {
 
 const char* const Description =
-    R"(Updates a radio with the firmware set built into this program, or reads
+    QT_TRANSLATE_NOOP("brantwick-cli",
+                      R"(Updates a radio with the firmware set built into this program, or reads
 its versions, over a serial port.
 
 Commands:
@@ -49,7 +51,7 @@ Commands:
 
 The factory password is the first line of standard input (without echo on a
 terminal) or of --password-file; one LF or CR LF ending it is dropped. Progress
-goes to standard error; results to standard output.)";
+goes to standard error; results to standard output.)");
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -224,12 +226,19 @@ struct TRadioCommand {
     TPasswordSource Password;
 };
 
+// One line on standard error, in the operator's language.
+void SayProblem(const char* pattern, const std::string& problem) {
+    const QString text = QCoreApplication::translate("brantwick-cli", pattern).arg(Q(problem));
+    std::fprintf(stderr, "brantwick-cli: %s\n", text.toLocal8Bit().constData());
+}
+
 // Versions and update: the session on the port, ended early by a signal.
 int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
     // Before anything is written: a kill must not leave the firmware behind.
     TTerminationSignals termination;
     TConsoleFrontEnd frontEnd(stderr, ::isatty(STDERR_FILENO) != 0, assembly.Pump(),
                               command.Password);
+    frontEnd.TranslateWith(OperatorTextTranslator());
     TUpdateSession* running = nullptr;
     termination.OnSignal = [&](int) {
         frontEnd.RequestEnd();
@@ -240,11 +249,11 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
     TRecordedSession& recorded = assembly.Connect(frontEnd);
     TUpdateSession& session = recorded.Session();
     recorded.Log().OnProblem = [](const std::string& problem) {
-        std::fprintf(stderr, "brantwick-cli: the update log cannot be written: %s\n",
-                     problem.c_str());
+        SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the update log cannot be written: %1"),
+                   problem);
     };
     recorded.History().OnProblem = [](const std::string& problem) {
-        std::fprintf(stderr, "brantwick-cli: the update history: %s\n", problem.c_str());
+        SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the update history: %1"), problem);
     };
     running = &session;
     // A signal that came before the session existed.
@@ -261,8 +270,8 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
         result = session.Retrieve(command.Port, block);
     running = nullptr;
     if (const std::string problem = assembly.WireTraceProblem(); !problem.empty())
-        std::fprintf(stderr, "brantwick-cli: the wire trace cannot be written: %s\n",
-                     problem.c_str());
+        SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the wire trace cannot be written: %1"),
+                   problem);
 
     if (result.Outcome == soWithdrawn && result.Text.empty())
         result.Text = frontEnd.WithdrawnText();
@@ -330,30 +339,58 @@ int RunCommandLine(bool& jsonWanted) {
     QCoreApplication::setApplicationVersion(BRANTWICK_VERSION);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(Description);
-    const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
-    const QCommandLineOption version("version", "Show the version and exit.");
-    const QCommandLineOption port("port", "The port: COM1-COM64 or a device path.", "PORT");
-    const QCommandLineOption boot("boot", "update: the boot images of a set that carries both.");
+    // Help and messages in the operator's language; --json stays English.
+    parser.setApplicationDescription(QCoreApplication::translate("brantwick-cli", Description));
+    const QCommandLineOption help(
+        {"h", "help"}, QCoreApplication::translate("brantwick-cli", "Show this help and exit."));
+    const QCommandLineOption version(
+        "version", QCoreApplication::translate("brantwick-cli", "Show the version and exit."));
+    const QCommandLineOption port(
+        "port",
+        QCoreApplication::translate("brantwick-cli", "The port: COM1-COM64 or a device path."),
+        "PORT");
+    const QCommandLineOption boot(
+        "boot", QCoreApplication::translate("brantwick-cli",
+                                            "update: the boot images of a set that carries both."));
     const QCommandLineOption passwordFile(
-        "password-file", "update: read the password from FILE, not standard input.", "FILE");
-    const QCommandLineOption json("json", "Print one JSON result object on standard output.");
+        "password-file",
+        QCoreApplication::translate("brantwick-cli",
+                                    "update: read the password from FILE, not standard input."),
+        "FILE");
+    const QCommandLineOption json(
+        "json", QCoreApplication::translate("brantwick-cli",
+                                            "Print one JSON result object on standard output."));
     const QCommandLineOption settingsFile(
         "settings",
-        "Use only this settings file (for tests and administrators); the default is the "
-        "user's settings over the system-wide ones.",
+        QCoreApplication::translate("brantwick-cli",
+                                    "Use only this settings file (for tests and administrators); "
+                                    "the default is the user's settings over the system-wide "
+                                    "ones."),
         "FILE");
-    const QCommandLineOption serial("serial", "history: records of this serial number.", "S");
-    const QCommandLineOption since("since", "history: records from DATE (ISO 8601) on.", "DATE");
-    const QCommandLineOption outcome("outcome", "history: records that ended so.", "NAME");
-    const QCommandLineOption limit("limit", "history: the newest N records.", "N");
-    const QCommandLineOption csv("csv", "history: CSV with a header row.");
+    const QCommandLineOption serial(
+        "serial",
+        QCoreApplication::translate("brantwick-cli", "history: records of this serial number."),
+        "S");
+    const QCommandLineOption since(
+        "since",
+        QCoreApplication::translate("brantwick-cli", "history: records from DATE (ISO 8601) on."),
+        "DATE");
+    const QCommandLineOption outcome(
+        "outcome", QCoreApplication::translate("brantwick-cli", "history: records that ended so."),
+        "NAME");
+    const QCommandLineOption limit(
+        "limit", QCoreApplication::translate("brantwick-cli", "history: the newest N records."),
+        "N");
+    const QCommandLineOption csv(
+        "csv", QCoreApplication::translate("brantwick-cli", "history: CSV with a header row."));
     const std::vector<const QCommandLineOption*> historyOptions = {&serial, &since, &outcome,
                                                                    &limit, &csv};
     parser.addOptions({help, version, port, boot, passwordFile, json, settingsFile});
     for (const QCommandLineOption* option : historyOptions)
         parser.addOption(*option);
-    parser.addPositionalArgument("command", "ports, info, versions, update or history.");
+    parser.addPositionalArgument(
+        "command",
+        QCoreApplication::translate("brantwick-cli", "ports, info, versions, update or history."));
 
     // Known before the arguments are: a usage error answers in JSON too.
     const bool parsed = parser.parse(QCoreApplication::arguments());
@@ -454,6 +491,7 @@ int RunCommandLine(bool& jsonWanted) {
 int main(int argc, char* argv[]) {
     PrepareStandardStreams();
     QCoreApplication application(argc, argv);
+    const TTranslations translations;
     bool json = false;
     const int code = RunCommandLine(json);
     return Finish(code, json);

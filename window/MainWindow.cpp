@@ -75,7 +75,7 @@ TMainWindow::TMainWindow(TResourceStore& resources, TSettings& settings, TPortCo
         m_TargetPanel->ShowAttributes(m_Session.Attributes());
     // Named as the set's bytes bear out, so known once they were read.
     setWindowTitle(
-        QString("Brantwick — %1").arg(QString::fromStdString(m_Session.Firmware().DisplayName())));
+        tr("Brantwick — %1").arg(QString::fromStdString(m_Session.Firmware().DisplayName())));
     m_PortPicker->WatchSystemPorts();
     m_Session.CheckSettings();
     if (m_Session.Attributes().UpgradeType == utApplicationBoot)
@@ -114,12 +114,12 @@ void TMainWindow::BuildControls() {
 
 void TMainWindow::BuildMenuBar() {
     m_MenuBar = new QFrame(this);
-    auto* fileMenu = new QMenu("&File", this);
-    QAction* exit = fileMenu->addAction("E&xit");
-    auto* helpMenu = new QMenu("&Help", this);
-    QAction* showUpdateLog = helpMenu->addAction("Show Update &Log");
-    QAction* updateHistory = helpMenu->addAction("Update &History");
-    QAction* about = helpMenu->addAction("&About");
+    auto* fileMenu = new QMenu(tr("&File"), this);
+    QAction* exit = fileMenu->addAction(tr("E&xit"));
+    auto* helpMenu = new QMenu(tr("&Help"), this);
+    QAction* showUpdateLog = helpMenu->addAction(tr("Show Update &Log"));
+    QAction* updateHistory = helpMenu->addAction(tr("Update &History"));
+    QAction* about = helpMenu->addAction(tr("&About"));
     exit->setObjectName(ControlName::ExitCommand);
     showUpdateLog->setObjectName(ControlName::ShowUpdateLogCommand);
     updateHistory->setObjectName(ControlName::UpdateHistoryCommand);
@@ -150,17 +150,17 @@ void TMainWindow::BuildMenuBar() {
 
 void TMainWindow::BuildNameRow(QVBoxLayout& column) {
     auto* nameRow = new QHBoxLayout;
-    m_ProgramName = MakeWrappingLabel(m_MainColumn, "Name:");
+    m_ProgramName = MakeWrappingLabel(m_MainColumn, tr("Name:"));
     m_ProgramName->setObjectName(ControlName::ProgramName);
     m_VersionPanelToggle = new QToolButton(m_MainColumn);
     m_VersionPanelToggle->setObjectName(ControlName::VersionPanelToggle);
     m_VersionPanelToggle->setText(">>");
-    m_VersionPanelToggle->setToolTip("Toggle Version Info");
+    m_VersionPanelToggle->setToolTip(tr("Toggle Version Info"));
     m_VersionPanelToggle->setAutoRaise(true);
     QFont bold = m_VersionPanelToggle->font();
     bold.setBold(true);
     m_VersionPanelToggle->setFont(bold);
-    m_VersionPanelToggle->setAccessibleName("Show or hide version information");
+    m_VersionPanelToggle->setAccessibleName(tr("Show or hide version information"));
     connect(m_VersionPanelToggle, &QToolButton::clicked, this,
             [this] { ShowOrHideVersionPanel(); });
     nameRow->addWidget(m_ProgramName, 1);
@@ -171,14 +171,14 @@ void TMainWindow::BuildNameRow(QVBoxLayout& column) {
 // The keyboard reaches what the mouse reaches, also while the version panel
 // is collapsed.
 void TMainWindow::BuildShortcuts() {
-    auto* retrieve = new QAction("Retrieve version information", this);
+    auto* retrieve = new QAction(tr("Retrieve version information"), this);
     retrieve->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     addAction(retrieve);
     connect(retrieve, &QAction::triggered, this, [this] {
         if (m_Session.State() == ssIdle)
             RetrieveVersions();
     });
-    auto* toggle = new QAction("Show or hide version information", this);
+    auto* toggle = new QAction(tr("Show or hide version information"), this);
     toggle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     addAction(toggle);
     connect(toggle, &QAction::triggered, this, [this] { ShowOrHideVersionPanel(); });
@@ -224,7 +224,7 @@ void TMainWindow::ShowProgramName(const QString& executablePath) {
     QString name = QFileInfo(executablePath).fileName();
     if (const qsizetype dot = name.indexOf('.'); dot >= 0)
         name.truncate(dot);
-    m_ProgramName->setText("Name: " + name);
+    m_ProgramName->setText(tr("Name: %1").arg(name));
 }
 
 QMessageBox::StandardButton TMainWindow::ShowMessageBox(const QString& text, const QString& caption,
@@ -306,7 +306,8 @@ void TMainWindow::RetrieveVersions() {
     m_PortPicker->Probe();
     TVersionBlock block{};
     // On success the panel was filled as the radio was read.
-    if (m_Session.Retrieve(m_PortDirectory.ComPort(m_PortPicker->SelectedComNumber()), block).Outcome != soSuccess) {
+    if (m_Session.Retrieve(m_PortDirectory.ComPort(m_PortPicker->SelectedComNumber()), block)
+            .Outcome != soSuccess) {
         // The radio on the cable may not be the one read last: its versions
         // must not pass for this one's.
         m_VersionRecorder->Clear();
@@ -342,13 +343,13 @@ bool TMainWindow::event(QEvent* event) {
 
 void TMainWindow::ShowAbout() {
     QString text =
-        QString("Brantwick\nVersion %1\nFirmware set: %2")
+        tr("Brantwick\nVersion %1\nFirmware set: %2")
             .arg(BRANTWICK_VERSION, QString::fromStdString(m_Session.Firmware().DisplayName()));
     // A label alone does not tell two builds of one release apart.
     if (!m_Session.Firmware().Label.empty() && !m_Session.Firmware().SetSha256.empty())
-        text += QString(" (SHA-256 %1)")
+        text += tr(" (SHA-256 %1)")
                     .arg(QString::fromStdString(m_Session.Firmware().SetSha256.substr(0, 12)));
-    ShowMessageBox(text, "About", QMessageBox::Information, QMessageBox::Ok);
+    ShowMessageBox(text, tr("About"), QMessageBox::Information, QMessageBox::Ok);
 }
 
 void TMainWindow::ShowUpdateLog() {
@@ -359,16 +360,16 @@ void TMainWindow::ShowUpdateLog() {
     // Without a desktop program for it, the path at least lets the
     // technician find the file.
     if (!m_Dialogs.OpenUrl(QUrl::fromLocalFile(shown)))
-        ShowMessageBox("No program here opens the update log. It is kept in:\n" + shown,
-                       "Update Log", QMessageBox::Information, QMessageBox::Ok);
+        ShowMessageBox(tr("No program here opens the update log. It is kept in:\n%1").arg(shown),
+                       tr("Update Log"), QMessageBox::Information, QMessageBox::Ok);
 }
 
 void TMainWindow::ShowHistory() {
     THistoryDialog dialog(
         m_Recorded.History(),
         [this](QWidget* parent, const QString& suggested) {
-            return m_Dialogs.SaveFileName(parent, "Export Update History", suggested,
-                                          "CSV files (*.csv)");
+            return m_Dialogs.SaveFileName(parent, tr("Export Update History"), suggested,
+                                          tr("CSV files (*.csv)"));
         },
         this);
     dialog.exec();
@@ -379,24 +380,26 @@ void TMainWindow::ReportLogProblem() {
     // one box tells it.
     QStringList problems;
     if (!m_LogProblem.isEmpty())
-        problems << "The update log cannot be written:\n" + m_LogProblem;
+        problems << tr("The update log cannot be written:\n%1").arg(m_LogProblem);
     if (!m_HistoryProblem.isEmpty())
-        problems << "The update history: " + m_HistoryProblem;
+        problems << tr("The update history: %1").arg(m_HistoryProblem);
     if (!problems.isEmpty()) {
-        const QString caption = m_LogProblem.isEmpty() ? "Update History" : "Update Log";
+        const QString caption = m_LogProblem.isEmpty() ? tr("Update History") : tr("Update Log");
         m_LogProblem.clear();
         m_HistoryProblem.clear();
-        ShowMessageBox(problems.join("\n\n") + "\n\nUpdates and readouts go on without it.",
-                       caption, QMessageBox::Warning, QMessageBox::Ok);
+        ShowMessageBox(
+            tr("%1\n\nUpdates and readouts go on without it.").arg(problems.join("\n\n")), caption,
+            QMessageBox::Warning, QMessageBox::Ok);
     }
     // A trace stops at its first failure, so one box says all there is.
     if (m_WireTraceProblem && !m_WireTraceProblemShown) {
         const std::string problem = m_WireTraceProblem();
         if (!problem.empty()) {
             m_WireTraceProblemShown = true;
-            ShowMessageBox("The wire trace cannot be written:\n" + QString::fromStdString(problem) +
-                               "\n\nUpdates and readouts go on without it.",
-                           "Wire Trace", QMessageBox::Warning, QMessageBox::Ok);
+            ShowMessageBox(tr("The wire trace cannot be written:\n%1\n\nUpdates and readouts go on "
+                              "without it.")
+                               .arg(QString::fromStdString(problem)),
+                           tr("Wire Trace"), QMessageBox::Warning, QMessageBox::Ok);
         }
     }
 }

@@ -27,6 +27,8 @@ class TTransferPanel;
 // version panels, enables them after the session's state and forwards the
 // technician's commands to the session.
 class TMainWindow : public QWidget {
+    Q_OBJECT
+
   public:
     // `dialogs` runs the password dialog and the boxes; nullptr: modal Qt ones.
     TMainWindow(TResourceStore& resources, TSettings& settings, TPortComponent& port,

@@ -13,18 +13,18 @@
 #include "window/ControlNames.h"
 
 TPasswordDialog::TPasswordDialog(QWidget* owner) : QDialog(owner) {
-    setWindowTitle(QStringLiteral("Radio Code Update - Factory Intended Feature"));
+    setWindowTitle(tr("Radio Code Update - Factory Intended Feature"));
 
     m_PasswordPanel = new QFrame(this);
     m_PasswordPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_PromptLabel = new QLabel(QStringLiteral("Please enter your password:"), m_PasswordPanel);
+    m_PromptLabel = new QLabel(tr("Please enter your password:"), m_PasswordPanel);
     m_PasswordField = new QLineEdit(m_PasswordPanel);
     m_PasswordField->setEchoMode(QLineEdit::Password);
     // The style's own mask character varies between desktops; the operator
     // expects stars.
     m_PasswordField->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     m_PasswordField->setMinimumWidth(265);
-    m_PasswordField->setAccessibleName(QStringLiteral("Factory password"));
+    m_PasswordField->setAccessibleName(tr("Factory password"));
     m_PromptLabel->setBuddy(m_PasswordField);
 
     auto* panelLayout = new QVBoxLayout(m_PasswordPanel);
@@ -33,10 +33,9 @@ TPasswordDialog::TPasswordDialog(QWidget* owner) : QDialog(owner) {
     panelLayout->addWidget(m_PromptLabel);
     panelLayout->addWidget(m_PasswordField);
 
-    m_OkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                                 QStringLiteral("OK"), this);
-    m_CancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                     QStringLiteral("Cancel"), this);
+    m_OkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), tr("OK"), this);
+    m_CancelButton =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("Cancel"), this);
     m_OkButton->setDefault(true);
     m_OkButton->setAutoDefault(true);
     m_CancelButton->setAutoDefault(false);

@@ -24,7 +24,7 @@ TPortPicker::TPortPicker(const TUpdateSession& session, TSettings& settings,
     m_List->IsAvailable = [this](int row) { return IsAvailable(row); };
     m_List->BeforePopup = [this] { ProbeWhileIdle(); };
     m_List->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_Heading = new QLabel("COM:", parent);
+    m_Heading = new QLabel(tr("COM:"), parent);
     m_Heading->setObjectName(ControlName::PortHeading);
     connect(m_List, &QComboBox::activated, this, [this](int row) { Chosen(row); });
     connect(m_List, &QComboBox::currentIndexChanged, this, [this](int row) {
@@ -34,7 +34,7 @@ TPortPicker::TPortPicker(const TUpdateSession& session, TSettings& settings,
     });
     m_Note = MakeWrappingLabel(parent, "");
     m_Note->setObjectName(ControlName::PortNote);
-    m_List->setAccessibleName("COM port");
+    m_List->setAccessibleName(tr("COM port"));
     m_Heading->setBuddy(m_List);
 }
 
@@ -142,7 +142,7 @@ void TPortPicker::ShowNote() {
         if (const std::string summary = PortSummary(port); !summary.empty())
             note += ": " + QString::fromStdString(summary);
         if (!port.UsbSerial.empty())
-            note += ", serial " + QString::fromStdString(port.UsbSerial);
+            note = tr("%1, serial %2").arg(note, QString::fromStdString(port.UsbSerial));
     }
     m_Note->setText(note);
     // A screen reader says it with the list, as the eye reads it beside it.

@@ -23,6 +23,7 @@
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
 #include "qt/Settings.h"
+#include "qt/Translations.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -95,6 +96,7 @@ int main(int argc, char* argv[]) {
     PrepareStandardStreams();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Brantwick");
+    const TTranslations translations;
     bool collapsed = false;
     bool dark = false;
     bool usage = argc < 2;

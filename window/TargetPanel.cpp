@@ -7,17 +7,17 @@
 #include "window/ControlNames.h"
 #include "window/LabelStyle.h"
 
-TTargetPanel::TTargetPanel(QWidget* parent) : QGroupBox("Intended Target Radio", parent) {
+TTargetPanel::TTargetPanel(QWidget* parent) : QGroupBox(tr("Intended Target Radio"), parent) {
     setObjectName(ControlName::TargetPanel);
     auto* grid = new QGridLayout(this);
     grid->setHorizontalSpacing(12);
-    m_SeriesHeading = new QLabel("Series:", this);
+    m_SeriesHeading = new QLabel(tr("Series:"), this);
     m_Series = MakeWrappingLabel(this, "8200");
-    m_UpgradeTypeHeading = new QLabel("Upgrade Type:", this);
+    m_UpgradeTypeHeading = new QLabel(tr("Upgrade Type:"), this);
     m_UpgradeType = MakeWrappingLabel(this, "Application");
-    m_PlatformHeading = new QLabel("Platform:", this);
+    m_PlatformHeading = new QLabel(tr("Platform:"), this);
     m_Platform = MakeWrappingLabel(this, "Power PC");
-    m_BranchHeading = new QLabel("Branch:", this);
+    m_BranchHeading = new QLabel(tr("Branch:"), this);
     m_Branch = MakeWrappingLabel(this, "Non TPX");
     grid->addWidget(m_SeriesHeading, 0, 0, Qt::AlignTop);
     grid->addWidget(m_Series, 0, 1);
@@ -47,15 +47,15 @@ TTargetPanel::TTargetPanel(QWidget* parent) : QGroupBox("Intended Target Radio",
 
     // In the transfer panel once placed; made here, so the keyboard reaches
     // the choice after the port list only when the port picker is made first.
-    m_ChoiceHeading = new QLabel("Upgrade Type:", parent);
+    m_ChoiceHeading = new QLabel(tr("Upgrade Type:"), parent);
     m_ChoiceHeading->setObjectName(ControlName::ImageChoiceHeading);
-    m_Application = new QRadioButton("Application", parent);
+    m_Application = new QRadioButton(tr("Application"), parent);
     m_Application->setObjectName(ControlName::ApplicationChoice);
     m_Application->setChecked(true);
-    m_Boot = new QRadioButton("Boot", parent);
+    m_Boot = new QRadioButton(tr("Boot"), parent);
     m_Boot->setObjectName(ControlName::BootChoice);
-    m_Application->setAccessibleName("Application");
-    m_Boot->setAccessibleName("Boot");
+    m_Application->setAccessibleName(tr("Application"));
+    m_Boot->setAccessibleName(tr("Boot"));
 }
 
 void TTargetPanel::ShowAttributes(const TImageAttributes& attributes) {

@@ -12,6 +12,8 @@ class QRadioButton;
 // images. The choice is locked while an update runs, so the window never
 // shows another choice than the one being sent.
 class TTargetPanel final : public QGroupBox {
+    Q_OBJECT
+
   public:
     explicit TTargetPanel(QWidget* parent);
 

@@ -12,23 +12,23 @@
 #include "window/TargetPanel.h"
 
 TTransferPanel::TTransferPanel(TPortPicker& ports, TTargetPanel& target, QWidget* parent)
-    : QGroupBox("Transfer", parent) {
+    : QGroupBox(tr("Transfer"), parent) {
     setObjectName(ControlName::TransferPanel);
     auto* grid = new QGridLayout(this);
     grid->setHorizontalSpacing(8);
     ports.PlaceIn(*grid, 0);
     target.PlaceChoiceIn(*grid, 0, 3);
 
-    m_StatusHeading = new QLabel("Status:", this);
+    m_StatusHeading = new QLabel(tr("Status:"), this);
     m_StatusHeading->setObjectName(ControlName::StatusHeading);
-    m_Status = MakeWrappingLabel(this, "Idle");
+    m_Status = MakeWrappingLabel(this, tr("Idle"));
     m_Status->setObjectName(ControlName::StatusLine);
     m_Progress = new QProgressBar(this);
     m_Progress->setObjectName(ControlName::ProgressBar);
     m_Progress->setRange(0, 100);
     m_Progress->setValue(0);
     m_Progress->setTextVisible(false);
-    m_Start = new QPushButton("&Start", this);
+    m_Start = new QPushButton(tr("&Start"), this);
     m_Start->setObjectName(ControlName::StartButton);
     connect(m_Start, &QPushButton::clicked, this, [this] { emit StartOrStopPressed(); });
 
@@ -43,9 +43,9 @@ TTransferPanel::TTransferPanel(TPortPicker& ports, TTargetPanel& target, QWidget
     grid->addWidget(m_Start, 6, 0, 1, 6, Qt::AlignHCenter);
 
     // The name follows the caption, Start or Stop.
-    m_Start->setAccessibleDescription("Starts the code update, or stops it while it runs");
-    m_Progress->setAccessibleName("Progress");
-    m_Status->setAccessibleName("Status");
+    m_Start->setAccessibleDescription(tr("Starts the code update, or stops it while it runs"));
+    m_Progress->setAccessibleName(tr("Progress"));
+    m_Status->setAccessibleName(tr("Status"));
     m_Status->setAccessibleDescription(m_Status->text());
 }
 
@@ -71,7 +71,7 @@ void TTransferPanel::SetProgressLabel(const QString& label) {
 }
 
 void TTransferPanel::ShowRunning(bool running) {
-    m_Start->setText(running ? "&Stop" : "&Start");
+    m_Start->setText(running ? tr("&Stop") : tr("&Start"));
     if (running)
         return;
     m_Progress->setTextVisible(false);

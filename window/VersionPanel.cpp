@@ -9,7 +9,7 @@
 #include "window/LabelStyle.h"
 
 TVersionPanel::TVersionPanel(QWidget* parent)
-    : QGroupBox("Target Radio Version Information", parent) {
+    : QGroupBox(tr("Target Radio Version Information"), parent) {
     setObjectName(ControlName::VersionPanel);
     auto* rows = new QVBoxLayout(this);
     rows->setSpacing(2);
@@ -19,7 +19,7 @@ TVersionPanel::TVersionPanel(QWidget* parent)
         QLabel* headingLabel = MakeWrappingLabel(this, heading);
         if (headingOut)
             *headingOut = headingLabel;
-        QLabel* value = MakeWrappingLabel(this, "<Blank>");
+        QLabel* value = MakeWrappingLabel(this, tr("<Blank>"));
         value->setObjectName(name);
         value->setAccessibleName(NameOfHeading(heading));
         value->setContentsMargins(16, 0, 0, 0);
@@ -28,17 +28,17 @@ TVersionPanel::TVersionPanel(QWidget* parent)
         rows->addSpacing(4);
         return value;
     };
-    m_FileFormatVersion = row("File Format Version:", ControlName::FileFormatVersion);
-    m_DspSoftwareVersion = row("DSP Software Version:", ControlName::DspSoftwareVersion);
+    m_FileFormatVersion = row(tr("File Format Version:"), ControlName::FileFormatVersion);
+    m_DspSoftwareVersion = row(tr("DSP Software Version:"), ControlName::DspSoftwareVersion);
     // The design's caption until a radio has been read; the radio's own name
     // for it from then on.
-    m_ControllerVersion =
-        row("HC08 Software Version:", ControlName::ControllerVersion, &m_ControllerVersionHeading);
+    m_ControllerVersion = row(tr("HC08 Software Version:"), ControlName::ControllerVersion,
+                              &m_ControllerVersionHeading);
     m_ControllerVersionHeading->setObjectName(ControlName::ControllerVersionHeading);
-    m_HardwareRevision = row("Hardware Revision:", ControlName::HardwareRevision);
-    m_RadioSerialNumber = row("Radio Serial Number:", ControlName::RadioSerialNumber);
-    m_BootLoadVersion = row("Boot Load Version:", ControlName::BootLoadVersion);
-    m_TpxVersion = row("TPX Version:", ControlName::TpxVersion);
+    m_HardwareRevision = row(tr("Hardware Revision:"), ControlName::HardwareRevision);
+    m_RadioSerialNumber = row(tr("Radio Serial Number:"), ControlName::RadioSerialNumber);
+    m_BootLoadVersion = row(tr("Boot Load Version:"), ControlName::BootLoadVersion);
+    m_TpxVersion = row(tr("TPX Version:"), ControlName::TpxVersion);
     m_Reading = MakeWrappingLabel(this, QString());
     m_Reading->setObjectName(ControlName::VersionReading);
     m_Reading->setVisible(false);
@@ -48,17 +48,18 @@ TVersionPanel::TVersionPanel(QWidget* parent)
     m_Rule->setFrameShape(QFrame::HLine);
     m_Rule->setFrameShadow(QFrame::Sunken);
     rows->addWidget(m_Rule);
-    m_Retrieve = new QPushButton("&Retrieve", this);
+    m_Retrieve = new QPushButton(tr("&Retrieve"), this);
     m_Retrieve->setObjectName(ControlName::RetrieveButton);
-    m_Retrieve->setAccessibleName("Retrieve");
-    m_Retrieve->setAccessibleDescription("Reads the version information from the radio (Ctrl+R)");
+    m_Retrieve->setAccessibleName(tr("Retrieve"));
+    m_Retrieve->setAccessibleDescription(
+        tr("Reads the version information from the radio (Ctrl+R)"));
     rows->addWidget(m_Retrieve, 0, Qt::AlignHCenter);
     connect(m_Retrieve, &QPushButton::clicked, this, [this] { emit RetrievePressed(); });
 }
 
 void TVersionPanel::ShowVersions(const TVersionLabelTexts& texts, const QString& reading) {
     if (!reading.isEmpty())
-        m_ControllerVersionHeading->setText("Controller Version:");
+        m_ControllerVersionHeading->setText(tr("Controller Version:"));
     m_FileFormatVersion->setText(texts.FileFormatVersion);
     m_DspSoftwareVersion->setText(texts.DspSoftwareVersion);
     m_ControllerVersion->setText(texts.ControllerVersion);

@@ -1,13 +1,22 @@
 #include "window/VersionReadout.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QStringList>
 
 #include "session/VersionText.h"
 
+namespace {
+
+QString Blank() {
+    return QCoreApplication::translate("TVersionPanel", "<Blank>");
+}
+
+} // namespace
+
 TVersionLabelTexts FormatVersionLabels(const std::vector<TVersionLine>& lines) {
     const auto text = [&](size_t i) {
-        return i < lines.size() ? QString::fromStdString(lines[i].Value) : QString("<Blank>");
+        return i < lines.size() ? QString::fromStdString(lines[i].Value) : Blank();
     };
     return {text(0), text(1), text(2), text(3), text(4), text(5), text(6)};
 }
@@ -20,7 +29,7 @@ QString VersionReadingText(const std::string& port, std::chrono::system_clock::t
                            const QString& when) {
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(
         std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
-    return QString("Read on %1 at %2%3.")
+    return QCoreApplication::translate("VersionReadout", "Read on %1 at %2%3.")
         .arg(QString::fromStdString(port), time.toString("HH:mm:ss"), when);
 }
 
@@ -35,10 +44,11 @@ void TVersionPanelRecorder::RadioIdentified(const TSessionRecord& record, bool a
     m_ReadPort = record.Port;
     m_Panel.ShowVersions(
         FormatVersionLabels(afterUpdate ? record.VersionsAfter : record.VersionsBefore),
-        VersionReadingText(record.Port, std::chrono::system_clock::now(),
-                           !update       ? QString()
-                           : afterUpdate ? QString(", after the update")
-                                         : QString(", before the update")));
+        VersionReadingText(
+            record.Port, std::chrono::system_clock::now(),
+            !update       ? QString()
+            : afterUpdate ? QCoreApplication::translate("VersionReadout", ", after the update")
+                          : QCoreApplication::translate("VersionReadout", ", before the update")));
 }
 
 void TVersionPanelRecorder::Ended(const TSessionRecord& record) {
@@ -56,6 +66,6 @@ void TVersionPanelRecorder::PortChosen(const std::string& port) {
 
 void TVersionPanelRecorder::Clear() {
     m_ReadPort.clear();
-    const QString blank = "<Blank>";
+    const QString blank = Blank();
     m_Panel.ShowVersions({blank, blank, blank, blank, blank, blank, blank}, QString());
 }

@@ -1,12 +1,14 @@
 #include "window/WindowFrontEnd.h"
 
 #include "passwords/PasswordInput.h"
+#include "qt/Translations.h"
 #include "window/MainWindow.h"
 #include "window/PasswordDialog.h"
 #include "window/TransferPanel.h"
 
 void TWindowFrontEnd::ShowStep(const TStepEvent& event) {
-    m_Form.m_TransferPanel->ShowStatus(QString::fromStdString(StepText(event)));
+    m_Form.m_TransferPanel->ShowStatus(
+        QString::fromStdString(StepText(event, OperatorTextTranslator())));
 }
 
 void TWindowFrontEnd::SetProgressRange(int32_t minimum, int32_t maximum) {
@@ -18,7 +20,8 @@ void TWindowFrontEnd::SetProgressPosition(int32_t position) {
 }
 
 void TWindowFrontEnd::SetProgressLabel(const TOperatorText& label) {
-    m_Form.m_TransferPanel->SetProgressLabel(QString::fromStdString(ComposeText(label)));
+    m_Form.m_TransferPanel->SetProgressLabel(
+        QString::fromStdString(ComposeText(label, OperatorTextTranslator())));
 }
 
 std::optional<std::string> TWindowFrontEnd::AskPassword(bool /*bootUpdate*/) {
@@ -46,8 +49,8 @@ TBoxAnswer TWindowFrontEnd::ShowBox(const TOperatorText& text, const TOperatorTe
                                               QMessageBox::Critical, QMessageBox::Question};
     const bool question = kind == bkQuestion;
     const QMessageBox::StandardButton answer = m_Form.ShowMessageBox(
-        QString::fromStdString(ComposeText(text)), QString::fromStdString(ComposeText(caption)),
-        icons[kind],
+        QString::fromStdString(ComposeText(text, OperatorTextTranslator())),
+        QString::fromStdString(ComposeText(caption, OperatorTextTranslator())), icons[kind],
         question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     if (!question)
         return baOk;

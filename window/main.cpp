@@ -12,17 +12,19 @@
 #include "qt/Assembly.h"
 #include "qt/QtResourceStore.h"
 #include "qt/TerminationSignals.h"
+#include "qt/Translations.h"
 #include "window/MainWindow.h"
 
 namespace {
 
 const char* const Description =
-    R"(Reloads the firmware of a two-way portable radio over a serial cable, with
+    QT_TRANSLATE_NOOP("brantwick",
+                      R"(Reloads the firmware of a two-way portable radio over a serial cable, with
 the firmware set built into this program, and reads the radio's versions.
 
 Settings: ~/.config/Brantwick/brantwick.ini, over /etc/xdg/Brantwick/brantwick.ini.
 The user needs access to the cable's serial port (on Debian: the dialout group).
-The usual Qt options (-platform, -style...) are accepted as well.)";
+The usual Qt options (-platform, -style...) are accepted as well.)");
 
 // Qt's own options (-platform, -style...) are only known once QApplication has
 // taken them out, but --help and --version must be answered without a display,
@@ -36,7 +38,7 @@ bool AsksHelpOrVersion(int argc, char* argv[]) {
 }
 
 void DescribeOptions(QCommandLineParser& parser) {
-    parser.setApplicationDescription(Description);
+    parser.setApplicationDescription(QCoreApplication::translate("brantwick", Description));
     parser.addHelpOption();
     parser.addVersionOption();
 }
@@ -44,6 +46,7 @@ void DescribeOptions(QCommandLineParser& parser) {
 int AnswerHelpOrVersion(int argc, char* argv[]) {
     const QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName("brantwick");
+    const TTranslations translations;
     QCommandLineParser parser;
     DescribeOptions(parser);
     parser.parse(QCoreApplication::arguments());
@@ -91,6 +94,7 @@ int main(int argc, char* argv[]) {
     if (AsksHelpOrVersion(argc, argv))
         return AnswerHelpOrVersion(argc, argv);
     TBrantwickApplication application(argc, argv);
+    const TTranslations translations;
     QApplication::setApplicationName("Brantwick");
     QApplication::setApplicationVersion(BRANTWICK_VERSION);
     QGuiApplication::setDesktopFileName("org.brantwick.Brantwick");
@@ -103,10 +107,13 @@ int main(int argc, char* argv[]) {
             !parser.positionalArguments().isEmpty()) {
             const QString error =
                 parser.errorText().isEmpty()
-                    ? "unexpected argument " + parser.positionalArguments().front()
+                    ? QCoreApplication::translate("brantwick", "unexpected argument %1")
+                          .arg(parser.positionalArguments().front())
                     : parser.errorText();
-            std::fprintf(stderr, "brantwick: %s\nTry 'brantwick --help'.\n",
-                         error.toLocal8Bit().constData());
+            std::fprintf(stderr, "brantwick: %s\n%s\n", error.toLocal8Bit().constData(),
+                         QCoreApplication::translate("brantwick", "Try 'brantwick --help'.")
+                             .toLocal8Bit()
+                             .constData());
             return 2;
         }
     }

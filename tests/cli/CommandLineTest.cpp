@@ -81,6 +81,9 @@ class CommandLine : public testing::Test {
         environment.insert("TMPDIR", QString::fromStdString(Dir.File("tmp")));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString(Dir.File("config")));
         environment.insert("XDG_DATA_HOME", QString::fromStdString(Dir.File("data")));
+        // The output is read in English, whatever the desk's language.
+        environment.insert("LANGUAGE", "");
+        environment.insert("LC_ALL", "C.UTF-8");
         program.setProcessEnvironment(environment);
         QStringList list = Arguments(args);
         if (!args.empty() && args[0] != "--help" && args[0] != "--version")
@@ -110,6 +113,9 @@ class CommandLine : public testing::Test {
         environment.insert("TMPDIR", QString::fromStdString(Dir.File("tmp")));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString(Dir.File("config")));
         environment.insert("XDG_DATA_HOME", QString::fromStdString(Dir.File("data")));
+        // The output is read in English, whatever the desk's language.
+        environment.insert("LANGUAGE", "");
+        environment.insert("LC_ALL", "C.UTF-8");
         environment.insert("CLI", CLI_PATH);
         environment.insert("SETTINGS", QString::fromStdString(Settings()));
         shell.setProcessEnvironment(environment);
@@ -187,6 +193,31 @@ TEST_F(CommandLine, HelpVersionInfoAndPortsNeedNoRadio) {
 
 // The firmware set built into the program, through the settings' port map:
 // nine code parts, 8.6 MB of S-records, and the radio's 40 second erase pause.
+// The help is the operator's text: it follows the locale variables; the
+// result object a script reads stays English.
+TEST_F(CommandLine, HelpFollowsTheLanguageAndJsonStaysEnglish) {
+    struct Row {
+        const char* environment;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"LANGUAGE=de", "Befehle:"},
+        {"LANGUAGE= LC_ALL=de_DE.UTF-8", "Befehle:"},
+        {"LANGUAGE=fr:de", "Commands:"},
+        {"LANGUAGE=pseudo", "Çöɱɱàñďŝ:"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.environment);
+        const TRun run = RunShell(std::string(row.environment) + " \"$CLI\" --help");
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_NE(run.Out.find(row.line), std::string::npos) << run.Out;
+    }
+    const TRun json = RunShell("LANGUAGE=de \"$CLI\" nonsense --json");
+    EXPECT_NE(json.Out.find("\"outcome\": \"usage-error\""), std::string::npos) << json.Out;
+    EXPECT_NE(json.Out.find("\"text\": \"unknown command nonsense\""), std::string::npos)
+        << json.Out;
+}
+
 TEST_F(CommandLine, TheEmbeddedSampleSetUpdatesTheRadio) {
     TRadioProcess radio(VIRTUAL_RADIO_PATH, Dir, {});
     ASSERT_FALSE(radio.Device.empty());

@@ -75,6 +75,9 @@ class HistoryCommand : public testing::Test {
         environment.insert("TMPDIR", QString::fromStdString(Dir.Path()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString(Dir.File("config")));
         environment.insert("XDG_DATA_HOME", QString::fromStdString(Dir.File("data")));
+        // The output is read in English, whatever the desk's language.
+        environment.insert("LANGUAGE", "");
+        environment.insert("LC_ALL", "C.UTF-8");
         program.setProcessEnvironment(environment);
         QStringList list;
         for (const std::string& arg : args)

@@ -302,6 +302,9 @@ TEST_F(DriverEndToEnd, TheProgramRemovesAKilledRunsFolderAndQuitsOnASignal) {
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // The output is read in English, whatever the desk's language.
+        environment.insert("LANGUAGE", "");
+        environment.insert("LC_ALL", "C.UTF-8");
         environment.insert("TMPDIR", Dir.filePath("tmp"));
         environment.insert("XDG_CONFIG_HOME", Dir.filePath("config"));
         // Else Qt makes its runtime folder in TMPDIR.

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,11 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "download/BlockTransfer.h"
-#include "download/FlashUpdate.h"
-#include "images/WorkingDirectory.h"
-#include "link/LinkResult.h"
-#include "session/SlowAdapter.h"
+#include "qt/Translations.h"
 #include "tests/support/WindowControls.h"
 #include "tests/window/FormFixture.h"
 #include "window/VersionReadout.h"
@@ -35,96 +32,15 @@ struct TTextRow {
     QString text;
 };
 
-QLabel* Status(TMainWindow& form) {
-    return Controls(form).StatusLine;
-}
-
-// Every text the status line can show; the texts built from results come
-// from the functions that build them.
-std::vector<TTextRow> StatusTexts(const std::string& workingFolder) {
-    std::vector<TTextRow> rows;
-    const auto add = [&](const std::string& name, const std::string& text) {
-        rows.push_back({name, Status, QString::fromStdString(text)});
-    };
-    for (const char* text : {
-             "Idle",
-             "Settings file unusable; no port is opened until it is repaired.",
-             "Update stopped.",
-             "Extracting embedded files...",
-             "Could not create a working folder for the embedded files.",
-             "Could not write the embedded files to the working folder.",
-             "Could not read embedded Loader file.",
-             "Could not read embedded Code file.",
-             "The COM port could not be opened.",
-             "Communication error while trying to retrieve boot version.",
-             "Error: the major boot versions of the radio and file are different.",
-             "The boot version is current and does not need to be upgraded.",
-             "Checking target radio...",
-             "Could not read the radio's serial number and versions; the update goes on.",
-             "The target radio did not report its boot version.",
-             "Communication error while trying to check target radio.",
-             "Target radio is not of the same type as the intended radio.",
-             "Could not open the extracted firmware files.",
-             "Preparing to download ...",
-             "Downloading Application code ...",
-             "Downloading Loader code ...",
-             "Downloading Loader code...",
-             "Downloading page 255 of 255 from input DSP file ...",
-             "Download finished.",
-             "Download finished",
-         })
-        add(text, text);
-    add("erase pause", StepText(ErasePauseEvent(INT32_MAX)));
-    add("record too long", FailureText(RecordTooLong("Loader", INT32_MAX)));
-    add("slow adapter",
-        SlowAdapterWarning({"ftdi_sio: latency timer 255 ms", 255, "ttyUSB15"}, INT32_MAX));
-
-    const std::string page = workingFolder + "/Page255";
-    const std::string dsp = "DSP download failed: ";
-    for (const std::string& reason : {
-             dsp + "cannot read page file " + page + " (" + LongReason + ").",
-             dsp + "page file " + page + " does not hold the page that was written.",
-             dsp + "cannot create page file " + page + " (" + LongReason + ").",
-             dsp + "a section of the DSP file lies before the start of page 255.",
-             dsp + "a section of the DSP file would make page 255 larger than 16 MiB.",
-             dsp + "cannot read the DSP file (" + LongReason + ").",
-             dsp + "cannot write page file " + page + " (" + LongReason + ").",
-             dsp + "the DSP file ends inside its section table.",
-         }) {
-        TTransferFailure file;
-        file.Kind = fkFile;
-        file.Reason = reason;
-        add("file: " + reason, FailureText(file));
-    }
-
-    const std::pair<TFailureKind, const char*> kinds[] = {
-        {fkStopped, "stopped"},   {fkNoResponse, "silent radio"},
-        {fkChecksum, "checksum"}, {fkVerify, "verify"},
-        {fkPort, "port"},         {fkCableLost, "cable lost"},
-    };
-    for (const char* download : {"Code", "DSP"}) {
-        for (const char* where : {"Loader, pair 2147483647", "page 255 of 255, end"}) {
-            for (const auto& [kind, kindName] : kinds) {
-                // Only a checksum failure words itself by the resends.
-                for (int32_t resends : {0, 4}) {
-                    if (kind != fkChecksum && resends == 0)
-                        continue;
-                    TTransferFailure failure;
-                    failure.Kind = kind;
-                    failure.Download = download;
-                    failure.Where = where;
-                    failure.Address = 0xFFFFFFFF;
-                    failure.Resends = resends;
-                    failure.Device = LongDevice;
-                    failure.Reason = LongReason;
-                    add(std::string(download) + ", " + kindName + " at " + where + ", " +
-                            std::to_string(resends) + " resends",
-                        FailureText(failure));
-                }
-            }
-        }
-    }
-    return rows;
+// Every text of the operator-text table, each place filled with a long value
+// that cannot be broken: a port's stable name.
+std::vector<std::string> TableTexts() {
+    const TTextTranslator translate = OperatorTextTranslator();
+    const std::vector<std::string> places(9, LongDevice);
+    std::vector<std::string> texts;
+    for (int id = otVerbatim + 1; id < otTextCount; ++id)
+        texts.push_back(ComposeText(Text(static_cast<TTextId>(id), places), translate));
+    return texts;
 }
 
 // The version panel's values and headings at their longest, and the intended
@@ -154,8 +70,6 @@ std::vector<TTextRow> PanelTexts() {
         {"boot load not applicable", [](auto& f) { return Controls(f).BootLoadVersion; },
          empty.BootLoadVersion},
         {"TPX version", [](auto& f) { return Controls(f).TpxVersion; }, full.TpxVersion},
-        {"HC08 software version heading",
-         [](auto& f) { return Controls(f).ControllerVersionHeading; }, "HC08 Software Version:"},
         {"series", [](auto& f) { return Controls(f).Series; },
          QString::fromStdString(SeriesName(255))},
         {"upgrade type", [](auto& f) { return Controls(f).UpgradeType; },
@@ -215,15 +129,26 @@ class TScaledFont {
     QFont m_Saved;
 };
 
-// The desktop's font, or one half again as large, for the whole test.
-class TTextFit : public TFormFixture, public testing::WithParamInterface<double> {
+// A language, and the desktop's font or one half again as large, for the
+// whole test: the window is made in that language.
+struct TFitCase {
+    const char* language;
+    double fontFactor;
+};
+
+class TTextFit : public TFormFixture, public testing::WithParamInterface<TFitCase> {
   protected:
     void SetUp() override {
         TFormFixture::SetUp();
-        m_Font.emplace(GetParam());
+        m_Translations.emplace(GetParam().language);
+        ASSERT_TRUE(m_Translations->Found());
+        m_Font.emplace(GetParam().fontFactor);
         WriteAttributes(SampleAttributes());
     }
-    void TearDown() override { m_Font.reset(); }
+    void TearDown() override {
+        m_Font.reset();
+        m_Translations.reset();
+    }
 
     std::unique_ptr<TMainWindow> ShownForm() {
         auto form = MakeForm();
@@ -233,19 +158,19 @@ class TTextFit : public TFormFixture, public testing::WithParamInterface<double>
     }
 
   private:
+    std::optional<TTranslations> m_Translations;
     std::optional<TScaledFont> m_Font;
 };
 
-TEST_P(TTextFit, EveryStatusTextIsReadWhole) {
-    TWorkingDirectory folder;
-    ASSERT_TRUE(folder.Create());
+TEST_P(TTextFit, EveryOperatorTextIsReadWholeOnTheStatusLine) {
     auto form = ShownForm();
-    for (const TTextRow& row : StatusTexts(folder.Path())) {
-        SCOPED_TRACE(row.name);
-        form->Observer().ShowStep({tsNote, Text(otVerbatim, {row.text.toStdString()})});
+    QLabel* status = Controls(*form).StatusLine;
+    for (const std::string& text : TableTexts()) {
+        SCOPED_TRACE(text);
+        form->Observer().ShowStep({tsNote, Text(otVerbatim, {text})});
         Settle();
-        ASSERT_EQ(Status(*form)->text(), row.text);
-        ExpectShownWhole(*Status(*form), *form);
+        ASSERT_EQ(status->text().toStdString(), text);
+        ExpectShownWhole(*status, *form);
         EXPECT_LE(form->frameGeometry().width(), Screen.width());
         EXPECT_LE(form->frameGeometry().height(), Screen.height());
     }
@@ -283,28 +208,58 @@ TEST_P(TTextFit, PortNoteIsReadWhole) {
     }
 }
 
-TEST_P(TTextFit, ButtonsAndHeadingsGrowWithTheFont) {
-    auto form = ShownForm();
-    form->ShowOrHideVersionPanel();
-    Settle();
-    for (QPushButton* button : {Controls(*form).Start, Controls(*form).Retrieve}) {
+// Every caption the window shows, as found on its widgets: headings, buttons,
+// choices, panel titles.
+void ExpectCaptionsShownWhole(QWidget& window) {
+    int captions = 0;
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&window) || label->text().isEmpty())
+            continue;
+        SCOPED_TRACE(label->text().toStdString());
+        ExpectShownWhole(*label, window);
+        ++captions;
+    }
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&window) || button->text().isEmpty())
+            continue;
         SCOPED_TRACE(button->text().toStdString());
         EXPECT_GE(button->width(), button->sizeHint().width());
         EXPECT_GE(button->height(), button->sizeHint().height());
+        ++captions;
     }
-    for (QGroupBox* box : {Controls(*form).TargetPanel, Controls(*form).TransferPanel,
-                           Controls(*form).VersionPanel}) {
+    for (QGroupBox* box : window.findChildren<QGroupBox*>()) {
+        if (!box->isVisibleTo(&window))
+            continue;
         SCOPED_TRACE(box->title().toStdString());
-        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->title()));
+        EXPECT_GE(box->width(), box->minimumSizeHint().width());
         EXPECT_GE(box->height(), box->minimumSizeHint().height());
+        ++captions;
     }
-    for (QLabel* heading : {Controls(*form).StatusHeading, Controls(*form).PortHeading,
-                            Controls(*form).SeriesHeading, Controls(*form).UpgradeTypeHeading}) {
-        SCOPED_TRACE(heading->text().toStdString());
-        ExpectShownWhole(*heading, *form);
-    }
+    EXPECT_GT(captions, 0);
+}
+
+TEST_P(TTextFit, EveryCaptionOfTheWindowIsReadWhole) {
+    auto form = ShownForm();
+    form->ShowOrHideVersionPanel();
+    // The rows a combined set hides, and the choice only such a set offers.
+    for (QWidget* hidden : {static_cast<QWidget*>(Controls(*form).PlatformHeading),
+                            static_cast<QWidget*>(Controls(*form).Platform),
+                            static_cast<QWidget*>(Controls(*form).BranchHeading),
+                            static_cast<QWidget*>(Controls(*form).Branch),
+                            static_cast<QWidget*>(Controls(*form).ImageChoiceHeading),
+                            static_cast<QWidget*>(Controls(*form).Application),
+                            static_cast<QWidget*>(Controls(*form).Boot)})
+        hidden->show();
+    Settle();
+    ExpectCaptionsShownWhole(*form);
+    // The caption Start takes while an update runs.
+    QPushButton* start = Controls(*form).Start;
+    start->setText(QCoreApplication::translate("TTransferPanel", "&Stop"));
+    Settle();
+    EXPECT_GE(start->width(), start->sizeHint().width()) << start->text().toStdString();
     // Nothing fixed the window's text size: it is the desktop's.
     EXPECT_EQ(Controls(*form).StatusLine->font(), QApplication::font());
+    EXPECT_LE(form->frameGeometry().width(), Screen.width());
 }
 
 using TFontChange = TFormFixture;
@@ -326,10 +281,16 @@ TEST_F(TFontChange, AnOpenWindowFollowsTheDesktopFont) {
     ExpectShownWhole(*Controls(*form).StatusLine, *form);
 }
 
-INSTANTIATE_TEST_SUITE_P(FontSizes, TTextFit, testing::Values(1.0, 1.5),
-                         [](const testing::TestParamInfo<double>& info) {
-                             return info.param == 1.0 ? std::string("DesktopFont")
-                                                      : std::string("HalfAgainAsLarge");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    LanguagesAndFontSizes, TTextFit,
+    testing::Values(TFitCase{"C", 1.0}, TFitCase{"C", 1.5}, TFitCase{PseudoLanguage, 1.0},
+                    TFitCase{PseudoLanguage, 1.5}, TFitCase{"de", 1.0}, TFitCase{"de", 1.5}),
+    [](const testing::TestParamInfo<TFitCase>& info) {
+        const std::string language = info.param.language;
+        return (language == "C"    ? std::string("English")
+                : language == "de" ? std::string("German")
+                                   : std::string("Pseudo")) +
+               (info.param.fontFactor == 1.0 ? "_DesktopFont" : "_HalfAgainAsLarge");
+    });
 
 } // namespace

@@ -1,0 +1,1125 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>OperatorText</name>
+    <message>
+        <location filename="../texts/OperatorTexts.cpp" line="+16"/>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Extracting embedded files...</source>
+        <translation>Eingebettete Dateien werden entpackt...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Checking target radio...</source>
+        <translation>Zielfunkgerät wird geprüft...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Preparing to download ...</source>
+        <translation>Download wird vorbereitet ...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Downloading Loader code ...</source>
+        <translation>Loader-Code wird übertragen ...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Downloading Application code ...</source>
+        <translation>Anwendungscode wird übertragen ...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Downloading Loader code...</source>
+        <translation>Loader-Code wird übertragen...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Downloading page %1 of %2 from input DSP file ...</source>
+        <translation>Seite %1 von %2 aus der DSP-Datei wird übertragen ...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Erasing flash: %1 s left...</source>
+        <translation>Flash wird gelöscht: noch %1 s...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download finished.</source>
+        <translation>Download abgeschlossen.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download finished</source>
+        <translation>Download abgeschlossen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update stopped.</source>
+        <translation>Update abgebrochen.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>An update or readout is already running.</source>
+        <translation>Es läuft bereits ein Update oder Auslesen.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Could not read embedded file attributes.</source>
+        <translation>Die Attribute der eingebetteten Dateien konnten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Settings file unusable; no port is opened until it is repaired.</source>
+        <translation>Einstellungsdatei unbrauchbar; bis zur Reparatur wird kein Port geöffnet.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The settings file cannot be used: %1
+
+No update or readout can start until it is repaired.</source>
+        <translation>Die Einstellungsdatei kann nicht verwendet werden: %1
+
+Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The settings file cannot be used: %1</source>
+        <translation>Die Einstellungsdatei kann nicht verwendet werden: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The embedded firmware set does not match its digests, so nothing is sent: %1.</source>
+        <translation>Der eingebettete Firmware-Satz stimmt nicht mit seinen Prüfsummen überein, daher wird nichts gesendet: %1.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The password is not the factory password.</source>
+        <translation>Das Passwort ist nicht das Werkspasswort.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No password given.</source>
+        <translation>Kein Passwort eingegeben.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Could not create a working folder for the embedded files.</source>
+        <translation>Für die eingebetteten Dateien konnte kein Arbeitsordner angelegt werden.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Could not write the embedded files to the working folder.</source>
+        <translation>Die eingebetteten Dateien konnten nicht in den Arbeitsordner geschrieben werden.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Could not write the embedded files to the working folder %1: %2.</source>
+        <translation>Die eingebetteten Dateien konnten nicht in den Arbeitsordner %1 geschrieben werden: %2.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Could not read embedded Loader file.</source>
+        <translation>Die eingebettete Loader-Datei konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Could not read embedded Code file.</source>
+        <translation>Die eingebettete Code-Datei konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Could not open the extracted firmware files.</source>
+        <translation>Die entpackten Firmware-Dateien konnten nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The COM port could not be opened.</source>
+        <translation>Der COM-Port konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Selected COM port is in use or not available.</source>
+        <translation>Der gewählte COM-Port ist belegt oder nicht verfügbar.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Selected COM port is in use or not available.
+%1</source>
+        <translation>Der gewählte COM-Port ist belegt oder nicht verfügbar.
+%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The chosen COM port is in use or not available</source>
+        <translation>Der gewählte COM-Port ist belegt oder nicht verfügbar</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to start communication: COM port error</source>
+        <translation>Kommunikation kann nicht starten: Fehler am COM-Port</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1
+%2</source>
+        <translation>%1
+%2</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Could not read the radio&apos;s serial number and versions; the update goes on.</source>
+        <translation>Seriennummer und Versionen des Funkgeräts konnten nicht gelesen werden; das Update läuft weiter.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Communication error while trying to retrieve boot version.</source>
+        <translation>Kommunikationsfehler beim Lesen der Boot-Version.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Error: the major boot versions of the radio and file are different.</source>
+        <translation>Fehler: Die Boot-Hauptversionen von Funkgerät und Datei sind verschieden.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The boot version is current and does not need to be upgraded.</source>
+        <translation>Die Boot-Version ist aktuell und muss nicht aktualisiert werden.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The target radio did not report its boot version.</source>
+        <translation>Das Zielfunkgerät hat seine Boot-Version nicht gemeldet.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Communication error while trying to check target radio.</source>
+        <translation>Kommunikationsfehler beim Prüfen des Zielfunkgeräts.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Target radio is not of the same type as the intended radio.</source>
+        <translation>Das angeschlossene Funkgerät ist nicht vom Typ des vorgesehenen Funkgeräts.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Update in progress.  Really quit ?</source>
+        <translation>Update läuft. Wirklich beenden?</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Communication error while retrieving version information.</source>
+        <translation>Kommunikationsfehler beim Lesen der Versionsinformationen.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The cable&apos;s adapter holds each reply for its %1 ms latency timer: this update takes %2 longer. Fix: the package&apos;s udev rule (plug the cable in again), or echo 1 | sudo tee /sys/bus/usb-serial/devices/%3/latency_timer</source>
+        <translation>Der Adapter des Kabels hält jede Antwort für seinen Latenz-Timer von %1 ms zurück: Dieses Update dauert %2 länger. Abhilfe: die udev-Regel des Pakets (Kabel neu einstecken) oder echo 1 | sudo tee /sys/bus/usb-serial/devices/%3/latency_timer</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>about 1 second</source>
+        <translation>etwa 1 Sekunde</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>about %1 seconds</source>
+        <translation>etwa %1 Sekunden</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>about %1 minutes</source>
+        <translation>etwa %1 Minuten</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Embedded Files</source>
+        <translation>Eingebettete Dateien</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>COM Port</source>
+        <translation>COM-Port</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Communication</source>
+        <translation>Kommunikation</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 download stopped by the operator.</source>
+        <translation>%1-Download vom Bediener abgebrochen.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Communication problem during %1 download: the radio stopped answering.</source>
+        <translation>Kommunikationsproblem beim %1-Download: Das Funkgerät antwortet nicht mehr.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Communication problem during %1 download: the radio stopped answering (%2).</source>
+        <translation>Kommunikationsproblem beim %1-Download: Das Funkgerät antwortet nicht mehr (%2).</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 download failed: checksum mismatch after %3 resends.</source>
+        <translation>%1-Download fehlgeschlagen: Prüfsummenfehler nach %3 Wiederholungen.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 download failed: checksum mismatch (%2) after %3 resends.</source>
+        <translation>%1-Download fehlgeschlagen: Prüfsummenfehler (%2) nach %3 Wiederholungen.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 download failed: the radio reported a checksum mismatch.</source>
+        <translation>%1-Download fehlgeschlagen: Das Funkgerät meldet einen Prüfsummenfehler.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 download failed: the radio reported a checksum mismatch (%2).</source>
+        <translation>%1-Download fehlgeschlagen: Das Funkgerät meldet einen Prüfsummenfehler (%2).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Flash Verify failed at address: 0x%1</source>
+        <translation>Flash-Verifizierung fehlgeschlagen an Adresse: 0x%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>COM port error on %1.</source>
+        <translation>COM-Port-Fehler an %1.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>COM port error on %1: %2.</source>
+        <translation>COM-Port-Fehler an %1: %2.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the port</source>
+        <translation>dem Port</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cable or radio disconnected while retrieving version information; reconnect and retrieve again.</source>
+        <translation>Kabel oder Funkgerät beim Lesen der Versionsinformationen getrennt; neu verbinden und erneut auslesen.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Cable or radio disconnected %1. Reconnect and start the update again before the radio is used.</source>
+        <translation>Kabel oder Funkgerät getrennt (%1). Neu verbinden und das Update erneut starten, bevor das Funkgerät benutzt wird.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Cable or radio disconnected during %1 download. Reconnect and start the update again before the radio is used.</source>
+        <translation>Kabel oder Funkgerät beim %1-Download getrennt. Neu verbinden und das Update erneut starten, bevor das Funkgerät benutzt wird.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Cable or radio disconnected during %1 download (%2). Reconnect and start the update again before the radio is used.</source>
+        <translation>Kabel oder Funkgerät beim %1-Download getrennt (%2). Neu verbinden und das Update erneut starten, bevor das Funkgerät benutzt wird.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 file has a record too long to send (line %2).</source>
+        <translation>Die %1-Datei enthält einen Datensatz, der zum Senden zu lang ist (Zeile %2).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>DSP download failed: cannot read page file %1 (%2).</source>
+        <translation>DSP-Download fehlgeschlagen: Seitendatei %1 kann nicht gelesen werden (%2).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>DSP download failed: page file %1 does not hold the page that was written.</source>
+        <translation>DSP-Download fehlgeschlagen: Seitendatei %1 enthält nicht die geschriebene Seite.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>DSP download failed: cannot create page file %1 (%2).</source>
+        <translation>DSP-Download fehlgeschlagen: Seitendatei %1 kann nicht angelegt werden (%2).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>DSP download failed: cannot write page file %1 (%2).</source>
+        <translation>DSP-Download fehlgeschlagen: Seitendatei %1 kann nicht geschrieben werden (%2).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>DSP download failed: a section of the DSP file lies before the start of page %1.</source>
+        <translation>DSP-Download fehlgeschlagen: Ein Abschnitt der DSP-Datei liegt vor dem Anfang von Seite %1.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>DSP download failed: a section of the DSP file would make page %1 larger than 16 MiB.</source>
+        <translation>DSP-Download fehlgeschlagen: Ein Abschnitt der DSP-Datei würde Seite %1 größer als 16 MiB machen.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>DSP download failed: cannot read the DSP file (%1).</source>
+        <translation>DSP-Download fehlgeschlagen: Die DSP-Datei kann nicht gelesen werden (%1).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>DSP download failed: the DSP file ends inside its section table.</source>
+        <translation>DSP-Download fehlgeschlagen: Die DSP-Datei endet innerhalb ihrer Abschnittstabelle.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>file ends early</source>
+        <translation>Datei endet vorzeitig</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1, pair %2</source>
+        <translation>%1, Paar %2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1, start</source>
+        <translation>%1, Anfang</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1, end</source>
+        <translation>%1, Ende</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>preparing the download</source>
+        <translation>Vorbereitung des Downloads</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>erasing flash</source>
+        <translation>Flash löschen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>while reading the radio&apos;s versions</source>
+        <translation>beim Lesen der Versionen des Funkgeräts</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>while reading the boot version</source>
+        <translation>beim Lesen der Boot-Version</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>while checking the target radio</source>
+        <translation>beim Prüfen des Zielfunkgeräts</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Loader</source>
+        <translation>Loader</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Page %1 of %2</source>
+        <translation>Seite %1 von %2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>DSP image</source>
+        <translation>DSP-Image</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>page %1 of %2</source>
+        <translation>Seite %1 von %2</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>File Format Version</source>
+        <translation>Dateiformat-Version</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>DSP Software Version</source>
+        <translation>DSP-Softwareversion</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Controller Version</source>
+        <translation>Controller-Version</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hardware Revision</source>
+        <translation>Hardware-Revision</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Radio Serial Number</source>
+        <translation>Seriennummer des Funkgeräts</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boot Load Version</source>
+        <translation>Bootloader-Version</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TPX Version</source>
+        <translation>TPX-Version</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Not Applicable</source>
+        <translation>Entfällt</translation>
+    </message>
+</context>
+<context>
+    <name>THistoryDialog</name>
+    <message>
+        <location filename="../window/HistoryDialog.cpp" line="+27"/>
+        <source>Update History</source>
+        <translation>Update-Verlauf</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>&amp;Serial number:</source>
+        <translation>&amp;Seriennummer:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>all radios</source>
+        <translation>alle Funkgeräte</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Update history</source>
+        <translation>Update-Verlauf</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Started</source>
+        <translation>Beginn</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Kind</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Serial number</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Operator</source>
+        <translation>Bediener</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Station</source>
+        <translation>Arbeitsplatz</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>&amp;Export CSV...</source>
+        <translation>Als CSV &amp;exportieren...</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>The update history cannot be read: %1</source>
+        <translation>Der Update-Verlauf kann nicht gelesen werden: %1</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+3"/>
+        <source>%n record(s)</source>
+        <translation>
+            <numerusform>%n Eintrag</numerusform>
+            <numerusform>%n Einträge</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>readout</source>
+        <translation>Auslesen</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+4"/>
+        <source>%n record(s) exported to %1</source>
+        <translation>
+            <numerusform>%n Eintrag nach %1 exportiert</numerusform>
+            <numerusform>%n Einträge nach %1 exportiert</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TMainWindow</name>
+    <message>
+        <location filename="../window/MainWindow.cpp" line="+78"/>
+        <source>Brantwick — %1</source>
+        <translation>Brantwick — %1</translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show Update &amp;Log</source>
+        <translation>Update-&amp;Protokoll anzeigen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update &amp;History</source>
+        <translation>Update-&amp;Verlauf</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;About</source>
+        <translation>&amp;Über</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Toggle Version Info</source>
+        <translation>Versionsinfo ein-/ausblenden</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+18"/>
+        <source>Show or hide version information</source>
+        <translation>Versionsinformationen ein- oder ausblenden</translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <source>Retrieve version information</source>
+        <translation>Versionsinformationen auslesen</translation>
+    </message>
+    <message>
+        <location line="+53"/>
+        <source>Name: %1</source>
+        <translation>Name: %1</translation>
+    </message>
+    <message>
+        <location line="+119"/>
+        <source>Brantwick
+Version %1
+Firmware set: %2</source>
+        <translation>Brantwick
+Version %1
+Firmware-Satz: %2</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source> (SHA-256 %1)</source>
+        <translation> (SHA-256 %1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>No program here opens the update log. It is kept in:
+%1</source>
+        <translation>Kein Programm auf diesem Rechner öffnet das Update-Protokoll. Es liegt in:
+%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+23"/>
+        <source>Update Log</source>
+        <translation>Update-Protokoll</translation>
+    </message>
+    <message>
+        <location line="-16"/>
+        <source>Export Update History</source>
+        <translation>Update-Verlauf exportieren</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>The update log cannot be written:
+%1</source>
+        <translation>Das Update-Protokoll kann nicht geschrieben werden:
+%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The update history: %1</source>
+        <translation>Der Update-Verlauf: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Update History</source>
+        <translation>Update-Verlauf</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1
+
+Updates and readouts go on without it.</source>
+        <translation>%1
+
+Updates und Auslesen laufen trotzdem weiter.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The wire trace cannot be written:
+%1
+
+Updates and readouts go on without it.</source>
+        <translation>Der Leitungsmitschnitt kann nicht geschrieben werden:
+%1
+
+Updates und Auslesen laufen ohne ihn weiter.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Wire Trace</source>
+        <translation>Leitungsmitschnitt</translation>
+    </message>
+</context>
+<context>
+    <name>TPasswordDialog</name>
+    <message>
+        <location filename="../window/PasswordDialog.cpp" line="+16"/>
+        <source>Radio Code Update - Factory Intended Feature</source>
+        <translation>Funkgeräte-Code-Update – nur für den Werkseinsatz</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Please enter your password:</source>
+        <translation>Bitte Passwort eingeben:</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Factory password</source>
+        <translation>Werkspasswort</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>TPortPicker</name>
+    <message>
+        <location filename="../window/PortPicker.cpp" line="+27"/>
+        <source>COM:</source>
+        <translation>COM:</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>COM port</source>
+        <translation>COM-Port</translation>
+    </message>
+    <message>
+        <location line="+108"/>
+        <source>%1, serial %2</source>
+        <translation>%1, Seriennummer %2</translation>
+    </message>
+</context>
+<context>
+    <name>TTargetPanel</name>
+    <message>
+        <location filename="../window/TargetPanel.cpp" line="+10"/>
+        <source>Intended Target Radio</source>
+        <translation>Vorgesehenes Zielfunkgerät</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Series:</source>
+        <translation>Serie:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+34"/>
+        <source>Upgrade Type:</source>
+        <translation>Update-Art:</translation>
+    </message>
+    <message>
+        <location line="-32"/>
+        <source>Platform:</source>
+        <translation>Plattform:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Branch:</source>
+        <translation>Zweig:</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <location line="+5"/>
+        <source>Application</source>
+        <translation>Anwendung</translation>
+    </message>
+    <message>
+        <location line="-2"/>
+        <location line="+3"/>
+        <source>Boot</source>
+        <translation>Boot</translation>
+    </message>
+</context>
+<context>
+    <name>TTransferPanel</name>
+    <message>
+        <location filename="../window/TransferPanel.cpp" line="+15"/>
+        <source>Transfer</source>
+        <translation>Übertragung</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Status:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Idle</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+43"/>
+        <source>&amp;Start</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <location line="-28"/>
+        <source>Starts the code update, or stops it while it runs</source>
+        <translation>Startet das Code-Update oder bricht es ab, solange es läuft</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>&amp;Stop</source>
+        <translation>&amp;Stopp</translation>
+    </message>
+</context>
+<context>
+    <name>TVersionPanel</name>
+    <message>
+        <location filename="../window/VersionPanel.cpp" line="+12"/>
+        <source>Target Radio Version Information</source>
+        <translation>Versionsinformationen des Zielfunkgeräts</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <location filename="../window/VersionReadout.cpp" line="+12"/>
+        <source>&lt;Blank&gt;</source>
+        <translation>&lt;leer&gt;</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>File Format Version:</source>
+        <translation>Dateiformat-Version:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>DSP Software Version:</source>
+        <translation>DSP-Softwareversion:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>HC08 Software Version:</source>
+        <translation>HC08-Softwareversion:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Hardware Revision:</source>
+        <translation>Hardware-Revision:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Radio Serial Number:</source>
+        <translation>Seriennummer des Funkgeräts:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boot Load Version:</source>
+        <translation>Bootloader-Version:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TPX Version:</source>
+        <translation>TPX-Version:</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>&amp;Retrieve</source>
+        <translation>&amp;Auslesen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Retrieve</source>
+        <translation>Auslesen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Reads the version information from the radio (Ctrl+R)</source>
+        <translation>Liest die Versionsinformationen aus dem Funkgerät (Strg+R)</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Controller Version:</source>
+        <translation>Controller-Version:</translation>
+    </message>
+</context>
+<context>
+    <name>VersionReadout</name>
+    <message>
+        <location filename="../window/VersionReadout.cpp" line="+20"/>
+        <source>Read on %1 at %2%3.</source>
+        <translation>Gelesen an %1 um %2%3.</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>, after the update</source>
+        <translation>, nach dem Update</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>, before the update</source>
+        <translation>, vor dem Update</translation>
+    </message>
+</context>
+<context>
+    <name>brantwick</name>
+    <message>
+        <location filename="../window/main.cpp" line="+21"/>
+        <source>Reloads the firmware of a two-way portable radio over a serial cable, with
+the firmware set built into this program, and reads the radio&apos;s versions.
+
+Settings: ~/.config/Brantwick/brantwick.ini, over /etc/xdg/Brantwick/brantwick.ini.
+The user needs access to the cable&apos;s serial port (on Debian: the dialout group).
+The usual Qt options (-platform, -style...) are accepted as well.</source>
+        <translation>Lädt die Firmware eines Handfunkgeräts über ein serielles Kabel neu, mit dem in
+dieses Programm eingebauten Firmware-Satz, und liest die Versionen des Funkgeräts.
+
+Einstellungen: ~/.config/Brantwick/brantwick.ini, vor /etc/xdg/Brantwick/brantwick.ini.
+Der Benutzer braucht Zugriff auf die serielle Schnittstelle des Kabels (unter Debian:
+die Gruppe dialout). Die üblichen Qt-Optionen (-platform, -style...) gelten ebenfalls.</translation>
+    </message>
+    <message>
+        <location line="+89"/>
+        <source>unexpected argument %1</source>
+        <translation>unerwartetes Argument %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Try &apos;brantwick --help&apos;.</source>
+        <translation>Siehe &apos;brantwick --help&apos;.</translation>
+    </message>
+</context>
+<context>
+    <name>brantwick-cli</name>
+    <message>
+        <location filename="../cli/main.cpp" line="+36"/>
+        <source>Updates a radio with the firmware set built into this program, or reads
+its versions, over a serial port.
+
+Commands:
+  ports     every port COM1-COM64, its device, and whether it can be opened
+  info      the embedded firmware set: target radio, upgrade type, label and
+            digest, and each image&apos;s size and SHA-256, checked against the
+            digests the set carries
+  versions  the radio&apos;s version information (needs --port)
+  update    a whole update with the embedded set (needs --port; --boot picks
+            the boot images of a set that carries both)
+  history   the updates and readouts recorded on this station, newest first
+            (--serial, --since, --outcome and --limit choose; --json or
+            --csv for machines)
+
+The factory password is the first line of standard input (without echo on a
+terminal) or of --password-file; one LF or CR LF ending it is dropped. Progress
+goes to standard error; results to standard output.</source>
+        <translation>Aktualisiert ein Funkgerät mit dem in dieses Programm eingebauten Firmware-Satz
+oder liest seine Versionen, über eine serielle Schnittstelle.
+
+Befehle:
+  ports     jeder Port COM1-COM64, sein Gerät und ob er sich öffnen lässt
+  info      der eingebettete Firmware-Satz: Zielfunkgerät, Update-Art, Kennung
+            und Prüfsumme, dazu Größe und SHA-256 jedes Images, geprüft gegen
+            die Prüfsummen, die der Satz mitführt
+  versions  die Versionsinformationen des Funkgeräts (braucht --port)
+  update    ein vollständiges Update mit dem eingebetteten Satz (braucht
+            --port; --boot wählt die Boot-Images eines Satzes, der beide hat)
+  history   die an diesem Arbeitsplatz aufgezeichneten Updates und Auslesungen,
+            neueste zuerst (Auswahl mit --serial, --since, --outcome und
+            --limit; --json oder --csv für Maschinen)
+
+Das Werkspasswort ist die erste Zeile der Standardeingabe (ohne Echo auf einem
+Terminal) oder von --password-file; ein abschließendes LF oder CR LF entfällt.
+Fortschritt geht auf die Standardfehlerausgabe, Ergebnisse auf die Standardausgabe.</translation>
+    </message>
+    <message>
+        <location line="+216"/>
+        <source>the update log cannot be written: %1</source>
+        <translation>das Update-Protokoll kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>the update history: %1</source>
+        <translation>der Update-Verlauf: %1</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>the wire trace cannot be written: %1</source>
+        <translation>der Leitungsmitschnitt kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <location line="+72"/>
+        <source>Show this help and exit.</source>
+        <translation>Diese Hilfe zeigen und beenden.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Show the version and exit.</source>
+        <translation>Die Version zeigen und beenden.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The port: COM1-COM64 or a device path.</source>
+        <translation>Der Port: COM1-COM64 oder ein Gerätepfad.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>update: the boot images of a set that carries both.</source>
+        <translation>update: die Boot-Images eines Satzes, der beide enthält.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>update: read the password from FILE, not standard input.</source>
+        <translation>update: das Passwort aus FILE lesen statt aus der Standardeingabe.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Print one JSON result object on standard output.</source>
+        <translation>Ein JSON-Ergebnisobjekt auf die Standardausgabe schreiben.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Use only this settings file (for tests and administrators); the default is the user&apos;s settings over the system-wide ones.</source>
+        <translation>Nur diese Einstellungsdatei verwenden (für Tests und Administratoren); sonst gelten die Einstellungen des Benutzers vor den systemweiten.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>history: records of this serial number.</source>
+        <translation>history: Einträge dieser Seriennummer.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>history: records from DATE (ISO 8601) on.</source>
+        <translation>history: Einträge ab DATE (ISO 8601).</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>history: records that ended so.</source>
+        <translation>history: Einträge mit diesem Ergebnis.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>history: the newest N records.</source>
+        <translation>history: die neuesten N Einträge.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>history: CSV with a header row.</source>
+        <translation>history: CSV mit Kopfzeile.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>ports, info, versions, update or history.</source>
+        <translation>ports, info, versions, update oder history.</translation>
+    </message>
+</context>
+</TS>
