@@ -402,7 +402,10 @@ int RunCommandLine(bool& jsonWanted) {
     if (!parsed)
         return usage(parser.errorText());
     if (parser.isSet(help)) {
-        std::printf("%s%s", parser.helpText().toLocal8Bit().constData(), ExitCodeHelp().c_str());
+        const std::string exitCodes = ExitCodeHelp([](const char* source) {
+            return QCoreApplication::translate("ExitCodeHelp", source).toLocal8Bit().toStdString();
+        });
+        std::printf("%s%s", parser.helpText().toLocal8Bit().constData(), exitCodes.c_str());
         return ecSuccess;
     }
     if (parser.isSet(version)) {

@@ -8,31 +8,42 @@ namespace {
 
 // In the order of TSessionOutcome: the check below holds it to that.
 constexpr TOutcomeRow OutcomeTable[] = {
-    {soSuccess, "success", ecSuccess, "success", otNone},
+    {soSuccess, "success", ecSuccess, BW_TRANSLATE_NOOP("ExitCodeHelp", "success"), otNone},
     {soWithdrawn, "withdrawn", ecPassword, nullptr, otNoPasswordGiven},
-    {soWrongPassword, "wrong-password", ecPassword, "wrong password, or none given",
-     otWrongPassword},
-    {soSettingsProblem, "settings-problem", ecSettings, "the settings file cannot be used", otNone},
+    {soWrongPassword, "wrong-password", ecPassword,
+     BW_TRANSLATE_NOOP("ExitCodeHelp", "wrong password, or none given"), otWrongPassword},
+    {soSettingsProblem, "settings-problem", ecSettings,
+     BW_TRANSLATE_NOOP("ExitCodeHelp", "the settings file cannot be used"), otNone},
     {soFileProblem, "firmware-problem", ecFirmware,
-     "the embedded firmware could not be read, extracted or sent, or does\nnot match its digests",
+     BW_TRANSLATE_NOOP("ExitCodeHelp", "the embedded firmware could not be read, extracted or "
+                                       "sent, or does\nnot match its digests"),
      otNone},
     {soPortProblem, "port-problem", ecPort,
-     "port problem (missing, in use, no permission, not a serial port)", otNone},
-    {soNoAnswer, "no-answer", ecNoAnswer, "the radio did not answer", otNone},
-    {soWrongRadio, "wrong-radio", ecWrongRadio, "wrong radio, or its boot version does not fit",
+     BW_TRANSLATE_NOOP("ExitCodeHelp",
+                       "port problem (missing, in use, no permission, not a serial port)"),
      otNone},
-    {soTransferFailed, "transfer-failed", ecTransfer, "checksum or verify failure", otNone},
-    {soStopped, "stopped", ecStopped, "stopped by a signal (SIGINT, SIGTERM, SIGHUP)",
+    {soNoAnswer, "no-answer", ecNoAnswer,
+     BW_TRANSLATE_NOOP("ExitCodeHelp", "the radio did not answer"), otNone},
+    {soWrongRadio, "wrong-radio", ecWrongRadio,
+     BW_TRANSLATE_NOOP("ExitCodeHelp", "wrong radio, or its boot version does not fit"), otNone},
+    {soTransferFailed, "transfer-failed", ecTransfer,
+     BW_TRANSLATE_NOOP("ExitCodeHelp", "checksum or verify failure"), otNone},
+    {soStopped, "stopped", ecStopped,
+     BW_TRANSLATE_NOOP("ExitCodeHelp", "stopped by a signal (SIGINT, SIGTERM, SIGHUP)"),
      otUpdateStopped},
     {soBusy, "busy", ecOtherFailure, nullptr, otBusy},
     {soCableLost, "cable-lost", ecCableLost,
-     "the cable or the radio was disconnected during the update or readout\n(update the radio "
-     "again before it is used)",
+     BW_TRANSLATE_NOOP(
+         "ExitCodeHelp",
+         "the cable or the radio was disconnected during the update or readout\n(update the radio "
+         "again before it is used)"),
      otNone},
-    {soUsageError, "usage-error", ecUsage, "usage error", otNone},
+    {soUsageError, "usage-error", ecUsage, BW_TRANSLATE_NOOP("ExitCodeHelp", "usage error"),
+     otNone},
     {soUnexpectedError, "unexpected-error", ecOtherFailure,
-     "an unexpected error, the results could not be written whole, or\nthe history could not be "
-     "read",
+     BW_TRANSLATE_NOOP("ExitCodeHelp", "an unexpected error, the results could not be written "
+                                       "whole, or\nthe history could not be "
+                                       "read"),
      otNone},
 };
 
@@ -78,8 +89,9 @@ std::optional<TSessionOutcome> OutcomeNamed(const std::string& name) {
     return std::nullopt;
 }
 
-std::string ExitCodeHelp() {
-    std::string help = "\nExit codes:\n";
+std::string ExitCodeHelp(const TPlainTranslator& translate) {
+    const auto said = [&](const char* text) { return translate ? translate(text) : text; };
+    std::string help = "\n" + said(BW_TRANSLATE_NOOP("ExitCodeHelp", "Exit codes:")) + "\n";
     for (int code = ecSuccess; code <= ecCableLost; ++code)
         for (const TOutcomeRow& row : OutcomeTable) {
             if (row.ExitCode != code || !row.Help)
@@ -87,8 +99,8 @@ std::string ExitCodeHelp() {
             char number[8];
             std::snprintf(number, sizeof number, "  %-4d", code);
             help += number;
-            for (const char* c = row.Help; *c; ++c)
-                help += *c == '\n' ? std::string("\n      ") : std::string(1, *c);
+            for (const char c : said(row.Help))
+                help += c == '\n' ? std::string("\n      ") : std::string(1, c);
             help += '\n';
         }
     return help;

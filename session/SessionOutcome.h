@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,8 +48,11 @@ std::string OutcomeName(TSessionOutcome outcome);
 TExitCode ExitCodeFor(TSessionOutcome outcome);
 // The session outcome called `name`, if any.
 std::optional<TSessionOutcome> OutcomeNamed(const std::string& name);
-// The "Exit codes:" part of the help, one entry per code in order.
-std::string ExitCodeHelp();
+// A source text in the operator's language.
+using TPlainTranslator = std::function<std::string(const char* source)>;
+// The "Exit codes:" part of the help, one entry per code in order; English
+// without a translator.
+std::string ExitCodeHelp(const TPlainTranslator& translate = {});
 
 struct TSessionResult {
     TSessionOutcome Outcome = soSuccess;

@@ -2,6 +2,81 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>ExitCodeHelp</name>
+    <message>
+        <location filename="../session/SessionOutcome.cpp" line="+11"/>
+        <source>success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>wrong password, or none given</source>
+        <translation>falsches Passwort oder keines eingegeben</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the settings file cannot be used</source>
+        <translation>die Einstellungsdatei ist nicht verwendbar</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the embedded firmware could not be read, extracted or sent, or does
+not match its digests</source>
+        <translation>die eingebettete Firmware konnte nicht gelesen, entpackt oder gesendet
+werden oder passt nicht zu ihren Prüfsummen</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>port problem (missing, in use, no permission, not a serial port)</source>
+        <translation>Problem mit dem Port (fehlt, belegt, keine Berechtigung, keine serielle
+Schnittstelle)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>the radio did not answer</source>
+        <translation>das Funkgerät hat nicht geantwortet</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>wrong radio, or its boot version does not fit</source>
+        <translation>falsches Funkgerät oder seine Boot-Version passt nicht</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>checksum or verify failure</source>
+        <translation>Prüfsummen- oder Verifizierungsfehler</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>stopped by a signal (SIGINT, SIGTERM, SIGHUP)</source>
+        <translation>durch ein Signal beendet (SIGINT, SIGTERM, SIGHUP)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>the cable or the radio was disconnected during the update or readout
+(update the radio again before it is used)</source>
+        <translation>Kabel oder Funkgerät wurde während des Updates oder Auslesens getrennt
+(das Funkgerät vor dem Einsatz erneut updaten)</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>usage error</source>
+        <translation>Aufruffehler</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>an unexpected error, the results could not be written whole, or
+the history could not be read</source>
+        <translation>ein unerwarteter Fehler, die Ergebnisse konnten nicht vollständig
+geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <location line="+50"/>
+        <source>Exit codes:</source>
+        <translation>Exit-Codes:</translation>
+    </message>
+</context>
+<context>
     <name>OperatorText</name>
     <message>
         <location filename="../texts/OperatorTexts.cpp" line="+16"/>

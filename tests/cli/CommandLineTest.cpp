@@ -199,18 +199,20 @@ TEST_F(CommandLine, HelpFollowsTheLanguageAndJsonStaysEnglish) {
     struct Row {
         const char* environment;
         const char* line;
+        const char* exitCode; // the exit codes' part speaks the same language
     };
     const Row rows[] = {
-        {"LANGUAGE=de", "Befehle:"},
-        {"LANGUAGE= LC_ALL=de_DE.UTF-8", "Befehle:"},
-        {"LANGUAGE=fr:de", "Commands:"},
-        {"LANGUAGE=pseudo", "Çöɱɱàñďŝ:"},
+        {"LANGUAGE=de", "Befehle:", "  6   das Funkgerät hat nicht geantwortet\n"},
+        {"LANGUAGE= LC_ALL=de_DE.UTF-8", "Befehle:", "Exit-Codes:"},
+        {"LANGUAGE=fr:de", "Commands:", "  6   the radio did not answer\n"},
+        {"LANGUAGE=pseudo", "Çöɱɱàñďŝ:", "Éẋîţ"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.environment);
         const TRun run = RunShell(std::string(row.environment) + " \"$CLI\" --help");
         EXPECT_EQ(run.ExitCode, 0);
         EXPECT_NE(run.Out.find(row.line), std::string::npos) << run.Out;
+        EXPECT_NE(run.Out.find(row.exitCode), std::string::npos) << run.Out;
     }
     const TRun json = RunShell("LANGUAGE=de \"$CLI\" nonsense --json");
     EXPECT_NE(json.Out.find("\"outcome\": \"usage-error\""), std::string::npos) << json.Out;
