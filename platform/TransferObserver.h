@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "texts/OperatorTexts.h"
 
@@ -49,6 +50,10 @@ enum TTransferStep : int32_t {
 };
 
 struct TStepEvent {
+    // Most events are a step and its text; the rest is filled in by name.
+    TStepEvent(TTransferStep step = tsNote, TOperatorText text = {})
+        : Step(step), Text(std::move(text)) {}
+
     TTransferStep Step = tsNote;
     TOperatorText Text;
     int32_t SecondsLeft = 0;  // tsErasePause
