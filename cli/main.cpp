@@ -10,10 +10,14 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "cli/BenchCommand.h"
 #include "cli/ConsoleFrontEnd.h"
+#include "cli/EventStreamFrontEnd.h"
+#include "cli/JsonOutput.h"
 #include "cli/HistoryCommand.h"
 #include "cli/PortArgument.h"
 #include "images/FirmwareSetCheck.h"
+#include "multiradio/EventLine.h"
 #include "images/WorkingDirectory.h"
 #include "platform/PortProbe.h"
 #include "platform/StandardStreams.h"
@@ -45,22 +49,23 @@ Commands:
   versions  the radio's version information (needs --port)
   update    a whole update with the embedded set (needs --port; --boot picks
             the boot images of a set that carries both)
+            Both take several --port: every radio at once, each in its own
+            process; --json then prints one object with each radio's result
+            under "results"
   history   the updates and readouts recorded on this station, newest first
             (--serial, --since, --outcome and --limit choose; --json or
             --csv for machines)
 
 The factory password is the first line of standard input (without echo on a
 terminal) or of --password-file; one LF or CR LF ending it is dropped. Progress
-goes to standard error; results to standard output.)");
+goes to standard error; results to standard output.
+
+With several ports the exit code is 0 when every radio succeeded, else the
+code of the most serious failure among them, in this order: 1, 8, 11, 10, 6,
+5, 7, 9, 4, 3 (a radio that may be half-written first).)");
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-void PrintJson(const QJsonObject& object) {
-    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
-    std::fflush(stdout);
 }
 
 QJsonObject ResultObject(const QString& command, TExitCode code, const std::string& outcome,
@@ -223,6 +228,8 @@ struct TRadioCommand {
     TPortChoice Port;
     bool Boot = false;
     bool Json = false;
+    // Event lines on standard output, the result the last of them.
+    bool Events = false;
     TPasswordSource Password;
 };
 
@@ -246,8 +253,12 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
             running->Terminate();
     };
 
-    TRecordedSession& recorded = assembly.Connect(frontEnd);
+    TEventStreamFrontEnd events(stdout, frontEnd);
+    TSessionFrontEnd& shown = command.Events ? static_cast<TSessionFrontEnd&>(events) : frontEnd;
+    TRecordedSession& recorded = assembly.Connect(shown);
     TUpdateSession& session = recorded.Session();
+    if (command.Events)
+        recorded.Session().AddRecorder(events);
     recorded.Log().OnProblem = [](const std::string& problem) {
         SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the update log cannot be written: %1"),
                    problem);
@@ -281,7 +292,7 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
     const std::vector<TVersionLine> versions =
         result.Outcome == soSuccess && !update ? FormatVersionLines(block, session.IntendedRadio())
                                                : std::vector<TVersionLine>{};
-    if (command.Json) {
+    if (command.Json || command.Events) {
         // The record as the session kept it, with the result as told here.
         TSessionRecord record = session.Record();
         record.Result = result;
@@ -316,7 +327,13 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
                 fields[Q(line.Key)] = Q(line.Value);
             object["versions"] = fields;
         }
-        PrintJson(object);
+        if (command.Events) {
+            const QByteArray line = ResultLine(object);
+            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+            std::fflush(stdout);
+        } else {
+            PrintJson(object);
+        }
     } else {
         for (const TVersionLine& line : versions)
             std::printf("%s: %s\n", line.Heading.c_str(), line.Value.c_str());
@@ -360,6 +377,12 @@ int RunCommandLine(bool& jsonWanted) {
     const QCommandLineOption json(
         "json", QCoreApplication::translate("brantwick-cli",
                                             "Print one JSON result object on standard output."));
+    const QCommandLineOption events(
+        "events",
+        QCoreApplication::translate("brantwick-cli",
+                                    "versions, update: print each event as one JSON line on "
+                                    "standard output, the result last (for programs that drive "
+                                    "several radios)."));
     const QCommandLineOption settingsFile(
         "settings",
         QCoreApplication::translate("brantwick-cli",
@@ -385,7 +408,7 @@ int RunCommandLine(bool& jsonWanted) {
         "csv", QCoreApplication::translate("brantwick-cli", "history: CSV with a header row."));
     const std::vector<const QCommandLineOption*> historyOptions = {&serial, &since, &outcome,
                                                                    &limit, &csv};
-    parser.addOptions({help, version, port, boot, passwordFile, json, settingsFile});
+    parser.addOptions({help, version, port, boot, passwordFile, json, events, settingsFile});
     for (const QCommandLineOption* option : historyOptions)
         parser.addOption(*option);
     parser.addPositionalArgument(
@@ -423,6 +446,10 @@ int RunCommandLine(bool& jsonWanted) {
         return usage("unknown command " + command);
     if (onRadio != parser.isSet(port))
         return usage(onRadio ? command + " needs --port" : "--port is for versions and update");
+    if (!onRadio && parser.isSet(events))
+        return usage("--events is for versions and update");
+    if (parser.isSet(events) && wantsJson)
+        return usage("--json or --events, not both");
     if (command != "update" && (parser.isSet(boot) || parser.isSet(passwordFile)))
         return usage("--boot and --password-file are for update");
     for (const QCommandLineOption* option : historyOptions)
@@ -451,6 +478,7 @@ int RunCommandLine(bool& jsonWanted) {
     TRadioCommand radio;
     radio.Command = command;
     radio.Json = wantsJson;
+    radio.Events = parser.isSet(events);
     radio.Boot = parser.isSet(boot);
     radio.Password.FilePath = parser.value(passwordFile).toStdString();
     const QStringList given = parser.values(port);
@@ -474,7 +502,16 @@ int RunCommandLine(bool& jsonWanted) {
                     if (ResolvedDevice(ports[i]) == ResolvedDevice(ports[j]))
                         return usage(given[qsizetype(i)] + " and " + given[qsizetype(j)] +
                                      " are the same port");
-            return usage("one --port at a time");
+            if (radio.Events)
+                return usage("--events takes one --port");
+            TBenchRun run;
+            run.Command = command;
+            run.Ports = ports;
+            run.Boot = radio.Boot;
+            run.Json = wantsJson;
+            run.SettingsFile = parser.value(settingsFile);
+            run.Password = radio.Password;
+            return RunBench(run, assembly.Pump());
         }
         if (onRadio)
             radio.Port = ports.front();

@@ -1,0 +1,80 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "multiradio/EventLine.h"
+#include "platform/PortChoice.h"
+#include "session/SessionOutcome.h"
+
+// What every radio of a bench runs: the command line program, one process
+// per radio, so that a radio that hangs or a session that crashes takes
+// nothing with it but its own update.
+struct TBenchCommand {
+    QString Program; // brantwick-cli
+    QString Command; // "update" or "versions"
+    bool Boot = false;
+    QString SettingsFile; // empty: the user's settings
+};
+
+// The command line program beside this one: $BRANTWICK_CLI when set, else
+// brantwick-cli in this program's folder, else the build tree's, else PATH.
+QString RadioProgram();
+
+// One radio of a bench: its own process, its events as they come, its result
+// at the end. A process that ends without a result (killed, crashed) ends
+// the radio as an unexpected error that says how the process ended.
+class TBenchRadio final : public QObject {
+    Q_OBJECT
+  public:
+    TBenchRadio(TPortChoice port, TBenchCommand command, QObject* parent = nullptr);
+    // Still running: asked to stop as Stop asks, given time to put the radio
+    // back in order, and only then killed.
+    ~TBenchRadio() override;
+    TBenchRadio(const TBenchRadio&) = delete;
+    TBenchRadio& operator=(const TBenchRadio&) = delete;
+
+    const TPortChoice& Port() const { return m_Port; }
+    // `password` goes to the process's standard input and nowhere else.
+    void Start(const std::optional<std::string>& password);
+    // As the Stop button: the process's session stops and cleans up.
+    void Stop();
+    bool Running() const { return m_Started && !m_Finished; }
+    bool Finished() const { return m_Finished; }
+    bool StopRequested() const { return m_StopRequested; }
+
+    // Once finished: the result object as `--json` prints it for one radio.
+    const QJsonObject& Result() const { return m_Result; }
+    TSessionOutcome Outcome() const { return m_Outcome; }
+    // The result's text in the operator's language.
+    QString ResultText() const;
+    qint64 ProcessId() const;
+
+  signals:
+    void EventReceived(const TRadioEvent& event);
+    void RadioFinished();
+
+  private:
+    void ReadEvents();
+    void ReadErrors();
+    void ProcessEnded(int exitCode, QProcess::ExitStatus status);
+    // `how` is an untranslated pattern, with `detail` for its place.
+    void EndWithoutResult(const char* how, const QString& detail);
+
+    TPortChoice m_Port;
+    TBenchCommand m_Command;
+    QProcess m_Process;
+    QByteArray m_Pending;
+    QByteArray m_ErrorTail;
+    QJsonObject m_Result;
+    TSessionOutcome m_Outcome = soUnexpectedError;
+    const char* m_EndedHow = nullptr; // set when no result came
+    QString m_EndedDetail;
+    bool m_Started = false;
+    bool m_Finished = false;
+    bool m_StopRequested = false;
+};

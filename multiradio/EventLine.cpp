@@ -1,0 +1,131 @@
+#include "multiradio/EventLine.h"
+
+#include <QJsonArray>
+#include <algorithm>
+#include <QJsonDocument>
+
+#include "qt/RecordJson.h"
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QByteArray Line(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QJsonObject TextJson(const TOperatorText& text) {
+    QJsonArray arguments;
+    for (const std::string& argument : text.Arguments)
+        arguments.append(Q(argument));
+    return QJsonObject{{"id", static_cast<int>(text.Id)}, {"args", arguments}};
+}
+
+TOperatorText TextFrom(const QJsonValue& value) {
+    const QJsonObject object = value.toObject();
+    const int id = object.value("id").toInt(otNone);
+    TOperatorText text;
+    // Both ends are one build, but a stray number must not become a text.
+    text.Id = id >= 0 && id < otTextCount ? static_cast<TTextId>(id) : otNone;
+    for (const QJsonValue& argument : object.value("args").toArray())
+        text.Arguments.push_back(argument.toString().toStdString());
+    return text;
+}
+
+std::vector<TVersionLine> VersionsFrom(const QJsonValue& value) {
+    std::vector<TVersionLine> versions;
+    for (const QJsonValue& line : value.toArray()) {
+        const QJsonObject object = line.toObject();
+        versions.push_back({object.value("heading").toString().toStdString(),
+                            object.value("key").toString().toStdString(),
+                            object.value("value").toString().toStdString()});
+    }
+    return versions;
+}
+
+} // namespace
+
+QByteArray StepLine(const TStepEvent& event) {
+    QJsonObject object{{"event", "step"},
+                       {"step", static_cast<int>(event.Step)},
+                       {"text", TextJson(event.Text)}};
+    if (event.Step == tsErasePause)
+        object["secondsLeft"] = event.SecondsLeft;
+    if (event.Step == tsBox)
+        object["caption"] = TextJson(event.Caption);
+    if (event.Step == tsFailed)
+        object["failureKind"] = static_cast<int>(event.Failure.Kind);
+    return Line(object);
+}
+
+QByteArray ProgressRangeLine(int32_t minimum, int32_t maximum) {
+    return Line({{"event", "range"}, {"minimum", minimum}, {"maximum", maximum}});
+}
+
+QByteArray ProgressPositionLine(int32_t position) {
+    return Line({{"event", "position"}, {"position", position}});
+}
+
+QByteArray ProgressLabelLine(const TOperatorText& label) {
+    return Line({{"event", "label"}, {"text", TextJson(label)}});
+}
+
+QByteArray RadioReadLine(const TSessionRecord& record, bool afterUpdate) {
+    QJsonArray versions;
+    for (const TVersionLine& line : afterUpdate ? record.VersionsAfter : record.VersionsBefore)
+        versions.append(QJsonObject{
+            {"key", Q(line.Key)}, {"heading", Q(line.Heading)}, {"value", Q(line.Value)}});
+    return Line({{"event", "radio"},
+                 {"serialNumber", Q(record.SerialNumber())},
+                 {"afterUpdate", afterUpdate},
+                 {"versions", versions}});
+}
+
+QByteArray ResultLine(const QJsonObject& result) {
+    QJsonObject object = result;
+    object["event"] = "result";
+    return Line(object);
+}
+
+TRadioEvent ParseEventLine(const QByteArray& line) {
+    TRadioEvent event;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return event;
+    const QJsonObject object = document.object();
+    const QString kind = object.value("event").toString();
+    if (kind == QLatin1String("step")) {
+        const int step = object.value("step").toInt(-1);
+        if (step < tsNote || step > tsBox)
+            return event;
+        event.Step = TStepEvent(static_cast<TTransferStep>(step), TextFrom(object.value("text")));
+        event.Step.SecondsLeft = object.value("secondsLeft").toInt();
+        event.Step.Caption = TextFrom(object.value("caption"));
+        event.Step.Failure.Kind = static_cast<TFailureKind>(
+            std::clamp(object.value("failureKind").toInt(), int(fkNone), int(fkCableLost)));
+        event.Kind = ekStep;
+    } else if (kind == QLatin1String("range")) {
+        event.Minimum = object.value("minimum").toInt();
+        event.Maximum = object.value("maximum").toInt();
+        event.Kind = ekProgressRange;
+    } else if (kind == QLatin1String("position")) {
+        event.Position = object.value("position").toInt();
+        event.Kind = ekProgressPosition;
+    } else if (kind == QLatin1String("label")) {
+        event.Label = TextFrom(object.value("text"));
+        event.Kind = ekProgressLabel;
+    } else if (kind == QLatin1String("radio")) {
+        event.SerialNumber = object.value("serialNumber").toString().toStdString();
+        event.AfterUpdate = object.value("afterUpdate").toBool();
+        event.Versions = VersionsFrom(object.value("versions"));
+        event.Kind = ekRadioRead;
+    } else if (kind == QLatin1String("result")) {
+        event.Result = object;
+        event.Result.remove("event");
+        event.Kind = ekResult;
+    }
+    return event;
+}

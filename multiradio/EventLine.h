@@ -1,0 +1,45 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonObject>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/TransferObserver.h"
+#include "session/SessionRecord.h"
+
+// One radio's session as a stream of lines, one JSON object each, from the
+// process that runs it to the one that shows it. Texts travel as ids with
+// their arguments, so the watcher composes them in its own language.
+enum TEventKind : int32_t {
+    ekUnreadable, // not a line of this stream
+    ekStep,
+    ekProgressRange,
+    ekProgressPosition,
+    ekProgressLabel,
+    ekRadioRead,
+    ekResult, // the last line: the result object as --json prints it
+};
+
+struct TRadioEvent {
+    TEventKind Kind = ekUnreadable;
+    TStepEvent Step;          // ekStep
+    int32_t Minimum = 0;      // ekProgressRange
+    int32_t Maximum = 0;      // ekProgressRange
+    int32_t Position = 0;     // ekProgressPosition
+    TOperatorText Label;      // ekProgressLabel
+    std::string SerialNumber; // ekRadioRead
+    std::vector<TVersionLine> Versions;
+    bool AfterUpdate = false;
+    QJsonObject Result; // ekResult
+};
+
+QByteArray StepLine(const TStepEvent& event);
+QByteArray ProgressRangeLine(int32_t minimum, int32_t maximum);
+QByteArray ProgressPositionLine(int32_t position);
+QByteArray ProgressLabelLine(const TOperatorText& label);
+QByteArray RadioReadLine(const TSessionRecord& record, bool afterUpdate);
+QByteArray ResultLine(const QJsonObject& result);
+
+// One line, without its newline.
+TRadioEvent ParseEventLine(const QByteArray& line);
