@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -593,3 +595,182 @@ TEST_F(CommandLine, ATerminationSignalStopsTheUpdate) {
 }
 
 } // namespace
+
+// Three radios in one call, one of them falling silent in its loader: each
+// radio has its own result, record and log entry, the good two get the whole
+// set, and the exit code is the failure's.
+TEST_F(CommandLine, SeveralPortsUpdateEveryRadioOnItsOwn) {
+    TTempDir firstDir, secondDir, silentDir;
+    TRadioProcess first(VIRTUAL_RADIO_PATH, firstDir, {});
+    TRadioProcess second(VIRTUAL_RADIO_PATH, secondDir, {});
+    TRadioProcess silent(VIRTUAL_RADIO_PATH, silentDir, {"--silent-after", "30"});
+    for (const TRadioProcess* radio : {&first, &second, &silent})
+        ASSERT_FALSE(radio->Device.empty());
+    WriteSettings("[Ports]\nCOM7=" + first.Device + "\n");
+
+    const TRun run = Run({"update", "--json", "--port", "COM7", "--port", second.Device,
+                          "--port", silent.Device},
+                         "pelican\n");
+
+    EXPECT_EQ(run.ExitCode, 6) << run.Err;
+    const QJsonObject combined = ParseJson(run.Out);
+    EXPECT_EQ(combined["command"].toString(), "update");
+    EXPECT_EQ(combined["outcome"].toString(), "no-answer");
+    EXPECT_EQ(combined["exitCode"].toInt(-1), 6);
+    const QJsonArray results = combined["results"].toArray();
+    ASSERT_EQ(results.size(), 3) << run.Out;
+    const std::string ports[] = {"COM7", second.Device, silent.Device};
+    const std::string devices[] = {first.Device, second.Device, silent.Device};
+    const char* outcomes[] = {"success", "success", "no-answer"};
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject result = results[i].toObject();
+        SCOPED_TRACE(ports[i]);
+        EXPECT_EQ(result["port"].toString().toStdString(), ports[i]);
+        EXPECT_EQ(result["device"].toString().toStdString(), devices[i]);
+        EXPECT_EQ(result["outcome"].toString().toStdString(), outcomes[i]);
+        EXPECT_EQ(result["serialNumber"].toString(), "0A-00-FF-10-01-02-03-04");
+        EXPECT_EQ(result["firmwareLabel"].toString(), "Sample set 2026.12");
+    }
+    const QJsonObject failure = results[2].toObject()["failure"].toObject();
+    EXPECT_EQ(failure["kind"].toString(), "no-response");
+    EXPECT_EQ(failure["download"].toString(), "Code");
+    EXPECT_TRUE(failure["where"].toString().startsWith("Loader, pair ")) << failure["where"].toString().toStdString();
+    // Not a terminal: every line says which radio it is about.
+    std::istringstream lines(run.Err);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.rfind("COM7: ", 0) == 0 || line.rfind(second.Device + ": ", 0) == 0 ||
+                    line.rfind(silent.Device + ": ", 0) == 0)
+            << line;
+    EXPECT_NE(run.Err.find("COM7: Download finished.\n"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(silent.Device + ": Communication problem during code download"),
+              std::string::npos)
+        << run.Err;
+
+    const std::string set = BRANTWICK_SET_DIR;
+    std::string codeText;
+    for (int n = 1; n <= 9; ++n)
+        codeText += ReadWhole(set + "/CODE_" + std::to_string(n));
+    for (const TTempDir* dir : {&firstDir, &secondDir}) {
+        EXPECT_EQ(Difference(ReadWhole(dir->File("image1.bin")),
+                             AsSent(SRecordData(ReadWhole(set + "/LOADER_1")))),
+                  "");
+        EXPECT_EQ(Difference(ReadWhole(dir->File("image2.bin")), AsSent(SRecordData(codeText))),
+                  "");
+    }
+    EXPECT_TRUE(LeftInTmp().empty());
+
+    // One record and one whole log entry per radio.
+    const TRun history = Run({"history", "--json"});
+    const QJsonArray records = QJsonDocument::fromJson(QByteArray::fromStdString(history.Out)).array();
+    ASSERT_EQ(records.size(), 3) << history.Out;
+    std::multiset<std::string> recorded;
+    for (const QJsonValue& record : records)
+        recorded.insert(record.toObject()["port"].toString().toStdString() + " " +
+                        record.toObject()["outcome"].toString().toStdString());
+    EXPECT_EQ(recorded, (std::multiset<std::string>{"COM7 success", second.Device + " success",
+                                                    silent.Device + " no-answer"}));
+    const std::vector<TLogEntry> entries =
+        ParseLogEntries(ReadTextFile(Dir.File("data/Brantwick/brantwick-update.log")));
+    ASSERT_EQ(entries.size(), 3u);
+    for (const TLogEntry& entry : entries)
+        EXPECT_TRUE(entry.Complete);
+}
+
+// Versions from two radios without --json: each radio's lines on standard
+// output under its port; the same device named twice stays a usage error.
+TEST_F(CommandLine, SeveralPortsReadEveryRadio) {
+    TTempDir firstDir, secondDir;
+    TRadioProcess first(VIRTUAL_RADIO_PATH, firstDir, {}, reWhenStopped);
+    TRadioProcess second(VIRTUAL_RADIO_PATH, secondDir, {"--serial", "0A00FF1001020399"},
+                         reWhenStopped);
+    ASSERT_FALSE(first.Device.empty());
+    ASSERT_FALSE(second.Device.empty());
+    WriteSettings("[Ports]\nCOM7=" + first.Device + "\n");
+
+    const TRun run = Run({"versions", "--port", "COM7", "--port", second.Device});
+
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find("COM7: Radio Serial Number: 0A-00-FF-10-01-02-03-04\n"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_NE(run.Out.find(second.Device + ": Radio Serial Number: 0A-00-FF-10-01-02-03-99\n"),
+              std::string::npos)
+        << run.Out;
+
+    const TRun twice = Run({"versions", "--port", "COM7", "--port", first.Device});
+    EXPECT_EQ(twice.ExitCode, 2);
+    EXPECT_NE(twice.Err.find("are the same port"), std::string::npos) << twice.Err;
+}
+
+// One radio's process killed mid-loader, as a crash would end it: the other
+// radio's update goes on to its end, the killed one is reported as such and
+// its exit code wins. On a terminal each radio keeps one line, redrawn.
+TEST_F(CommandLine, ARadioWhoseProcessDiesTakesNoOtherRadioWithIt) {
+    TTempDir goodDir, doomedDir;
+    TRadioProcess good(VIRTUAL_RADIO_PATH, goodDir, {});
+    TRadioProcess doomed(VIRTUAL_RADIO_PATH, doomedDir, {}, reWhenStopped);
+    ASSERT_FALSE(good.Device.empty());
+    ASSERT_FALSE(doomed.Device.empty());
+    TPseudoTerminal screen;
+    QProcess program;
+    program.setStandardErrorFile(QString::fromStdString(screen.SlavePath()));
+    Start(program, {"update", "--json", "--port", good.Device, "--port", doomed.Device},
+          "pelican\n");
+
+    // The password reaches the program only through QProcess's own loop.
+    program.waitForBytesWritten(5000);
+    std::string shown;
+    const auto readScreen = [&](int ms) {
+        const std::vector<uint8_t> bytes = screen.Read(1 << 16, ms);
+        shown.append(bytes.begin(), bytes.end());
+    };
+    const std::string loader =
+        doomed.Device + " (0A-00-FF-10-01-02-03-04): Downloading Loader code ...";
+    for (int i = 0; i < 300 && shown.find(loader) == std::string::npos; ++i)
+        readScreen(100);
+    ASSERT_NE(shown.find(loader), std::string::npos) << shown;
+    // The radio's own process, a child of the one the test started.
+    pid_t child = -1;
+    const std::string pid = std::to_string(program.processId());
+    std::istringstream children(ReadWhole("/proc/" + pid + "/task/" + pid + "/children"));
+    for (pid_t candidate; children >> candidate;)
+        if (ReadWhole("/proc/" + std::to_string(candidate) + "/cmdline").find(doomed.Device) !=
+            std::string::npos)
+            child = candidate;
+    ASSERT_GT(child, 0);
+    ::kill(child, SIGKILL);
+    while (program.state() != QProcess::NotRunning) {
+        readScreen(100);
+        program.waitForFinished(10);
+    }
+    readScreen(200);
+
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    TRun run;
+    run.ExitCode = program.exitCode();
+    run.Out = program.readAllStandardOutput().toStdString();
+    EXPECT_EQ(run.ExitCode, 1);
+    const QJsonObject combined = ParseJson(run.Out);
+    EXPECT_EQ(combined["outcome"].toString(), "unexpected-error");
+    const QJsonArray results = combined["results"].toArray();
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0].toObject()["outcome"].toString(), "success");
+    EXPECT_EQ(results[1].toObject()["outcome"].toString(), "unexpected-error");
+    const std::string crashed =
+        "The program updating this radio ended without a result (it was killed or crashed).";
+    EXPECT_EQ(results[1].toObject()["text"].toString().toStdString(), crashed);
+    EXPECT_TRUE(good.Wait(20000).has_value());
+    const std::string set = BRANTWICK_SET_DIR;
+    EXPECT_EQ(Difference(ReadWhole(goodDir.File("image1.bin")),
+                         AsSent(SRecordData(ReadWhole(set + "/LOADER_1")))),
+              "");
+    // Two lines, redrawn in place; the last drawing holds both endings.
+    EXPECT_NE(shown.find("\x1b[2A"), std::string::npos);
+    const std::string last = shown.substr(shown.rfind("\x1b[2A"));
+    EXPECT_NE(last.find(good.Device + " (0A-00-FF-10-01-02-03-04): Download finished."),
+              std::string::npos)
+        << last;
+    EXPECT_NE(last.find(doomed.Device + " (0A-00-FF-10-01-02-03-04): " + crashed.substr(0, 40)),
+              std::string::npos)
+        << last;
+}
