@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "platform/PortProbe.h"
+#include "session/BenchOutcome.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/RadioProcess.h"
 #include "tests/support/SavedImages.h"
@@ -773,4 +774,32 @@ TEST_F(CommandLine, ARadioWhoseProcessDiesTakesNoOtherRadioWithIt) {
     EXPECT_NE(last.find(doomed.Device + " (0A-00-FF-10-01-02-03-04): " + crashed.substr(0, 40)),
               std::string::npos)
         << last;
+}
+
+// The order the help gives for several radios' exit codes is the order the
+// program ranks them in.
+TEST_F(CommandLine, TheHelpTellsTheOrderOfSeveralRadiosExitCodes) {
+    const TRun help = Run({"--help"});
+    const std::string marker = "in this order: ";
+    const size_t at = help.Out.find(marker);
+    ASSERT_NE(at, std::string::npos) << help.Out;
+    std::string told;
+    for (size_t i = at + marker.size(); i < help.Out.size() && help.Out[i] != '('; ++i)
+        if (std::isdigit(static_cast<unsigned char>(help.Out[i])) || help.Out[i] == ',')
+            told += help.Out[i];
+
+    std::vector<std::pair<int, int>> ranked; // rank, exit code
+    for (int outcome = soSuccess; outcome <= soUnexpectedError; ++outcome) {
+        const auto session = static_cast<TSessionOutcome>(outcome);
+        const int code = ExitCodeFor(session);
+        if (code != ecSuccess && code != ecUsage)
+            ranked.emplace_back(SeverityRank(session), code);
+    }
+    std::sort(ranked.begin(), ranked.end());
+    std::string expected;
+    std::set<int> seen;
+    for (const auto& [rank, code] : ranked)
+        if (seen.insert(code).second)
+            expected += (expected.empty() ? "" : ",") + std::to_string(code);
+    EXPECT_EQ(told, expected);
 }

@@ -1,0 +1,101 @@
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include "multiradio/EventLine.h"
+#include "session/BenchOutcome.h"
+
+namespace {
+
+TRadioEvent Parsed(QByteArray line) {
+    EXPECT_TRUE(line.endsWith('\n'));
+    line.chop(1);
+    EXPECT_FALSE(line.contains('\n')) << "one event, one line";
+    return ParseEventLine(line);
+}
+
+TEST(EventLine, EveryEventComesBackAsItWasSent) {
+    TStepEvent pause(tsErasePause, Text(otErasePause, {"37"}));
+    pause.SecondsLeft = 37;
+    TStepEvent failed(tsFailed, Text(otNoResponseAt, {"Code", "Loader, pair 3\nnext"}));
+    failed.Failure.Kind = fkNoResponse;
+    TStepEvent box(tsBox, Text(otWrongPassword));
+    box.Caption = Text(otCaptionConfirm);
+    for (const TStepEvent& step : {TStepEvent(tsExtracting, Text(otExtracting)), pause, failed, box}) {
+        SCOPED_TRACE(step.Step);
+        const TRadioEvent event = Parsed(StepLine(step));
+        ASSERT_EQ(event.Kind, ekStep);
+        EXPECT_EQ(event.Step.Step, step.Step);
+        EXPECT_EQ(event.Step.Text, step.Text);
+        EXPECT_EQ(event.Step.SecondsLeft, step.SecondsLeft);
+        EXPECT_EQ(event.Step.Caption, step.Caption);
+        EXPECT_EQ(event.Step.Failure.Kind, step.Failure.Kind);
+    }
+
+    const TRadioEvent range = Parsed(ProgressRangeLine(3, 9000));
+    EXPECT_EQ(range.Kind, ekProgressRange);
+    EXPECT_EQ(range.Minimum, 3);
+    EXPECT_EQ(range.Maximum, 9000);
+    const TRadioEvent position = Parsed(ProgressPositionLine(4500));
+    EXPECT_EQ(position.Kind, ekProgressPosition);
+    EXPECT_EQ(position.Position, 4500);
+    const TRadioEvent label = Parsed(ProgressLabelLine(Text(otProgressPage, {"2", "3"})));
+    EXPECT_EQ(label.Kind, ekProgressLabel);
+    EXPECT_EQ(label.Label, Text(otProgressPage, {"2", "3"}));
+
+    TSessionRecord record;
+    record.VersionsBefore = {{"Radio Serial Number", "serialNumber", "0A-00"},
+                             {"Controller Version", "controllerVersion", "2.0.1"}};
+    record.VersionsAfter = {{"Radio Serial Number", "serialNumber", "0A-00"},
+                            {"Controller Version", "controllerVersion", "2.0.2"}};
+    for (bool after : {false, true}) {
+        const TRadioEvent radio = Parsed(RadioReadLine(record, after));
+        ASSERT_EQ(radio.Kind, ekRadioRead);
+        EXPECT_EQ(radio.AfterUpdate, after);
+        EXPECT_EQ(radio.SerialNumber, "0A-00");
+        ASSERT_EQ(radio.Versions.size(), 2u);
+        EXPECT_EQ(radio.Versions[1].Heading, "Controller Version");
+        EXPECT_EQ(radio.Versions[1].Key, "controllerVersion");
+        EXPECT_EQ(radio.Versions[1].Value, after ? "2.0.2" : "2.0.1");
+    }
+
+    const QJsonObject result{{"outcome", "no-answer"}, {"exitCode", 6}, {"port", "COM3"}};
+    const TRadioEvent end = Parsed(ResultLine(result));
+    EXPECT_EQ(end.Kind, ekResult);
+    EXPECT_EQ(end.Result, result) << "the result as --json prints it, nothing added";
+}
+
+// A line that is not one of ours, or names what this build does not know,
+// is never taken for an event or a text.
+TEST(EventLine, StrangeLinesAreNotEvents) {
+    for (const char* line : {"", "not json", "[1,2]", "{\"event\":\"launch\"}",
+                             "{\"event\":\"step\",\"step\":99}", "{\"step\":1}",
+                             "Downloading Loader code ..."}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(ParseEventLine(line).Kind, ekUnreadable);
+    }
+    const TRadioEvent event =
+        ParseEventLine(R"({"event":"step","step":1,"text":{"id":100000,"args":["x"]}})");
+    ASSERT_EQ(event.Kind, ekStep);
+    EXPECT_EQ(event.Step.Text.Id, otNone);
+}
+
+TEST(BenchOutcome, TheMostSeriousOutcomeWins) {
+    struct Row {
+        std::vector<TSessionOutcome> outcomes;
+        TSessionOutcome expected;
+    };
+    const Row rows[] = {
+        {{}, soSuccess},
+        {{soSuccess, soSuccess}, soSuccess},
+        {{soSuccess, soNoAnswer, soSuccess}, soNoAnswer},
+        {{soNoAnswer, soCableLost, soWrongPassword}, soCableLost},
+        {{soStopped, soTransferFailed}, soTransferFailed},
+        {{soTransferFailed, soUnexpectedError}, soUnexpectedError},
+        {{soWrongRadio, soPortProblem}, soPortProblem},
+        {{soWrongPassword, soFileProblem}, soFileProblem},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(MostSeriousOutcome(row.outcomes), row.expected);
+}
+
+} // namespace
