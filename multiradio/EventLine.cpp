@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <QJsonDocument>
 
-#include "qt/RecordJson.h"
 
 namespace {
 
