@@ -20,6 +20,7 @@
 #include "tests/support/CoffWriter.h"
 #include "tests/support/PtyLink.h"
 #include "tests/support/RadioProcess.h"
+#include "tests/support/SRecordWriter.h"
 
 namespace {
 
@@ -57,25 +58,7 @@ double CpuSeconds() {
 
 // S3 records of 16 data bytes, then S9.
 std::string LoaderRecords(const std::vector<uint8_t>& bytes) {
-    std::string text;
-    char field[16];
-    for (size_t at = 0; at < bytes.size(); at += 16) {
-        const size_t n = std::min<size_t>(16, bytes.size() - at);
-        const auto address = static_cast<uint32_t>(at);
-        unsigned sum = static_cast<unsigned>(n + 5);
-        std::snprintf(field, sizeof field, "S3%02X%08X", static_cast<unsigned>(n + 5), address);
-        text += field;
-        for (int i = 0; i < 4; ++i)
-            sum += (address >> (8 * i)) & 0xFF;
-        for (size_t i = 0; i < n; ++i) {
-            std::snprintf(field, sizeof field, "%02X", bytes[at + i]);
-            text += field;
-            sum += bytes[at + i];
-        }
-        std::snprintf(field, sizeof field, "%02X\r\n", ~sum & 0xFF);
-        text += field;
-    }
-    return text + "S9030000FC\r\n";
+    return DataRecords(bytes, '3', 0) + "S9030000FC\r\n";
 }
 
 // What the radio keeps of a loader or a page: its bytes, then 20 to whole pairs.

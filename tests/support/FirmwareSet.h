@@ -10,6 +10,7 @@
 
 #include "images/FirmwareSetCheck.h"
 #include "images/ImageAttributes.h"
+#include "tests/support/SRecordWriter.h"
 
 // A recognisable run of bytes, different for every seed.
 inline std::vector<uint8_t> ImageData(size_t count, uint8_t seed) {
@@ -22,31 +23,7 @@ inline std::vector<uint8_t> ImageData(size_t count, uint8_t seed) {
 // S2 (loader) or S3 (code) records of 16 data bytes, CR LF, ended by S9, as the
 // firmware sets hold them.
 inline std::string SRecords(const std::vector<uint8_t>& bytes, bool s3, uint32_t base) {
-    std::string text;
-    char field[16];
-    const int addressBytes = s3 ? 4 : 3;
-    for (size_t at = 0; at < bytes.size(); at += 16) {
-        const size_t n = std::min<size_t>(16, bytes.size() - at);
-        const uint32_t address = base + static_cast<uint32_t>(at);
-        unsigned sum = static_cast<unsigned>(n + addressBytes + 1);
-        std::snprintf(field, sizeof field, "S%c%02X", s3 ? '3' : '2',
-                      static_cast<unsigned>(n + addressBytes + 1));
-        text += field;
-        for (int i = addressBytes - 1; i >= 0; --i) {
-            const unsigned byte = (address >> (8 * i)) & 0xFF;
-            std::snprintf(field, sizeof field, "%02X", byte);
-            text += field;
-            sum += byte;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            std::snprintf(field, sizeof field, "%02X", bytes[at + i]);
-            text += field;
-            sum += bytes[at + i];
-        }
-        std::snprintf(field, sizeof field, "%02X\r\n", ~sum & 0xFF);
-        text += field;
-    }
-    return text + "S9030000FC\r\n";
+    return DataRecords(bytes, s3 ? '3' : '2', base) + "S9030000FC\r\n";
 }
 
 // Cuts S-record text into `parts` pieces of whole lines.
