@@ -52,13 +52,17 @@ TBenchRadio::TBenchRadio(TPortChoice port, TBenchCommand command, QObject* paren
     connect(&m_Process, &QProcess::readyReadStandardOutput, this, &TBenchRadio::ReadEvents);
     connect(&m_Process, &QProcess::readyReadStandardError, this, &TBenchRadio::ReadErrors);
     connect(&m_Process, &QProcess::finished, this, &TBenchRadio::ProcessEnded);
+    connect(&m_Process, &QProcess::started, this, &TBenchRadio::HandPassword);
     connect(&m_Process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
+        if (error == QProcess::FailedToStart) {
+            m_PasswordLine.fill('\0');
             EndWithoutResult(NotStarted, m_Process.errorString());
+        }
     });
 }
 
 TBenchRadio::~TBenchRadio() {
+    m_PasswordLine.fill('\0');
     if (m_Process.state() == QProcess::NotRunning)
         return;
     m_Process.disconnect(this);
@@ -73,13 +77,18 @@ void TBenchRadio::Start(const std::optional<std::string>& password) {
     if (m_Started)
         return;
     m_Started = true;
+    // Written once the process runs: waiting here for it to start would hold
+    // up the window's event loop, and with it every other radio.
+    if (password)
+        m_PasswordLine = QByteArray::fromStdString(*password) + '\n';
     m_Process.start(QIODevice::ReadWrite);
-    if (!m_Process.waitForStarted())
-        return; // errorOccurred has ended it
-    if (password) {
-        QByteArray line = QByteArray::fromStdString(*password) + '\n';
-        m_Process.write(line);
-        line.fill('\0');
+}
+
+void TBenchRadio::HandPassword() {
+    if (!m_PasswordLine.isEmpty()) {
+        m_Process.write(m_PasswordLine);
+        m_PasswordLine.fill('\0');
+        m_PasswordLine.clear();
     }
     m_Process.closeWriteChannel();
 }
