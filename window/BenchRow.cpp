@@ -59,6 +59,7 @@ TBenchRow::TBenchRow(const TPortEntry& port, QWidget* parent) : m_Port(port) {
     named(m_EraseCountdown, ControlName::BenchRowEraseCountdown);
     m_Outcome = MakeWrappingLabel(parent, {});
     named(m_Outcome, ControlName::BenchRowOutcome);
+    FitToFont();
     m_Stop = new QPushButton(tr("Stop"), parent);
     named(m_Stop, ControlName::BenchRowStop);
     m_Stop->setEnabled(false);
@@ -81,6 +82,24 @@ TBenchRow::~TBenchRow() {
         delete widget;
 }
 
+void TBenchRow::FitToFont() {
+    // Each column as wide as what it shows at its longest, and three lines,
+    // as the port and its cable take: the rows keep their size as the texts
+    // come, and the bench its layout.
+    const QFontMetrics metrics = m_Step->fontMetrics();
+    const int character = metrics.averageCharWidth();
+    const int lines = 3 * metrics.lineSpacing();
+    m_PortLabel->setMinimumWidth(14 * character);
+    m_SerialNumber->setMinimumWidth(metrics.horizontalAdvance("0A-00-FF-10-01-02-03-04"));
+    m_Versions->setMinimumWidth(
+        metrics.horizontalAdvance(tr("Controller %1").arg(tr("%1 → %2").arg("10.10.10", "10.10.10"))));
+    m_EraseCountdown->setMinimumWidth(metrics.horizontalAdvance(tr("%1 s left").arg(88)));
+    m_Step->setMinimumWidth(30 * character);
+    m_Outcome->setMinimumWidth(36 * character);
+    for (QLabel* label : {m_PortLabel, m_Step, m_Outcome})
+        label->setMinimumHeight(lines);
+}
+
 QStringList TBenchRow::ColumnHeadings() {
     return {tr("Port"),    tr("Serial Number"), tr("Versions"), tr("Step"),
             tr("Progress"), tr("Erase"),        tr("Outcome"),  QString()};
@@ -92,8 +111,12 @@ void TBenchRow::PlaceIn(QGridLayout& grid, int row) {
          {static_cast<QWidget*>(m_PortLabel), static_cast<QWidget*>(m_SerialNumber),
           static_cast<QWidget*>(m_Versions), static_cast<QWidget*>(m_Step),
           static_cast<QWidget*>(m_Progress), static_cast<QWidget*>(m_EraseCountdown),
-          static_cast<QWidget*>(m_Outcome), static_cast<QWidget*>(m_Stop)})
+          static_cast<QWidget*>(m_Outcome), static_cast<QWidget*>(m_Stop)}) {
         grid.addWidget(widget, row, column++, Qt::AlignTop);
+        // At once, not when the layout gets round to it: the window sizes
+        // itself to the rows it has.
+        widget->show();
+    }
 }
 
 void TBenchRow::ShowPort(const TPortEntry& port) {

@@ -38,6 +38,8 @@ class TBenchRow final : public QObject {
     // stops that radio. The row does not own it.
     void Follow(TBenchRadio& radio);
     void Show(const TRadioEvent& event);
+    // Room for the longest values at the current font.
+    void FitToFont();
 
   private:
     // Once `radio` has ended: how, in the operator's language.

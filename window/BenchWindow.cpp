@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -87,14 +89,14 @@ void TBenchWindow::BuildControls() {
         heading->setFont(bold);
         m_Headings.push_back(heading);
     }
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(m_RowsArea);
+    m_Scroll = new QScrollArea(this);
+    m_Scroll->setWidgetResizable(true);
+    m_Scroll->setFrameShape(QFrame::NoFrame);
+    m_Scroll->setWidget(m_RowsArea);
 
     auto* column = new QVBoxLayout(this);
     column->addLayout(top);
-    column->addWidget(scroll, 1);
+    column->addWidget(m_Scroll, 1);
 }
 
 void TBenchWindow::ShowChosenPorts() {
@@ -137,6 +139,26 @@ void TBenchWindow::LayOutRows() {
     // The step and the outcome take what room there is: their texts are the longest.
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(6, 1);
+    FitToRows();
+}
+
+void TBenchWindow::FitToRows() {
+    ensurePolished();
+    m_RowsArea->layout()->activate();
+    layout()->activate();
+    // Every row in sight where the screen has room for them: the scroll
+    // area on its own asks for a fraction of what it holds.
+    const QSize rows = m_RowsArea->sizeHint();
+    const QSize scroll = m_Scroll->sizeHint();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QMargins margins = layout()->contentsMargins();
+    QSize wanted = sizeHint();
+    wanted.setWidth(
+        std::max(wanted.width(), margins.left() + rows.width() + scrollBar + margins.right()));
+    wanted.rheight() += std::max(0, rows.height() - scroll.height());
+    if (const QScreen* screen = this->screen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size());
+    resize(size().expandedTo(wanted));
 }
 
 bool TBenchWindow::Running() const {

@@ -13,6 +13,7 @@
 class QCloseEvent;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class TBenchPortList;
 class TBenchRow;
 class TOperatorDialogs;
@@ -55,6 +56,8 @@ class TBenchWindow final : public QWidget {
     // One row per ticked port, rows of ports still ticked kept as they are.
     void ShowChosenPorts();
     void LayOutRows();
+    // Grows the window to show every row, as far as the screen allows.
+    void FitToRows();
     void ShowRunning(bool running);
     void RadiosEnded();
 
@@ -74,6 +77,7 @@ class TBenchWindow final : public QWidget {
     QPushButton* m_Start = nullptr;
     QPushButton* m_StopAll = nullptr;
     QPushButton* m_ReadVersions = nullptr;
+    QScrollArea* m_Scroll = nullptr;
     QWidget* m_RowsArea = nullptr;
     QLabel* m_NoRows = nullptr;
     std::vector<QLabel*> m_Headings;
