@@ -93,6 +93,7 @@ void TBenchWindow::BuildControls() {
     m_Scroll->setWidgetResizable(true);
     m_Scroll->setFrameShape(QFrame::NoFrame);
     m_Scroll->setWidget(m_RowsArea);
+    m_RowsArea->installEventFilter(this);
 
     auto* column = new QVBoxLayout(this);
     column->addLayout(top);
@@ -143,11 +144,13 @@ void TBenchWindow::LayOutRows() {
 }
 
 void TBenchWindow::FitToRows() {
+    m_FitPending = false;
     ensurePolished();
     m_RowsArea->layout()->activate();
     layout()->activate();
-    // Every row in sight where the screen has room for them: the scroll
-    // area on its own asks for a fraction of what it holds.
+    // Every row in sight, as tall as its texts wrap, where the screen has
+    // room for them: the scroll area on its own asks for a fraction of what
+    // it holds. Never smaller than the technician made it.
     const QSize rows = m_RowsArea->sizeHint();
     const QSize scroll = m_Scroll->sizeHint();
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -155,10 +158,23 @@ void TBenchWindow::FitToRows() {
     QSize wanted = sizeHint();
     wanted.setWidth(
         std::max(wanted.width(), margins.left() + rows.width() + scrollBar + margins.right()));
-    wanted.rheight() += std::max(0, rows.height() - scroll.height());
+    const int rowsWidth = wanted.width() - margins.left() - margins.right();
+    const int rowsHeight = m_RowsArea->hasHeightForWidth()
+                               ? m_RowsArea->heightForWidth(rowsWidth)
+                               : rows.height();
+    wanted.rheight() += std::max(0, rowsHeight - scroll.height());
     if (const QScreen* screen = this->screen())
-        wanted = wanted.boundedTo(screen->availableGeometry().size());
+        wanted.setHeight(std::min(wanted.height(), screen->availableGeometry().height()));
     resize(size().expandedTo(wanted));
+}
+
+bool TBenchWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A text that wraps to another line makes its row taller.
+    if (watched == m_RowsArea && event->type() == QEvent::LayoutRequest && !m_FitPending) {
+        m_FitPending = true;
+        QMetaObject::invokeMethod(this, [this] { FitToRows(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TBenchWindow::Running() const {

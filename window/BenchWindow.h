@@ -50,6 +50,7 @@ class TBenchWindow final : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildControls();
@@ -87,5 +88,6 @@ class TBenchWindow final : public QWidget {
     std::unique_ptr<TRadioBench> m_Radios;
     QString m_Command;
     bool m_CloseWhenEnded = false;
+    bool m_FitPending = false;
     TPasswordDialog* m_PasswordDialog = nullptr;
 };
