@@ -15,8 +15,8 @@ constexpr qsizetype ErrorTailBytes = 4096;
 // order before it is killed.
 constexpr int StopGraceMs = 30000;
 
-const char* const EndedWithoutResult =
-    QT_TRANSLATE_NOOP("TBenchRadio", "The program updating this radio ended without a result (%1).");
+const char* const EndedWithoutResult = QT_TRANSLATE_NOOP(
+    "TBenchRadio", "The program updating this radio ended without a result (%1).");
 const char* const EndedWithCode = QT_TRANSLATE_NOOP("TBenchRadio", "exit code %1");
 const char* const EndedByCrash = QT_TRANSLATE_NOOP("TBenchRadio", "it was killed or crashed");
 const char* const NotStarted = QT_TRANSLATE_NOOP("TBenchRadio", "it could not be started: %1");
@@ -32,8 +32,8 @@ QString RadioProgram() {
     if (!given.isEmpty())
         return given;
     const QDir here(QCoreApplication::applicationDirPath());
-    for (const QString& candidate : {here.filePath("brantwick-cli"),
-                                     here.filePath("../cli/brantwick-cli")})
+    for (const QString& candidate :
+         {here.filePath("brantwick-cli"), here.filePath("../cli/brantwick-cli")})
         if (QFileInfo(candidate).isExecutable())
             return QFileInfo(candidate).canonicalFilePath();
     const QString onPath = QStandardPaths::findExecutable("brantwick-cli");
@@ -161,8 +161,9 @@ void TBenchRadio::EndWithoutResult(const char* how, const QString& detail) {
     m_EndedDetail = detail;
     m_Outcome = soUnexpectedError;
     // In English for --json, as every result text is.
-    const QString english =
-        QString::fromLatin1(EndedWithoutResult).arg(detail.isEmpty() ? QString::fromLatin1(how) : QString::fromLatin1(how).arg(detail));
+    const QString english = QString::fromLatin1(EndedWithoutResult)
+                                .arg(detail.isEmpty() ? QString::fromLatin1(how)
+                                                      : QString::fromLatin1(how).arg(detail));
     m_Result = QJsonObject{{"command", m_Command.Command},
                            {"port", Q(m_Port.Name)},
                            {"device", Q(m_Port.Device)},

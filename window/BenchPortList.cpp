@@ -64,8 +64,8 @@ void TBenchPortList::Refresh() {
                 item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
         }
     }
-    const int line = m_List->sizeHintForRow(0) > 0 ? m_List->sizeHintForRow(0)
-                                                    : m_List->fontMetrics().height();
+    const int line =
+        m_List->sizeHintForRow(0) > 0 ? m_List->sizeHintForRow(0) : m_List->fontMetrics().height();
     m_List->setMinimumHeight(m_List->header()->sizeHint().height() + ShownLines * line +
                              2 * m_List->frameWidth());
     emit ChoiceChanged();

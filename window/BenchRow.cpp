@@ -53,15 +53,13 @@ TBenchRow::TBenchRow(const TPortEntry& port, QWidget* parent) : m_Port(port) {
     m_Progress->setRange(0, 100);
     m_Progress->setValue(0);
     m_Progress->setTextVisible(false);
-    // Room for the longest label and its percentage.
-    m_Progress->setMinimumWidth(16 * m_Progress->fontMetrics().averageCharWidth());
     m_EraseCountdown = new QLabel(parent);
     named(m_EraseCountdown, ControlName::BenchRowEraseCountdown);
     m_Outcome = MakeWrappingLabel(parent, {});
     named(m_Outcome, ControlName::BenchRowOutcome);
-    FitToFont();
     m_Stop = new QPushButton(tr("Stop"), parent);
     named(m_Stop, ControlName::BenchRowStop);
+    FitToFont();
     m_Stop->setEnabled(false);
     connect(m_Stop, &QPushButton::clicked, this, [this] {
         if (m_Radio)
@@ -74,12 +72,13 @@ TBenchRow::TBenchRow(const TPortEntry& port, QWidget* parent) : m_Port(port) {
 
 TBenchRow::~TBenchRow() {
     // Made in the parent, so not deleted with the row by Qt.
-    for (QWidget* widget :
-         {static_cast<QWidget*>(m_PortLabel), static_cast<QWidget*>(m_SerialNumber),
-          static_cast<QWidget*>(m_Versions), static_cast<QWidget*>(m_Step),
-          static_cast<QWidget*>(m_Progress), static_cast<QWidget*>(m_EraseCountdown),
-          static_cast<QWidget*>(m_Outcome), static_cast<QWidget*>(m_Stop)})
+    for (QWidget* widget : Widgets())
         delete widget;
+}
+
+std::array<QWidget*, 8> TBenchRow::Widgets() const {
+    return {m_PortLabel, m_SerialNumber,   m_Versions, m_Step,
+            m_Progress,  m_EraseCountdown, m_Outcome,  m_Stop};
 }
 
 void TBenchRow::FitToFont() {
@@ -91,27 +90,25 @@ void TBenchRow::FitToFont() {
     const int lines = 3 * metrics.lineSpacing();
     m_PortLabel->setMinimumWidth(14 * character);
     m_SerialNumber->setMinimumWidth(metrics.horizontalAdvance("0A-00-FF-10-01-02-03-04"));
-    m_Versions->setMinimumWidth(
-        metrics.horizontalAdvance(tr("Controller %1").arg(tr("%1 → %2").arg("10.10.10", "10.10.10"))));
+    m_Versions->setMinimumWidth(metrics.horizontalAdvance(
+        tr("Controller %1").arg(tr("%1 → %2").arg("10.10.10", "10.10.10"))));
     m_EraseCountdown->setMinimumWidth(metrics.horizontalAdvance(tr("%1 s left").arg(88)));
     m_Step->setMinimumWidth(30 * character);
+    // Room for the longest bar label and its percentage.
+    m_Progress->setMinimumWidth(16 * character);
     m_Outcome->setMinimumWidth(36 * character);
     for (QLabel* label : {m_PortLabel, m_Step, m_Outcome})
         label->setMinimumHeight(lines);
 }
 
 QStringList TBenchRow::ColumnHeadings() {
-    return {tr("Port"),    tr("Serial Number"), tr("Versions"), tr("Step"),
-            tr("Progress"), tr("Erase"),        tr("Outcome"),  QString()};
+    return {tr("Port"),     tr("Serial Number"), tr("Versions"), tr("Step"),
+            tr("Progress"), tr("Erase"),         tr("Outcome"),  QString()};
 }
 
 void TBenchRow::PlaceIn(QGridLayout& grid, int row) {
     int column = 0;
-    for (QWidget* widget :
-         {static_cast<QWidget*>(m_PortLabel), static_cast<QWidget*>(m_SerialNumber),
-          static_cast<QWidget*>(m_Versions), static_cast<QWidget*>(m_Step),
-          static_cast<QWidget*>(m_Progress), static_cast<QWidget*>(m_EraseCountdown),
-          static_cast<QWidget*>(m_Outcome), static_cast<QWidget*>(m_Stop)}) {
+    for (QWidget* widget : Widgets()) {
         grid.addWidget(widget, row, column++, Qt::AlignTop);
         // At once, not when the layout gets round to it: the window sizes
         // itself to the rows it has.
@@ -154,9 +151,8 @@ void TBenchRow::Follow(TBenchRadio& radio) {
         m_Radio->disconnect(this);
     Clear();
     m_Radio = &radio;
-    connect(&radio, &TBenchRadio::EventReceived, this, [this](const TRadioEvent& event) {
-        Show(event);
-    });
+    connect(&radio, &TBenchRadio::EventReceived, this,
+            [this](const TRadioEvent& event) { Show(event); });
     connect(&radio, &TBenchRadio::RadioFinished, this, [this, &radio] { ShowEnd(radio); });
     EnableStop();
 }

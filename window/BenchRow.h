@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -38,10 +39,12 @@ class TBenchRow final : public QObject {
     // stops that radio. The row does not own it.
     void Follow(TBenchRadio& radio);
     void Show(const TRadioEvent& event);
-    // Room for the longest values at the current font.
-    void FitToFont();
 
   private:
+    // Room for the longest values at the current font.
+    void FitToFont();
+    // In the order of the columns.
+    std::array<QWidget*, 8> Widgets() const;
     // Once `radio` has ended: how, in the operator's language.
     void ShowEnd(const TBenchRadio& radio);
     void Clear();

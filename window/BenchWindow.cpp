@@ -159,9 +159,8 @@ void TBenchWindow::FitToRows() {
     wanted.setWidth(
         std::max(wanted.width(), margins.left() + rows.width() + scrollBar + margins.right()));
     const int rowsWidth = wanted.width() - margins.left() - margins.right();
-    const int rowsHeight = m_RowsArea->hasHeightForWidth()
-                               ? m_RowsArea->heightForWidth(rowsWidth)
-                               : rows.height();
+    const int rowsHeight =
+        m_RowsArea->hasHeightForWidth() ? m_RowsArea->heightForWidth(rowsWidth) : rows.height();
     wanted.rheight() += std::max(0, rowsHeight - scroll.height());
     if (const QScreen* screen = this->screen())
         wanted.setHeight(std::min(wanted.height(), screen->availableGeometry().height()));
@@ -172,9 +171,18 @@ bool TBenchWindow::eventFilter(QObject* watched, QEvent* event) {
     // A text that wraps to another line makes its row taller.
     if (watched == m_RowsArea && event->type() == QEvent::LayoutRequest && !m_FitPending) {
         m_FitPending = true;
-        QMetaObject::invokeMethod(this, [this] { FitToRows(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { FitToRows(); }, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TBenchWindow::event(QEvent* event) {
+    // A cable plugged in while the bench was in the background shows up
+    // when the technician comes back to it.
+    if (event->type() == QEvent::WindowActivate && !Running())
+        m_Ports.ProbeWhileIdle();
+    return QWidget::event(event);
 }
 
 bool TBenchWindow::Running() const {
@@ -244,6 +252,8 @@ void TBenchWindow::StopAll() {
 
 void TBenchWindow::RadiosEnded() {
     ShowRunning(false);
+    // The processes held the ports: the list shows them as they are now.
+    m_Ports.ProbeWhileIdle();
     if (m_CloseWhenEnded) {
         m_CloseWhenEnded = false;
         close();

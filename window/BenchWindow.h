@@ -51,6 +51,7 @@ class TBenchWindow final : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     void BuildControls();
@@ -65,8 +66,7 @@ class TBenchWindow final : public QWidget {
     // --- commands ---
     void StartUpdates();
     void ReadVersions();
-    void StartRadios(const QString& command, bool boot,
-                     const std::optional<std::string>& password);
+    void StartRadios(const QString& command, bool boot, const std::optional<std::string>& password);
     void StopAll();
 
     TSettings& m_Settings;

@@ -350,8 +350,9 @@ void TMainWindow::EndOnTerminationSignal() {
     if (m_Bench && m_Bench->Running()) {
         // Every radio of the bench is put in order before the program ends.
         m_CloseWithBench = true;
-        connect(m_Bench.get(), &TBenchWindow::Closed, this, [] { QCoreApplication::quit(); },
-                Qt::QueuedConnection);
+        connect(
+            m_Bench.get(), &TBenchWindow::Closed, this, [] { QCoreApplication::quit(); },
+            Qt::QueuedConnection);
         m_Bench->EndOnTerminationSignal();
         return;
     }

@@ -188,8 +188,8 @@ struct TBenchRowControls {
               bench, Name(ControlName::BenchRowEraseCountdown, comNumber).c_str())),
           Outcome(
               FindControl<QLabel>(bench, Name(ControlName::BenchRowOutcome, comNumber).c_str())),
-          Stop(FindControl<QPushButton>(bench, Name(ControlName::BenchRowStop, comNumber).c_str())) {
-    }
+          Stop(FindControl<QPushButton>(bench,
+                                        Name(ControlName::BenchRowStop, comNumber).c_str())) {}
     // Whether the bench has a row for the port at all.
     static bool Exists(const QWidget& bench, int comNumber) {
         return bench.findChild<QLabel*>(

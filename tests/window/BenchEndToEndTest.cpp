@@ -2,8 +2,10 @@
 // virtual radio over a pseudo-terminal, with the firmware set built into the
 // program. Whole updates take real time: the radios are not paced, but the
 // flash's erase pause is the radio's.
+#include <QApplication>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
@@ -123,6 +125,10 @@ class TBenchEndToEnd : public testing::Test {
         ASSERT_TRUE(bench.Running());
     }
 
+    static QString LoaderStep() {
+        return QString::fromStdString(ComposeText(Text(otDownloadingLoader)));
+    }
+
     static bool WaitForEnd(const TBenchWindow& bench) {
         return QTest::qWaitFor([&] { return !bench.Running(); }, WholeUpdateMs);
     }
@@ -141,12 +147,12 @@ class TBenchEndToEnd : public testing::Test {
         std::string code;
         for (int part = 1; part <= 9; ++part)
             code += ReadWhole(set + "/CODE_" + std::to_string(part));
-        const std::string loader =
-            Difference(ReadWhole(RadioDir(comNumber).File("image1.bin")),
-                       AsSent(SRecordData(ReadWhole(set + "/LOADER_1"))));
-        const std::string image =
-            Difference(ReadWhole(RadioDir(comNumber).File("image2.bin")), AsSent(SRecordData(code)));
-        return loader.empty() && image.empty() ? std::string() : "loader: " + loader + "; code: " + image;
+        const std::string loader = Difference(ReadWhole(RadioDir(comNumber).File("image1.bin")),
+                                              AsSent(SRecordData(ReadWhole(set + "/LOADER_1"))));
+        const std::string image = Difference(ReadWhole(RadioDir(comNumber).File("image2.bin")),
+                                             AsSent(SRecordData(code)));
+        return loader.empty() && image.empty() ? std::string()
+                                               : "loader: " + loader + "; code: " + image;
     }
 
     struct TAskedBox {
@@ -160,6 +166,7 @@ class TBenchEndToEnd : public testing::Test {
     std::vector<TAskedBox> Boxes;
     // By COM number.
     std::map<int, std::unique_ptr<TRadioProcess>> m_Radios;
+    std::unique_ptr<TMainWindow> m_Form;
 
   private:
     TTempDir m_Dir;
@@ -169,7 +176,6 @@ class TBenchEndToEnd : public testing::Test {
     TQtPortComponent m_Port;
     TQtMessagePump m_Pump;
     std::unique_ptr<TSettings> m_Settings;
-    std::unique_ptr<TMainWindow> m_Form;
 };
 
 // Two radios take the whole set; one falls silent and one's line hangs up in
@@ -241,7 +247,7 @@ TEST_F(TBenchEndToEnd, StopOnOneRowStopsOnlyThatRadio) {
     PressStart(bench);
     const TBenchRowControls stopped(bench, 1);
     const TBenchRowControls other(bench, 2);
-    const QString loader = QString::fromStdString(ComposeText(Text(otDownloadingLoader)));
+    const QString loader = LoaderStep();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stopped.Step->text() == loader; }, 60000));
 
     stopped.Stop->click();
@@ -255,7 +261,8 @@ TEST_F(TBenchEndToEnd, StopOnOneRowStopsOnlyThatRadio) {
     EXPECT_EQ(stopped.Outcome->text().toStdString(), ComposeText(Text(otUpdateStopped)));
     EXPECT_EQ(stopped.Step->text(), loader) << "where it was stopped";
     EXPECT_FALSE(RadioDir(1).Exists("image2.bin")) << "no code reached the stopped radio";
-    EXPECT_EQ(RadioOf(bench, 2).Outcome(), soSuccess) << RadioOf(bench, 2).ResultText().toStdString();
+    EXPECT_EQ(RadioOf(bench, 2).Outcome(), soSuccess)
+        << RadioOf(bench, 2).ResultText().toStdString();
     EXPECT_TRUE(m_Radios.at(2)->Wait(20000).has_value());
     EXPECT_EQ(ImagesDifference(2), "");
 }
@@ -277,7 +284,7 @@ TEST_F(TBenchEndToEnd, ClosingWhileUpdatingAsksOnceThenStopsEveryRadioFirst) {
     std::map<int, qint64> processes;
     for (int comNumber : {1, 2})
         processes[comNumber] = RadioOf(bench, comNumber).ProcessId();
-    const QString loader = QString::fromStdString(ComposeText(Text(otDownloadingLoader)));
+    const QString loader = LoaderStep();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return TBenchRowControls(bench, 1).Step->text() == loader &&
@@ -310,6 +317,65 @@ TEST_F(TBenchEndToEnd, ClosingWhileUpdatingAsksOnceThenStopsEveryRadioFirst) {
         EXPECT_EQ(RadioOf(bench, comNumber).Outcome(), soStopped);
         EXPECT_EQ(::kill(static_cast<pid_t>(processes[comNumber]), 0), -1) << "the process is gone";
     }
+}
+
+// Exit in the window goes through the bench's own question, and both close
+// once the bench's radios have ended.
+TEST_F(TBenchEndToEnd, ExitWhileTheBenchUpdatesClosesBothOnceTheRadiosHaveEnded) {
+    StartRadio(1, {"--pace"});
+    TBenchWindow& bench = OpenBench();
+    TMainWindow& form = *m_Form;
+    form.show();
+    Dialogs.OnBox = [this](const QString& text, const QString& caption, QMessageBox::Icon,
+                           QMessageBox::StandardButtons buttons) {
+        Boxes.push_back({text, caption, buttons});
+        return QMessageBox::Yes;
+    };
+    PressStart(bench);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return TBenchRowControls(bench, 1).Step->text() == LoaderStep(); }, 60000));
+
+    Controls(form).Exit->trigger();
+
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(RadioOf(bench, 1).StopRequested());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 60000));
+    EXPECT_FALSE(bench.isVisible());
+    EXPECT_EQ(RadioOf(bench, 1).Outcome(), soStopped);
+}
+
+// SIGTERM and the like while the bench updates: every radio is stopped without
+// a question, and the program's loop ends only once each process has.
+TEST_F(TBenchEndToEnd, ATerminationSignalStopsEveryRadioBeforeTheProgramQuits) {
+    StartRadio(1, {"--pace"});
+    StartRadio(2, {"--pace"});
+    TBenchWindow& bench = OpenBench();
+    PressStart(bench);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return TBenchRowControls(bench, 1).Step->text() == LoaderStep() &&
+                   TBenchRowControls(bench, 2).Step->text() == LoaderStep();
+        },
+        60000));
+
+    bool guardFired = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        guardFired = true;
+        QCoreApplication::quit();
+    });
+    guard.start(60000);
+    QTimer::singleShot(0, [this] { m_Form->EndOnTerminationSignal(); });
+    QApplication::exec();
+
+    EXPECT_FALSE(guardFired);
+    EXPECT_FALSE(bench.Running());
+    EXPECT_FALSE(bench.isVisible());
+    EXPECT_TRUE(Boxes.empty());
+    for (int comNumber : {1, 2})
+        EXPECT_EQ(RadioOf(bench, comNumber).Outcome(), soStopped) << comNumber;
 }
 
 // Read Versions needs no password and fills every row from its own radio.
