@@ -598,12 +598,12 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
 <context>
     <name>TBenchRadio</name>
     <message>
-        <location filename="../multiradio/BenchRadio.cpp" line="+19"/>
+        <location filename="../multiradio/BenchRadio.cpp" line="+18"/>
         <source>The program updating this radio ended without a result (%1).</source>
         <translation>Das Programm, das dieses Funkgerät aktualisiert, endete ohne Ergebnis (%1).</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>exit code %1</source>
         <translation>Exit-Code %1</translation>
     </message>
@@ -621,30 +621,30 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
 <context>
     <name>TBenchRow</name>
     <message>
-        <location filename="../window/BenchRow.cpp" line="+63"/>
+        <location filename="../window/BenchRow.cpp" line="+60"/>
         <source>Stop</source>
         <translation>Stopp</translation>
     </message>
     <message>
-        <location line="+32"/>
-        <location line="+109"/>
+        <location line="+34"/>
+        <location line="+106"/>
         <source>Controller %1</source>
         <translation>Controller %1</translation>
     </message>
     <message>
-        <location line="-109"/>
-        <location line="+117"/>
+        <location line="-106"/>
+        <location line="+114"/>
         <source>%1 → %2</source>
         <translation>%1 → %2</translation>
     </message>
     <message>
-        <location line="-116"/>
-        <location line="+81"/>
+        <location line="-113"/>
+        <location line="+78"/>
         <source>%1 s left</source>
         <translation>noch %1 s</translation>
     </message>
     <message>
-        <location line="-73"/>
+        <location line="-68"/>
         <source>Port</source>
         <translation>Port</translation>
     </message>
@@ -679,7 +679,7 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <translation>Ergebnis</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+24"/>
         <source>Stop %1</source>
         <translation>%1 stoppen</translation>
     </message>
@@ -689,7 +689,7 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <translation>Fortschritt von %1</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+70"/>
         <source>DSP %1</source>
         <translation>DSP %1</translation>
     </message>
@@ -732,7 +732,7 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <translation>Die Ports der Funkgeräte auf der Werkbank ankreuzen.</translation>
     </message>
     <message>
-        <location line="+191"/>
+        <location line="+201"/>
         <source>Radios are being updated. Stop every update and close?</source>
         <translation>Funkgeräte werden aktualisiert. Jedes Update abbrechen und schließen?</translation>
     </message>
@@ -930,7 +930,7 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <translation>Name: %1</translation>
     </message>
     <message>
-        <location line="+155"/>
+        <location line="+156"/>
         <source>Brantwick
 Version %1
 Firmware set: %2</source>
