@@ -15,8 +15,8 @@ constexpr qsizetype ErrorTailBytes = 4096;
 // order before it is killed.
 constexpr int StopGraceMs = 30000;
 
-const char* const EndedWithoutResult =
-    QT_TRANSLATE_NOOP("TBenchRadio", "The program updating this radio ended without a result (%1).");
+const char* const EndedWithoutResult = QT_TRANSLATE_NOOP(
+    "TBenchRadio", "The program updating this radio ended without a result (%1).");
 const char* const EndedWithCode = QT_TRANSLATE_NOOP("TBenchRadio", "exit code %1");
 const char* const EndedByCrash = QT_TRANSLATE_NOOP("TBenchRadio", "it was killed or crashed");
 const char* const NotStarted = QT_TRANSLATE_NOOP("TBenchRadio", "it could not be started: %1");
@@ -32,8 +32,8 @@ QString RadioProgram() {
     if (!given.isEmpty())
         return given;
     const QDir here(QCoreApplication::applicationDirPath());
-    for (const QString& candidate : {here.filePath("brantwick-cli"),
-                                     here.filePath("../cli/brantwick-cli")})
+    for (const QString& candidate :
+         {here.filePath("brantwick-cli"), here.filePath("../cli/brantwick-cli")})
         if (QFileInfo(candidate).isExecutable())
             return QFileInfo(candidate).canonicalFilePath();
     const QString onPath = QStandardPaths::findExecutable("brantwick-cli");
@@ -52,13 +52,17 @@ TBenchRadio::TBenchRadio(TPortChoice port, TBenchCommand command, QObject* paren
     connect(&m_Process, &QProcess::readyReadStandardOutput, this, &TBenchRadio::ReadEvents);
     connect(&m_Process, &QProcess::readyReadStandardError, this, &TBenchRadio::ReadErrors);
     connect(&m_Process, &QProcess::finished, this, &TBenchRadio::ProcessEnded);
+    connect(&m_Process, &QProcess::started, this, &TBenchRadio::HandPassword);
     connect(&m_Process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
+        if (error == QProcess::FailedToStart) {
+            m_PasswordLine.fill('\0');
             EndWithoutResult(NotStarted, m_Process.errorString());
+        }
     });
 }
 
 TBenchRadio::~TBenchRadio() {
+    m_PasswordLine.fill('\0');
     if (m_Process.state() == QProcess::NotRunning)
         return;
     m_Process.disconnect(this);
@@ -73,13 +77,18 @@ void TBenchRadio::Start(const std::optional<std::string>& password) {
     if (m_Started)
         return;
     m_Started = true;
+    // Written once the process runs: waiting here for it to start would hold
+    // up the window's event loop, and with it every other radio.
+    if (password)
+        m_PasswordLine = QByteArray::fromStdString(*password) + '\n';
     m_Process.start(QIODevice::ReadWrite);
-    if (!m_Process.waitForStarted())
-        return; // errorOccurred has ended it
-    if (password) {
-        QByteArray line = QByteArray::fromStdString(*password) + '\n';
-        m_Process.write(line);
-        line.fill('\0');
+}
+
+void TBenchRadio::HandPassword() {
+    if (!m_PasswordLine.isEmpty()) {
+        m_Process.write(m_PasswordLine);
+        m_PasswordLine.fill('\0');
+        m_PasswordLine.clear();
     }
     m_Process.closeWriteChannel();
 }
@@ -152,8 +161,9 @@ void TBenchRadio::EndWithoutResult(const char* how, const QString& detail) {
     m_EndedDetail = detail;
     m_Outcome = soUnexpectedError;
     // In English for --json, as every result text is.
-    const QString english =
-        QString::fromLatin1(EndedWithoutResult).arg(detail.isEmpty() ? QString::fromLatin1(how) : QString::fromLatin1(how).arg(detail));
+    const QString english = QString::fromLatin1(EndedWithoutResult)
+                                .arg(detail.isEmpty() ? QString::fromLatin1(how)
+                                                      : QString::fromLatin1(how).arg(detail));
     m_Result = QJsonObject{{"command", m_Command.Command},
                            {"port", Q(m_Port.Name)},
                            {"device", Q(m_Port.Device)},

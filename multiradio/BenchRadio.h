@@ -50,6 +50,9 @@ class TBenchRadio final : public QObject {
     // Once finished: the result object as `--json` prints it for one radio.
     const QJsonObject& Result() const { return m_Result; }
     TSessionOutcome Outcome() const { return m_Outcome; }
+    // Whether the process said how its session ended, rather than ending
+    // without a word (killed, crashed, never started).
+    bool ResultReceived() const { return m_Finished && m_EndedHow == nullptr; }
     // The result's text in the operator's language.
     QString ResultText() const;
     qint64 ProcessId() const;
@@ -59,6 +62,7 @@ class TBenchRadio final : public QObject {
     void RadioFinished();
 
   private:
+    void HandPassword();
     void ReadEvents();
     void ReadErrors();
     void ProcessEnded(int exitCode, QProcess::ExitStatus status);
@@ -68,6 +72,8 @@ class TBenchRadio final : public QObject {
     TPortChoice m_Port;
     TBenchCommand m_Command;
     QProcess m_Process;
+    // The password until the process has started and taken it.
+    QByteArray m_PasswordLine;
     QByteArray m_Pending;
     QByteArray m_ErrorTail;
     QJsonObject m_Result;

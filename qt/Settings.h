@@ -41,6 +41,9 @@ class TSettings final : public TSettingsStore, public TPasswordSettingOrigin {
     QString SystemFilePath() const;
     // Whether SetValue writes a system-wide file itself.
     bool WritesSystemFile() const;
+    // Made for one file alone: another program reading the same settings
+    // must be given that file.
+    bool ReadsOnlyItsFile() const { return m_WrittenOnly; }
 
     // Empty while every file the settings come from is missing or sound;
     // otherwise "<file>: <why it cannot be relied on>". Read again whenever a

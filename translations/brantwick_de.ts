@@ -568,6 +568,181 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
     </message>
 </context>
 <context>
+    <name>TBenchPortList</name>
+    <message>
+        <location filename="../window/BenchPortList.cpp" line="+22"/>
+        <source>Ports</source>
+        <translation>Ports</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Ports of the bench</source>
+        <translation>Ports der Werkbank</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Cable</source>
+        <translation>Kabel</translation>
+    </message>
+</context>
+<context>
+    <name>TBenchRadio</name>
+    <message>
+        <location filename="../multiradio/BenchRadio.cpp" line="+18"/>
+        <source>The program updating this radio ended without a result (%1).</source>
+        <translation>Das Programm, das dieses Funkgerät aktualisiert, endete ohne Ergebnis (%1).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>exit code %1</source>
+        <translation>Exit-Code %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it was killed or crashed</source>
+        <translation>es wurde beendet oder ist abgestürzt</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it could not be started: %1</source>
+        <translation>es ließ sich nicht starten: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TBenchRow</name>
+    <message>
+        <location filename="../window/BenchRow.cpp" line="+60"/>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <location line="+106"/>
+        <source>Controller %1</source>
+        <translation>Controller %1</translation>
+    </message>
+    <message>
+        <location line="-106"/>
+        <location line="+114"/>
+        <source>%1 → %2</source>
+        <translation>%1 → %2</translation>
+    </message>
+    <message>
+        <location line="-113"/>
+        <location line="+78"/>
+        <source>%1 s left</source>
+        <translation>noch %1 s</translation>
+    </message>
+    <message>
+        <location line="-68"/>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Serial Number</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Versions</source>
+        <translation>Versionen</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Step</source>
+        <translation>Schritt</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Erase</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Stop %1</source>
+        <translation>%1 stoppen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Progress of %1</source>
+        <translation>Fortschritt von %1</translation>
+    </message>
+    <message>
+        <location line="+70"/>
+        <source>DSP %1</source>
+        <translation>DSP %1</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Versions read.</source>
+        <translation>Versionen ausgelesen.</translation>
+    </message>
+</context>
+<context>
+    <name>TBenchWindow</name>
+    <message>
+        <location filename="../window/BenchWindow.cpp" line="+37"/>
+        <source>Brantwick Bench — %1</source>
+        <translation>Brantwick-Werkbank — %1</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>&amp;Start</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Asks for the password once and updates every radio</source>
+        <translation>Fragt einmal nach dem Passwort und aktualisiert jedes Funkgerät</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop &amp;All</source>
+        <translation>&amp;Alle stoppen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&amp;Read Versions</source>
+        <translation>&amp;Versionen auslesen</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Tick the ports of the radios on the bench.</source>
+        <translation>Die Ports der Funkgeräte auf der Werkbank ankreuzen.</translation>
+    </message>
+    <message>
+        <location line="+201"/>
+        <source>Radios are being updated. Stop every update and close?</source>
+        <translation>Funkgeräte werden aktualisiert. Jedes Update abbrechen und schließen?</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bench</source>
+        <translation>Werkbank</translation>
+    </message>
+</context>
+<context>
     <name>THistoryDialog</name>
     <message>
         <location filename="../window/HistoryDialog.cpp" line="+27"/>
@@ -684,7 +859,7 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
 <context>
     <name>TMainWindow</name>
     <message>
-        <location filename="../window/MainWindow.cpp" line="+78"/>
+        <location filename="../window/MainWindow.cpp" line="+80"/>
         <source>Brantwick — %1</source>
         <translation>Brantwick — %1</translation>
     </message>
@@ -697,6 +872,16 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <location line="+1"/>
         <source>E&amp;xit</source>
         <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Bench</source>
+        <translation>&amp;Werkbank</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -719,7 +904,7 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <translation>&amp;Über</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+36"/>
         <source>Name:</source>
         <translation>Name:</translation>
     </message>
@@ -745,7 +930,7 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <translation>Name: %1</translation>
     </message>
     <message>
-        <location line="+119"/>
+        <location line="+156"/>
         <source>Brantwick
 Version %1
 Firmware set: %2</source>
@@ -832,7 +1017,7 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
 <context>
     <name>TPasswordDialog</name>
     <message>
-        <location filename="../window/PasswordDialog.cpp" line="+16"/>
+        <location filename="../window/PasswordDialog.cpp" line="+18"/>
         <source>Radio Code Update - Factory Intended Feature</source>
         <translation>Funkgeräte-Code-Update – nur für den Werkseinsatz</translation>
     </message>
@@ -870,7 +1055,7 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
         <translation>COM-Port</translation>
     </message>
     <message>
-        <location line="+108"/>
+        <location line="+105"/>
         <source>%1, serial %2</source>
         <translation>%1, Seriennummer %2</translation>
     </message>
@@ -1065,7 +1250,12 @@ Der Benutzer braucht Zugriff auf die serielle Schnittstelle des Kabels (unter De
 die Gruppe dialout). Die üblichen Qt-Optionen (-platform, -style...) gelten ebenfalls.</translation>
     </message>
     <message>
-        <location line="+89"/>
+        <location line="+26"/>
+        <source>Opens the bench, for several radios at once, instead of the window for one radio.</source>
+        <translation>Öffnet die Werkbank für mehrere Funkgeräte zugleich statt des Fensters für ein Funkgerät.</translation>
+    </message>
+    <message>
+        <location line="+70"/>
         <source>unexpected argument %1</source>
         <translation>unerwartetes Argument %1</translation>
     </message>
@@ -1078,7 +1268,7 @@ die Gruppe dialout). Die üblichen Qt-Optionen (-platform, -style...) gelten ebe
 <context>
     <name>brantwick-cli</name>
     <message>
-        <location filename="../cli/main.cpp" line="+36"/>
+        <location filename="../cli/main.cpp" line="+40"/>
         <source>Updates a radio with the firmware set built into this program, or reads
 its versions, over a serial port.
 
@@ -1090,13 +1280,20 @@ Commands:
   versions  the radio&apos;s version information (needs --port)
   update    a whole update with the embedded set (needs --port; --boot picks
             the boot images of a set that carries both)
+            Both take several --port: every radio at once, each in its own
+            process; --json then prints one object with each radio&apos;s result
+            under &quot;results&quot;
   history   the updates and readouts recorded on this station, newest first
             (--serial, --since, --outcome and --limit choose; --json or
             --csv for machines)
 
 The factory password is the first line of standard input (without echo on a
 terminal) or of --password-file; one LF or CR LF ending it is dropped. Progress
-goes to standard error; results to standard output.</source>
+goes to standard error; results to standard output.
+
+With several ports the exit code is 0 when every radio succeeded, else the
+code of the most serious failure among them, in this order: 1, 8, 11, 10, 6,
+5, 7, 9, 4, 3 (a radio that may be half-written first).</source>
         <translation>Aktualisiert ein Funkgerät mit dem in dieses Programm eingebauten Firmware-Satz
 oder liest seine Versionen, über eine serielle Schnittstelle.
 
@@ -1108,16 +1305,23 @@ Befehle:
   versions  die Versionsinformationen des Funkgeräts (braucht --port)
   update    ein vollständiges Update mit dem eingebetteten Satz (braucht
             --port; --boot wählt die Boot-Images eines Satzes, der beide hat)
+            Beide nehmen mehrere --port: alle Funkgeräte zugleich, jedes in
+            einem eigenen Prozess; --json schreibt dann ein Objekt mit dem
+            Ergebnis jedes Funkgeräts unter &quot;results&quot;
   history   die an diesem Arbeitsplatz aufgezeichneten Updates und Auslesungen,
             neueste zuerst (Auswahl mit --serial, --since, --outcome und
             --limit; --json oder --csv für Maschinen)
 
 Das Werkspasswort ist die erste Zeile der Standardeingabe (ohne Echo auf einem
 Terminal) oder von --password-file; ein abschließendes LF oder CR LF entfällt.
-Fortschritt geht auf die Standardfehlerausgabe, Ergebnisse auf die Standardausgabe.</translation>
+Fortschritt geht auf die Standardfehlerausgabe, Ergebnisse auf die Standardausgabe.
+
+Bei mehreren Ports ist der Exit-Code 0, wenn jedes Funkgerät erfolgreich war,
+sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
+11, 10, 6, 5, 7, 9, 4, 3 (ein womöglich halb beschriebenes Funkgerät zuerst).</translation>
     </message>
     <message>
-        <location line="+216"/>
+        <location line="+223"/>
         <source>the update log cannot be written: %1</source>
         <translation>das Update-Protokoll kann nicht geschrieben werden: %1</translation>
     </message>
@@ -1132,7 +1336,7 @@ Fortschritt geht auf die Standardfehlerausgabe, Ergebnisse auf die Standardausga
         <translation>der Leitungsmitschnitt kann nicht geschrieben werden: %1</translation>
     </message>
     <message>
-        <location line="+72"/>
+        <location line="+78"/>
         <source>Show this help and exit.</source>
         <translation>Diese Hilfe zeigen und beenden.</translation>
     </message>
@@ -1163,6 +1367,11 @@ Fortschritt geht auf die Standardfehlerausgabe, Ergebnisse auf die Standardausga
     </message>
     <message>
         <location line="+4"/>
+        <source>versions, update: print each event as one JSON line on standard output, the result last (for programs that drive several radios).</source>
+        <translation>versions, update: jedes Ereignis als eine JSON-Zeile auf die Standardausgabe schreiben, das Ergebnis zuletzt (für Programme, die mehrere Funkgeräte steuern).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>Use only this settings file (for tests and administrators); the default is the user&apos;s settings over the system-wide ones.</source>
         <translation>Nur diese Einstellungsdatei verwenden (für Tests und Administratoren); sonst gelten die Einstellungen des Benutzers vor den systemweiten.</translation>
     </message>

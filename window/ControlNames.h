@@ -9,7 +9,9 @@ inline constexpr char ProgramName[] = "programName";
 inline constexpr char VersionPanelToggle[] = "versionPanelToggle";
 inline constexpr char FileMenuButton[] = "fileMenuButton";
 inline constexpr char HelpMenuButton[] = "helpMenuButton";
+inline constexpr char ViewMenuButton[] = "viewMenuButton";
 inline constexpr char ExitCommand[] = "exitCommand";
+inline constexpr char BenchCommand[] = "benchCommand";
 inline constexpr char ShowUpdateLogCommand[] = "showUpdateLogCommand";
 inline constexpr char UpdateHistoryCommand[] = "updateHistoryCommand";
 inline constexpr char AboutCommand[] = "aboutCommand";
@@ -58,5 +60,23 @@ inline constexpr char PasswordPrompt[] = "passwordPrompt";
 inline constexpr char PasswordField[] = "passwordField";
 inline constexpr char PasswordOk[] = "passwordOk";
 inline constexpr char PasswordCancel[] = "passwordCancel";
+
+// Bench window: several radios at once.
+inline constexpr char BenchWindow[] = "benchWindow";
+inline constexpr char BenchPortList[] = "benchPortList";
+inline constexpr char BenchStartButton[] = "benchStartButton";
+inline constexpr char BenchStopAllButton[] = "benchStopAllButton";
+inline constexpr char BenchReadVersionsButton[] = "benchReadVersionsButton";
+
+// A bench row's controls: one of each per port, the name followed by the
+// port's COM number ("benchRowStep7").
+inline constexpr char BenchRowPort[] = "benchRowPort";
+inline constexpr char BenchRowSerialNumber[] = "benchRowSerialNumber";
+inline constexpr char BenchRowVersions[] = "benchRowVersions";
+inline constexpr char BenchRowStep[] = "benchRowStep";
+inline constexpr char BenchRowProgress[] = "benchRowProgress";
+inline constexpr char BenchRowEraseCountdown[] = "benchRowEraseCountdown";
+inline constexpr char BenchRowOutcome[] = "benchRowOutcome";
+inline constexpr char BenchRowStop[] = "benchRowStop";
 
 } // namespace ControlName

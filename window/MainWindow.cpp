@@ -20,6 +20,7 @@
 #include "qt/Settings.h"
 #include "qt/SupportFiles.h"
 #include "updatelog/UpdateLog.h"
+#include "window/BenchWindow.h"
 #include "window/ControlNames.h"
 #include "window/HistoryDialog.h"
 #include "window/LabelStyle.h"
@@ -71,7 +72,8 @@ TMainWindow::TMainWindow(TResourceStore& resources, TSettings& settings, TPortCo
     m_VersionPanelShown = true;
     FlipVersionPanel();
     // A failure leaves the design captions in place.
-    if (m_Session.LoadAttributes())
+    m_AttributesRead = m_Session.LoadAttributes();
+    if (m_AttributesRead)
         m_TargetPanel->ShowAttributes(m_Session.Attributes());
     // Named as the set's bytes bear out, so known once they were read.
     setWindowTitle(
@@ -116,22 +118,28 @@ void TMainWindow::BuildMenuBar() {
     m_MenuBar = new QFrame(this);
     auto* fileMenu = new QMenu(tr("&File"), this);
     QAction* exit = fileMenu->addAction(tr("E&xit"));
+    auto* viewMenu = new QMenu(tr("&View"), this);
+    QAction* bench = viewMenu->addAction(tr("&Bench"));
     auto* helpMenu = new QMenu(tr("&Help"), this);
     QAction* showUpdateLog = helpMenu->addAction(tr("Show Update &Log"));
     QAction* updateHistory = helpMenu->addAction(tr("Update &History"));
     QAction* about = helpMenu->addAction(tr("&About"));
     exit->setObjectName(ControlName::ExitCommand);
+    bench->setObjectName(ControlName::BenchCommand);
     showUpdateLog->setObjectName(ControlName::ShowUpdateLogCommand);
     updateHistory->setObjectName(ControlName::UpdateHistoryCommand);
     about->setObjectName(ControlName::AboutCommand);
     auto* fileButton = new QToolButton(m_MenuBar);
     fileButton->setObjectName(ControlName::FileMenuButton);
+    auto* viewButton = new QToolButton(m_MenuBar);
+    viewButton->setObjectName(ControlName::ViewMenuButton);
     auto* helpButton = new QToolButton(m_MenuBar);
     helpButton->setObjectName(ControlName::HelpMenuButton);
     auto* menuRow = new QHBoxLayout(m_MenuBar);
     menuRow->setContentsMargins(2, 2, 2, 2);
     menuRow->setSpacing(2);
-    for (auto [button, menu] : {std::pair{fileButton, fileMenu}, std::pair{helpButton, helpMenu}}) {
+    for (auto [button, menu] : {std::pair{fileButton, fileMenu}, std::pair{viewButton, viewMenu},
+                                std::pair{helpButton, helpMenu}}) {
         button->setText(menu->title());
         button->setMenu(menu);
         button->setPopupMode(QToolButton::InstantPopup);
@@ -143,6 +151,7 @@ void TMainWindow::BuildMenuBar() {
     }
     menuRow->addStretch();
     connect(exit, &QAction::triggered, this, [this] { close(); });
+    connect(bench, &QAction::triggered, this, [this] { ShowBench(); });
     connect(showUpdateLog, &QAction::triggered, this, [this] { ShowUpdateLog(); });
     connect(updateHistory, &QAction::triggered, this, [this] { ShowHistory(); });
     connect(about, &QAction::triggered, this, [this] { ShowAbout(); });
@@ -315,19 +324,56 @@ void TMainWindow::RetrieveVersions() {
     ReportLogProblem();
 }
 
+void TMainWindow::ShowBench() {
+    if (!m_Bench) {
+        m_Bench = std::make_unique<TBenchWindow>(
+            *m_PortPicker, m_Settings, m_AttributesRead ? &m_Session.Attributes() : nullptr,
+            QString::fromStdString(m_Session.Firmware().DisplayName()), m_Dialogs);
+        // Queued: the bench is still on screen while it reports its close.
+        connect(
+            m_Bench.get(), &TBenchWindow::Closed, this,
+            [this] {
+                if (m_CloseWithBench)
+                    close();
+            },
+            Qt::QueuedConnection);
+    }
+    m_Bench->show();
+    m_Bench->raise();
+    m_Bench->activateWindow();
+}
+
 void TMainWindow::EndOnTerminationSignal() {
     m_Session.Terminate();
     if (m_PasswordDialog)
         m_PasswordDialog->reject();
+    if (m_Bench && m_Bench->Running()) {
+        // Every radio of the bench is put in order before the program ends.
+        m_CloseWithBench = true;
+        connect(
+            m_Bench.get(), &TBenchWindow::Closed, this, [] { QCoreApplication::quit(); },
+            Qt::QueuedConnection);
+        m_Bench->EndOnTerminationSignal();
+        return;
+    }
+    if (m_Bench)
+        m_Bench->EndOnTerminationSignal();
     close();
     QCoreApplication::quit();
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
-    if (m_Session.MayClose())
-        event->accept();
-    else
+    if (!m_Session.MayClose()) {
         event->ignore();
+        return;
+    }
+    // The bench asks about its own radios; this window goes when it does.
+    if (m_Bench && m_Bench->isVisible() && !m_Bench->close()) {
+        m_CloseWithBench = m_Bench->Closing();
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 bool TMainWindow::event(QEvent* event) {

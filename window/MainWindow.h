@@ -20,6 +20,7 @@ class QToolButton;
 class QVBoxLayout;
 class TSettings;
 class TPasswordDialog;
+class TBenchWindow;
 class TTargetPanel;
 class TTransferPanel;
 
@@ -60,6 +61,10 @@ class TMainWindow : public QWidget {
     void EndOnTerminationSignal();
     // The password dialog while it is open, else nullptr.
     TPasswordDialog* OpenPasswordDialog() const { return m_PasswordDialog; }
+    // The bench for several radios at once, made when first asked for.
+    void ShowBench();
+    // nullptr until ShowBench.
+    TBenchWindow* Bench() const { return m_Bench.get(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -116,4 +121,9 @@ class TMainWindow : public QWidget {
     std::unique_ptr<TVersionPanelRecorder> m_VersionRecorder;
     bool m_VersionPanelShown = false;
     int m_ClientHeight = 0;
+    bool m_AttributesRead = false;
+    // Closed while the bench's radios were stopping: closes once the bench has.
+    bool m_CloseWithBench = false;
+    // Last: it lists the port picker's ports.
+    std::unique_ptr<TBenchWindow> m_Bench;
 };

@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "passwords/PasswordInput.h"
 #include "window/ControlNames.h"
+#include "window/OperatorDialogs.h"
 
 TPasswordDialog::TPasswordDialog(QWidget* owner) : QDialog(owner) {
     setWindowTitle(tr("Radio Code Update - Factory Intended Feature"));
@@ -106,4 +108,18 @@ std::string TPasswordDialog::ReadPassword() const {
 void TPasswordDialog::ClearPassword() {
     // setText starts the field's undo history afresh, which clear() would keep.
     m_PasswordField->setText(QString());
+}
+
+std::optional<std::string> ConfirmedPassword(TPasswordDialog& dialog, TOperatorDialogs& dialogs) {
+    // From the first password on: Qt may keep what was typed in freed memory.
+    KeepPasswordsOutOfCoreDumps();
+    dialogs.RunPasswordDialog(dialog);
+    const bool confirmed = dialog.result() == QDialog::Accepted;
+    std::string typed = dialog.ReadPassword();
+    dialog.ClearPassword();
+    if (!confirmed) {
+        WipePassword(typed);
+        return std::nullopt;
+    }
+    return typed;
 }

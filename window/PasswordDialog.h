@@ -1,11 +1,13 @@
 #pragma once
 #include <QDialog>
+#include <optional>
 #include <string>
 
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TOperatorDialogs;
 
 // Asks for the factory password before an update. Only collects the text; the
 // caller decides what it means.
@@ -34,3 +36,7 @@ class TPasswordDialog : public QDialog {
     QPushButton* m_OkButton;
     QPushButton* m_CancelButton;
 };
+
+// Runs `dialog` through `dialogs`. Only OK or Enter confirms: Cancel, Escape
+// and the close button withdraw whatever was typed, and nothing is returned.
+std::optional<std::string> ConfirmedPassword(TPasswordDialog& dialog, TOperatorDialogs& dialogs);

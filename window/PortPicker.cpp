@@ -85,6 +85,7 @@ void TPortPicker::Probe() {
             m_PortWatch ? DescribeDevice(*m_PortWatch, status.Device) : TPortDescription{};
     }
     FillList();
+    emit Probed();
 }
 
 void TPortPicker::FillList() {
@@ -109,15 +110,11 @@ void TPortPicker::FillList() {
         // Hover reads the tooltips afresh; the repaint below shows the rest.
         const QSignalBlocker quiet(m_List->model());
         for (int row = 0; row < PortCount; ++row) {
-            const int n = ComNumberOfRow(row);
-            const TPortDescription& port = m_Descriptions[n - 1];
-            const bool available = m_States[n - 1] == psAvailable;
-            const QString device = QString::fromStdString(port.Device);
-            m_List->setItemData(row, available ? device : QString::fromStdString(m_Problems[n - 1]),
-                                Qt::ToolTipRole);
-            QString detail = QFileInfo(device).fileName();
-            if (const std::string summary = PortSummary(port); !summary.empty())
-                detail += "  " + QString::fromStdString(summary);
+            const TPortEntry port = Entry(ComNumberOfRow(row));
+            m_List->setItemData(row, port.Available ? port.Device : port.Problem, Qt::ToolTipRole);
+            QString detail = QFileInfo(port.Device).fileName();
+            if (!port.Cable.isEmpty())
+                detail += "  " + port.Cable;
             m_List->setItemData(row, detail, PortDetailRole);
         }
     }
@@ -148,6 +145,23 @@ void TPortPicker::ShowNote() {
     // A screen reader says it with the list, as the eye reads it beside it.
     m_List->setAccessibleDescription(note);
     m_Note->setToolTip(QString::fromStdString(port.ById));
+}
+
+TPortEntry TPortPicker::Entry(int comNumber) const {
+    if (comNumber < 1 || comNumber > PortCount)
+        return {};
+    const TPortDescription& port = m_Descriptions[comNumber - 1];
+    const bool available = m_States[comNumber - 1] == psAvailable;
+    return {comNumber, available, QString::fromStdString(port.Device),
+            QString::fromStdString(PortSummary(port)),
+            available ? QString() : QString::fromStdString(m_Problems[comNumber - 1])};
+}
+
+std::vector<TPortEntry> TPortPicker::Entries() const {
+    std::vector<TPortEntry> entries;
+    for (int row = 0; row < m_List->count(); ++row)
+        entries.push_back(Entry(ComNumberOfRow(row)));
+    return entries;
 }
 
 bool TPortPicker::IsAvailable(int index) const {

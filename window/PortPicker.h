@@ -1,8 +1,10 @@
 #pragma once
 #include <QObject>
+#include <QString>
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/PortDescription.h"
 #include "session/UpdateSession.h"
@@ -13,6 +15,18 @@ class TPortComboBox;
 class TPortDirectory;
 class TSettings;
 class TUdevPorts;
+
+// One port as the last probe found it, for the parts that list ports.
+struct TPortEntry {
+    int ComNumber = 0;
+    bool Available = false;
+    // As the settings bind it; empty when they leave the port without one.
+    QString Device;
+    // What the device database says of the cable's adapter, else empty.
+    QString Cable;
+    // Why the port cannot be used now; empty while it can.
+    QString Problem;
+};
 
 // The "COM:" list, the note beside it and what the last probe found about
 // every port. Present ports come first; the selection stays on its COM number
@@ -42,6 +56,10 @@ class TPortPicker final : public QObject {
     // The system's udev, until a test hands in its own watch.
     void WatchSystemPorts();
 
+    // Every port in the list's order, present ones first.
+    std::vector<TPortEntry> Entries() const;
+    TPortEntry Entry(int comNumber) const;
+
     // By entry of the list.
     bool IsAvailable(int row) const;
     int SelectedComNumber() const;
@@ -52,6 +70,8 @@ class TPortPicker final : public QObject {
   signals:
     // Another port is selected, by the operator or by the list's new order.
     void SelectedPortChanged(int comNumber);
+    // A probe found the ports as Entries() now tells.
+    void Probed();
 
   private:
     enum TPortState : int32_t { psNotAvailable = 0, psAvailable = 2 };

@@ -3,20 +3,32 @@
 // version panel open. The Fusion style in its own light palette, or with
 // --dark in a dark one, so the shots look the same on every machine.
 //
+// With --bench it saves the bench instead, mid-update: the ports given are
+// ticked, Start is pressed with the password read from standard input, and
+// the shot is taken SECONDS later; then every radio is stopped and waited for.
+//
 //   brantwick-screenshot FILE.png [--collapsed] [--dark]
+//   brantwick-screenshot FILE.png --bench COM,COM... SECONDS [--dark] < password
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/StandardStreams.h"
 #include "qt/QtMessagePump.h"
@@ -24,7 +36,10 @@
 #include "qt/QtResourceStore.h"
 #include "qt/Settings.h"
 #include "qt/Translations.h"
+#include "window/BenchWindow.h"
+#include "window/ControlNames.h"
 #include "window/MainWindow.h"
+#include "window/PasswordDialog.h"
 
 namespace {
 
@@ -90,6 +105,71 @@ class TFirstPaintWatch final : public QObject {
     }
 };
 
+// Types the password the tool was given and answers Yes to the close query.
+class TTypedPassword final : public TOperatorDialogs {
+  public:
+    explicit TTypedPassword(QString password) : m_Password(std::move(password)) {}
+    void RunPasswordDialog(TPasswordDialog& dialog) override {
+        if (auto* field = dialog.findChild<QLineEdit*>(ControlName::PasswordField))
+            field->setText(m_Password);
+        dialog.accept();
+    }
+    QMessageBox::StandardButton ShowMessageBox(QWidget*, const QString&, const QString&,
+                                               QMessageBox::Icon,
+                                               QMessageBox::StandardButtons) override {
+        return QMessageBox::Yes;
+    }
+
+  private:
+    QString m_Password;
+};
+
+// Not the application's quit: that would close the windows, and the bench
+// would stop its radios.
+void RunFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The bench with `comNumbers` ticked, `seconds` after Start.
+int ShootBench(TMainWindow& form, const std::vector<int>& comNumbers, int seconds,
+               const QString& file) {
+    form.ShowBench();
+    TBenchWindow& bench = *form.Bench();
+    auto* list = bench.findChild<QTreeWidget*>(ControlName::BenchPortList);
+    for (int row = 0; list && row < list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        for (int n : comNumbers)
+            if (item->text(0) == QString("COM %1").arg(n))
+                item->setCheckState(0, Qt::Checked);
+    }
+    if (auto* start = bench.findChild<QPushButton*>(ControlName::BenchStartButton))
+        start->click();
+    RunFor(seconds * 1000);
+    const bool saved = bench.grab().save(file);
+    // The radios are put in order before the tool ends.
+    QEventLoop ended;
+    QObject::connect(&bench, &TBenchWindow::Closed, &ended, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    bench.close();
+    if (bench.isVisible())
+        ended.exec();
+    if (!saved) {
+        std::fprintf(stderr, "could not write %s\n", file.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+
+std::vector<int> ComNumbers(const std::string& list) {
+    std::vector<int> numbers;
+    std::istringstream items(list);
+    for (std::string item; std::getline(items, item, ',');)
+        numbers.push_back(std::atoi(item.c_str()));
+    return numbers;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -99,17 +179,31 @@ int main(int argc, char* argv[]) {
     const TTranslations translations;
     bool collapsed = false;
     bool dark = false;
+    std::optional<std::vector<int>> bench;
+    int benchSeconds = 0;
     bool usage = argc < 2;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         collapsed |= option == "--collapsed";
         dark |= option == "--dark";
+        if (option == "--bench" && i + 2 < argc) {
+            bench = ComNumbers(argv[++i]);
+            benchSeconds = std::atoi(argv[++i]);
+            continue;
+        }
         usage |= option != "--collapsed" && option != "--dark";
     }
     if (usage) {
-        std::fprintf(stderr, "usage: %s FILE.png [--collapsed] [--dark]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s FILE.png [--collapsed] [--dark]\n"
+                     "       %s FILE.png --bench COM,COM... SECONDS [--dark] < password\n",
+                     argv[0], argv[0]);
         return 2;
     }
+    std::string password;
+    if (bench)
+        std::getline(std::cin, password);
+    TTypedPassword dialogs(QString::fromStdString(password));
     if (QStyle* fusion = QStyleFactory::create("Fusion")) {
         QApplication::setStyle(fusion);
         QApplication::setPalette(dark ? DarkPalette() : fusion->standardPalette());
@@ -119,7 +213,10 @@ int main(int argc, char* argv[]) {
     TQtResourceStore resources;
     TQtPortComponent port;
     TMainWindow form(resources, settings, port, pump,
-                     QCoreApplication::applicationFilePath().replace("-screenshot", ""));
+                     QCoreApplication::applicationFilePath().replace("-screenshot", ""),
+                     bench ? &dialogs : nullptr);
+    if (bench)
+        return ShootBench(form, *bench, benchSeconds, QString::fromLocal8Bit(argv[1]));
     TFirstPaintWatch watch;
     form.installEventFilter(&watch);
     form.show();

@@ -1,6 +1,5 @@
 #include "window/WindowFrontEnd.h"
 
-#include "passwords/PasswordInput.h"
 #include "qt/Translations.h"
 #include "window/MainWindow.h"
 #include "window/PasswordDialog.h"
@@ -25,22 +24,11 @@ void TWindowFrontEnd::SetProgressLabel(const TOperatorText& label) {
 }
 
 std::optional<std::string> TWindowFrontEnd::AskPassword(bool /*bootUpdate*/) {
-    // From the first password on: Qt may keep what was typed in freed memory.
-    KeepPasswordsOutOfCoreDumps();
     TPasswordDialog dialog(&m_Form);
     m_Form.m_PasswordDialog = &dialog;
-    m_Form.m_Dialogs.RunPasswordDialog(dialog);
+    std::optional<std::string> password = ConfirmedPassword(dialog, m_Form.m_Dialogs);
     m_Form.m_PasswordDialog = nullptr;
-    // Only OK or Enter confirms: Cancel, Escape and the close button withdraw
-    // whatever was typed.
-    const bool confirmed = dialog.result() == QDialog::Accepted;
-    std::string typed = dialog.ReadPassword();
-    dialog.ClearPassword();
-    if (!confirmed) {
-        WipePassword(typed);
-        return std::nullopt;
-    }
-    return typed;
+    return password;
 }
 
 TBoxAnswer TWindowFrontEnd::ShowBox(const TOperatorText& text, const TOperatorText& caption,

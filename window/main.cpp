@@ -37,10 +37,16 @@ bool AsksHelpOrVersion(int argc, char* argv[]) {
     return false;
 }
 
+const char* const BenchOption = "bench";
+
 void DescribeOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(QCoreApplication::translate("brantwick", Description));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption(QCommandLineOption(
+        BenchOption, QCoreApplication::translate(
+                         "brantwick", "Opens the bench, for several radios at once, instead of "
+                                      "the window for one radio.")));
 }
 
 int AnswerHelpOrVersion(int argc, char* argv[]) {
@@ -99,6 +105,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(BRANTWICK_VERSION);
     QGuiApplication::setDesktopFileName("org.brantwick.Brantwick");
     QApplication::setWindowIcon(WindowIcon());
+    bool bench = false;
     {
         // What is left once Qt took its own options: anything else is a mistake.
         QCommandLineParser parser;
@@ -116,6 +123,7 @@ int main(int argc, char* argv[]) {
                              .constData());
             return 2;
         }
+        bench = parser.isSet(BenchOption);
     }
     try {
         // Before anything is written: a kill must not leave the firmware behind.
@@ -135,7 +143,10 @@ int main(int argc, char* argv[]) {
         form.WatchWireTrace([&assembly] { return assembly.WireTraceProblem(); });
         // A signal during construction (a box open) came before the loop ran.
         if (!terminated) {
-            form.show();
+            if (bench)
+                form.ShowBench();
+            else
+                form.show();
             QApplication::exec();
         }
         window = nullptr;

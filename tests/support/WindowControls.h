@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <stdexcept>
 #include <string>
 
@@ -27,8 +28,10 @@ template <class T> T* FindControl(const QObject& root, const char* name) {
 struct TWindowControls {
     explicit TWindowControls(const QWidget& window)
         : FileMenuButton(FindControl<QToolButton>(window, ControlName::FileMenuButton)),
+          ViewMenuButton(FindControl<QToolButton>(window, ControlName::ViewMenuButton)),
           HelpMenuButton(FindControl<QToolButton>(window, ControlName::HelpMenuButton)),
           Exit(FindControl<QAction>(window, ControlName::ExitCommand)),
+          Bench(FindControl<QAction>(window, ControlName::BenchCommand)),
           ShowUpdateLog(FindControl<QAction>(window, ControlName::ShowUpdateLogCommand)),
           UpdateHistory(FindControl<QAction>(window, ControlName::UpdateHistoryCommand)),
           About(FindControl<QAction>(window, ControlName::AboutCommand)),
@@ -68,8 +71,10 @@ struct TWindowControls {
           Retrieve(FindControl<QPushButton>(window, ControlName::RetrieveButton)) {}
 
     QToolButton* FileMenuButton;
+    QToolButton* ViewMenuButton;
     QToolButton* HelpMenuButton;
     QAction* Exit;
+    QAction* Bench;
     QAction* ShowUpdateLog;
     QAction* UpdateHistory;
     QAction* About;
@@ -126,4 +131,77 @@ struct TPasswordControls {
     QLineEdit* Field;
     QPushButton* Ok;
     QPushButton* Cancel;
+};
+
+// The bench window's own controls; the Application/Boot choice carries the
+// names it has in the main window.
+struct TBenchControls {
+    explicit TBenchControls(const QWidget& bench)
+        : PortList(FindControl<QTreeWidget>(bench, ControlName::BenchPortList)),
+          Application(FindControl<QRadioButton>(bench, ControlName::ApplicationChoice)),
+          Boot(FindControl<QRadioButton>(bench, ControlName::BootChoice)),
+          Start(FindControl<QPushButton>(bench, ControlName::BenchStartButton)),
+          StopAll(FindControl<QPushButton>(bench, ControlName::BenchStopAllButton)),
+          ReadVersions(FindControl<QPushButton>(bench, ControlName::BenchReadVersionsButton)) {}
+
+    // The port list's entry for COM `comNumber`, or nullptr.
+    QTreeWidgetItem* PortEntry(int comNumber) const {
+        const QString name = QString("COM %1").arg(comNumber);
+        for (int row = 0; row < PortList->topLevelItemCount(); ++row)
+            if (PortList->topLevelItem(row)->text(0) == name)
+                return PortList->topLevelItem(row);
+        return nullptr;
+    }
+    // Ticks or unticks it as a click on its box would, if it may be ticked.
+    void Tick(int comNumber, bool ticked = true) const {
+        QTreeWidgetItem* entry = PortEntry(comNumber);
+        if (!entry)
+            throw std::runtime_error("no port entry COM " + std::to_string(comNumber));
+        if (entry->flags().testFlag(Qt::ItemIsUserCheckable) &&
+            entry->flags().testFlag(Qt::ItemIsEnabled))
+            entry->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+    }
+
+    QTreeWidget* PortList;
+    QRadioButton* Application;
+    QRadioButton* Boot;
+    QPushButton* Start;
+    QPushButton* StopAll;
+    QPushButton* ReadVersions;
+};
+
+// The row of COM `comNumber` in the bench.
+struct TBenchRowControls {
+    static std::string Name(const char* control, int comNumber) {
+        return control + std::to_string(comNumber);
+    }
+    TBenchRowControls(const QWidget& bench, int comNumber)
+        : Port(FindControl<QLabel>(bench, Name(ControlName::BenchRowPort, comNumber).c_str())),
+          SerialNumber(FindControl<QLabel>(
+              bench, Name(ControlName::BenchRowSerialNumber, comNumber).c_str())),
+          Versions(
+              FindControl<QLabel>(bench, Name(ControlName::BenchRowVersions, comNumber).c_str())),
+          Step(FindControl<QLabel>(bench, Name(ControlName::BenchRowStep, comNumber).c_str())),
+          Progress(FindControl<QProgressBar>(
+              bench, Name(ControlName::BenchRowProgress, comNumber).c_str())),
+          EraseCountdown(FindControl<QLabel>(
+              bench, Name(ControlName::BenchRowEraseCountdown, comNumber).c_str())),
+          Outcome(
+              FindControl<QLabel>(bench, Name(ControlName::BenchRowOutcome, comNumber).c_str())),
+          Stop(FindControl<QPushButton>(bench,
+                                        Name(ControlName::BenchRowStop, comNumber).c_str())) {}
+    // Whether the bench has a row for the port at all.
+    static bool Exists(const QWidget& bench, int comNumber) {
+        return bench.findChild<QLabel*>(
+                   QString::fromStdString(Name(ControlName::BenchRowPort, comNumber))) != nullptr;
+    }
+
+    QLabel* Port;
+    QLabel* SerialNumber;
+    QLabel* Versions;
+    QLabel* Step;
+    QProgressBar* Progress;
+    QLabel* EraseCountdown;
+    QLabel* Outcome;
+    QPushButton* Stop;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -14,6 +15,7 @@
 
 #include "tests/support/WindowControls.h"
 #include "tests/window/FormFixture.h"
+#include "window/BenchWindow.h"
 #include "window/PasswordDialog.h"
 
 namespace {
@@ -34,8 +36,10 @@ void ExpectEveryControlNamed(QWidget* top) {
     for (QWidget* widget : top->findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(top))
             continue;
+        const bool list =
+            qobject_cast<QAbstractItemView*>(widget) && !qobject_cast<QHeaderView*>(widget);
         if (!qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QComboBox*>(widget) &&
-            !qobject_cast<QLineEdit*>(widget) && !qobject_cast<QProgressBar*>(widget))
+            !qobject_cast<QLineEdit*>(widget) && !qobject_cast<QProgressBar*>(widget) && !list)
             continue;
         // A line edit inside a combo box is the box's own.
         if (qobject_cast<QComboBox*>(widget->parentWidget()))
@@ -64,6 +68,18 @@ TEST_F(TAccessibility, EveryControlAndValueHasAName) {
 
     TPasswordDialog dialog(form.get());
     ExpectEveryControlNamed(&dialog);
+
+    // The bench's rows each say whose port their bar and Stop are.
+    MakeAvailable({2, 3});
+    form->Ports().Probe();
+    form->ShowBench();
+    TBenchWindow& bench = *form->Bench();
+    TBenchControls(bench).Tick(2);
+    TBenchControls(bench).Tick(3);
+    ExpectEveryControlNamed(&bench);
+    EXPECT_EQ(AccessibleText(TBenchRowControls(bench, 3).Stop), "Stop COM 3");
+    EXPECT_EQ(AccessibleText(TBenchRowControls(bench, 3).Progress), "Progress of COM 3");
+    EXPECT_EQ(AccessibleText(TBenchControls(bench).PortList), "Ports of the bench");
     EXPECT_EQ(AccessibleText(TPasswordControls(dialog).Field), "Factory password");
 
     // Values are named after their headings, not after what they show.

@@ -283,8 +283,8 @@ TEST_F(DriverEndToEnd, ATerminationSignalEndsTheUpdateCleanlyAndQuits) {
     }
 }
 
-// The program itself, idle: it removes what a killed run left, and a signal
-// ends it with its normal exit.
+// The program itself, idle, with its window or its bench: it removes what a
+// killed run left, and a signal ends it with its normal exit.
 TEST_F(DriverEndToEnd, TheProgramRemovesAKilledRunsFolderAndQuitsOnASignal) {
     const pid_t dead = fork();
     if (dead == 0)
@@ -293,8 +293,10 @@ TEST_F(DriverEndToEnd, TheProgramRemovesAKilledRunsFolderAndQuitsOnASignal) {
     ASSERT_TRUE(QDir(Dir.path()).mkpath("runtime"));
     QFile::setPermissions(Dir.filePath("runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
+    const std::pair<int, QStringList> rows[] = {
+        {SIGTERM, {}}, {SIGINT, {}}, {SIGHUP, {}}, {SIGTERM, {"--bench"}}, {SIGHUP, {"--bench"}}};
+    for (const auto& [signal, arguments] : rows) {
+        SCOPED_TRACE(std::string(strsignal(signal)) + " " + arguments.join(' ').toStdString());
         const QString leftover = Dir.filePath(QString("tmp/brantwick-update.%1.Ab3dEf").arg(dead));
         ASSERT_TRUE(QDir().mkpath(leftover));
         WriteFile(leftover + "/Code.hex", "S9030000FC\r\n");
@@ -310,7 +312,7 @@ TEST_F(DriverEndToEnd, TheProgramRemovesAKilledRunsFolderAndQuitsOnASignal) {
         // Else Qt makes its runtime folder in TMPDIR.
         environment.insert("XDG_RUNTIME_DIR", Dir.filePath("runtime"));
         program.setProcessEnvironment(environment);
-        program.start(BRANTWICK_PATH, {});
+        program.start(BRANTWICK_PATH, arguments);
         ASSERT_TRUE(program.waitForStarted());
         // Gone means the signals are already being handled, whether the
         // window is up yet or not.

@@ -14,6 +14,7 @@
 #include "qt/Translations.h"
 #include "tests/support/WindowControls.h"
 #include "tests/window/FormFixture.h"
+#include "window/BenchWindow.h"
 #include "window/VersionReadout.h"
 
 namespace {
@@ -260,6 +261,34 @@ TEST_P(TTextFit, EveryCaptionOfTheWindowIsReadWhole) {
     // Nothing fixed the window's text size: it is the desktop's.
     EXPECT_EQ(Controls(*form).StatusLine->font(), QApplication::font());
     EXPECT_LE(form->frameGeometry().width(), Screen.width());
+}
+
+// The bench: its captions, and every text of the table on a row's step and
+// outcome, each wrapped within its column.
+TEST_P(TTextFit, TheBenchReadsEveryCaptionAndRowTextWhole) {
+    MakeAvailable({1, 2});
+    auto form = ShownForm();
+    form->ShowBench();
+    TBenchWindow& bench = *form->Bench();
+    TBenchControls(bench).Tick(1);
+    TBenchControls(bench).Tick(2);
+    Settle();
+    ExpectCaptionsShownWhole(bench);
+    QPushButton* stop = TBenchRowControls(bench, 1).Stop;
+    EXPECT_GE(stop->width(), stop->sizeHint().width());
+    EXPECT_LE(bench.frameGeometry().width(), Screen.width());
+    const TBenchRowControls row(bench, 2);
+    row.EraseCountdown->setText(QCoreApplication::translate("TBenchRow", "%1 s left").arg(88));
+    for (const std::string& text : TableTexts()) {
+        SCOPED_TRACE(text);
+        row.Step->setText(QString::fromStdString(text));
+        row.Outcome->setText(QString::fromStdString(text));
+        Settle();
+        // The rows scroll where the screen has no more room for them.
+        for (QLabel* label : {row.Step, row.Outcome, row.EraseCountdown})
+            ExpectShownWhole(*label, *label->parentWidget());
+    }
+    EXPECT_LE(bench.frameGeometry().width(), Screen.width());
 }
 
 using TFontChange = TFormFixture;

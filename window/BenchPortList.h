@@ -1,0 +1,34 @@
+#pragma once
+#include <QGroupBox>
+#include <vector>
+
+#include "window/PortPicker.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The bench's choice of ports: every port the port picker offers, with its
+// device and cable, each ticked or not. A port that cannot be used now cannot
+// be ticked, but one ticked before keeps its tick: a probe while the bench's
+// own processes hold the ports finds them all in use.
+class TBenchPortList final : public QGroupBox {
+    Q_OBJECT
+  public:
+    TBenchPortList(TPortPicker& ports, QWidget* parent);
+
+    // The ticked ports, in the list's order, as the last probe found them.
+    std::vector<TPortEntry> ChosenPorts() const;
+    void Lock(bool locked);
+
+  signals:
+    // A port was ticked or unticked, or the probe changed what is known of one.
+    void ChoiceChanged();
+
+  private:
+    // Lists the ports as the port picker's last probe found them.
+    void Refresh();
+    bool IsChosen(const QTreeWidgetItem& item) const;
+
+    TPortPicker& m_Ports;
+    QTreeWidget* m_List;
+};

@@ -1,0 +1,93 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "images/ImageAttributes.h"
+#include "multiradio/RadioBench.h"
+#include "qt/PortMap.h"
+
+class QCloseEvent;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class TBenchPortList;
+class TBenchRow;
+class TOperatorDialogs;
+class TPasswordDialog;
+class TPortPicker;
+class TSettings;
+class TTargetPanel;
+
+// Several radios at once, each updated or read by a process of its own: the
+// ports ticked, one row per port, Start with one password for all of them,
+// Stop All, and Read Versions. Nothing here waits for a radio; a radio that
+// hangs holds up only its own row.
+class TBenchWindow final : public QWidget {
+    Q_OBJECT
+  public:
+    // `attributes` nullptr: the set's record could not be read.
+    TBenchWindow(TPortPicker& ports, TSettings& settings, const TImageAttributes* attributes,
+                 const QString& firmwareName, TOperatorDialogs& dialogs);
+    ~TBenchWindow() override;
+
+    bool Running() const;
+    // The radios of the last Start or Read Versions; nullptr before the first.
+    const TRadioBench* Radios() const { return m_Radios.get(); }
+    // Stopped radios are still ending, and the window closes once they have.
+    bool Closing() const { return m_CloseWhenEnded; }
+    // SIGTERM and the like: as Yes to the close query, without asking.
+    void EndOnTerminationSignal();
+    // The password dialog while it is open, else nullptr.
+    TPasswordDialog* OpenPasswordDialog() const { return m_PasswordDialog; }
+
+  signals:
+    // The window has closed; every radio it started has ended.
+    void Closed();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void BuildControls();
+    // One row per ticked port, rows of ports still ticked kept as they are.
+    void ShowChosenPorts();
+    void LayOutRows();
+    // Grows the window to show every row, as far as the screen allows.
+    void FitToRows();
+    void ShowRunning(bool running);
+    void RadiosEnded();
+
+    // --- commands ---
+    void StartUpdates();
+    void ReadVersions();
+    void StartRadios(const QString& command, bool boot, const std::optional<std::string>& password);
+    void StopAll();
+
+    TSettings& m_Settings;
+    TSettingsPortDirectory m_PortDirectory;
+    TOperatorDialogs& m_Dialogs;
+    TPortPicker& m_Ports;
+    TBenchPortList* m_PortList = nullptr;
+    TTargetPanel* m_Target = nullptr;
+    QPushButton* m_Start = nullptr;
+    QPushButton* m_StopAll = nullptr;
+    QPushButton* m_ReadVersions = nullptr;
+    QScrollArea* m_Scroll = nullptr;
+    QWidget* m_RowsArea = nullptr;
+    QLabel* m_NoRows = nullptr;
+    std::vector<QLabel*> m_Headings;
+    std::vector<std::unique_ptr<TBenchRow>> m_Rows;
+    // Replaced only once all of its radios have ended: its destructor would
+    // wait for a running one.
+    std::unique_ptr<TRadioBench> m_Radios;
+    QString m_Command;
+    bool m_CloseWhenEnded = false;
+    bool m_FitPending = false;
+    TPasswordDialog* m_PasswordDialog = nullptr;
+};
