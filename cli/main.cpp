@@ -298,8 +298,8 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
         if (result.Failure.Kind != fkNone) {
             const TTransferFailure& failure = result.Failure;
             QJsonObject details{{"kind", Q(FailureKindName(failure.Kind))},
-                                {"download", Q(failure.Download)},
-                                {"where", Q(failure.Where)}};
+                                {"download", Q(SourceText(failure.Download))},
+                                {"where", Q(ComposeText(failure.Where))}};
             if (failure.Kind == fkVerify)
                 details["address"] = static_cast<qint64>(failure.Address);
             if (failure.Kind == fkChecksum)
@@ -313,13 +313,14 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
         if (!versions.empty()) {
             QJsonObject fields;
             for (const TVersionLine& line : versions)
-                fields[Q(line.Key)] = Q(line.Value);
+                fields[Q(line.Key)] = Q(line.ValueText());
             object["versions"] = fields;
         }
         PrintJson(object);
     } else {
         for (const TVersionLine& line : versions)
-            std::printf("%s: %s\n", line.Heading.c_str(), line.Value.c_str());
+            std::printf("%s: %s\n", ComposeText(line.Heading, OperatorTextTranslator()).c_str(),
+                        ComposeText(line.Value, OperatorTextTranslator()).c_str());
         std::fflush(stdout);
     }
     return code;

@@ -210,8 +210,8 @@ TLinkResult LinkResult(const TCommLink& link) {
     return link.Active ? lrOk : lrStopped;
 }
 
-TTransferFailure LinkFailure(const TCommLink& link, const std::string& download,
-                             const std::string& where) {
+TTransferFailure LinkFailure(const TCommLink& link, TTextId download,
+                             const TOperatorText& where) {
     TTransferFailure failure;
     failure.Kind = link.StopRequested ? fkStopped : link.Lost ? fkCableLost : fkNoResponse;
     failure.Download = download;

@@ -35,6 +35,13 @@ QString CsvValue(const QJsonValue& value) {
     return value.toString();
 }
 
+// The history keeps the values in English; the one word of the text table
+// among them is that text again.
+TOperatorText StoredValue(const QString& value) {
+    const std::string words = value.toStdString();
+    return words == SourceText(otNotApplicable) ? Text(otNotApplicable) : Verbatim(words);
+}
+
 } // namespace
 
 QJsonObject HistoryJson(const THistoryRecord& entry) {
@@ -125,13 +132,13 @@ std::vector<TVersionLine> VersionsFromText(const QString& text) {
         const QString key = Q(line.Key);
         if (!object.contains(key))
             continue;
-        line.Value = object.take(key).toString().toStdString();
+        line.Value = StoredValue(object.take(key).toString());
         lines.push_back(line);
     }
     // Keys a later version may add keep their place at the end.
     for (auto it = object.begin(); it != object.end(); ++it)
-        lines.push_back(
-            {it.key().toStdString(), it.key().toStdString(), it.value().toString().toStdString()});
+        lines.push_back({Verbatim(it.key().toStdString()), it.key().toStdString(),
+                         StoredValue(it.value().toString())});
     return lines;
 }
 

@@ -17,7 +17,7 @@ QJsonValue VersionsJson(const std::vector<TVersionLine>& versions) {
         return QJsonValue::Null;
     QJsonObject fields;
     for (const TVersionLine& line : versions)
-        fields[Q(line.Key)] = Q(line.Value);
+        fields[Q(line.Key)] = Q(line.ValueText());
     return fields;
 }
 

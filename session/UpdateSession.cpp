@@ -351,7 +351,7 @@ bool TUpdateSession::OpenPort(const TPortChoice& port, TSessionResult& result) {
         result.Failure.Kind = fkPort;
         result.Failure.Device = port.Device;
         result.Failure.Reason = cause;
-        return refuse(Text(otPortRefusedBecause, {ComposeText(Text(errorId)), cause}));
+        return refuse(Text(otPortRefusedBecause, {Text(errorId), cause}));
     }
     const TAdapterLatency latency = m_Port.AdapterLatency();
     m_Record.Adapter = latency.Report;
@@ -485,7 +485,7 @@ void TUpdateSession::Download(TSessionResult& result) {
 bool TUpdateSession::LineLostAt(TSessionResult& result, TTextId step) {
     if (!LineLost(m_Link))
         return false;
-    result.Failure = CableLost("", SourceText(step));
+    result.Failure = CableLost(otNone, Text(step));
     Say(result, soCableLost, FailureMessage(result.Failure));
     return true;
 }
@@ -559,7 +559,7 @@ TSessionResult TUpdateSession::AttemptRetrieve(const TPortChoice& port, TVersion
     TVersionBlock read{};
     const TLinkResult answer = QueryVersionInfo(m_Link, m_RadioType, read, true);
     if (answer == lrDisconnected) {
-        result.Failure = CableLost("", "");
+        result.Failure = CableLost(otNone, {});
         result.Failure.Readout = true;
         Box(result, soCableLost, FailureMessage(result.Failure), Text(otCaptionCommunication));
         return result;

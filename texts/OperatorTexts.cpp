@@ -189,11 +189,15 @@ constexpr TTextRow TextTable[] = {
      BW_TRANSLATE_NOOP("OperatorText", "while reading the boot version")},
     {otWhereCheckingTarget, BW_TRANSLATE_NOOP("OperatorText", "while checking the target radio")},
 
-    {otProgressLoader, BW_TRANSLATE_NOOP("OperatorText", "Loader")},
-    {otProgressCode, BW_TRANSLATE_NOOP("OperatorText", "Code")},
+    {otImageLoader, BW_TRANSLATE_NOOP("OperatorText", "Loader")},
+    {otImageCode, BW_TRANSLATE_NOOP("OperatorText", "Code")},
     {otProgressPage, BW_TRANSLATE_NOOP("OperatorText", "Page %1 of %2")},
     {otImageDsp, BW_TRANSLATE_NOOP("OperatorText", "DSP image")},
     {otImagePage, BW_TRANSLATE_NOOP("OperatorText", "page %1 of %2")},
+
+    {otCodeDownload, BW_TRANSLATE_NOOP("OperatorText", "Code")},
+    {otCodeDownloadInSentence, BW_TRANSLATE_NOOP("OperatorText", "code")},
+    {otDspDownload, BW_TRANSLATE_NOOP("OperatorText", "DSP")},
 
     {otFileFormatVersion, BW_TRANSLATE_NOOP("OperatorText", "File Format Version")},
     {otDspSoftwareVersion, BW_TRANSLATE_NOOP("OperatorText", "DSP Software Version")},
@@ -221,11 +225,15 @@ const char* SourceText(TTextId id) {
 }
 
 std::string ComposeText(const TOperatorText& text) {
-    return FormatText(SourceText(text.Id), text.Arguments);
+    return ComposeText(text, nullptr);
 }
 
 std::string ComposeText(const TOperatorText& text, const TTextTranslator& translate) {
-    if (!translate)
-        return ComposeText(text);
-    return FormatText(translate(text.Id, SourceText(text.Id)), text.Arguments);
+    std::vector<std::string> arguments;
+    arguments.reserve(text.Arguments.size());
+    for (const TTextArgument& argument : text.Arguments)
+        arguments.push_back(argument.Nested() ? ComposeText(*argument.Nested(), translate)
+                                              : argument.Words());
+    const char* source = SourceText(text.Id);
+    return FormatText(translate ? translate(text.Id, source) : std::string(source), arguments);
 }

@@ -147,7 +147,7 @@ void TUpdateLog::Began(const TSessionRecord& beginning) {
 
 void TUpdateLog::RadioIdentified(const TSessionRecord& record, bool afterUpdate) {
     for (const TVersionLine& line : afterUpdate ? record.VersionsAfter : record.VersionsBefore)
-        Add((afterUpdate ? "after " : "radio ") + line.Key + ": " + LogLineText(line.Value));
+        Add((afterUpdate ? "after " : "radio ") + line.Key + ": " + LogLineText(line.ValueText()));
 }
 
 void TUpdateLog::Step(const TStepEvent& event) {

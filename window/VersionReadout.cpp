@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include "qt/Translations.h"
 #include "session/VersionText.h"
 
 namespace {
@@ -16,7 +17,9 @@ QString Blank() {
 
 TVersionLabelTexts FormatVersionLabels(const std::vector<TVersionLine>& lines) {
     const auto text = [&](size_t i) {
-        return i < lines.size() ? QString::fromStdString(lines[i].Value) : Blank();
+        return i < lines.size()
+                   ? QString::fromStdString(ComposeText(lines[i].Value, OperatorTextTranslator()))
+                   : Blank();
     };
     return {text(0), text(1), text(2), text(3), text(4), text(5), text(6)};
 }

@@ -89,10 +89,10 @@ bool Fill(const QString& file) {
             filled = true;
             for (int n = 0; n < FilledRecords && filled; ++n) {
                 std::vector<TVersionLine> versions = sample.VersionsBefore;
-                versions[4].Value = SerialOf(n % FilledSerials).toStdString();
+                versions[4].Value = Verbatim(SerialOf(n % FilledSerials).toStdString());
                 const int64_t started = now - int64_t(FilledRecords - n) * 60000000;
                 query.addBindValue(QString("fill-%1").arg(n));
-                query.addBindValue(QString::fromStdString(versions[4].Value));
+                query.addBindValue(QString::fromStdString(versions[4].ValueText()));
                 query.addBindValue(VersionsText(versions));
                 query.addBindValue(VersionsText(versions));
                 query.addBindValue(QString(64, 'a'));

@@ -76,7 +76,7 @@ TEST_F(HistoryStore, KeepsEveryFieldFromBeginningToEnd) {
     EXPECT_EQ(records[0].Outcome, "success");
     EXPECT_EQ(records[0].ExitCode, 0);
     ASSERT_EQ(records[0].Record.VersionsAfter.size(), 7u);
-    EXPECT_EQ(records[0].Record.VersionsAfter[2].Heading, "Controller Version");
+    EXPECT_EQ(ComposeText(records[0].Record.VersionsAfter[2].Heading), "Controller Version");
     std::map<std::string, std::string> images;
     for (const TImageDigest& image : records[0].Record.Firmware.Images)
         images[image.Image] = image.Sha256;

@@ -403,7 +403,7 @@ TEST_F(PortComponentTest, DroppedLineClosesThePortUnderAWait) {
     // Ended by the hang-up, not by the watchdog; the port closes itself at
     // the next turn of the event loop.
     EXPECT_EQ(LinkResult(link), lrDisconnected);
-    EXPECT_EQ(LinkFailure(link, "Code", "here").Kind, fkCableLost);
+    EXPECT_EQ(LinkFailure(link, otCodeDownload, Verbatim("here")).Kind, fkCableLost);
     EXPECT_TRUE(port.HungUp());
     pump.ProcessMessages();
     EXPECT_FALSE(port.IsOpen());

@@ -36,7 +36,7 @@ struct TTextRow {
 // that cannot be broken: a port's stable name.
 std::vector<std::string> TableTexts() {
     const TTextTranslator translate = OperatorTextTranslator();
-    const std::vector<std::string> places(9, LongDevice);
+    const std::vector<TTextArgument> places(9, LongDevice);
     std::vector<std::string> texts;
     for (int id = otVerbatim + 1; id < otTextCount; ++id)
         texts.push_back(ComposeText(Text(static_cast<TTextId>(id), places), translate));
