@@ -207,6 +207,14 @@ constexpr TTextRow TextTable[] = {
     {otBootLoadVersion, BW_TRANSLATE_NOOP("OperatorText", "Boot Load Version")},
     {otTpxVersion, BW_TRANSLATE_NOOP("OperatorText", "TPX Version")},
     {otNotApplicable, BW_TRANSLATE_NOOP("OperatorText", "Not Applicable")},
+
+    {otUpgradeApplication, BW_TRANSLATE_NOOP("OperatorText", "Application")},
+    {otUpgradeBoot, BW_TRANSLATE_NOOP("OperatorText", "Boot")},
+    {otUpgradeDsp, BW_TRANSLATE_NOOP("OperatorText", "DSP")},
+    {otUpgradeApplicationBoot, BW_TRANSLATE_NOOP("OperatorText", "Application_Boot")},
+    {otUnknownIndex, BW_TRANSLATE_NOOP("OperatorText", "Unknown (%1)")},
+
+    {otPseudoTerminal, BW_TRANSLATE_NOOP("OperatorText", "pseudo-terminal")},
 };
 
 constexpr bool InIdOrder() {

@@ -133,6 +133,16 @@ enum TTextId : int32_t {
     otTpxVersion,
     otNotApplicable,
 
+    // The intended target radio
+    otUpgradeApplication,
+    otUpgradeBoot,
+    otUpgradeDsp,
+    otUpgradeApplicationBoot,
+    otUnknownIndex,
+
+    // The port list
+    otPseudoTerminal,
+
     otTextCount
 };
 

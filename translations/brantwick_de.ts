@@ -508,11 +508,12 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location line="+5"/>
         <source>Code</source>
         <translation>Code</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-4"/>
         <source>Page %1 of %2</source>
         <translation>Seite %1 von %2</translation>
     </message>
@@ -527,7 +528,18 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <translation>Seite %1 von %2</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
+        <source>code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+13"/>
+        <source>DSP</source>
+        <translation>DSP</translation>
+    </message>
+    <message>
+        <location line="-11"/>
         <source>File Format Version</source>
         <translation>Dateiformat-Version</translation>
     </message>
@@ -565,6 +577,31 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <location line="+1"/>
         <source>Not Applicable</source>
         <translation>Entfällt</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Application</source>
+        <translation>Anwendung</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boot</source>
+        <translation>Boot</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Application_Boot</source>
+        <translation>Anwendung und Boot</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unknown (%1)</source>
+        <translation>Unbekannt (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>pseudo-terminal</source>
+        <translation>Pseudo-Terminal</translation>
     </message>
 </context>
 <context>
@@ -860,7 +897,7 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
 <context>
     <name>TPortPicker</name>
     <message>
-        <location filename="../window/PortPicker.cpp" line="+27"/>
+        <location filename="../window/PortPicker.cpp" line="+36"/>
         <source>COM:</source>
         <translation>COM:</translation>
     </message>
@@ -878,7 +915,7 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
 <context>
     <name>TTargetPanel</name>
     <message>
-        <location filename="../window/TargetPanel.cpp" line="+10"/>
+        <location filename="../window/TargetPanel.cpp" line="+19"/>
         <source>Intended Target Radio</source>
         <translation>Vorgesehenes Zielfunkgerät</translation>
     </message>
@@ -969,7 +1006,7 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
     </message>
     <message>
         <location line="+10"/>
-        <location filename="../window/VersionReadout.cpp" line="+12"/>
+        <location filename="../window/VersionReadout.cpp" line="+13"/>
         <source>&lt;Blank&gt;</source>
         <translation>&lt;leer&gt;</translation>
     </message>
@@ -1032,7 +1069,7 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
 <context>
     <name>VersionReadout</name>
     <message>
-        <location filename="../window/VersionReadout.cpp" line="+20"/>
+        <location filename="../window/VersionReadout.cpp" line="+22"/>
         <source>Read on %1 at %2%3.</source>
         <translation>Gelesen an %1 um %2%3.</translation>
     </message>
@@ -1078,7 +1115,7 @@ die Gruppe dialout). Die üblichen Qt-Optionen (-platform, -style...) gelten ebe
 <context>
     <name>brantwick-cli</name>
     <message>
-        <location filename="../cli/main.cpp" line="+36"/>
+        <location filename="../cli/main.cpp" line="+38"/>
         <source>Updates a radio with the firmware set built into this program, or reads
 its versions, over a serial port.
 
@@ -1117,7 +1154,97 @@ Terminal) oder von --password-file; ein abschließendes LF oder CR LF entfällt.
 Fortschritt geht auf die Standardfehlerausgabe, Ergebnisse auf die Standardausgabe.</translation>
     </message>
     <message>
-        <location line="+216"/>
+        <location line="+66"/>
+        <source>Try &apos;brantwick-cli --help&apos;.</source>
+        <translation>Siehe &apos;brantwick-cli --help&apos;.</translation>
+    </message>
+    <message>
+        <location line="+41"/>
+        <source>available</source>
+        <translation>verfügbar</translation>
+    </message>
+    <message>
+        <location line="+50"/>
+        <source>Series:</source>
+        <translation>Serie:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Platform:</source>
+        <translation>Plattform:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Branch:</source>
+        <translation>Zweig:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Upgrade type:</source>
+        <translation>Update-Art:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boot version:</source>
+        <translation>Boot-Version:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Label:</source>
+        <translation>Bezeichnung:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>SHA-256:</source>
+        <translation>SHA-256:</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Target radio</source>
+        <translation>Zielfunkgerät</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Firmware set</source>
+        <translation>Firmware-Satz</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Images</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 parts</source>
+        <translation>%1 Teile</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 part</source>
+        <translation>%1 Teil</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>The embedded %1 %2 lacks %3 of its %4 parts.</source>
+        <translation>Dem eingebetteten Image %1 %2 fehlen %3 seiner %4 Teile.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The set&apos;s identity does not match the images: %1.</source>
+        <translation>Die Identität des Satzes passt nicht zu den Images: %1.</translation>
+    </message>
+    <message>
+        <location line="+66"/>
         <source>the update log cannot be written: %1</source>
         <translation>das Update-Protokoll kann nicht geschrieben werden: %1</translation>
     </message>
@@ -1132,7 +1259,7 @@ Fortschritt geht auf die Standardfehlerausgabe, Ergebnisse auf die Standardausga
         <translation>der Leitungsmitschnitt kann nicht geschrieben werden: %1</translation>
     </message>
     <message>
-        <location line="+72"/>
+        <location line="+73"/>
         <source>Show this help and exit.</source>
         <translation>Diese Hilfe zeigen und beenden.</translation>
     </message>
@@ -1195,6 +1322,81 @@ Fortschritt geht auf die Standardfehlerausgabe, Ergebnisse auf die Standardausga
         <location line="+8"/>
         <source>ports, info, versions, update or history.</source>
         <translation>ports, info, versions, update oder history.</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>no command given</source>
+        <translation>kein Befehl angegeben</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>one command at a time</source>
+        <translation>nur ein Befehl auf einmal</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>unknown command %1</source>
+        <translation>unbekannter Befehl %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 needs --port</source>
+        <translation>%1 braucht --port</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>--port is for versions and update</source>
+        <translation>--port gilt nur für versions und update</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>--boot and --password-file are for update</source>
+        <translation>--boot und --password-file gelten nur für update</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>--%1 is for history</source>
+        <translation>--%1 gilt nur für history</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>--json or --csv, not both</source>
+        <translation>--json oder --csv, nicht beides</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>no outcome is called %1</source>
+        <translation>kein Ergebnis heißt %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>--since takes an ISO 8601 date, not %1</source>
+        <translation>--since erwartet ein Datum nach ISO 8601, nicht %1</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>--limit takes a positive number, not %1</source>
+        <translation>--limit erwartet eine positive Zahl, nicht %1</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>--%1 is given more than once</source>
+        <translation>--%1 ist mehr als einmal angegeben</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>--port takes COM1-COM64 or an absolute device path, not %1</source>
+        <translation>--port erwartet COM1-COM64 oder einen absoluten Gerätepfad, nicht %1</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>%1 and %2 are the same port</source>
+        <translation>%1 und %2 sind derselbe Port</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>one --port at a time</source>
+        <translation>nur ein --port auf einmal</translation>
     </message>
 </context>
 </TS>

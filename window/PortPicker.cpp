@@ -10,10 +10,19 @@
 
 #include "qt/PortMap.h"
 #include "qt/Settings.h"
+#include "qt/Translations.h"
 #include "qt/UdevPorts.h"
 #include "window/ControlNames.h"
 #include "window/LabelStyle.h"
 #include "window/PortComboBox.h"
+
+namespace {
+
+QString Shown(const TOperatorText& text) {
+    return QString::fromStdString(ComposeText(text, OperatorTextTranslator()));
+}
+
+} // namespace
 
 TPortPicker::TPortPicker(const TUpdateSession& session, TSettings& settings,
                          const TPortDirectory& directory, QWidget* parent)
@@ -116,8 +125,8 @@ void TPortPicker::FillList() {
             m_List->setItemData(row, available ? device : QString::fromStdString(m_Problems[n - 1]),
                                 Qt::ToolTipRole);
             QString detail = QFileInfo(device).fileName();
-            if (const std::string summary = PortSummary(port); !summary.empty())
-                detail += "  " + QString::fromStdString(summary);
+            if (const QString summary = Shown(PortSummary(port)); !summary.isEmpty())
+                detail += "  " + summary;
             m_List->setItemData(row, detail, PortDetailRole);
         }
     }
@@ -139,8 +148,8 @@ void TPortPicker::ShowNote() {
         note = QString::fromStdString(m_Problems[n - 1]);
     } else {
         note = QString::fromStdString(port.Device);
-        if (const std::string summary = PortSummary(port); !summary.empty())
-            note += ": " + QString::fromStdString(summary);
+        if (const QString summary = Shown(PortSummary(port)); !summary.isEmpty())
+            note += ": " + summary;
         if (!port.UsbSerial.empty())
             note = tr("%1, serial %2").arg(note, QString::fromStdString(port.UsbSerial));
     }

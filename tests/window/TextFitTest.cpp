@@ -43,6 +43,11 @@ std::vector<std::string> TableTexts() {
     return texts;
 }
 
+// As the window shows it in the language installed.
+QString Shown(const TOperatorText& text) {
+    return QString::fromStdString(ComposeText(text, OperatorTextTranslator()));
+}
+
 // The version panel's values and headings at their longest, and the intended
 // target's values for records beyond the name tables.
 std::vector<TTextRow> PanelTexts() {
@@ -71,15 +76,15 @@ std::vector<TTextRow> PanelTexts() {
          empty.BootLoadVersion},
         {"TPX version", [](auto& f) { return Controls(f).TpxVersion; }, full.TpxVersion},
         {"series", [](auto& f) { return Controls(f).Series; },
-         QString::fromStdString(SeriesName(255))},
+         Shown(SeriesText(255))},
         {"upgrade type", [](auto& f) { return Controls(f).UpgradeType; },
-         QString::fromStdString(UpgradeTypeName(3))},
+         Shown(UpgradeTypeText(3))},
         {"upgrade type unknown", [](auto& f) { return Controls(f).UpgradeType; },
-         QString::fromStdString(UpgradeTypeName(255))},
+         Shown(UpgradeTypeText(255))},
         {"platform", [](auto& f) { return Controls(f).Platform; },
-         QString::fromStdString(PlatformName(255))},
+         Shown(PlatformText(255))},
         {"branch", [](auto& f) { return Controls(f).Branch; },
-         QString::fromStdString(BranchName(255))},
+         Shown(BranchText(255))},
     };
     return rows;
 }
