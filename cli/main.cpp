@@ -128,14 +128,14 @@ std::string ResolvedDevice(const TPortChoice& port) {
 
 int ListPorts(const TSettings& settings, bool json) {
     // A damaged file may bind any port anywhere: nothing is probed on a guess.
-    if (const std::string problem = settings.FileProblem(); !problem.empty()) {
+    if (const TOperatorText problem = settings.FileProblem(); !problem.Empty()) {
         const TOperatorText message = Text(otSettingsFileProblem, {problem});
         const std::string text = ComposeText(message);
         std::fprintf(stderr, "%s\n", Shown(message).c_str());
         if (json) {
             QJsonObject result =
                 ResultObject("ports", ecSettings, OutcomeName(soSettingsProblem), text);
-            result["settingsProblem"] = Q(problem);
+            result["settingsProblem"] = Q(ComposeText(problem));
             PrintJson(result);
         }
         return ecSettings;

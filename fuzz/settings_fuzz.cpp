@@ -51,7 +51,7 @@ void CheckDigest(std::string_view text) {
 // Text the check accepts must be read by QSettings without complaint, and a
 // binding read from it is one device or one refusal, never both or neither.
 void CheckSettingsText(const QByteArray& text) {
-    const QString problem = SettingsTextProblem(text);
+    const QString problem = QString::fromStdString(ComposeText(SettingsTextProblem(text)));
     if (!problem.isEmpty()) {
         static const QRegularExpression lineNumber(QStringLiteral("^line (\\d+) "));
         const QRegularExpressionMatch match = lineNumber.match(problem);

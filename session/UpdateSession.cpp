@@ -78,8 +78,8 @@ bool TUpdateSession::CheckSettings() {
 }
 
 bool TUpdateSession::CheckSettings(TSessionResult& result) {
-    const std::string problem = m_Settings.FileProblem();
-    if (problem.empty())
+    const TOperatorText problem = m_Settings.FileProblem();
+    if (problem.Empty())
         return true;
     ShowStatus(tsRefused, Text(otSettingsUnusableStatus));
     Box(result, soSettingsProblem, Text(otSettingsUnusable, {problem}), Text(otCaptionSettings));
@@ -203,9 +203,9 @@ TSessionResult TUpdateSession::AttemptUpdate(const TPortChoice& port, bool bootS
     }
 
     const bool bootUpdate = IsBootUpdate(bootSelected);
-    const std::string notice = PasswordSettingNotice(m_Settings, PasswordSettingFor(bootUpdate));
-    if (!notice.empty())
-        ShowStatus(tsNote, Text(otVerbatim, {notice}));
+    const TOperatorText notice = PasswordSettingNotice(m_Settings, PasswordSettingFor(bootUpdate));
+    if (!notice.Empty())
+        ShowStatus(tsNote, notice);
     std::optional<std::string> typed = m_FrontEnd.AskPassword(bootUpdate);
     // Checked at once, so the password is wiped before anything else happens.
     const bool accepted =

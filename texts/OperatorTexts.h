@@ -143,6 +143,29 @@ enum TTextId : int32_t {
     // The port list
     otPseudoTerminal,
 
+    // The settings files
+    otFileProblem,
+    otSettingsIsFolder,
+    otSettingsNotRegular,
+    otSettingsUnreadableBecause,
+    otSettingsUnreadable,
+    otSettingsTooLarge,
+    otSettingsNotIni,
+    otSettingsNotUtf8,
+    otSettingsLineControl,
+    otSettingsLineOpenQuote,
+    otSettingsLineOpenSection,
+    otSettingsLineAfterSection,
+    otSettingsLineNoSetting,
+    otSettingsLineNoName,
+    otSettingsOthersMayChange,
+    otSettingsFolderOthersMayChange,
+    otSettingsParentNotFolder,
+    otSettingsReadOnly,
+    otSettingsNotWritable,
+    otSettingsValueLost,
+    otPasswordSettingUnused,
+
     otTextCount
 };
 

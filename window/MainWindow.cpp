@@ -296,7 +296,7 @@ void TMainWindow::StartOrStopUpdate() {
     const TPortChoice port = m_PortDirectory.ComPort(m_PortPicker->SelectedComNumber());
     // A port that cannot be used is said before the operator types anything,
     // and nothing starts. A damaged settings file is the session's to tell.
-    if (m_Settings.FileProblem().empty() && !m_Session.CheckPortUsable(port))
+    if (m_Settings.FileProblem().Empty() && !m_Session.CheckPortUsable(port))
         return;
     m_Session.Update(port, m_TargetPanel->IsBootChosen());
     ReportLogProblem();
