@@ -354,7 +354,8 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
     TVersionBlock block{};
     const bool update = command.Command == QLatin1String("update");
     if (!session.LoadAttributes())
-        result = {soFileProblem, ComposeText(Text(otAttributesUnreadable)), {}};
+        result = {soFileProblem, ComposeText(Text(otAttributesUnreadable)), {},
+                  Text(otAttributesUnreadable)};
     else if (update)
         result = session.Update(command.Port, command.Boot);
     else
@@ -364,10 +365,15 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
         SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the wire trace cannot be written: %1"),
                    problem);
 
-    if (result.Outcome == soWithdrawn && result.Text.empty())
-        result.Text = frontEnd.WithdrawnText();
+    if (result.Outcome == soWithdrawn && result.Text.empty()) {
+        result.Message = frontEnd.WithdrawnMessage();
+        result.Text = ComposeText(result.Message);
+    }
     const TExitCode code = ExitCodeFor(result.Outcome);
-    frontEnd.Conclude(result.Outcome == soSuccess && !update ? std::string() : result.Text);
+    if (result.Outcome == soSuccess && !update)
+        frontEnd.Conclude({}, {});
+    else
+        frontEnd.Conclude(result.Text, result.Message);
 
     const std::vector<TVersionLine> versions =
         result.Outcome == soSuccess && !update ? FormatVersionLines(block, session.IntendedRadio())

@@ -23,7 +23,7 @@ std::string OutcomeText(TSessionOutcome outcome) {
 }
 
 TSessionResult Refusal(TSessionOutcome outcome) {
-    return {outcome, OutcomeText(outcome), {}};
+    return {outcome, OutcomeText(outcome), {}, Text(OutcomeRow(outcome).Text)};
 }
 
 struct TStreamCloser {
@@ -162,6 +162,7 @@ void TUpdateSession::Say(TSessionResult& result, TSessionOutcome outcome,
                          const TOperatorText& text) {
     result.Outcome = outcome;
     result.Text = ComposeText(text);
+    result.Message = text;
     TStepEvent event{tsFailed, text};
     event.Failure = result.Failure;
     ShowStep(event);
@@ -171,6 +172,7 @@ void TUpdateSession::Box(TSessionResult& result, TSessionOutcome outcome, const 
                          const TOperatorText& caption) {
     result.Outcome = outcome;
     result.Text = ComposeText(text);
+    result.Message = text;
     ShowBox(text, caption, bkCritical);
 }
 
@@ -217,7 +219,7 @@ TSessionResult TUpdateSession::AttemptUpdate(const TPortChoice& port, bool bootS
         return Refusal(soStopped);
     // The front end knows best why no password came.
     if (!typed)
-        return {soWithdrawn, "", {}};
+        return {soWithdrawn, "", {}, {}};
     if (!accepted)
         return Refusal(soWrongPassword);
 
@@ -230,6 +232,7 @@ TSessionResult TUpdateSession::AttemptUpdate(const TPortChoice& port, bool bootS
     if (stopped) {
         result.Outcome = soStopped;
         result.Text = OutcomeText(soStopped);
+        result.Message = Text(OutcomeRow(soStopped).Text);
         ShowStatus(tsStopped, Text(OutcomeRow(soStopped).Text));
     }
     SetState(ssIdle);
@@ -473,13 +476,15 @@ void TUpdateSession::Download(TSessionResult& result) {
     if (answer == lrOk) {
         // As the download's last status line said it.
         result.Outcome = soSuccess;
-        result.Text = SourceText(m_Attributes.UpgradeType == utDsp ? otDspDownloadFinished
-                                                                   : otDownloadFinished);
+        result.Message =
+            Text(m_Attributes.UpgradeType == utDsp ? otDspDownloadFinished : otDownloadFinished);
+        result.Text = ComposeText(result.Message);
         return;
     }
     result.Failure = failure;
     result.Outcome = OutcomeOf(failure);
-    result.Text = FailureText(failure);
+    result.Message = FailureMessage(failure);
+    result.Text = ComposeText(result.Message);
 }
 
 bool TUpdateSession::LineLostAt(TSessionResult& result, TTextId step) {

@@ -249,6 +249,21 @@ constexpr TTextRow TextTable[] = {
     {otSettingsValueLost, BW_TRANSLATE_NOOP("OperatorText", "the new value did not reach it")},
     {otPasswordSettingUnused,
      BW_TRANSLATE_NOOP("OperatorText", "%1 in %2 is not used: %3 sets it for every user.")},
+
+    {otStandardInput, BW_TRANSLATE_NOOP("OperatorText", "standard input")},
+    {otInputUnreadable, BW_TRANSLATE_NOOP("OperatorText", "%1: cannot be read (%2)")},
+    {otInputNotRegular, BW_TRANSLATE_NOOP("OperatorText", "%1: not a regular file (%2)")},
+    {otKindFolder, BW_TRANSLATE_NOOP("OperatorText", "a folder")},
+    {otKindFifo, BW_TRANSLATE_NOOP("OperatorText", "a FIFO")},
+    {otKindDevice, BW_TRANSLATE_NOOP("OperatorText", "a device")},
+    {otKindSocket, BW_TRANSLATE_NOOP("OperatorText", "a socket")},
+    {otKindNotFile, BW_TRANSLATE_NOOP("OperatorText", "not a file")},
+    {otPasswordTooLong, BW_TRANSLATE_NOOP("OperatorText", "The password is longer than %1 bytes")},
+    {otPasswordNulByte, BW_TRANSLATE_NOOP("OperatorText", "The password holds a NUL byte")},
+    {otPasswordPrompt, BW_TRANSLATE_NOOP("OperatorText", "Application password: ")},
+    {otBootPasswordPrompt, BW_TRANSLATE_NOOP("OperatorText", "Boot password: ")},
+    {otSentence, BW_TRANSLATE_NOOP("OperatorText", "%1.")},
+    {otTimeLeft, BW_TRANSLATE_NOOP("OperatorText", "%1 left")},
 };
 
 constexpr bool InIdOrder() {

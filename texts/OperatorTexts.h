@@ -166,6 +166,22 @@ enum TTextId : int32_t {
     otSettingsValueLost,
     otPasswordSettingUnused,
 
+    // Reading a password from standard input or a file
+    otStandardInput,
+    otInputUnreadable,
+    otInputNotRegular,
+    otKindFolder,
+    otKindFifo,
+    otKindDevice,
+    otKindSocket,
+    otKindNotFile,
+    otPasswordTooLong,
+    otPasswordNulByte,
+    otPasswordPrompt,
+    otBootPasswordPrompt,
+    otSentence,
+    otTimeLeft,
+
     otTextCount
 };
 
