@@ -155,7 +155,7 @@ void TConsoleFrontEnd::DrawBar(bool force) {
         const double rate = sent / seconds;
         line += "  " + RateText(rate);
         line += "  " + ComposeText(Text(otTimeLeft, {DurationText(static_cast<int64_t>(
-                                                         (m_Maximum - m_Position) / rate))}),
+                                                        (m_Maximum - m_Position) / rate))}),
                                    m_Translate);
     }
     std::fprintf(m_Out, "\r\033[K%s", line.c_str());

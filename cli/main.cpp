@@ -216,8 +216,8 @@ void PrintSetTable(const TImageAttributes& attributes, const TFirmwareIdentity& 
         line(bootVersion,
              std::to_string(attributes.BootMajor) + "." + std::to_string(attributes.BootMinor));
     std::printf("%s\n", Shown(QT_TRANSLATE_NOOP("brantwick-cli", "Firmware set")).c_str());
-    line(label,
-         identity.Label.empty() ? Shown(QT_TRANSLATE_NOOP("brantwick-cli", "none")) : identity.Label);
+    line(label, identity.Label.empty() ? Shown(QT_TRANSLATE_NOOP("brantwick-cli", "none"))
+                                       : identity.Label);
     line(digest, identity.SetSha256.empty() ? "-" : identity.SetSha256);
     std::printf("%s\n", Shown(QT_TRANSLATE_NOOP("brantwick-cli", "Images")).c_str());
     const auto plural = [](int count) {
@@ -296,9 +296,8 @@ int ShowSetInfo(TResourceStore& resources, bool json) {
                                     {"size", static_cast<qint64>(image.Size)},
                                     {"sha256", Q(image.Sha256)}});
         set["images"] = list;
-        QJsonObject result = ResultObject("info", code,
-                                          OutcomeName(sound ? soSuccess : soFileProblem),
-                                          problem.English);
+        QJsonObject result = ResultObject(
+            "info", code, OutcomeName(sound ? soSuccess : soFileProblem), problem.English);
         result["set"] = set;
         PrintJson(result);
     } else {
@@ -343,8 +342,8 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
         SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the update log cannot be written: %1"),
                    problem);
     };
-    recorded.History().OnProblem = [](const std::string& problem) {
-        SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the update history: %1"), problem);
+    recorded.History().OnProblem = [](const TOperatorText& problem) {
+        SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the update history: %1"), Shown(problem));
     };
     running = &session;
     // A signal that came before the session existed.
@@ -354,7 +353,9 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
     TVersionBlock block{};
     const bool update = command.Command == QLatin1String("update");
     if (!session.LoadAttributes())
-        result = {soFileProblem, ComposeText(Text(otAttributesUnreadable)), {},
+        result = {soFileProblem,
+                  ComposeText(Text(otAttributesUnreadable)),
+                  {},
                   Text(otAttributesUnreadable)};
     else if (update)
         result = session.Update(command.Port, command.Boot);
@@ -528,8 +529,8 @@ int RunCommandLine(bool& jsonWanted) {
                 ? CliText(QT_TRANSLATE_NOOP("brantwick-cli", "%1 needs --port"), {S(command)})
                 : CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--port is for versions and update")));
     if (command != "update" && (parser.isSet(boot) || parser.isSet(passwordFile)))
-        return usage(
-            CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--boot and --password-file are for update")));
+        return usage(CliText(
+            QT_TRANSLATE_NOOP("brantwick-cli", "--boot and --password-file are for update")));
     for (const QCommandLineOption* option : historyOptions)
         if (!history && parser.isSet(*option))
             return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--%1 is for history"),
@@ -544,15 +545,15 @@ int RunCommandLine(bool& jsonWanted) {
             return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "no outcome is called %1"),
                                  {S(parser.value(outcome))}));
         if (parser.isSet(since) && !(filter.Since = ParseSince(parser.value(since))))
-            return usage(
-                CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--since takes an ISO 8601 date, not %1"),
-                        {S(parser.value(since))}));
+            return usage(CliText(
+                QT_TRANSLATE_NOOP("brantwick-cli", "--since takes an ISO 8601 date, not %1"),
+                {S(parser.value(since))}));
         bool number = true;
         filter.Limit = parser.isSet(limit) ? parser.value(limit).toInt(&number) : 0;
         if (!number || filter.Limit < 0 || (parser.isSet(limit) && filter.Limit == 0))
-            return usage(
-                CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--limit takes a positive number, not %1"),
-                        {S(parser.value(limit))}));
+            return usage(CliText(
+                QT_TRANSLATE_NOOP("brantwick-cli", "--limit takes a positive number, not %1"),
+                {S(parser.value(limit))}));
     }
     // The parser would quietly take the last of two.
     for (const QCommandLineOption* option : {&passwordFile, &settingsFile})

@@ -29,8 +29,7 @@ struct TBlockTransferPolicy {
 };
 
 inline constexpr TBlockTransferPolicy FlashTransferPolicy{FillerWord, true, true, otCodeDownload};
-inline constexpr TBlockTransferPolicy DspTransferPolicy{DspFillerWord, false, false,
-                                                        otDspDownload};
+inline constexpr TBlockTransferPolicy DspTransferPolicy{DspFillerWord, false, false, otDspDownload};
 
 // One download's exchange of 130-byte blocks in pairs with the radio: the
 // block being filled, the running sum of the pair, the pair state and the

@@ -195,10 +195,10 @@ class TDspDownload {
                 return;
             // Also after a failed transfer: the radio closes the page on message 11.
             m_Transfer.Send(miPageEnd);
-            m_Transfer.Await(miPageEndAck,
-                             Text(otWhereEnd, {Text(otImagePage,
-                                                    {std::to_string(seq),
-                                                     std::to_string(m_Pages.UsedCount)})}));
+            m_Transfer.Await(
+                miPageEndAck,
+                Text(otWhereEnd, {Text(otImagePage,
+                                       {std::to_string(seq), std::to_string(m_Pages.UsedCount)})}));
             if (!m_Transfer.Ok())
                 return;
             ++seq;

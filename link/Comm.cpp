@@ -210,8 +210,7 @@ TLinkResult LinkResult(const TCommLink& link) {
     return link.Active ? lrOk : lrStopped;
 }
 
-TTransferFailure LinkFailure(const TCommLink& link, TTextId download,
-                             const TOperatorText& where) {
+TTransferFailure LinkFailure(const TCommLink& link, TTextId download, const TOperatorText& where) {
     TTransferFailure failure;
     failure.Kind = link.StopRequested ? fkStopped : link.Lost ? fkCableLost : fkNoResponse;
     failure.Download = download;

@@ -68,8 +68,7 @@ TLinkResult LinkResult(const TCommLink& link);
 // after StopLink or when the link was made inactive.
 // fkStopped after StopLink, fkCableLost after a hang-up, fkNoResponse
 // otherwise; `where` says what was awaited.
-TTransferFailure LinkFailure(const TCommLink& link, TTextId download,
-                             const TOperatorText& where);
+TTransferFailure LinkFailure(const TCommLink& link, TTextId download, const TOperatorText& where);
 
 uint8_t BaudRateCode(int32_t rate);
 // Sends message 42 at the current rate, then switches the port to `rate`.

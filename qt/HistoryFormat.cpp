@@ -1,5 +1,6 @@
 #include "qt/HistoryFormat.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStringList>
@@ -85,8 +86,18 @@ QByteArray HistoryCsv(const std::vector<THistoryRecord>& records) {
 }
 
 QString HistoryTable(const std::vector<THistoryRecord>& records) {
-    const QStringList headings = {"Started", "Kind",     "Serial number", "Outcome",
-                                  "Port",    "Firmware", "Operator"};
+    // In the operator's language; the outcomes keep the names a filter takes.
+    const auto shown = [](const char* source) {
+        return QCoreApplication::translate("HistoryTable", source);
+    };
+    QStringList headings;
+    for (const char* heading :
+         {QT_TRANSLATE_NOOP("HistoryTable", "Started"), QT_TRANSLATE_NOOP("HistoryTable", "Kind"),
+          QT_TRANSLATE_NOOP("HistoryTable", "Serial number"),
+          QT_TRANSLATE_NOOP("HistoryTable", "Outcome"), QT_TRANSLATE_NOOP("HistoryTable", "Port"),
+          QT_TRANSLATE_NOOP("HistoryTable", "Firmware"),
+          QT_TRANSLATE_NOOP("HistoryTable", "Operator")})
+        headings << shown(heading);
     std::vector<QStringList> rows;
     for (const THistoryRecord& entry : records) {
         const TSessionRecord& record = entry.Record;
@@ -95,7 +106,9 @@ QString HistoryTable(const std::vector<THistoryRecord>& records) {
             return Q(text).replace(QRegularExpression("[\\x00-\\x1f]"), " ");
         };
         rows.push_back({Q(IsoTime(record.StartedAt)),
-                        record.Kind == skReadout ? "readout" : "update",
+                        record.Kind == skReadout
+                            ? shown(QT_TRANSLATE_NOOP("HistoryTable", "readout"))
+                            : shown(QT_TRANSLATE_NOOP("HistoryTable", "update")),
                         line(record.SerialNumber()), line(entry.Outcome), line(record.Port),
                         line(record.Firmware.DisplayName()),
                         line(record.Operator) + "@" + line(record.Station)});

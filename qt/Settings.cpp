@@ -374,7 +374,7 @@ TOperatorText TSettings::PasswordNotice(const char* setting) const {
     if (!holder || holder == &written || !Holds(written, key))
         return {};
     return ::Text(otPasswordSettingUnused,
-                {setting, written.path.toStdString(), holder->path.toStdString()});
+                  {setting, written.path.toStdString(), holder->path.toStdString()});
 }
 
 std::string TSettings::PasswordOverride(const char* setting) const {

@@ -84,8 +84,7 @@ TUntranslated::~TUntranslated() {
     QCoreApplication::removeTranslator(this);
 }
 
-QString TUntranslated::translate(const char* context, const char* source, const char*,
-                                 int) const {
+QString TUntranslated::translate(const char* context, const char* source, const char*, int) const {
     // Any other context is left to the translators installed before.
     if (!source || m_Context != context)
         return {};

@@ -224,8 +224,7 @@ constexpr TTextRow TextTable[] = {
     {otSettingsTooLarge, BW_TRANSLATE_NOOP("OperatorText", "it is larger than %1 bytes")},
     {otSettingsNotIni, BW_TRANSLATE_NOOP("OperatorText", "it is not in the settings format")},
     {otSettingsNotUtf8, BW_TRANSLATE_NOOP("OperatorText", "it is not UTF-8 text")},
-    {otSettingsLineControl,
-     BW_TRANSLATE_NOOP("OperatorText", "line %1 holds a control character")},
+    {otSettingsLineControl, BW_TRANSLATE_NOOP("OperatorText", "line %1 holds a control character")},
     {otSettingsLineOpenQuote,
      BW_TRANSLATE_NOOP("OperatorText", "line %1 opens a quote that is not closed on that line")},
     {otSettingsLineOpenSection,
@@ -264,6 +263,33 @@ constexpr TTextRow TextTable[] = {
     {otBootPasswordPrompt, BW_TRANSLATE_NOOP("OperatorText", "Boot password: ")},
     {otSentence, BW_TRANSLATE_NOOP("OperatorText", "%1.")},
     {otTimeLeft, BW_TRANSLATE_NOOP("OperatorText", "%1 left")},
+
+    {otNoSqliteDriver,
+     BW_TRANSLATE_NOOP("OperatorText", "Qt's SQLite driver (QSQLITE) is not installed")},
+    {otFolderNotMade, BW_TRANSLATE_NOOP("OperatorText", "%1: the folder cannot be made")},
+    {otHistorySchemaLater,
+     BW_TRANSLATE_NOOP("OperatorText", "%1: written by a later Brantwick (history schema %2)")},
+    {otDepotUnusable,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "[History] Database cannot be used: %1. The depot's history is not used; "
+                       "records stay in this station's history.")},
+    {otDepotNotPostgres, BW_TRANSLATE_NOOP("OperatorText", "it is not a postgresql:// URI")},
+    {otDepotHoldsPassword,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "it holds a password, which belongs in ~/.pgpass (or the file PGPASSFILE "
+                       "names) or in a service file")},
+    {otDepotOptionRefused, BW_TRANSLATE_NOOP("OperatorText", "its option %1 cannot be passed on")},
+    {otNoPostgresDriver,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "Qt's PostgreSQL driver (QPSQL, package libqt6sql6-psql) is not installed")},
+    {otDepotSchemaLater,
+     BW_TRANSLATE_NOOP("OperatorText", "its table updates is of a later Brantwick (schema %1)")},
+    {otDepotRefusesRecords,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "The depot's history database cannot take records: %1\nThey wait in %2 and "
+                       "go there later.")},
+    {otHistoryUnreadable,
+     BW_TRANSLATE_NOOP("OperatorText", "The update history cannot be read: %1")},
 };
 
 constexpr bool InIdOrder() {

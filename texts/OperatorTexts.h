@@ -182,6 +182,19 @@ enum TTextId : int32_t {
     otSentence,
     otTimeLeft,
 
+    // The update history and the depot's
+    otNoSqliteDriver,
+    otFolderNotMade,
+    otHistorySchemaLater,
+    otDepotUnusable,
+    otDepotNotPostgres,
+    otDepotHoldsPassword,
+    otDepotOptionRefused,
+    otNoPostgresDriver,
+    otDepotSchemaLater,
+    otDepotRefusesRecords,
+    otHistoryUnreadable,
+
     otTextCount
 };
 

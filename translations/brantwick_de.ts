@@ -77,14 +77,63 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
     </message>
 </context>
 <context>
+    <name>HistoryTable</name>
+    <message>
+        <location filename="../qt/HistoryFormat.cpp" line="+95"/>
+        <source>Started</source>
+        <translation>Beginn</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Kind</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Serial number</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Operator</source>
+        <translation>Bediener</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>readout</source>
+        <translation>Auslesen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>update</source>
+        <translation>Update</translation>
+    </message>
+</context>
+<context>
     <name>OperatorText</name>
     <message>
         <location filename="../texts/OperatorTexts.cpp" line="+16"/>
+        <location line="+203"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-201"/>
         <source>Extracting embedded files...</source>
         <translation>Eingebettete Dateien werden entpackt...</translation>
     </message>
@@ -603,11 +652,238 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <source>pseudo-terminal</source>
         <translation>Pseudo-Terminal</translation>
     </message>
+    <message>
+        <location line="+3"/>
+        <source>it is a folder, not a settings file</source>
+        <translation>sie ist ein Ordner, keine Einstellungsdatei</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it is not a regular file</source>
+        <translation>sie ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it cannot be read (%1)</source>
+        <translation>sie kann nicht gelesen werden (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it cannot be read</source>
+        <translation>sie kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it is larger than %1 bytes</source>
+        <translation>sie ist größer als %1 Bytes</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it is not in the settings format</source>
+        <translation>sie ist nicht im Einstellungsformat</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it is not UTF-8 text</source>
+        <translation>sie ist kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>line %1 holds a control character</source>
+        <translation>Zeile %1 enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>line %1 opens a quote that is not closed on that line</source>
+        <translation>Zeile %1 öffnet ein Anführungszeichen, das in dieser Zeile nicht geschlossen wird</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>line %1 opens a section name without closing it with ]</source>
+        <translation>Zeile %1 beginnt einen Abschnittsnamen, ohne ihn mit ] zu schließen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>line %1 has text after its section name</source>
+        <translation>Zeile %1 hat Text nach ihrem Abschnittsnamen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>line %1 is neither a section, a setting (name=value) nor a comment</source>
+        <translation>Zeile %1 ist weder ein Abschnitt noch eine Einstellung (Name=Wert) noch ein Kommentar</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>line %1 has a value without a setting name</source>
+        <translation>Zeile %1 hat einen Wert ohne Namen der Einstellung</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>it may be changed by other users; its passwords are not used</source>
+        <translation>andere Benutzer können sie ändern; ihre Passwörter werden nicht verwendet</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>its folder may be changed by other users; its passwords are not used</source>
+        <translation>andere Benutzer können ihren Ordner ändern; ihre Passwörter werden nicht verwendet</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it is read-only for this user</source>
+        <translation>sie ist für diesen Benutzer schreibgeschützt</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it cannot be written</source>
+        <translation>sie kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the new value did not reach it</source>
+        <translation>der neue Wert ist nicht in ihr angekommen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 in %2 is not used: %3 sets it for every user.</source>
+        <translation>%1 in %2 wird nicht verwendet: %3 legt es für alle Benutzer fest.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>standard input</source>
+        <translation>Standardeingabe</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1: cannot be read (%2)</source>
+        <translation>%1: kann nicht gelesen werden (%2)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1: not a regular file (%2)</source>
+        <translation>%1: keine reguläre Datei (%2)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>a folder</source>
+        <translation>ein Ordner</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>a FIFO</source>
+        <translation>ein FIFO</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>not a file</source>
+        <translation>keine Datei</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The password is longer than %1 bytes</source>
+        <translation>Das Passwort ist länger als %1 Bytes</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The password holds a NUL byte</source>
+        <translation>Das Passwort enthält ein NUL-Byte</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Application password: </source>
+        <translation>Anwendungspasswort: </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boot password: </source>
+        <translation>Boot-Passwort: </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1.</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 left</source>
+        <translation>noch %1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Qt&apos;s SQLite driver (QSQLITE) is not installed</source>
+        <translation>Qts SQLite-Treiber (QSQLITE) ist nicht installiert</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1: the folder cannot be made</source>
+        <translation>%1: Der Ordner kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1: written by a later Brantwick (history schema %2)</source>
+        <translation>%1: von einem neueren Brantwick geschrieben (Verlaufsschema %2)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>[History] Database cannot be used: %1. The depot&apos;s history is not used; records stay in this station&apos;s history.</source>
+        <translation>[History] Database kann nicht verwendet werden: %1. Der Verlauf des Depots wird nicht verwendet; die Einträge bleiben im Verlauf dieses Arbeitsplatzes.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>it is not a postgresql:// URI</source>
+        <translation>es ist keine postgresql://-URI</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>it holds a password, which belongs in ~/.pgpass (or the file PGPASSFILE names) or in a service file</source>
+        <translation>es enthält ein Passwort, das in ~/.pgpass (oder die Datei, die PGPASSFILE nennt) oder in eine Service-Datei gehört</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>its option %1 cannot be passed on</source>
+        <translation>seine Option %1 kann nicht weitergegeben werden</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Qt&apos;s PostgreSQL driver (QPSQL, package libqt6sql6-psql) is not installed</source>
+        <translation>Qts PostgreSQL-Treiber (QPSQL, Paket libqt6sql6-psql) ist nicht installiert</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>its table updates is of a later Brantwick (schema %1)</source>
+        <translation>seine Tabelle updates stammt von einem neueren Brantwick (Schema %1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The depot&apos;s history database cannot take records: %1
+They wait in %2 and go there later.</source>
+        <translation>Die Verlaufsdatenbank des Depots kann keine Einträge aufnehmen: %1
+Sie warten in %2 und werden später übertragen.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The update history cannot be read: %1</source>
+        <translation>Der Update-Verlauf kann nicht gelesen werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>THistoryDialog</name>
     <message>
-        <location filename="../window/HistoryDialog.cpp" line="+27"/>
+        <location filename="../window/HistoryDialog.cpp" line="+28"/>
         <source>Update History</source>
         <translation>Update-Verlauf</translation>
     </message>
@@ -687,7 +963,7 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <translation>Der Update-Verlauf kann nicht gelesen werden: %1</translation>
     </message>
     <message numerus="yes">
-        <location line="+3"/>
+        <location line="+4"/>
         <source>%n record(s)</source>
         <translation>
             <numerusform>%n Eintrag</numerusform>
@@ -721,7 +997,7 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
 <context>
     <name>TMainWindow</name>
     <message>
-        <location filename="../window/MainWindow.cpp" line="+78"/>
+        <location filename="../window/MainWindow.cpp" line="+79"/>
         <source>Brantwick — %1</source>
         <translation>Brantwick — %1</translation>
     </message>
@@ -1209,12 +1485,12 @@ Fortschritt geht auf die Standardfehlerausgabe, Ergebnisse auf die Standardausga
         <translation>Firmware-Satz</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>none</source>
         <translation>keine</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Images</source>
         <translation>Images</translation>
     </message>
@@ -1244,7 +1520,7 @@ Fortschritt geht auf die Standardfehlerausgabe, Ergebnisse auf die Standardausga
         <translation>Die Identität des Satzes passt nicht zu den Images: %1.</translation>
     </message>
     <message>
-        <location line="+66"/>
+        <location line="+65"/>
         <source>the update log cannot be written: %1</source>
         <translation>das Update-Protokoll kann nicht geschrieben werden: %1</translation>
     </message>
@@ -1254,12 +1530,12 @@ Fortschritt geht auf die Standardfehlerausgabe, Ergebnisse auf die Standardausga
         <translation>der Update-Verlauf: %1</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+20"/>
         <source>the wire trace cannot be written: %1</source>
         <translation>der Leitungsmitschnitt kann nicht geschrieben werden: %1</translation>
     </message>
     <message>
-        <location line="+73"/>
+        <location line="+78"/>
         <source>Show this help and exit.</source>
         <translation>Diese Hilfe zeigen und beenden.</translation>
     </message>

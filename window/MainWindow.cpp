@@ -19,6 +19,7 @@
 #include "qt/HistoryStore.h"
 #include "qt/Settings.h"
 #include "qt/SupportFiles.h"
+#include "qt/Translations.h"
 #include "updatelog/UpdateLog.h"
 #include "window/ControlNames.h"
 #include "window/HistoryDialog.h"
@@ -54,8 +55,8 @@ TMainWindow::TMainWindow(TResourceStore& resources, TSettings& settings, TPortCo
     m_Recorded.Log().OnProblem = [this](const std::string& problem) {
         m_LogProblem = QString::fromStdString(problem);
     };
-    m_Recorded.History().OnProblem = [this](const std::string& problem) {
-        m_HistoryProblem = QString::fromStdString(problem);
+    m_Recorded.History().OnProblem = [this](const TOperatorText& problem) {
+        m_HistoryProblem = QString::fromStdString(ComposeText(problem, OperatorTextTranslator()));
     };
     BuildControls();
     m_VersionRecorder = std::make_unique<TVersionPanelRecorder>(*m_VersionPanel);

@@ -61,7 +61,7 @@ void BM_RecordOneUpdate(benchmark::State& state) {
     THistoryStore store(dir.filePath("history.sqlite"));
     for (auto _ : state)
         RecordSessions(store, "0A-00-FF-10-01-02-03-04", 1);
-    state.counters["problem"] = store.Problem().empty() ? 0 : 1;
+    state.counters["problem"] = store.Problem().Empty() ? 0 : 1;
 }
 BENCHMARK(BM_RecordOneUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--record") == 0) {
         THistoryStore store(QString::fromLocal8Bit(argv[2]));
         RecordSessions(store, argv[3], std::atoi(argv[4]));
-        return store.Problem().empty() ? 0 : 1;
+        return store.Problem().Empty() ? 0 : 1;
     }
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--cli") == 0) {

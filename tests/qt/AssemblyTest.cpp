@@ -95,8 +95,8 @@ TEST_F(Assembly, TheSessionIsRecordedInTheLogAndTheHistory) {
     const std::string log = ReadWhole(recorded.Log().FilePath());
     EXPECT_NE(log.find("port: COM9\n"), std::string::npos) << log;
     std::vector<THistoryRecord> records;
-    std::string error;
-    ASSERT_TRUE(recorded.History().Read({}, records, &error)) << error;
+    TOperatorText error;
+    ASSERT_TRUE(recorded.History().Read({}, records, &error)) << ComposeText(error);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Record.Port, "COM9");
     EXPECT_EQ(records[0].Outcome, "port-problem");

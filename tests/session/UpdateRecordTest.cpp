@@ -21,7 +21,8 @@ class TEventRecorder final : public TSessionRecorder {
     }
     void RadioIdentified(const TSessionRecord& record, bool afterUpdate) override {
         for (const TVersionLine& line : afterUpdate ? record.VersionsAfter : record.VersionsBefore)
-            Events.push_back((afterUpdate ? "after " : "radio ") + line.Key + " " + line.ValueText());
+            Events.push_back((afterUpdate ? "after " : "radio ") + line.Key + " " +
+                             line.ValueText());
     }
     void Step(const TStepEvent& event) override { Events.push_back("step " + StepText(event)); }
     void Stopped() override { Events.push_back("stop"); }

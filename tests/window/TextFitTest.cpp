@@ -75,16 +75,13 @@ std::vector<TTextRow> PanelTexts() {
         {"boot load not applicable", [](auto& f) { return Controls(f).BootLoadVersion; },
          empty.BootLoadVersion},
         {"TPX version", [](auto& f) { return Controls(f).TpxVersion; }, full.TpxVersion},
-        {"series", [](auto& f) { return Controls(f).Series; },
-         Shown(SeriesText(255))},
+        {"series", [](auto& f) { return Controls(f).Series; }, Shown(SeriesText(255))},
         {"upgrade type", [](auto& f) { return Controls(f).UpgradeType; },
          Shown(UpgradeTypeText(3))},
         {"upgrade type unknown", [](auto& f) { return Controls(f).UpgradeType; },
          Shown(UpgradeTypeText(255))},
-        {"platform", [](auto& f) { return Controls(f).Platform; },
-         Shown(PlatformText(255))},
-        {"branch", [](auto& f) { return Controls(f).Branch; },
-         Shown(BranchText(255))},
+        {"platform", [](auto& f) { return Controls(f).Platform; }, Shown(PlatformText(255))},
+        {"branch", [](auto& f) { return Controls(f).Branch; }, Shown(BranchText(255))},
     };
     return rows;
 }
