@@ -146,9 +146,10 @@ int ListPorts(const TSettings& settings, bool json) {
     QJsonArray ports;
     for (int n = 1; n <= PortCount; ++n) {
         const TPortChoice choice = directory.ComPort(n);
-        std::string problem = choice.Problem;
-        if (problem.empty())
-            problem = ProbePort(choice.Device).Reason;
+        TOperatorText why = choice.Problem;
+        if (why.Empty())
+            why = ProbePort(choice.Device).Reason;
+        const std::string problem = ComposeText(why);
         const TPortDescription port = DescribeDevice(database, choice.Device);
         const std::string summary = Shown(PortSummary(port));
         const std::string& com = choice.Name;
@@ -168,7 +169,7 @@ int ListPorts(const TSettings& settings, bool json) {
             std::printf("%-6s %-24s %s%s\n", com.c_str(),
                         choice.Device.empty() ? "-" : choice.Device.c_str(),
                         summary.empty() ? "" : (summary + "  ").c_str(),
-                        problem.empty() ? available.c_str() : problem.c_str());
+                        problem.empty() ? available.c_str() : Shown(why).c_str());
     }
     if (json) {
         QJsonObject result = ResultObject("ports", ecSuccess, OutcomeName(soSuccess), "");

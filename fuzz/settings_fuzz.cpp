@@ -72,7 +72,7 @@ void CheckSettingsText(const QByteArray& text) {
         FUZZ_CHECK(settings.Problem().isEmpty());
         for (int n : {1, 2}) {
             const TPortBinding binding = PortBindingForCom(n, settings);
-            FUZZ_CHECK(binding.Device.isEmpty() != binding.Problem.isEmpty());
+            FUZZ_CHECK(binding.Device.isEmpty() != binding.Problem.Empty());
             FUZZ_CHECK(binding.Device.isEmpty() || binding.Device.startsWith(QLatin1Char('/')));
         }
     }
@@ -80,7 +80,7 @@ void CheckSettingsText(const QByteArray& text) {
 }
 
 void CheckBoundPath(const QString& path) {
-    if (!BoundPathProblem(QStringLiteral("Ports/COM1"), path).isEmpty())
+    if (!BoundPathProblem(QStringLiteral("Ports/COM1"), path).Empty())
         return;
     FUZZ_CHECK(path.startsWith(QLatin1Char('/')));
     for (const QChar c : path)

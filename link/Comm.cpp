@@ -55,7 +55,7 @@ void InitCommLink(TCommLink& link, TMessagePump& pump) {
     link.Pump = &pump;
 }
 
-bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText, std::string* cause,
+bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText, TOperatorText* cause,
               TTextId* errorId) {
     link.Port = &port;
     try {
@@ -67,14 +67,14 @@ bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText, std
         if (errorId)
             *errorId = otPortInUse;
         if (cause)
-            *cause = error.what();
+            *cause = error.Message();
         return false;
     } catch (const EPortError& error) {
         errorText = SourceText(otPortFailed);
         if (errorId)
             *errorId = otPortFailed;
         if (cause)
-            *cause = error.what();
+            *cause = error.Message();
         return false;
     }
     errorText.clear();

@@ -35,7 +35,7 @@ void InitCommLink(TCommLink& link, TMessagePump& pump);
 // On failure errorText holds the operator-facing reason (`errorId`, when
 // given, its text id) and `cause`, when given, the port's own "device: reason".
 bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText,
-              std::string* cause = nullptr, TTextId* errorId = nullptr);
+              TOperatorText* cause = nullptr, TTextId* errorId = nullptr);
 void CloseLink(TCommLink& link);
 
 void SetActive(TCommLink& link, bool active);

@@ -220,7 +220,7 @@ bool THistoryDepot::Send(const std::vector<THistoryRecord>& records, TOperatorTe
                      QVariant(Q(record.SerialNumber())),
                      json(!record.VersionsBefore.empty(), VersionsText(record.VersionsBefore)),
                      json(!record.VersionsAfter.empty(), VersionsText(record.VersionsAfter)),
-                     QVariant(Q(record.AfterReading)),
+                     QVariant(Q(ComposeText(record.AfterReading))),
                      QVariant(Q(record.Adapter)),
                      QVariant(Q(record.Firmware.Label)),
                      QVariant(Q(record.Firmware.SetSha256)),

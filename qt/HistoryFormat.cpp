@@ -36,13 +36,6 @@ QString CsvValue(const QJsonValue& value) {
     return value.toString();
 }
 
-// The history keeps the values in English; the one word of the text table
-// among them is that text again.
-TOperatorText StoredValue(const QString& value) {
-    const std::string words = value.toStdString();
-    return words == SourceText(otNotApplicable) ? Text(otNotApplicable) : Verbatim(words);
-}
-
 } // namespace
 
 QJsonObject HistoryJson(const THistoryRecord& entry) {
@@ -132,6 +125,16 @@ QString HistoryTable(const std::vector<THistoryRecord>& records) {
     return text;
 }
 
+TOperatorText StoredText(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    const std::string words = text.toStdString();
+    for (const TTextId id : {otNotApplicable, otNotReadAfterUpdate})
+        if (words == SourceText(id))
+            return Text(id);
+    return Verbatim(words);
+}
+
 QString VersionsText(const std::vector<TVersionLine>& versions) {
     return CompactJson(VersionsJson(versions).toObject());
 }
@@ -145,13 +148,13 @@ std::vector<TVersionLine> VersionsFromText(const QString& text) {
         const QString key = Q(line.Key);
         if (!object.contains(key))
             continue;
-        line.Value = StoredValue(object.take(key).toString());
+        line.Value = StoredText(object.take(key).toString());
         lines.push_back(line);
     }
     // Keys a later version may add keep their place at the end.
     for (auto it = object.begin(); it != object.end(); ++it)
         lines.push_back({Verbatim(it.key().toStdString()), it.key().toStdString(),
-                         StoredValue(it.value().toString())});
+                         StoredText(it.value().toString())});
     return lines;
 }
 

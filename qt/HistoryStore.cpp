@@ -110,7 +110,7 @@ THistoryRecord RecordOf(const QSqlQuery& query) {
     next(); // serial_number: the versions say it
     record.VersionsBefore = VersionsFromText(next().toString());
     record.VersionsAfter = VersionsFromText(next().toString());
-    record.AfterReading = next().toString().toStdString();
+    record.AfterReading = StoredText(next().toString());
     record.Adapter = next().toString().toStdString();
     record.Firmware.Label = next().toString().toStdString();
     record.Firmware.SetSha256 = next().toString().toStdString();
@@ -269,7 +269,7 @@ bool THistoryStore::Write(const TSessionRecord& record, const std::string& outco
              QVariant(Q(record.SerialNumber())),
              orNull(!record.VersionsBefore.empty(), VersionsText(record.VersionsBefore)),
              orNull(!record.VersionsAfter.empty(), VersionsText(record.VersionsAfter)),
-             QVariant(Q(record.AfterReading)),
+             QVariant(Q(ComposeText(record.AfterReading))),
              QVariant(Q(record.Adapter)),
              QVariant(Q(record.Firmware.Label)),
              QVariant(Q(record.Firmware.SetSha256)),

@@ -298,14 +298,14 @@ bool TUpdateSession::Extract(bool bootSet, TSessionResult& result) {
 TPortStatus TUpdateSession::PortStatus(const TPortChoice& port) const {
     TPortStatus status;
     status.Device = port.Device;
-    if (!port.Problem.empty()) {
+    if (!port.Problem.Empty()) {
         status.Problem = port.Problem;
         return status;
     }
     const TPortProbe probe = ProbePort(port.Device);
     status.Available = probe.State == dsAvailable;
     if (!status.Available)
-        status.Problem = port.Device + ": " + probe.Reason;
+        status.Problem = Text(otFileProblem, {port.Device, probe.Reason});
     return status;
 }
 
@@ -314,12 +314,12 @@ std::string TUpdateSession::PortRefusal(const TPortChoice& port) const {
 }
 
 TOperatorText TUpdateSession::PortRefusalText(const TPortChoice& port) const {
-    if (!port.Problem.empty())
-        return Text(otVerbatim, {port.Problem});
+    if (!port.Problem.Empty())
+        return port.Problem;
     const TPortStatus status = PortStatus(port);
     if (!port.Device.empty() && status.Available)
         return {};
-    if (status.Problem.empty())
+    if (status.Problem.Empty())
         return Text(otPortUnavailable);
     return Text(otPortUnavailableBecause, {status.Problem});
 }
@@ -348,12 +348,12 @@ bool TUpdateSession::OpenPort(const TPortChoice& port, TSessionResult& result) {
     m_Port.SetPort(port);
     m_Port.SetRS485Mode(m_Attributes.Series == 1);
     std::string errorText;
-    std::string cause;
+    TOperatorText cause;
     TTextId errorId = otNone;
     if (!OpenLink(m_Link, m_Port, errorText, &cause, &errorId)) {
         result.Failure.Kind = fkPort;
         result.Failure.Device = port.Device;
-        result.Failure.Reason = cause;
+        result.Failure.Reason = ComposeText(cause);
         return refuse(Text(otPortRefusedBecause, {Text(errorId), cause}));
     }
     const TAdapterLatency latency = m_Port.AdapterLatency();
@@ -408,7 +408,7 @@ void TUpdateSession::IdentifyRadioAfterUpdate() {
     if (answer == lrOk || answer == lrNoBootLoadVersion || answer == lrNoTpxVersion)
         RecordVersions(block, true);
     else
-        m_Record.AfterReading = NotReadAfterUpdate;
+        m_Record.AfterReading = Text(otNotReadAfterUpdate);
 }
 
 bool TUpdateSession::CheckBootVersion(TSessionResult& result) {

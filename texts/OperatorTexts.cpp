@@ -207,6 +207,7 @@ constexpr TTextRow TextTable[] = {
     {otBootLoadVersion, BW_TRANSLATE_NOOP("OperatorText", "Boot Load Version")},
     {otTpxVersion, BW_TRANSLATE_NOOP("OperatorText", "TPX Version")},
     {otNotApplicable, BW_TRANSLATE_NOOP("OperatorText", "Not Applicable")},
+    {otNotReadAfterUpdate, BW_TRANSLATE_NOOP("OperatorText", "not read after the update")},
 
     {otUpgradeApplication, BW_TRANSLATE_NOOP("OperatorText", "Application")},
     {otUpgradeBoot, BW_TRANSLATE_NOOP("OperatorText", "Boot")},
@@ -215,6 +216,18 @@ constexpr TTextRow TextTable[] = {
     {otUnknownIndex, BW_TRANSLATE_NOOP("OperatorText", "Unknown (%1)")},
 
     {otPseudoTerminal, BW_TRANSLATE_NOOP("OperatorText", "pseudo-terminal")},
+    {otDeviceMissing, BW_TRANSLATE_NOOP("OperatorText", "missing (%1)")},
+    {otDeviceInUse, BW_TRANSLATE_NOOP("OperatorText", "in use by another program")},
+    {otDeviceNoPermission, BW_TRANSLATE_NOOP("OperatorText", "no permission (%1)")},
+    {otDeviceNoPermissionGroup,
+     BW_TRANSLATE_NOOP("OperatorText", "no permission (%1), the device belongs to group %2")},
+    {otDeviceNotTerminal, BW_TRANSLATE_NOOP("OperatorText", "not a serial port (not a terminal)")},
+    {otNoDeviceForPort, BW_TRANSLATE_NOOP("OperatorText", "%1: no device for this port")},
+    {otSettingEmpty, BW_TRANSLATE_NOOP("OperatorText", "The setting %1 is empty.")},
+    {otSettingNotAbsolute,
+     BW_TRANSLATE_NOOP("OperatorText", "The setting %1 is not an absolute device path.")},
+    {otSettingControlCharacter,
+     BW_TRANSLATE_NOOP("OperatorText", "The setting %1 holds a control character.")},
 
     {otFileProblem, BW_TRANSLATE_NOOP("OperatorText", "%1: %2")},
     {otSettingsIsFolder, BW_TRANSLATE_NOOP("OperatorText", "it is a folder, not a settings file")},

@@ -132,6 +132,7 @@ enum TTextId : int32_t {
     otBootLoadVersion,
     otTpxVersion,
     otNotApplicable,
+    otNotReadAfterUpdate,
 
     // The intended target radio
     otUpgradeApplication,
@@ -142,6 +143,15 @@ enum TTextId : int32_t {
 
     // The port list
     otPseudoTerminal,
+    otDeviceMissing,
+    otDeviceInUse,
+    otDeviceNoPermission,
+    otDeviceNoPermissionGroup,
+    otDeviceNotTerminal,
+    otNoDeviceForPort,
+    otSettingEmpty,
+    otSettingNotAbsolute,
+    otSettingControlCharacter,
 
     // The settings files
     otFileProblem,

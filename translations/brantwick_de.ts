@@ -79,7 +79,7 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
 <context>
     <name>HistoryTable</name>
     <message>
-        <location filename="../qt/HistoryFormat.cpp" line="+95"/>
+        <location filename="../qt/HistoryFormat.cpp" line="+88"/>
         <source>Started</source>
         <translation>Beginn</translation>
     </message>
@@ -128,12 +128,12 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
     <name>OperatorText</name>
     <message>
         <location filename="../texts/OperatorTexts.cpp" line="+16"/>
-        <location line="+203"/>
+        <location line="+216"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location line="-201"/>
+        <location line="-214"/>
         <source>Extracting embedded files...</source>
         <translation>Eingebettete Dateien werden entpackt...</translation>
     </message>
@@ -583,12 +583,12 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+13"/>
+        <location line="+14"/>
         <source>DSP</source>
         <translation>DSP</translation>
     </message>
     <message>
-        <location line="-11"/>
+        <location line="-12"/>
         <source>File Format Version</source>
         <translation>Dateiformat-Version</translation>
     </message>
@@ -628,6 +628,11 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <translation>Entfällt</translation>
     </message>
     <message>
+        <location line="+1"/>
+        <source>not read after the update</source>
+        <translation>nach dem Update nicht gelesen</translation>
+    </message>
+    <message>
         <location line="+2"/>
         <source>Application</source>
         <translation>Anwendung</translation>
@@ -651,6 +656,51 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <location line="+2"/>
         <source>pseudo-terminal</source>
         <translation>Pseudo-Terminal</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>missing (%1)</source>
+        <translation>fehlt (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>in use by another program</source>
+        <translation>von einem anderen Programm belegt</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>no permission (%1)</source>
+        <translation>keine Berechtigung (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>no permission (%1), the device belongs to group %2</source>
+        <translation>keine Berechtigung (%1), das Gerät gehört der Gruppe %2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>not a serial port (not a terminal)</source>
+        <translation>keine serielle Schnittstelle (kein Terminal)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1: no device for this port</source>
+        <translation>%1: kein Gerät für diesen Port</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The setting %1 is empty.</source>
+        <translation>Die Einstellung %1 ist leer.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The setting %1 is not an absolute device path.</source>
+        <translation>Die Einstellung %1 ist kein absoluter Gerätepfad.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The setting %1 holds a control character.</source>
+        <translation>Die Einstellung %1 enthält ein Steuerzeichen.</translation>
     </message>
     <message>
         <location line="+3"/>
@@ -1440,7 +1490,7 @@ Fortschritt geht auf die Standardfehlerausgabe, Ergebnisse auf die Standardausga
         <translation>verfügbar</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+51"/>
         <source>Series:</source>
         <translation>Serie:</translation>
     </message>

@@ -169,8 +169,8 @@ void TUpdateLog::Ended(const TSessionRecord& record) {
     const TSessionResult& result = record.Result;
     if (!record.Adapter.empty())
         Add("adapter: " + LogLineText(record.Adapter));
-    if (!record.AfterReading.empty())
-        Add("after: " + record.AfterReading);
+    if (!record.AfterReading.Empty())
+        Add("after: " + ComposeText(record.AfterReading));
     Add("outcome: " + OutcomeName(result.Outcome));
     Add("text: " + LogLineText(result.Text));
     Add("=== end");

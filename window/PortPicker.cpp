@@ -64,7 +64,7 @@ void TPortPicker::ListPorts() {
         m_List->addItem(QString("COM %1").arg(n), n);
         const TPortChoice port = m_Directory.ComPort(n);
         m_List->setItemData(
-            n - 1, QString::fromStdString(port.Problem.empty() ? port.Device : port.Problem),
+            n - 1, port.Problem.Empty() ? QString::fromStdString(port.Device) : Shown(port.Problem),
             Qt::ToolTipRole);
     }
     // The port chosen last, wherever the probe puts its entry; COM1 at first.
@@ -122,7 +122,7 @@ void TPortPicker::FillList() {
             const TPortDescription& port = m_Descriptions[n - 1];
             const bool available = m_States[n - 1] == psAvailable;
             const QString device = QString::fromStdString(port.Device);
-            m_List->setItemData(row, available ? device : QString::fromStdString(m_Problems[n - 1]),
+            m_List->setItemData(row, available ? device : Shown(m_Problems[n - 1]),
                                 Qt::ToolTipRole);
             QString detail = QFileInfo(device).fileName();
             if (const QString summary = Shown(PortSummary(port)); !summary.isEmpty())
@@ -145,7 +145,7 @@ void TPortPicker::ShowNote() {
     const TPortDescription& port = m_Descriptions[n - 1];
     QString note;
     if (m_States[n - 1] != psAvailable) {
-        note = QString::fromStdString(m_Problems[n - 1]);
+        note = Shown(m_Problems[n - 1]);
     } else {
         note = QString::fromStdString(port.Device);
         if (const QString summary = Shown(PortSummary(port)); !summary.isEmpty())

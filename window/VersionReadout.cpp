@@ -55,11 +55,12 @@ void TVersionPanelRecorder::RadioIdentified(const TSessionRecord& record, bool a
 }
 
 void TVersionPanelRecorder::Ended(const TSessionRecord& record) {
-    if (record.AfterReading.empty() || record.VersionsBefore.empty())
+    if (record.AfterReading.Empty() || record.VersionsBefore.empty())
         return;
     // Still the values from before: say so rather than let them pass for new.
-    m_Panel.ShowReading(m_Panel.Reading().chopped(1) + "; " +
-                        QString::fromStdString(record.AfterReading) + ".");
+    m_Panel.ShowReading(
+        m_Panel.Reading().chopped(1) + "; " +
+        QString::fromStdString(ComposeText(record.AfterReading, OperatorTextTranslator())) + ".");
 }
 
 void TVersionPanelRecorder::PortChosen(const std::string& port) {

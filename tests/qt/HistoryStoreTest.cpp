@@ -54,7 +54,7 @@ TEST_F(HistoryStore, KeepsEveryFieldFromBeginningToEnd) {
     TSessionRecord record = SampleHistoryRecord("0A-00-FF-10-01-02-03-04");
     record.StartedAt = Microseconds(record.StartedAt);
     record.EndedAt = Microseconds(record.EndedAt);
-    record.AfterReading = "";
+    record.AfterReading = {};
     TSessionRecord begun = record;
     begun.Ended = false;
     begun.VersionsBefore.clear();

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -10,6 +11,8 @@
 #include "images/ImageAttributes.h"
 #include "link/LinkResult.h"
 #include "platform/PortDescription.h"
+#include "platform/PortProbe.h"
+#include "qt/PortMap.h"
 #include "qt/Translations.h"
 #include "session/SlowAdapter.h"
 #include "session/VersionText.h"
@@ -229,6 +232,12 @@ TEST(GermanTranslation, FillsThePlacesOfASentenceInGermanToo) {
          "Unbekannt (200)"},
         {"a pseudo-terminal in the port list", PortSummary(pty), "pseudo-terminal",
          "Pseudo-Terminal"},
+        {"a port another program holds", DeviceErrorText(EBUSY, "/dev/ttyUSB0"),
+         "in use by another program", "von einem anderen Programm belegt"},
+        {"a port bound to a relative path",
+         BoundPathProblem(QStringLiteral("Ports/COM2"), QStringLiteral("tty")),
+         "The setting Ports/COM2 is not an absolute device path.",
+         "Die Einstellung Ports/COM2 ist kein absoluter Gerätepfad."},
     };
     const TTranslations german("de_DE");
     ASSERT_TRUE(german.Found());

@@ -115,7 +115,8 @@ TEST_F(UpdateRecord, TheRadioIsReadAgainAfterADownloadThatEndedWell) {
         EXPECT_EQ(record.SerialNumber(), "0A-00-FF-10-01-02-03-04");
         EXPECT_EQ(record.VersionsBefore.size(), 7u);
         EXPECT_EQ(record.VersionsAfter.size(), row.silentAfter ? 0u : 7u);
-        EXPECT_EQ(record.AfterReading, row.silentAfter ? NotReadAfterUpdate : "");
+        EXPECT_EQ(ComposeText(record.AfterReading),
+                  row.silentAfter ? "not read after the update" : "");
         EXPECT_TRUE(record.Ended);
         EXPECT_LE(record.StartedAt, record.EndedAt);
         // After the last image's end, one round of queries at most.
@@ -138,7 +139,7 @@ TEST_F(UpdateRecord, AFailedUpdateIsNotReadAfterwards) {
     };
     EXPECT_EQ(Update("pelican").Outcome, soStopped);
     EXPECT_TRUE(session.Record().VersionsAfter.empty());
-    EXPECT_EQ(session.Record().AfterReading, "");
+    EXPECT_TRUE(session.Record().AfterReading.Empty());
     EXPECT_EQ(session.Record().Result.Outcome, soStopped);
 }
 
