@@ -185,9 +185,10 @@ int RunBench(const TBenchRun& run, TMessagePump& pump) {
         password = passwordInput.AskPassword(run.Boot);
         if (!password || endRequested) {
             const TSessionOutcome outcome = password ? soStopped : soWithdrawn;
-            const std::string text = password ? ComposeText(Text(otUpdateStopped))
-                                              : passwordInput.WithdrawnText();
-            passwordInput.Conclude(text);
+            const TOperatorText message =
+                password ? Text(otUpdateStopped) : passwordInput.WithdrawnMessage();
+            const std::string text = ComposeText(message);
+            passwordInput.Conclude(text, message);
             if (run.Json)
                 PrintJson(QJsonObject{{"command", run.Command},
                                       {"outcome", QString::fromStdString(OutcomeName(outcome))},
@@ -232,7 +233,8 @@ int RunBench(const TBenchRun& run, TMessagePump& pump) {
             if (bench.Radio(i).Outcome() == soSuccess)
                 for (const TVersionLine& line : console.Line(i).Versions)
                     std::printf("%s: %s: %s\n", console.Line(i).Port.c_str(),
-                                line.Heading.c_str(), line.Value.c_str());
+                                ComposeText(line.Heading, OperatorTextTranslator()).c_str(),
+                                ComposeText(line.Value, OperatorTextTranslator()).c_str());
         std::fflush(stdout);
     }
     return ExitCodeFor(bench.CombinedOutcome());

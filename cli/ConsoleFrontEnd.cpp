@@ -154,8 +154,9 @@ void TConsoleFrontEnd::DrawBar(bool force) {
     if (seconds > 0.2 && sent > 0) {
         const double rate = sent / seconds;
         line += "  " + RateText(rate);
-        line +=
-            "  " + DurationText(static_cast<int64_t>((m_Maximum - m_Position) / rate)) + " left";
+        line += "  " + ComposeText(Text(otTimeLeft, {DurationText(static_cast<int64_t>(
+                                                        (m_Maximum - m_Position) / rate))}),
+                                   m_Translate);
     }
     std::fprintf(m_Out, "\r\033[K%s", line.c_str());
     std::fflush(m_Out);
@@ -170,13 +171,13 @@ void TConsoleFrontEnd::EraseBar() {
     m_BarShown = false;
 }
 
-void TConsoleFrontEnd::Conclude(const std::string& text) {
+void TConsoleFrontEnd::Conclude(const std::string& text, const TOperatorText& message) {
     EndCountdown();
     EraseBar();
     m_Maximum = m_Minimum;
     // A box followed by a status line has said it already.
     if (!text.empty() && m_Said.count(text) == 0)
-        Say(text, text);
+        Say(text, message.Empty() ? text : ComposeText(message, m_Translate));
 }
 
 TBoxAnswer TConsoleFrontEnd::ShowBox(const TOperatorText& message, const TOperatorText& caption,
@@ -203,8 +204,8 @@ TBoxAnswer TConsoleFrontEnd::ShowBox(const TOperatorText& message, const TOperat
 std::optional<std::string> TConsoleFrontEnd::Take(TPasswordInput input) {
     if (input.Result == piPassword)
         return std::move(input.Password);
-    if (!input.Problem.empty())
-        m_PasswordProblem = input.Problem + ".";
+    if (!input.Problem.Empty())
+        m_PasswordProblem = Text(otSentence, {input.Problem});
     return std::nullopt;
 }
 
@@ -216,12 +217,15 @@ std::optional<std::string> TConsoleFrontEnd::ReadPasswordFromInput(bool bootUpda
         silent.emplace(STDIN_FILENO);
         EndCountdown();
         EraseBar();
-        std::fprintf(m_Out, "%s password: ", bootUpdate ? "Boot" : "Application");
+        std::fprintf(
+            m_Out, "%s",
+            ComposeText(Text(bootUpdate ? otBootPasswordPrompt : otPasswordPrompt), m_Translate)
+                .c_str());
         std::fflush(m_Out);
     }
     // Events go on while it waits: a termination signal ends the wait.
     std::optional<std::string> typed =
-        Take(ReadPasswordInput(STDIN_FILENO, "standard input", [this] {
+        Take(ReadPasswordInput(STDIN_FILENO, Text(otStandardInput), [this] {
             m_Pump.ProcessMessages();
             return !m_EndRequested;
         }));
@@ -233,14 +237,13 @@ std::optional<std::string> TConsoleFrontEnd::ReadPasswordFromInput(bool bootUpda
 }
 
 std::optional<std::string> TConsoleFrontEnd::AskPassword(bool bootUpdate) {
-    m_PasswordProblem.clear();
+    m_PasswordProblem = {};
     KeepPasswordsOutOfCoreDumps();
     if (!m_Password.FilePath.empty())
         return Take(ReadPasswordFile(m_Password.FilePath));
     return ReadPasswordFromInput(bootUpdate);
 }
 
-std::string TConsoleFrontEnd::WithdrawnText() const {
-    return m_PasswordProblem.empty() ? ComposeText(Text(OutcomeRow(soWithdrawn).Text))
-                                     : m_PasswordProblem;
+TOperatorText TConsoleFrontEnd::WithdrawnMessage() const {
+    return m_PasswordProblem.Empty() ? Text(OutcomeRow(soWithdrawn).Text) : m_PasswordProblem;
 }

@@ -38,9 +38,10 @@ class TConsoleFrontEnd final : public TSessionFrontEnd {
     void RequestEnd() { m_EndRequested = true; }
     // What the result says when no password came: why the input was refused,
     // or that none was given.
-    std::string WithdrawnText() const;
-    // Prints `text` unless it was said before; ends the bar line.
-    void Conclude(const std::string& text);
+    TOperatorText WithdrawnMessage() const;
+    // Prints `message` in the operator's language unless `text`, the same in
+    // English, was said before; ends the bar line.
+    void Conclude(const std::string& text, const TOperatorText& message);
 
   private:
     std::optional<std::string> ReadPasswordFromInput(bool bootUpdate);
@@ -62,7 +63,7 @@ class TConsoleFrontEnd final : public TSessionFrontEnd {
     TPasswordSource m_Password;
     TTextTranslator m_Translate;
     bool m_EndRequested = false;
-    std::string m_PasswordProblem;
+    TOperatorText m_PasswordProblem;
     std::string m_LastSaid;
     std::unordered_set<std::string> m_Said;
     int32_t m_Minimum = 0;

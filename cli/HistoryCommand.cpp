@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "qt/HistoryFormat.h"
+#include "qt/Translations.h"
 #include "session/SessionOutcome.h"
 
 namespace {
@@ -39,10 +40,12 @@ bool IsHistoryOutcome(const QString& name) {
 int RunHistory(const QString& filePath, const THistoryFilter& filter, THistoryFormat format) {
     THistoryStore store(filePath);
     std::vector<THistoryRecord> records;
-    std::string error;
+    TOperatorText error;
     if (!store.Read(filter, records, &error)) {
-        const std::string text = "The update history cannot be read: " + error;
-        std::fprintf(stderr, "brantwick-cli: %s\n", text.c_str());
+        const TOperatorText message = Text(otHistoryUnreadable, {error});
+        const std::string text = ComposeText(message);
+        std::fprintf(stderr, "brantwick-cli: %s\n",
+                     ComposeText(message, OperatorTextTranslator()).c_str());
         if (format == hfJson)
             Print(QJsonDocument(QJsonObject{{"command", "history"},
                                             {"outcome", "history-unreadable"},

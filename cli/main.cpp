@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "session/SessionOutcome.h"
 #include "session/UpdateSession.h"
 #include "session/VersionText.h"
+#include "texts/TextFormat.h"
 
 namespace {
 
@@ -68,6 +70,10 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+std::string S(const QString& text) {
+    return text.toStdString();
+}
+
 QJsonObject ResultObject(const QString& command, TExitCode code, const std::string& outcome,
                          const std::string& text) {
     return QJsonObject{{"command", command},
@@ -76,14 +82,44 @@ QJsonObject ResultObject(const QString& command, TExitCode code, const std::stri
                        {"text", Q(text)}};
 }
 
+// A text of this program as --json keeps it, in English, and as the operator
+// reads it.
+struct TCliText {
+    std::string English;
+    std::string Shown;
+};
+
+// `source` marked with QT_TRANSLATE_NOOP in the context "brantwick-cli".
+TCliText CliText(const char* source, const std::vector<std::string>& arguments = {}) {
+    const std::string shown = QCoreApplication::translate("brantwick-cli", source).toStdString();
+    return {FormatText(source, arguments), FormatText(shown, arguments)};
+}
+
+std::string Shown(const char* source, const std::vector<std::string>& arguments = {}) {
+    return CliText(source, arguments).Shown;
+}
+
+std::string Shown(const TOperatorText& text) {
+    return ComposeText(text, OperatorTextTranslator());
+}
+
 // Printed once on standard error; with --json the result object says it too.
-int UsageError(const QString& text, bool json, const QString& command) {
-    std::fprintf(stderr, "brantwick-cli: %s\nTry 'brantwick-cli --help'.\n",
-                 text.toLocal8Bit().constData());
+int UsageError(const TCliText& text, bool json, const QString& command) {
+    std::fprintf(stderr, "brantwick-cli: %s\n%s\n", text.Shown.c_str(),
+                 Shown(QT_TRANSLATE_NOOP("brantwick-cli", "Try 'brantwick-cli --help'.")).c_str());
     if (json)
         PrintJson(ResultObject(command, ExitCodeFor(soUsageError), OutcomeName(soUsageError),
-                               text.toStdString()));
+                               text.English));
     return ExitCodeFor(soUsageError);
+}
+
+// Why the arguments do not parse, in Qt's own words: in English as well as in
+// the operator's language, parsed a second time with Qt's texts untranslated.
+TCliText ParseError(QCommandLineParser& parser, const QStringList& arguments) {
+    const std::string shown = parser.errorText().toStdString();
+    const TUntranslated english("QCommandLineParser");
+    parser.parse(arguments);
+    return {parser.errorText().toStdString(), shown};
 }
 
 // The device a port leads to, as the file system resolves it, so that COM1
@@ -97,27 +133,30 @@ std::string ResolvedDevice(const TPortChoice& port) {
 
 int ListPorts(const TSettings& settings, bool json) {
     // A damaged file may bind any port anywhere: nothing is probed on a guess.
-    if (const std::string problem = settings.FileProblem(); !problem.empty()) {
-        const std::string text = ComposeText(Text(otSettingsFileProblem, {problem}));
-        std::fprintf(stderr, "%s\n", text.c_str());
+    if (const TOperatorText problem = settings.FileProblem(); !problem.Empty()) {
+        const TOperatorText message = Text(otSettingsFileProblem, {problem});
+        const std::string text = ComposeText(message);
+        std::fprintf(stderr, "%s\n", Shown(message).c_str());
         if (json) {
             QJsonObject result =
                 ResultObject("ports", ecSettings, OutcomeName(soSettingsProblem), text);
-            result["settingsProblem"] = Q(problem);
+            result["settingsProblem"] = Q(ComposeText(problem));
             PrintJson(result);
         }
         return ecSettings;
     }
     const TSettingsPortDirectory directory(settings);
     const TUdevPorts database;
+    const std::string available = Shown(QT_TRANSLATE_NOOP("brantwick-cli", "available"));
     QJsonArray ports;
     for (int n = 1; n <= PortCount; ++n) {
         const TPortChoice choice = directory.ComPort(n);
-        std::string problem = choice.Problem;
-        if (problem.empty())
-            problem = ProbePort(choice.Device).Reason;
+        TOperatorText why = choice.Problem;
+        if (why.Empty())
+            why = ProbePort(choice.Device).Reason;
+        const std::string problem = ComposeText(why);
         const TPortDescription port = DescribeDevice(database, choice.Device);
-        const std::string summary = PortSummary(port);
+        const std::string summary = Shown(PortSummary(port));
         const std::string& com = choice.Name;
         if (json)
             ports.append(QJsonObject{{"port", Q(com)},
@@ -135,7 +174,7 @@ int ListPorts(const TSettings& settings, bool json) {
             std::printf("%-6s %-24s %s%s\n", com.c_str(),
                         choice.Device.empty() ? "-" : choice.Device.c_str(),
                         summary.empty() ? "" : (summary + "  ").c_str(),
-                        problem.empty() ? "available" : problem.c_str());
+                        problem.empty() ? available.c_str() : Shown(why).c_str());
     }
     if (json) {
         QJsonObject result = ResultObject("ports", ecSuccess, OutcomeName(soSuccess), "");
@@ -150,11 +189,70 @@ bool HasBootVersion(const TImageAttributes& attributes) {
     return attributes.UpgradeType == utBoot || attributes.UpgradeType == utApplicationBoot;
 }
 
+// `text` and spaces to `width` characters, however many bytes each takes.
+std::string Padded(const std::string& text, qsizetype width) {
+    return QString::fromStdString(text).leftJustified(width).toStdString();
+}
+
+// info's table for a person, in the operator's language; the labels line up
+// however long their translations are.
+void PrintSetTable(const TImageAttributes& attributes, const TFirmwareIdentity& identity,
+                   const std::vector<TImageSummary>& images) {
+    const std::string series = Shown(QT_TRANSLATE_NOOP("brantwick-cli", "Series:"));
+    const std::string platform = Shown(QT_TRANSLATE_NOOP("brantwick-cli", "Platform:"));
+    const std::string branch = Shown(QT_TRANSLATE_NOOP("brantwick-cli", "Branch:"));
+    const std::string upgradeType = Shown(QT_TRANSLATE_NOOP("brantwick-cli", "Upgrade type:"));
+    const std::string bootVersion = Shown(QT_TRANSLATE_NOOP("brantwick-cli", "Boot version:"));
+    const std::string label = Shown(QT_TRANSLATE_NOOP("brantwick-cli", "Label:"));
+    const std::string digest = Shown(QT_TRANSLATE_NOOP("brantwick-cli", "SHA-256:"));
+    qsizetype width = 0;
+    for (const std::string* text :
+         {&series, &platform, &branch, &upgradeType, &bootVersion, &label, &digest})
+        width = std::max(width, QString::fromStdString(*text).size() + 1);
+    const auto line = [width](const std::string& heading, const std::string& value) {
+        std::printf("  %s%s\n", Padded(heading, width).c_str(), value.c_str());
+    };
+
+    std::printf("%s\n", Shown(QT_TRANSLATE_NOOP("brantwick-cli", "Target radio")).c_str());
+    line(series, Shown(SeriesText(attributes.Series)));
+    line(platform, Shown(PlatformText(attributes.Platform)));
+    line(branch, Shown(BranchText(attributes.Branch)));
+    line(upgradeType, Shown(UpgradeTypeText(attributes.UpgradeType)));
+    if (HasBootVersion(attributes))
+        line(bootVersion,
+             std::to_string(attributes.BootMajor) + "." + std::to_string(attributes.BootMinor));
+    std::printf("%s\n", Shown(QT_TRANSLATE_NOOP("brantwick-cli", "Firmware set")).c_str());
+    line(label, identity.Label.empty() ? Shown(QT_TRANSLATE_NOOP("brantwick-cli", "none"))
+                                       : identity.Label);
+    line(digest, identity.SetSha256.empty() ? "-" : identity.SetSha256);
+    std::printf("%s\n", Shown(QT_TRANSLATE_NOOP("brantwick-cli", "Images")).c_str());
+    const auto plural = [](int count) {
+        return Shown(QT_TRANSLATE_NOOP("brantwick-cli", "%1 parts"), {std::to_string(count)});
+    };
+    const auto parts = [&plural](int count) {
+        return count == 1 ? Shown(QT_TRANSLATE_NOOP("brantwick-cli", "%1 part"), {"1"})
+                          : plural(count);
+    };
+    // One part takes the room of many, so that the columns after it line up.
+    qsizetype partsWidth = 0;
+    for (const TImageSummary& image : images)
+        partsWidth = std::max({partsWidth, QString::fromStdString(parts(image.Parts)).size(),
+                               QString::fromStdString(plural(image.Parts)).size()});
+    for (const TImageSummary& image : images) {
+        char size[24];
+        std::snprintf(size, sizeof size, "%10llu", static_cast<unsigned long long>(image.Size));
+        std::printf("  %s %s  %s  SHA-256 %s\n", Padded(image.Set + " " + image.Image, 18).c_str(),
+                    Padded(parts(image.Parts), partsWidth).c_str(),
+                    Shown(QT_TRANSLATE_NOOP("brantwick-cli", "%1 bytes"), {size}).c_str(),
+                    image.Sha256.empty() ? "-" : image.Sha256.c_str());
+    }
+}
+
 int ShowSetInfo(TResourceStore& resources, bool json) {
     TImageAttributes attributes;
     if (!LoadImageAttributes(resources, attributes)) {
         const std::string text = ComposeText(Text(otAttributesUnreadable));
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", Shown(Text(otAttributesUnreadable)).c_str());
         if (json)
             PrintJson(ResultObject("info", ecFirmware, OutcomeName(soFileProblem), text));
         return ecFirmware;
@@ -165,16 +263,27 @@ int ShowSetInfo(TResourceStore& resources, bool json) {
     const TFirmwareIdentity& identity = check.Computed;
     const std::string bootVersion =
         std::to_string(attributes.BootMajor) + "." + std::to_string(attributes.BootMinor);
-    std::string problem;
+    TCliText problem;
+    const auto add = [&problem](const TCliText& text) {
+        const auto join = [](const std::string& first, const std::string& next) {
+            return first.empty() ? next : first + " " + next;
+        };
+        problem = {join(problem.English, text.English), join(problem.Shown, text.Shown)};
+    };
     for (const TImageSummary& image : images)
-        if (image.MissingParts > 0 && problem.empty())
-            problem = "The embedded " + image.Set + " " + image.Image + " lacks " +
-                      std::to_string(image.MissingParts) + " of its " +
-                      std::to_string(image.Parts) + " parts.";
+        if (image.MissingParts > 0) {
+            add(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "The embedded %1 %2 lacks %3 of its "
+                                                           "%4 parts."),
+                        {image.Set, image.Image, std::to_string(image.MissingParts),
+                         std::to_string(image.Parts)}));
+            break;
+        }
     if (!check.Problem.empty())
-        problem += (problem.empty() ? "" : " ") +
-                   ("The set's identity does not match the images: " + check.Problem + ".");
-    const TExitCode code = problem.empty() ? ecSuccess : ecFirmware;
+        add(CliText(
+            QT_TRANSLATE_NOOP("brantwick-cli", "The set's identity does not match the images: %1."),
+            {check.Problem}));
+    const bool sound = problem.English.empty();
+    const TExitCode code = sound ? ecSuccess : ecFirmware;
     if (json) {
         QJsonObject set{{"series", Q(SeriesName(attributes.Series))},
                         {"platform", Q(PlatformName(attributes.Platform))},
@@ -194,32 +303,14 @@ int ShowSetInfo(TResourceStore& resources, bool json) {
                                     {"sha256", Q(image.Sha256)}});
         set["images"] = list;
         QJsonObject result = ResultObject(
-            "info", code, OutcomeName(problem.empty() ? soSuccess : soFileProblem), problem);
+            "info", code, OutcomeName(sound ? soSuccess : soFileProblem), problem.English);
         result["set"] = set;
         PrintJson(result);
     } else {
-        std::printf("Target radio\n");
-        std::printf("  Series:       %s\n", SeriesName(attributes.Series).c_str());
-        std::printf("  Platform:     %s\n", PlatformName(attributes.Platform).c_str());
-        std::printf("  Branch:       %s\n", BranchName(attributes.Branch).c_str());
-        std::printf("  Upgrade type: %s\n", UpgradeTypeName(attributes.UpgradeType).c_str());
-        if (HasBootVersion(attributes))
-            std::printf("  Boot version: %s\n", bootVersion.c_str());
-        std::printf("Firmware set\n");
-        std::printf("  Label:        %s\n",
-                    identity.Label.empty() ? "none" : identity.Label.c_str());
-        std::printf("  SHA-256:      %s\n",
-                    identity.SetSha256.empty() ? "-" : identity.SetSha256.c_str());
-        std::printf("Images\n");
-        for (const TImageSummary& image : images) {
-            const std::string name = image.Set + " " + image.Image;
-            std::printf("  %-18s %d part%s  %10llu bytes  SHA-256 %s\n", name.c_str(), image.Parts,
-                        image.Parts == 1 ? " " : "s", static_cast<unsigned long long>(image.Size),
-                        image.Sha256.empty() ? "-" : image.Sha256.c_str());
-        }
+        PrintSetTable(attributes, identity, images);
     }
-    if (!problem.empty())
-        std::fprintf(stderr, "%s\n", problem.c_str());
+    if (!sound)
+        std::fprintf(stderr, "%s\n", problem.Shown.c_str());
     return code;
 }
 
@@ -263,8 +354,8 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
         SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the update log cannot be written: %1"),
                    problem);
     };
-    recorded.History().OnProblem = [](const std::string& problem) {
-        SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the update history: %1"), problem);
+    recorded.History().OnProblem = [](const TOperatorText& problem) {
+        SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the update history: %1"), Shown(problem));
     };
     running = &session;
     // A signal that came before the session existed.
@@ -274,7 +365,10 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
     TVersionBlock block{};
     const bool update = command.Command == QLatin1String("update");
     if (!session.LoadAttributes())
-        result = {soFileProblem, ComposeText(Text(otAttributesUnreadable)), {}};
+        result = {soFileProblem,
+                  ComposeText(Text(otAttributesUnreadable)),
+                  {},
+                  Text(otAttributesUnreadable)};
     else if (update)
         result = session.Update(command.Port, command.Boot);
     else
@@ -284,10 +378,15 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
         SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the wire trace cannot be written: %1"),
                    problem);
 
-    if (result.Outcome == soWithdrawn && result.Text.empty())
-        result.Text = frontEnd.WithdrawnText();
+    if (result.Outcome == soWithdrawn && result.Text.empty()) {
+        result.Message = frontEnd.WithdrawnMessage();
+        result.Text = ComposeText(result.Message);
+    }
     const TExitCode code = ExitCodeFor(result.Outcome);
-    frontEnd.Conclude(result.Outcome == soSuccess && !update ? std::string() : result.Text);
+    if (result.Outcome == soSuccess && !update)
+        frontEnd.Conclude({}, {});
+    else
+        frontEnd.Conclude(result.Text, result.Message);
 
     const std::vector<TVersionLine> versions =
         result.Outcome == soSuccess && !update ? FormatVersionLines(block, session.IntendedRadio())
@@ -309,8 +408,8 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
         if (result.Failure.Kind != fkNone) {
             const TTransferFailure& failure = result.Failure;
             QJsonObject details{{"kind", Q(FailureKindName(failure.Kind))},
-                                {"download", Q(failure.Download)},
-                                {"where", Q(failure.Where)}};
+                                {"download", Q(SourceText(failure.Download))},
+                                {"where", Q(ComposeText(failure.Where))}};
             if (failure.Kind == fkVerify)
                 details["address"] = static_cast<qint64>(failure.Address);
             if (failure.Kind == fkChecksum)
@@ -324,7 +423,7 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
         if (!versions.empty()) {
             QJsonObject fields;
             for (const TVersionLine& line : versions)
-                fields[Q(line.Key)] = Q(line.Value);
+                fields[Q(line.Key)] = Q(line.ValueText());
             object["versions"] = fields;
         }
         if (command.Events) {
@@ -336,7 +435,8 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
         }
     } else {
         for (const TVersionLine& line : versions)
-            std::printf("%s: %s\n", line.Heading.c_str(), line.Value.c_str());
+            std::printf("%s: %s\n", ComposeText(line.Heading, OperatorTextTranslator()).c_str(),
+                        ComposeText(line.Value, OperatorTextTranslator()).c_str());
         std::fflush(stdout);
     }
     return code;
@@ -421,9 +521,9 @@ int RunCommandLine(bool& jsonWanted) {
                                   : QCoreApplication::arguments().contains(QLatin1String("--json"));
     const QStringList positional = parsed ? parser.positionalArguments() : QStringList();
     const QString command = positional.size() == 1 ? positional.front() : QString();
-    const auto usage = [&](const QString& text) { return UsageError(text, wantsJson, command); };
+    const auto usage = [&](const TCliText& text) { return UsageError(text, wantsJson, command); };
     if (!parsed)
-        return usage(parser.errorText());
+        return usage(ParseError(parser, QCoreApplication::arguments()));
     if (parser.isSet(help)) {
         const std::string exitCodes = ExitCodeHelp([](const char* source) {
             return QCoreApplication::translate("ExitCodeHelp", source).toLocal8Bit().toStdString();
@@ -439,41 +539,56 @@ int RunCommandLine(bool& jsonWanted) {
     }
     jsonWanted = wantsJson;
     if (positional.size() != 1)
-        return usage(positional.isEmpty() ? "no command given" : "one command at a time");
+        return usage(positional.isEmpty()
+                         ? CliText(QT_TRANSLATE_NOOP("brantwick-cli", "no command given"))
+                         : CliText(QT_TRANSLATE_NOOP("brantwick-cli", "one command at a time")));
     const bool onRadio = command == "versions" || command == "update";
     const bool history = command == "history";
     if (!onRadio && !history && command != "ports" && command != "info")
-        return usage("unknown command " + command);
+        return usage(
+            CliText(QT_TRANSLATE_NOOP("brantwick-cli", "unknown command %1"), {S(command)}));
     if (onRadio != parser.isSet(port))
-        return usage(onRadio ? command + " needs --port" : "--port is for versions and update");
+        return usage(
+            onRadio
+                ? CliText(QT_TRANSLATE_NOOP("brantwick-cli", "%1 needs --port"), {S(command)})
+                : CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--port is for versions and update")));
     if (!onRadio && parser.isSet(events))
-        return usage("--events is for versions and update");
+        return usage(
+            CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--events is for versions and update")));
     if (parser.isSet(events) && wantsJson)
-        return usage("--json or --events, not both");
+        return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--json or --events, not both")));
     if (command != "update" && (parser.isSet(boot) || parser.isSet(passwordFile)))
-        return usage("--boot and --password-file are for update");
+        return usage(CliText(
+            QT_TRANSLATE_NOOP("brantwick-cli", "--boot and --password-file are for update")));
     for (const QCommandLineOption* option : historyOptions)
         if (!history && parser.isSet(*option))
-            return usage("--" + option->names().front() + " is for history");
+            return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--%1 is for history"),
+                                 {S(option->names().front())}));
     THistoryFilter filter;
     if (history) {
         if (parser.isSet(csv) && wantsJson)
-            return usage("--json or --csv, not both");
+            return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--json or --csv, not both")));
         filter.SerialNumber = parser.value(serial).toStdString();
         filter.Outcome = parser.value(outcome).toStdString();
         if (parser.isSet(outcome) && !IsHistoryOutcome(parser.value(outcome)))
-            return usage("no outcome is called " + parser.value(outcome));
+            return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "no outcome is called %1"),
+                                 {S(parser.value(outcome))}));
         if (parser.isSet(since) && !(filter.Since = ParseSince(parser.value(since))))
-            return usage("--since takes an ISO 8601 date, not " + parser.value(since));
+            return usage(CliText(
+                QT_TRANSLATE_NOOP("brantwick-cli", "--since takes an ISO 8601 date, not %1"),
+                {S(parser.value(since))}));
         bool number = true;
         filter.Limit = parser.isSet(limit) ? parser.value(limit).toInt(&number) : 0;
         if (!number || filter.Limit < 0 || (parser.isSet(limit) && filter.Limit == 0))
-            return usage("--limit takes a positive number, not " + parser.value(limit));
+            return usage(CliText(
+                QT_TRANSLATE_NOOP("brantwick-cli", "--limit takes a positive number, not %1"),
+                {S(parser.value(limit))}));
     }
     // The parser would quietly take the last of two.
     for (const QCommandLineOption* option : {&passwordFile, &settingsFile})
         if (parser.values(*option).size() > 1)
-            return usage("--" + option->names().front() + " is given more than once");
+            return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--%1 is given more than once"),
+                                 {S(option->names().front())}));
 
     TRadioCommand radio;
     radio.Command = command;
@@ -484,7 +599,9 @@ int RunCommandLine(bool& jsonWanted) {
     const QStringList given = parser.values(port);
     for (const QString& text : given)
         if (!IsPortArgument(text.toStdString()))
-            return usage("--port takes COM1-COM64 or an absolute device path, not " + text);
+            return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--port takes COM1-COM64 or an "
+                                                                    "absolute device path, not %1"),
+                                 {S(text)}));
 
     try {
         if (history)
@@ -500,10 +617,11 @@ int RunCommandLine(bool& jsonWanted) {
             for (size_t i = 0; i < ports.size(); ++i)
                 for (size_t j = i + 1; j < ports.size(); ++j)
                     if (ResolvedDevice(ports[i]) == ResolvedDevice(ports[j]))
-                        return usage(given[qsizetype(i)] + " and " + given[qsizetype(j)] +
-                                     " are the same port");
+                        return usage(CliText(
+                            QT_TRANSLATE_NOOP("brantwick-cli", "%1 and %2 are the same port"),
+                            {S(given[qsizetype(i)]), S(given[qsizetype(j)])}));
             if (radio.Events)
-                return usage("--events takes one --port");
+                return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--events takes one --port")));
             TBenchRun run;
             run.Command = command;
             run.Ports = ports;

@@ -36,7 +36,7 @@ void TBlockTransfer::Send(TMessageId id) {
     SendLinkMessage(m_Link, Message(id));
 }
 
-TLinkMessage TBlockTransfer::Await(TMessageId id, const std::string& where) {
+TLinkMessage TBlockTransfer::Await(TMessageId id, const TOperatorText& where) {
     uint8_t which = 0;
     const TLinkMessage reply =
         ReceiveOneOf(m_Link, Message(id), ReplyLength(id, true), false, Message(miDownloadNegative),
@@ -65,21 +65,21 @@ void TBlockTransfer::FailFromLink() {
     }
 }
 
-std::string TBlockTransfer::PairWhere() const {
-    return ComposeText(Text(otWherePair, {m_Image, std::to_string(m_Pairs + 1)}));
+TOperatorText TBlockTransfer::PairWhere() const {
+    return Text(otWherePair, {m_Image, std::to_string(m_Pairs + 1)});
 }
 
-bool TBlockTransfer::Announce(TMessageId announce, const std::string& imageName) {
+bool TBlockTransfer::Announce(TMessageId announce, const TOperatorText& imageName) {
     m_Image = imageName;
     Send(announce);
-    Await(miAcknowledge, ComposeText(Text(otWhereStart, {imageName})));
+    Await(miAcknowledge, Text(otWhereStart, {imageName}));
     if (!Ok())
         return false;
     BeginImage(imageName);
     return true;
 }
 
-void TBlockTransfer::BeginImage(const std::string& imageName) {
+void TBlockTransfer::BeginImage(const TOperatorText& imageName) {
     m_Image = imageName;
     m_Sum = 0;
     m_SecondOfPair = false;
@@ -212,7 +212,7 @@ void TBlockTransfer::Fail(TLinkResult result, const TTransferFailure& failure) {
         return;
     m_Result = result;
     m_Failure = failure;
-    if (m_Failure.Download.empty())
+    if (m_Failure.Download == otNone)
         m_Failure.Download = m_Policy.Download;
 }
 
@@ -230,23 +230,22 @@ void TBlockTransfer::ReportFailure() {
     m_Observer.ShowStep(event);
 }
 
-TTransferFailure RecordTooLong(const std::string& file, int lineNumber) {
+TTransferFailure RecordTooLong(const TOperatorText& image, int lineNumber) {
     TTransferFailure failure;
     failure.Kind = fkFile;
-    failure.Problem = Text(otRecordTooLong, {file, std::to_string(lineNumber)});
+    failure.Problem = Text(otRecordTooLong, {image, std::to_string(lineNumber)});
     return failure;
 }
 
 TLinkResult DownloadImage(TBlockTransfer& transfer, std::FILE* file, bool isApplication) {
-    const std::string image = isApplication ? "Code" : "Loader";
+    const TOperatorText image = Text(isApplication ? otImageCode : otImageLoader);
     // Found before the image is announced, the radio gets none of it.
     if (const int overlong = FirstOverlongLine(file, IsEndRecord)) {
         transfer.Fail(lrRecordTooLong, RecordTooLong(image, overlong));
         transfer.ReportFailure();
         return transfer.Result();
     }
-    transfer.StartProgress(FileSize(file) / 4 + 64,
-                           Text(isApplication ? otProgressCode : otProgressLoader));
+    transfer.StartProgress(FileSize(file) / 4 + 64, image);
     if (!transfer.Announce(miCodeDownloadStart, image)) {
         transfer.ReportFailure();
         return transfer.Result();
@@ -282,7 +281,7 @@ TLinkResult DownloadImage(TBlockTransfer& transfer, std::FILE* file, bool isAppl
     // A Stop that landed while message 5 was queued.
     if (transfer.Ok() && LinkResult(transfer.Link()) != lrOk)
         transfer.Fail(LinkResult(transfer.Link()),
-                      LinkFailure(transfer.Link(), "Code", ComposeText(Text(otWhereEnd, {image}))));
+                      LinkFailure(transfer.Link(), otCodeDownload, Text(otWhereEnd, {image})));
     transfer.ReportFailure();
     return transfer.Result();
 }

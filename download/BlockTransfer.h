@@ -24,12 +24,12 @@ struct TBlockTransferPolicy {
     // the radio could not verify its flash. DSP: a plain 49 counts as an
     // acknowledgement.
     bool NegativeCarriesVerifyAddress;
-    // "Code" or "DSP", for the operator's texts.
-    const char* Download;
+    // otCodeDownload or otDspDownload, for the operator's texts.
+    TTextId Download;
 };
 
-inline constexpr TBlockTransferPolicy FlashTransferPolicy{FillerWord, true, true, "Code"};
-inline constexpr TBlockTransferPolicy DspTransferPolicy{DspFillerWord, false, false, "DSP"};
+inline constexpr TBlockTransferPolicy FlashTransferPolicy{FillerWord, true, true, otCodeDownload};
+inline constexpr TBlockTransferPolicy DspTransferPolicy{DspFillerWord, false, false, otDspDownload};
 
 // One download's exchange of 130-byte blocks in pairs with the radio: the
 // block being filled, the running sum of the pair, the pair state and the
@@ -42,8 +42,8 @@ class TBlockTransfer {
 
     // Sends `announce` and waits for 8 or 49 (either lets the image begin),
     // then starts a fresh image called `imageName` in the operator's texts.
-    bool Announce(TMessageId announce, const std::string& imageName);
-    void BeginImage(const std::string& imageName);
+    bool Announce(TMessageId announce, const TOperatorText& imageName);
+    void BeginImage(const TOperatorText& imageName);
     void AppendWord(uint16_t word);
     // Pads with the filler to whole pairs and sends what is left.
     void FinishImage();
@@ -51,7 +51,7 @@ class TBlockTransfer {
     void Send(TMessageId id);
     // Waits for `id` or a plain 49; either counts. `where` names the wait
     // should the radio stay silent.
-    TLinkMessage Await(TMessageId id, const std::string& where);
+    TLinkMessage Await(TMessageId id, const TOperatorText& where);
 
     // The progress bar runs from 0 to `maximum` per image, named `label`;
     // every block adds 64.
@@ -62,7 +62,7 @@ class TBlockTransfer {
     // Counts toward the bar without moving it; the next block shows it.
     void CountProgress(int32_t amount) { m_Progress += amount; }
     // Renames the image in the operator's texts without touching the pair state.
-    void NameImage(const std::string& imageName) { m_Image = imageName; }
+    void NameImage(const TOperatorText& imageName) { m_Image = imageName; }
 
     // Ends the transfer for a reason outside the link (a file that cannot
     // be read, a record too long to send).
@@ -88,7 +88,7 @@ class TBlockTransfer {
     // Waits for 8 or 49 (with the verify address when the policy says so).
     TLinkMessage AwaitAck(uint8_t& which);
     void FailFromLink();
-    std::string PairWhere() const;
+    TOperatorText PairWhere() const;
 
     TCommLink& m_Link;
     TTransferObserver& m_Observer;
@@ -101,7 +101,7 @@ class TBlockTransfer {
     int32_t m_Progress = 0;
     bool m_Mismatched = false;
     int32_t m_FirstMismatchPair = 0;
-    std::string m_Image;
+    TOperatorText m_Image;
     TLinkResult m_Result = lrOk;
     TTransferFailure m_Failure;
     bool m_Reported = false;
@@ -114,4 +114,4 @@ class TBlockTransfer {
 // whole; the image is then not announced.
 TLinkResult DownloadImage(TBlockTransfer& transfer, std::FILE* file, bool isApplication);
 // The failure of an image holding a line too long for the reader.
-TTransferFailure RecordTooLong(const std::string& file, int lineNumber);
+TTransferFailure RecordTooLong(const TOperatorText& image, int lineNumber);

@@ -62,11 +62,11 @@ TLinkResult FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeF
     observer.ShowStep({tsPreparing, Text(otPreparing)});
     // Both images are checked before the radio gets any of them: a code image
     // found wanting after the loader and the erase would leave the radio erased.
-    const std::pair<std::FILE*, const char*> images[] = {{loaderFile, "Loader"},
-                                                         {codeFile, "Code"}};
+    const std::pair<std::FILE*, TTextId> images[] = {{loaderFile, otImageLoader},
+                                                     {codeFile, otImageCode}};
     for (const auto& [file, name] : images) {
         if (const int overlong = FirstOverlongLine(file, IsEndRecord)) {
-            const TTransferFailure tooLong = RecordTooLong(name, overlong);
+            const TTransferFailure tooLong = RecordTooLong(Text(name), overlong);
             TStepEvent event{tsFailed, FailureMessage(tooLong)};
             event.Failure = tooLong;
             observer.ShowStep(event);
@@ -77,7 +77,7 @@ TLinkResult FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeF
     }
     if (!AddWatchdog(link, DownloadWatchdogTicks)) {
         if (failure)
-            *failure = LinkFailure(link, "Code", SourceText(otWherePreparing));
+            *failure = LinkFailure(link, otCodeDownload, Text(otWherePreparing));
         return lrNoResponse;
     }
 
@@ -86,7 +86,7 @@ TLinkResult FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeF
     if (result == lrOk) {
         ErasePause(link, observer, ErasePauseFor(radioType, boot));
         if (LineLost(link) && !StopRequested(link)) {
-            transfer.Fail(lrDisconnected, CableLost("Code", SourceText(otWhereErasing)));
+            transfer.Fail(lrDisconnected, CableLost(otCodeDownload, Text(otWhereErasing)));
             transfer.ReportFailure();
             result = transfer.Result();
         } else {

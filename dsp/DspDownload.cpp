@@ -60,11 +60,11 @@ class TDspDownload {
     bool DownloadLoader(std::FILE* loaderFile) {
         // Found before the loader is announced, the radio gets none of it.
         if (const int overlong = FirstOverlongLine(loaderFile, EndsLoader)) {
-            m_Transfer.Fail(lrRecordTooLong, RecordTooLong("Loader", overlong));
+            m_Transfer.Fail(lrRecordTooLong, RecordTooLong(Text(otImageLoader), overlong));
             return false;
         }
-        m_Transfer.StartProgress(FileSize(fileno(loaderFile)) / 4 + 64, Text(otProgressLoader));
-        if (!m_Transfer.Announce(miCodeDownloadStart, "Loader"))
+        m_Transfer.StartProgress(FileSize(fileno(loaderFile)) / 4 + 64, Text(otImageLoader));
+        if (!m_Transfer.Announce(miCodeDownloadStart, Text(otImageLoader)))
             return false;
         m_Observer.ShowStep({tsDownloadingLoader, Text(otDownloadingDspLoader)});
 
@@ -75,7 +75,7 @@ class TDspDownload {
                 break;
             ++lineNumber;
             if (read == rdTooLong) {
-                m_Transfer.Fail(lrRecordTooLong, RecordTooLong("Loader", lineNumber));
+                m_Transfer.Fail(lrRecordTooLong, RecordTooLong(Text(otImageLoader), lineNumber));
                 return false;
             }
             if (EndsLoader(m_Line))
@@ -92,9 +92,9 @@ class TDspDownload {
             m_Transfer.Send(miDownloadEnd);
         }
         if (m_Transfer.Ok() && LinkResult(m_Transfer.Link()) != lrOk)
-            m_Transfer.Fail(
-                LinkResult(m_Transfer.Link()),
-                LinkFailure(m_Transfer.Link(), "DSP", ComposeText(Text(otWhereEnd, {"Loader"}))));
+            m_Transfer.Fail(LinkResult(m_Transfer.Link()),
+                            LinkFailure(m_Transfer.Link(), otDspDownload,
+                                        Text(otWhereEnd, {Text(otImageLoader)})));
         return m_Transfer.Ok();
     }
 
@@ -115,8 +115,8 @@ class TDspDownload {
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0) {
-                const std::string reason =
-                    got < 0 ? std::strerror(errno) : SourceText(otFileEndsEarly);
+                const TTextArgument reason = got < 0 ? TTextArgument(std::strerror(errno))
+                                                     : TTextArgument(Text(otFileEndsEarly));
                 FailWith(Text(otPageFileUnreadable, {m_Pages.Names[page], reason}));
                 return false;
             }
@@ -133,10 +133,10 @@ class TDspDownload {
             FailWith(Text(otPageFileChanged, {m_Pages.Names[page]}));
             return false;
         }
-        const std::vector<std::string> pageCount = {std::to_string(seq),
-                                                    std::to_string(m_Pages.UsedCount)};
+        const std::vector<TTextArgument> pageCount = {std::to_string(seq),
+                                                      std::to_string(m_Pages.UsedCount)};
         m_Transfer.StartProgress(size / 2 + 128, Text(otProgressPage, pageCount));
-        m_Transfer.NameImage(ComposeText(Text(otImagePage, pageCount)));
+        m_Transfer.NameImage(Text(otImagePage, pageCount));
         m_Observer.ShowStep({tsDownloadingPage, Text(otDownloadingPage, pageCount)});
 
         int64_t done = 0;
@@ -171,7 +171,7 @@ class TDspDownload {
         }
         m_Observer.ShowStep({tsPreparing, Text(otPreparing)});
 
-        if (!m_Transfer.Announce(miDspImageStart, SourceText(otImageDsp)))
+        if (!m_Transfer.Announce(miDspImageStart, Text(otImageDsp)))
             return;
         m_Transfer.ResetProgress();
 
@@ -197,10 +197,8 @@ class TDspDownload {
             m_Transfer.Send(miPageEnd);
             m_Transfer.Await(
                 miPageEndAck,
-                ComposeText(
-                    Text(otWhereEnd,
-                         {ComposeText(Text(otImagePage, {std::to_string(seq),
-                                                         std::to_string(m_Pages.UsedCount)}))})));
+                Text(otWhereEnd, {Text(otImagePage,
+                                       {std::to_string(seq), std::to_string(m_Pages.UsedCount)})}));
             if (!m_Transfer.Ok())
                 return;
             ++seq;
@@ -225,7 +223,7 @@ TLinkResult DspDownload(TCommLink& link, std::FILE* loaderFile, int objectFd,
                         TTransferFailure* failure) {
     if (!AddWatchdog(link, DownloadWatchdogTicks)) {
         if (failure)
-            *failure = LinkFailure(link, "DSP", SourceText(otWherePreparing));
+            *failure = LinkFailure(link, otDspDownload, Text(otWherePreparing));
         return lrNoResponse;
     }
     // The piece buffer is too large for the stack of a program with small threads.

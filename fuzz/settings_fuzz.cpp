@@ -51,7 +51,7 @@ void CheckDigest(std::string_view text) {
 // Text the check accepts must be read by QSettings without complaint, and a
 // binding read from it is one device or one refusal, never both or neither.
 void CheckSettingsText(const QByteArray& text) {
-    const QString problem = SettingsTextProblem(text);
+    const QString problem = QString::fromStdString(ComposeText(SettingsTextProblem(text)));
     if (!problem.isEmpty()) {
         static const QRegularExpression lineNumber(QStringLiteral("^line (\\d+) "));
         const QRegularExpressionMatch match = lineNumber.match(problem);
@@ -72,7 +72,7 @@ void CheckSettingsText(const QByteArray& text) {
         FUZZ_CHECK(settings.Problem().isEmpty());
         for (int n : {1, 2}) {
             const TPortBinding binding = PortBindingForCom(n, settings);
-            FUZZ_CHECK(binding.Device.isEmpty() != binding.Problem.isEmpty());
+            FUZZ_CHECK(binding.Device.isEmpty() != binding.Problem.Empty());
             FUZZ_CHECK(binding.Device.isEmpty() || binding.Device.startsWith(QLatin1Char('/')));
         }
     }
@@ -80,7 +80,7 @@ void CheckSettingsText(const QByteArray& text) {
 }
 
 void CheckBoundPath(const QString& path) {
-    if (!BoundPathProblem(QStringLiteral("Ports/COM1"), path).isEmpty())
+    if (!BoundPathProblem(QStringLiteral("Ports/COM1"), path).Empty())
         return;
     FUZZ_CHECK(path.startsWith(QLatin1Char('/')));
     for (const QChar c : path)

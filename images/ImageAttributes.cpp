@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 namespace {
 
@@ -13,12 +14,16 @@ static_assert(ReportedUnknownRadioType != UnknownRadioType);
 constexpr const char* SeriesNames[] = {"8200", "8400"};
 constexpr const char* PlatformNames[] = {"ARM", "Power PC"};
 constexpr const char* BranchNames[] = {"", "NonTPX", "TPX", "VQM", "Z"};
-constexpr const char* UpgradeTypeNames[] = {"Application", "Boot", "DSP", "Application_Boot"};
+// Words, unlike the names above: the operator reads them in his language.
+constexpr TTextId UpgradeTypeNames[] = {otUpgradeApplication, otUpgradeBoot, otUpgradeDsp,
+                                        otUpgradeApplicationBoot};
 
-template <size_t N> std::string NameAt(const char* const (&table)[N], uint8_t index) {
-    if (index < N)
-        return table[index];
-    return "Unknown (" + std::to_string(index) + ")";
+TOperatorText Unknown(uint8_t index) {
+    return Text(otUnknownIndex, {std::to_string(index)});
+}
+
+template <size_t N> TOperatorText NameAt(const char* const (&table)[N], uint8_t index) {
+    return index < N ? Verbatim(table[index]) : Unknown(index);
 }
 
 // Bytes beyond the end of `bytes` read as zero, so a short record keeps its
@@ -88,17 +93,30 @@ bool LoadImageAttributes(TResourceStore& store, TImageAttributes& record) {
     }
 }
 
-std::string SeriesName(uint8_t index) {
+TOperatorText SeriesText(uint8_t index) {
     return NameAt(SeriesNames, index);
 }
-std::string PlatformName(uint8_t index) {
+TOperatorText PlatformText(uint8_t index) {
     return NameAt(PlatformNames, index);
 }
-std::string BranchName(uint8_t index) {
+TOperatorText BranchText(uint8_t index) {
     return NameAt(BranchNames, index);
 }
+TOperatorText UpgradeTypeText(uint8_t index) {
+    return index < std::size(UpgradeTypeNames) ? Text(UpgradeTypeNames[index]) : Unknown(index);
+}
+
+std::string SeriesName(uint8_t index) {
+    return ComposeText(SeriesText(index));
+}
+std::string PlatformName(uint8_t index) {
+    return ComposeText(PlatformText(index));
+}
+std::string BranchName(uint8_t index) {
+    return ComposeText(BranchText(index));
+}
 std::string UpgradeTypeName(uint8_t index) {
-    return NameAt(UpgradeTypeNames, index);
+    return ComposeText(UpgradeTypeText(index));
 }
 
 RadioType IntendedRadioType(uint8_t series, uint8_t branch, bool platformIsArm) {

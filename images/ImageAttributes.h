@@ -6,6 +6,7 @@
 
 #include "images/RadioTypes.h"
 #include "platform/ResourceStore.h"
+#include "texts/OperatorTexts.h"
 
 enum TUpgradeType : uint8_t {
     utApplication = 0,
@@ -39,7 +40,13 @@ std::array<uint8_t, ImageAttributesSize> EncodeImageAttributes(const TImageAttri
 // False when the resource is missing or cannot be read; the record is then all zero.
 bool LoadImageAttributes(TResourceStore& store, TImageAttributes& record);
 
-// An index outside its table reads "Unknown (n)".
+// As the operator reads them: series, platform and branch by their names,
+// the upgrade type in words. An index outside its table reads "Unknown (n)".
+TOperatorText SeriesText(uint8_t index);
+TOperatorText PlatformText(uint8_t index);
+TOperatorText BranchText(uint8_t index);
+TOperatorText UpgradeTypeText(uint8_t index);
+// The same in English, as --json keeps them.
 std::string SeriesName(uint8_t index);
 std::string PlatformName(uint8_t index);
 std::string BranchName(uint8_t index);

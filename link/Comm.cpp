@@ -55,7 +55,7 @@ void InitCommLink(TCommLink& link, TMessagePump& pump) {
     link.Pump = &pump;
 }
 
-bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText, std::string* cause,
+bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText, TOperatorText* cause,
               TTextId* errorId) {
     link.Port = &port;
     try {
@@ -67,14 +67,14 @@ bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText, std
         if (errorId)
             *errorId = otPortInUse;
         if (cause)
-            *cause = error.what();
+            *cause = error.Message();
         return false;
     } catch (const EPortError& error) {
         errorText = SourceText(otPortFailed);
         if (errorId)
             *errorId = otPortFailed;
         if (cause)
-            *cause = error.what();
+            *cause = error.Message();
         return false;
     }
     errorText.clear();
@@ -210,8 +210,7 @@ TLinkResult LinkResult(const TCommLink& link) {
     return link.Active ? lrOk : lrStopped;
 }
 
-TTransferFailure LinkFailure(const TCommLink& link, const std::string& download,
-                             const std::string& where) {
+TTransferFailure LinkFailure(const TCommLink& link, TTextId download, const TOperatorText& where) {
     TTransferFailure failure;
     failure.Kind = link.StopRequested ? fkStopped : link.Lost ? fkCableLost : fkNoResponse;
     failure.Download = download;

@@ -35,7 +35,7 @@ void InitCommLink(TCommLink& link, TMessagePump& pump);
 // On failure errorText holds the operator-facing reason (`errorId`, when
 // given, its text id) and `cause`, when given, the port's own "device: reason".
 bool OpenLink(TCommLink& link, TPortComponent& port, std::string& errorText,
-              std::string* cause = nullptr, TTextId* errorId = nullptr);
+              TOperatorText* cause = nullptr, TTextId* errorId = nullptr);
 void CloseLink(TCommLink& link);
 
 void SetActive(TCommLink& link, bool active);
@@ -68,8 +68,7 @@ TLinkResult LinkResult(const TCommLink& link);
 // after StopLink or when the link was made inactive.
 // fkStopped after StopLink, fkCableLost after a hang-up, fkNoResponse
 // otherwise; `where` says what was awaited.
-TTransferFailure LinkFailure(const TCommLink& link, const std::string& download,
-                             const std::string& where);
+TTransferFailure LinkFailure(const TCommLink& link, TTextId download, const TOperatorText& where);
 
 uint8_t BaudRateCode(int32_t rate);
 // Sends message 42 at the current rate, then switches the port to `rate`.

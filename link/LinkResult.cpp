@@ -9,34 +9,37 @@ std::string Hex8(uint32_t value) {
 }
 
 // Two forms of one text: with the place it happened, when known, or without.
-TOperatorText Placed(TTextId without, TTextId with, std::vector<std::string> arguments,
-                     const std::string& where) {
+TOperatorText Placed(TTextId without, TTextId with, std::vector<TTextArgument> arguments,
+                     const TOperatorText& where) {
     arguments.insert(arguments.begin() + 1, where);
-    return Text(where.empty() ? without : with, std::move(arguments));
+    return Text(where.Empty() ? without : with, std::move(arguments));
 }
 
 } // namespace
 
 TOperatorText FailureMessage(const TTransferFailure& failure) {
     // The flash download speaks of "code", as its status lines always have.
-    const std::string download = failure.Download.empty() ? "Code" : failure.Download;
-    const std::string lower = download == "Code" ? "code" : download;
+    const TTextId download = failure.Download == otNone ? otCodeDownload : failure.Download;
+    const TOperatorText named = Text(download);
+    const TOperatorText lower =
+        Text(download == otCodeDownload ? otCodeDownloadInSentence : download);
     switch (failure.Kind) {
     case fkNone:
         return {};
     case fkStopped:
-        return Text(otDownloadStopped, {download});
+        return Text(otDownloadStopped, {named});
     case fkNoResponse:
         return Placed(otNoResponse, otNoResponseAt, {lower}, failure.Where);
     case fkChecksum:
         if (failure.Resends > 0)
             return Placed(otChecksumAfterResends, otChecksumAfterResendsAt,
-                          {download, std::to_string(failure.Resends)}, failure.Where);
-        return Placed(otChecksumReported, otChecksumReportedAt, {download}, failure.Where);
+                          {named, std::to_string(failure.Resends)}, failure.Where);
+        return Placed(otChecksumReported, otChecksumReportedAt, {named}, failure.Where);
     case fkVerify:
         return Text(otVerifyFailed, {Hex8(failure.Address)});
     case fkPort: {
-        const std::string device = failure.Device.empty() ? SourceText(otThePort) : failure.Device;
+        const TTextArgument device =
+            failure.Device.empty() ? TTextArgument(Text(otThePort)) : failure.Device;
         if (failure.Reason.empty())
             return Text(otPortError, {device});
         return Text(otPortErrorBecause, {device, failure.Reason});
@@ -48,7 +51,7 @@ TOperatorText FailureMessage(const TTransferFailure& failure) {
         // update has run through.
         if (failure.Readout)
             return Text(otCableLostReadout);
-        if (failure.Download.empty())
+        if (failure.Download == otNone)
             return Text(otCableLostAt, {failure.Where});
         return Placed(otCableLostDuring, otCableLostDuringAt, {lower}, failure.Where);
     }
@@ -59,7 +62,7 @@ std::string FailureText(const TTransferFailure& failure) {
     return ComposeText(FailureMessage(failure));
 }
 
-TTransferFailure CableLost(const std::string& download, const std::string& where) {
+TTransferFailure CableLost(TTextId download, const TOperatorText& where) {
     TTransferFailure failure;
     failure.Kind = fkCableLost;
     failure.Download = download;

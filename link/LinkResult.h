@@ -17,9 +17,9 @@ enum TLinkResult : int32_t {
     lrFileFailed = 12,         // a working file could not be made, read or written
 };
 
-// The line hung up during `download` ("Code", "DSP"; empty for a step outside
-// a download) where `where` says.
-TTransferFailure CableLost(const std::string& download, const std::string& where);
+// The line hung up during `download` (otCodeDownload, otDspDownload; otNone
+// for a step outside a download) where `where` says.
+TTransferFailure CableLost(TTextId download, const TOperatorText& where);
 
 // The one place where a failure becomes operator text.
 TOperatorText FailureMessage(const TTransferFailure& failure);

@@ -15,21 +15,32 @@ QByteArray Line(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
+// A place holds words, or a text of the table (an object, like the text).
 QJsonObject TextJson(const TOperatorText& text) {
     QJsonArray arguments;
-    for (const std::string& argument : text.Arguments)
-        arguments.append(Q(argument));
+    for (const TTextArgument& argument : text.Arguments)
+        if (const TOperatorText* nested = argument.Nested())
+            arguments.append(TextJson(*nested));
+        else
+            arguments.append(Q(argument.Words()));
     return QJsonObject{{"id", static_cast<int>(text.Id)}, {"args", arguments}};
 }
 
-TOperatorText TextFrom(const QJsonValue& value) {
+// Texts nest only as deep as the table makes them; a line that nests deeper
+// is not one of ours.
+constexpr int DeepestText = 4;
+
+TOperatorText TextFrom(const QJsonValue& value, int depth = 0) {
     const QJsonObject object = value.toObject();
     const int id = object.value("id").toInt(otNone);
     TOperatorText text;
     // Both ends are one build, but a stray number must not become a text.
     text.Id = id >= 0 && id < otTextCount ? static_cast<TTextId>(id) : otNone;
     for (const QJsonValue& argument : object.value("args").toArray())
-        text.Arguments.push_back(argument.toString().toStdString());
+        if (argument.isObject() && depth < DeepestText)
+            text.Arguments.emplace_back(TextFrom(argument, depth + 1));
+        else
+            text.Arguments.emplace_back(argument.toString().toStdString());
     return text;
 }
 
@@ -37,9 +48,9 @@ std::vector<TVersionLine> VersionsFrom(const QJsonValue& value) {
     std::vector<TVersionLine> versions;
     for (const QJsonValue& line : value.toArray()) {
         const QJsonObject object = line.toObject();
-        versions.push_back({object.value("heading").toString().toStdString(),
+        versions.push_back({TextFrom(object.value("heading")),
                             object.value("key").toString().toStdString(),
-                            object.value("value").toString().toStdString()});
+                            TextFrom(object.value("value"))});
     }
     return versions;
 }
@@ -74,8 +85,9 @@ QByteArray ProgressLabelLine(const TOperatorText& label) {
 QByteArray RadioReadLine(const TSessionRecord& record, bool afterUpdate) {
     QJsonArray versions;
     for (const TVersionLine& line : afterUpdate ? record.VersionsAfter : record.VersionsBefore)
-        versions.append(QJsonObject{
-            {"key", Q(line.Key)}, {"heading", Q(line.Heading)}, {"value", Q(line.Value)}});
+        versions.append(QJsonObject{{"key", Q(line.Key)},
+                                    {"heading", TextJson(line.Heading)},
+                                    {"value", TextJson(line.Value)}});
     return Line({{"event", "radio"},
                  {"serialNumber", Q(record.SerialNumber())},
                  {"afterUpdate", afterUpdate},

@@ -163,9 +163,9 @@ std::string PasswordProblem(const std::string& password) {
     return {};
 }
 
-std::string PasswordSettingNotice(const TSettingsStore& settings, const char* setting) {
+TOperatorText PasswordSettingNotice(const TSettingsStore& settings, const char* setting) {
     const auto* origin = dynamic_cast<const TPasswordSettingOrigin*>(&settings);
-    return origin ? origin->PasswordNotice(setting) : std::string();
+    return origin ? origin->PasswordNotice(setting) : TOperatorText{};
 }
 
 std::string PasswordSettingOverride(const TSettingsStore& settings, const char* setting) {
@@ -187,7 +187,7 @@ bool FactoryPasswordAccepted(const TSettingsStore& settings, bool bootUpdate,
                              const std::string& entered) {
     // A damaged file would otherwise read as one without the setting, and the
     // shipped password would work again.
-    if (!settings.FileProblem().empty())
+    if (!settings.FileProblem().Empty())
         return false;
     return PasswordMatchesDigest(entered,
                                  ExpectedPasswordDigest(settings, PasswordSettingFor(bootUpdate)));
@@ -202,8 +202,9 @@ bool StoreFactoryPassword(TSettingsStore& settings, const char* setting,
     };
     if (const std::string problem = PasswordProblem(password); !problem.empty())
         return fail(problem);
-    if (const std::string problem = settings.FileProblem(); !problem.empty())
-        return fail("The settings file cannot be used and is left as it is: " + problem);
+    if (const TOperatorText problem = settings.FileProblem(); !problem.Empty())
+        return fail("The settings file cannot be used and is left as it is: " +
+                    ComposeText(problem));
     if (const std::string held = PasswordSettingOverride(settings, setting); !held.empty())
         return fail(held);
     const std::string digest = MakePasswordDigest(password);

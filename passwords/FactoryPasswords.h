@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "texts/OperatorTexts.h"
+
 class TSettingsStore;
 
 // The factory passwords live in the settings file only as salted PBKDF2
@@ -54,12 +56,12 @@ class TPasswordSettingOrigin {
   public:
     virtual ~TPasswordSettingOrigin() = default;
     // Empty, or why the written file's digest for `setting` is not used.
-    virtual std::string PasswordNotice(const char* setting) const = 0;
+    virtual TOperatorText PasswordNotice(const char* setting) const = 0;
     // Empty, or why a digest stored for `setting` would not count.
     virtual std::string PasswordOverride(const char* setting) const = 0;
 };
 // What `settings` says, if it is read from more than one file; else empty.
-std::string PasswordSettingNotice(const TSettingsStore& settings, const char* setting);
+TOperatorText PasswordSettingNotice(const TSettingsStore& settings, const char* setting);
 std::string PasswordSettingOverride(const TSettingsStore& settings, const char* setting);
 
 // The setting a Start press checks against.

@@ -15,31 +15,31 @@ namespace {
 
 constexpr int PollMs = 100;
 
-std::string CannotRead(const std::string& name, int error) {
-    return name + ": cannot be read (" + std::strerror(error) + ")";
+TOperatorText CannotRead(const TTextArgument& name, int error) {
+    return Text(otInputUnreadable, {name, std::strerror(error)});
 }
 
-const char* KindOf(mode_t mode) {
+TTextId KindOf(mode_t mode) {
     if (S_ISDIR(mode))
-        return "a folder";
+        return otKindFolder;
     if (S_ISFIFO(mode))
-        return "a FIFO";
+        return otKindFifo;
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
+        return otKindDevice;
     if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a file";
+        return otKindSocket;
+    return otKindNotFile;
 }
 
-std::string NotRegular(const std::string& name, mode_t mode) {
-    return name + ": not a regular file (" + KindOf(mode) + ")";
+TOperatorText NotRegular(const TTextArgument& name, mode_t mode) {
+    return Text(otInputNotRegular, {name, Text(KindOf(mode))});
 }
 
-std::string TooLong() {
-    return "The password is longer than " + std::to_string(MaxPasswordBytes) + " bytes";
+TOperatorText TooLong() {
+    return Text(otPasswordTooLong, {std::to_string(MaxPasswordBytes)});
 }
 
-TPasswordInput Refused(TPasswordInputResult result, std::string problem) {
+TPasswordInput Refused(TPasswordInputResult result, TOperatorText problem) {
     TPasswordInput input;
     input.Result = result;
     input.Problem = std::move(problem);
@@ -48,7 +48,7 @@ TPasswordInput Refused(TPasswordInputResult result, std::string problem) {
 
 // One byte at a time: nothing past the first line is taken from a pipe that
 // another reader may share.
-TPasswordInput ReadFirstLine(int fd, const std::string& name,
+TPasswordInput ReadFirstLine(int fd, const TTextArgument& name,
                              const std::function<bool()>& keepWaiting, bool canWait) {
     TPasswordInput input;
     std::string& line = input.Password;
@@ -89,7 +89,7 @@ TPasswordInput ReadFirstLine(int fd, const std::string& name,
         }
         if (c == '\0') {
             WipePassword(line);
-            return Refused(piNulByte, "The password holds a NUL byte");
+            return Refused(piNulByte, Text(otPasswordNulByte));
         }
         // One byte more than the longest password may still be the CR of a
         // CR LF.
@@ -113,7 +113,7 @@ TPasswordInput ReadFirstLine(int fd, const std::string& name,
 
 } // namespace
 
-TPasswordInput ReadPasswordInput(int fd, const std::string& name,
+TPasswordInput ReadPasswordInput(int fd, const TTextArgument& name,
                                  const std::function<bool()>& keepWaiting) {
     struct stat info {};
     if (::fstat(fd, &info) != 0)

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "texts/OperatorTexts.h"
+
 // How a password is read from standard input or from a file, the same for
 // every program that takes one:
 // - the password is the first line; exactly one line end (LF or CR LF) is
@@ -30,13 +32,13 @@ struct TPasswordInput {
     std::string Password;
     // For piTooLong, piNulByte and piUnreadable: why, without a final full
     // stop; names the file for piUnreadable.
-    std::string Problem;
+    TOperatorText Problem;
 };
 
 // Reads the first line from `fd`, which stays open. `name` names it in a
-// problem ("standard input"). keepWaiting is asked at least every tenth of a
+// problem (Text(otStandardInput)). keepWaiting is asked at least every tenth of a
 // second while nothing arrives; false ends the wait.
-TPasswordInput ReadPasswordInput(int fd, const std::string& name,
+TPasswordInput ReadPasswordInput(int fd, const TTextArgument& name,
                                  const std::function<bool()>& keepWaiting);
 // The same rules for a file named by the operator.
 TPasswordInput ReadPasswordFile(const std::string& path);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/PortChoice.h"
+#include "texts/OperatorTexts.h"
 
 // The serial port component the link sits on. Implementations: the Qt one in
 // platform/qt, and the in-memory fake of the tests.
@@ -13,7 +14,16 @@
 // keeping the system's own message.
 class EPortError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    // what() says it in English.
+    explicit EPortError(const TOperatorText& message)
+        : std::runtime_error(ComposeText(message)), m_Message(message) {}
+    explicit EPortError(const std::string& words) : EPortError(Verbatim(words)) {}
+
+    // As the operator reads it, in any language.
+    const TOperatorText& Message() const { return m_Message; }
+
+  private:
+    TOperatorText m_Message;
 };
 
 // The port exists but another program (or this one) holds it, or the system

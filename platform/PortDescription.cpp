@@ -76,8 +76,10 @@ TPortDescription DescribePort(const std::string& device, const TDeviceProperties
     if (port.Driver.empty())
         port.Driver = Lookup(properties, "DRIVER");
     if (port.Driver.empty() && present &&
-        (IsPseudoTerminal(device) || IsPseudoTerminal(Lookup(properties, "DEVNAME"))))
+        (IsPseudoTerminal(device) || IsPseudoTerminal(Lookup(properties, "DEVNAME")))) {
         port.Driver = "pseudo-terminal";
+        port.PseudoTerminal = true;
+    }
     if (Lookup(properties, "ID_BUS") == "usb" || !Lookup(properties, "ID_USB_DRIVER").empty()) {
         port.Vendor = UsbName(properties, "ID_VENDOR");
         port.Model = UsbName(properties, "ID_MODEL");
@@ -86,16 +88,21 @@ TPortDescription DescribePort(const std::string& device, const TDeviceProperties
     return port;
 }
 
-std::string PortSummary(const TPortDescription& port) {
+TOperatorText PortSummary(const TPortDescription& port) {
+    const auto words = [](const std::string& text) {
+        return text.empty() ? TOperatorText{} : Verbatim(text);
+    };
     if (!port.Vendor.empty() || !port.Model.empty()) {
         // The database's model often repeats the maker ("Silicon Labs" / "CP210x UART Bridge").
         if (port.Vendor.empty() || port.Model.rfind(port.Vendor, 0) == 0)
-            return port.Model;
+            return words(port.Model);
         if (port.Model.empty())
-            return port.Vendor;
-        return port.Vendor + " " + port.Model;
+            return words(port.Vendor);
+        return words(port.Vendor + " " + port.Model);
     }
-    return port.Driver;
+    if (port.PseudoTerminal)
+        return Text(otPseudoTerminal);
+    return words(port.Driver);
 }
 
 TPortDescription DescribeDevice(const TPortWatch& watch, const std::string& device) {

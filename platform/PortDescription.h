@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "texts/OperatorTexts.h"
+
 // What the system's device database says of one device, by property name
 // (DEVNAME, ID_VENDOR_FROM_DATABASE, DEVLINKS...). DRIVER is the driver of
 // the nearest parent that has one.
@@ -19,6 +21,8 @@ struct TPortDescription {
     std::string UsbSerial; // the adapter's own serial number, if it has one
     // The device node exists (whether or not it can be opened now).
     bool Present = false;
+    // Driver then says "pseudo-terminal", as machines read it.
+    bool PseudoTerminal = false;
 };
 
 // `device` as the settings bind it; `properties` empty when the database
@@ -27,9 +31,9 @@ TPortDescription DescribePort(const std::string& device, const TDeviceProperties
                               bool present);
 
 // Model and maker for the port list ("FT232 Serial (UART) IC, Future
-// Technology Devices International, Ltd"), else the driver; empty when
-// nothing is known.
-std::string PortSummary(const TPortDescription& port);
+// Technology Devices International, Ltd"), else the driver ("pseudo-terminal"
+// in the operator's words); empty when nothing is known.
+TOperatorText PortSummary(const TPortDescription& port);
 
 // One tty device added, removed or changed, as the hot-plug monitor reports it.
 struct TPortChange {

@@ -45,27 +45,28 @@ TDeviceState DeviceErrorState(int error) {
     }
 }
 
-std::string DeviceErrorText(int error, const std::string& path) {
+TOperatorText DeviceErrorText(int error, const std::string& path) {
     const std::string system = std::strerror(error);
     switch (DeviceErrorState(error)) {
     case dsAvailable:
         break;
     case dsMissing:
-        return "missing (" + system + ")";
+        return Text(otDeviceMissing, {system});
     case dsInUse:
         // flock's EWOULDBLOCK reads "Resource temporarily unavailable": no help.
-        return "in use by another program";
+        return Text(otDeviceInUse);
     case dsNoPermission: {
         const std::string group = OwningGroup(path);
-        return "no permission (" + system + ")" +
-               (group.empty() ? "" : ", the device belongs to group " + group);
+        if (group.empty())
+            return Text(otDeviceNoPermission, {system});
+        return Text(otDeviceNoPermissionGroup, {system, group});
     }
     case dsNotTerminal:
-        return "not a serial port (not a terminal)";
+        return Text(otDeviceNotTerminal);
     case dsFailed:
         break;
     }
-    return system;
+    return Verbatim(system);
 }
 
 TPortProbe ProbePort(const std::string& path) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "texts/OperatorTexts.h"
+
 // Whether a device can serve as a port right now, and if not, why.
 enum TDeviceState : int {
     dsAvailable,
@@ -14,7 +16,7 @@ enum TDeviceState : int {
 struct TPortProbe {
     TDeviceState State = dsMissing;
     // For the operator, without the device's name; empty when available.
-    std::string Reason;
+    TOperatorText Reason;
 };
 
 // Opens the device exclusively without configuring it and closes it again at
@@ -27,4 +29,4 @@ bool ProbeDevice(const std::string& path);
 // `path` to a state and the operator's words, which keep the system's own
 // message.
 TDeviceState DeviceErrorState(int error);
-std::string DeviceErrorText(int error, const std::string& path);
+TOperatorText DeviceErrorText(int error, const std::string& path);

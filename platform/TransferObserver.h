@@ -20,10 +20,11 @@ enum TFailureKind : int32_t {
 
 struct TTransferFailure {
     TFailureKind Kind = fkNone;
-    // "Code" or "DSP": the download the failure ended.
-    std::string Download;
+    // The download the failure ended: otCodeDownload or otDspDownload;
+    // otNone for a step outside a download.
+    TTextId Download = otNone;
     // What was under way, for the operator: "Loader, pair 3", "page 2 of 4".
-    std::string Where;
+    TOperatorText Where;
     uint32_t Address = 0;  // fkVerify
     int32_t Resends = 0;   // fkChecksum: how many resends were tried
     std::string Device;    // fkPort

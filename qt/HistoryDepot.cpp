@@ -80,19 +80,17 @@ QString Quoted(QString value) {
 
 } // namespace
 
-std::optional<TDepotAddress> ParseDepotUri(const QString& uri, std::string& problem) {
+std::optional<TDepotAddress> ParseDepotUri(const QString& uri, TOperatorText& problem) {
     const QUrl url(uri.trimmed(), QUrl::StrictMode);
     const QUrlQuery query(url);
-    const auto refuse = [&](const std::string& why) {
-        problem = "[History] Database cannot be used: " + why +
-                  ". The depot's history is not used; records stay in this station's history.";
+    const auto refuse = [&](const TOperatorText& why) {
+        problem = Text(otDepotUnusable, {why});
         return std::nullopt;
     };
     if (!url.isValid() || (url.scheme() != "postgresql" && url.scheme() != "postgres"))
-        return refuse("it is not a postgresql:// URI");
+        return refuse(Text(otDepotNotPostgres));
     if (!url.password().isEmpty() || query.hasQueryItem("password"))
-        return refuse("it holds a password, which belongs in ~/.pgpass (or the file PGPASSFILE "
-                      "names) or in a service file");
+        return refuse(Text(otDepotHoldsPassword));
     TDepotAddress address;
     address.Host = url.host();
     address.Port = url.port(-1);
@@ -111,7 +109,7 @@ std::optional<TDepotAddress> ParseDepotUri(const QString& uri, std::string& prob
         else if (key == "dbname")
             address.DatabaseName = value;
         else if (!keyword.match(key).hasMatch() || value.contains(QLatin1Char(';')))
-            return refuse("its option " + key.toStdString() + " cannot be passed on");
+            return refuse(Text(otDepotOptionRefused, {key.toStdString()}));
         else {
             timeoutGiven |= key == "connect_timeout";
             options << key + "=" + Quoted(value);
@@ -138,10 +136,10 @@ THistoryDepot::~THistoryDepot() {
     QSqlDatabase::removeDatabase(m_Connection);
 }
 
-bool THistoryDepot::Connect(std::string& error) {
+bool THistoryDepot::Connect(TOperatorText& error) {
     QSqlDatabase database = QSqlDatabase::database(m_Connection, false);
     if (!database.isValid()) {
-        error = "Qt's PostgreSQL driver (QPSQL, package libqt6sql6-psql) is not installed";
+        error = Text(otNoPostgresDriver);
         return false;
     }
     database.setHostName(m_Address.Host);
@@ -150,12 +148,12 @@ bool THistoryDepot::Connect(std::string& error) {
     database.setUserName(m_Address.UserName);
     database.setConnectOptions(m_Address.Options);
     if (!database.open()) {
-        error = database.lastError().text().toStdString();
+        error = Verbatim(database.lastError().text().toStdString());
         return false;
     }
     QSqlQuery query(database);
     const auto fail = [&] {
-        error = query.lastError().text().toStdString();
+        error = Verbatim(query.lastError().text().toStdString());
         database.rollback();
         database.close();
         return false;
@@ -176,8 +174,7 @@ bool THistoryDepot::Connect(std::string& error) {
                 QString("INSERT INTO brantwick_schema VALUES (%1)").arg(DepotSchemaVersion)))
             return fail();
     } else if (query.value(0).toInt() > DepotSchemaVersion) {
-        error = "its table updates is of a later Brantwick (schema " +
-                query.value(0).toString().toStdString() + ")";
+        error = Text(otDepotSchemaLater, {query.value(0).toString().toStdString()});
         database.rollback();
         database.close();
         return false;
@@ -194,7 +191,7 @@ void THistoryDepot::Disconnect() {
     m_Connected = false;
 }
 
-bool THistoryDepot::Send(const std::vector<THistoryRecord>& records, std::string& error) {
+bool THistoryDepot::Send(const std::vector<THistoryRecord>& records, TOperatorText& error) {
     // A connection kept from an earlier record may have been lost since: one
     // more try on a new one.
     for (int attempt = m_Connected ? 2 : 1; attempt > 0; --attempt) {
@@ -223,7 +220,7 @@ bool THistoryDepot::Send(const std::vector<THistoryRecord>& records, std::string
                      QVariant(Q(record.SerialNumber())),
                      json(!record.VersionsBefore.empty(), VersionsText(record.VersionsBefore)),
                      json(!record.VersionsAfter.empty(), VersionsText(record.VersionsAfter)),
-                     QVariant(Q(record.AfterReading)),
+                     QVariant(Q(ComposeText(record.AfterReading))),
                      QVariant(Q(record.Adapter)),
                      QVariant(Q(record.Firmware.Label)),
                      QVariant(Q(record.Firmware.SetSha256)),
@@ -243,9 +240,9 @@ bool THistoryDepot::Send(const std::vector<THistoryRecord>& records, std::string
         }
         if (sent && database.commit())
             return true;
-        error = (query.lastError().isValid() ? query.lastError() : database.lastError())
-                    .text()
-                    .toStdString();
+        error = Verbatim((query.lastError().isValid() ? query.lastError() : database.lastError())
+                             .text()
+                             .toStdString());
         database.rollback();
         Disconnect();
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "texts/OperatorTexts.h"
 #include <QString>
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@ struct TDepotAddress {
 // nothing and `problem`. A password in it is refused: it belongs in
 // ~/.pgpass, PGPASSFILE or a service file, where libpq finds it. The problem
 // text never quotes the password.
-std::optional<TDepotAddress> ParseDepotUri(const QString& uri, std::string& problem);
+std::optional<TDepotAddress> ParseDepotUri(const QString& uri, TOperatorText& problem);
 
 // Seconds libpq waits for the server before the record stays pending.
 inline constexpr int DepotConnectTimeoutSeconds = 2;
@@ -37,10 +38,10 @@ class THistoryDepot {
 
     // In one transaction; a record the depot already holds is skipped. False,
     // with `error`, when none was sent.
-    bool Send(const std::vector<THistoryRecord>& records, std::string& error);
+    bool Send(const std::vector<THistoryRecord>& records, TOperatorText& error);
 
   private:
-    bool Connect(std::string& error);
+    bool Connect(TOperatorText& error);
     void Disconnect();
 
     TDepotAddress m_Address;

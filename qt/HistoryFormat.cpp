@@ -1,5 +1,6 @@
 #include "qt/HistoryFormat.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStringList>
@@ -78,8 +79,18 @@ QByteArray HistoryCsv(const std::vector<THistoryRecord>& records) {
 }
 
 QString HistoryTable(const std::vector<THistoryRecord>& records) {
-    const QStringList headings = {"Started", "Kind",     "Serial number", "Outcome",
-                                  "Port",    "Firmware", "Operator"};
+    // In the operator's language; the outcomes keep the names a filter takes.
+    const auto shown = [](const char* source) {
+        return QCoreApplication::translate("HistoryTable", source);
+    };
+    QStringList headings;
+    for (const char* heading :
+         {QT_TRANSLATE_NOOP("HistoryTable", "Started"), QT_TRANSLATE_NOOP("HistoryTable", "Kind"),
+          QT_TRANSLATE_NOOP("HistoryTable", "Serial number"),
+          QT_TRANSLATE_NOOP("HistoryTable", "Outcome"), QT_TRANSLATE_NOOP("HistoryTable", "Port"),
+          QT_TRANSLATE_NOOP("HistoryTable", "Firmware"),
+          QT_TRANSLATE_NOOP("HistoryTable", "Operator")})
+        headings << shown(heading);
     std::vector<QStringList> rows;
     for (const THistoryRecord& entry : records) {
         const TSessionRecord& record = entry.Record;
@@ -88,7 +99,9 @@ QString HistoryTable(const std::vector<THistoryRecord>& records) {
             return Q(text).replace(QRegularExpression("[\\x00-\\x1f]"), " ");
         };
         rows.push_back({Q(IsoTime(record.StartedAt)),
-                        record.Kind == skReadout ? "readout" : "update",
+                        record.Kind == skReadout
+                            ? shown(QT_TRANSLATE_NOOP("HistoryTable", "readout"))
+                            : shown(QT_TRANSLATE_NOOP("HistoryTable", "update")),
                         line(record.SerialNumber()), line(entry.Outcome), line(record.Port),
                         line(record.Firmware.DisplayName()),
                         line(record.Operator) + "@" + line(record.Station)});
@@ -112,6 +125,16 @@ QString HistoryTable(const std::vector<THistoryRecord>& records) {
     return text;
 }
 
+TOperatorText StoredText(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    const std::string words = text.toStdString();
+    for (const TTextId id : {otNotApplicable, otNotReadAfterUpdate})
+        if (words == SourceText(id))
+            return Text(id);
+    return Verbatim(words);
+}
+
 QString VersionsText(const std::vector<TVersionLine>& versions) {
     return CompactJson(VersionsJson(versions).toObject());
 }
@@ -125,13 +148,13 @@ std::vector<TVersionLine> VersionsFromText(const QString& text) {
         const QString key = Q(line.Key);
         if (!object.contains(key))
             continue;
-        line.Value = object.take(key).toString().toStdString();
+        line.Value = StoredText(object.take(key).toString());
         lines.push_back(line);
     }
     // Keys a later version may add keep their place at the end.
     for (auto it = object.begin(); it != object.end(); ++it)
-        lines.push_back(
-            {it.key().toStdString(), it.key().toStdString(), it.value().toString().toStdString()});
+        lines.push_back({Verbatim(it.key().toStdString()), it.key().toStdString(),
+                         StoredText(it.value().toString())});
     return lines;
 }
 

@@ -24,6 +24,9 @@ QString CsvField(const QString& text);
 // operator and station, newest first as given.
 QString HistoryTable(const std::vector<THistoryRecord>& records);
 
+// A text the history keeps in English, read back: the words of the text table
+// it may hold are those texts again, anything else stays as it is written.
+TOperatorText StoredText(const QString& text);
 // Versions as the text of a JSON object of their keys; restored in the
 // version panel's order, headings included.
 QString VersionsText(const std::vector<TVersionLine>& versions);

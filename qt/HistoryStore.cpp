@@ -85,8 +85,8 @@ std::chrono::system_clock::time_point TimeOf(int64_t microseconds) {
     return std::chrono::system_clock::time_point(std::chrono::microseconds(microseconds));
 }
 
-std::string SqlProblem(const QString& file, const QSqlError& error) {
-    return (file + ": " + error.text()).toStdString();
+TOperatorText SqlProblem(const QString& file, const QSqlError& error) {
+    return Text(otFileProblem, {file.toStdString(), error.text().toStdString()});
 }
 
 // Kill(0) finds a process that exists, a zombie too; EPERM: someone else's.
@@ -110,7 +110,7 @@ THistoryRecord RecordOf(const QSqlQuery& query) {
     next(); // serial_number: the versions say it
     record.VersionsBefore = VersionsFromText(next().toString());
     record.VersionsAfter = VersionsFromText(next().toString());
-    record.AfterReading = next().toString().toStdString();
+    record.AfterReading = StoredText(next().toString());
     record.Adapter = next().toString().toStdString();
     record.Firmware.Label = next().toString().toStdString();
     record.Firmware.SetSha256 = next().toString().toStdString();
@@ -164,12 +164,12 @@ bool THistoryStore::Open() {
         return true;
     QSqlDatabase database = QSqlDatabase::database(m_Connection, false);
     if (!database.isValid()) {
-        m_Problem = "Qt's SQLite driver (QSQLITE) is not installed";
+        m_Problem = Text(otNoSqliteDriver);
         return false;
     }
     const QFileInfo file(m_FilePath);
     if (!QDir().mkpath(file.absolutePath())) {
-        m_Problem = (file.absolutePath() + ": the folder cannot be made").toStdString();
+        m_Problem = Text(otFolderNotMade, {file.absolutePath().toStdString()});
         return false;
     }
     database.setDatabaseName(m_FilePath);
@@ -192,9 +192,7 @@ bool THistoryStore::Open() {
         return fail(query.lastError());
     int version = query.value(0).toInt();
     if (version > SchemaVersion) {
-        m_Problem = (m_FilePath + ": written by a later Brantwick (history schema " +
-                     QString::number(version) + ")")
-                        .toStdString();
+        m_Problem = Text(otHistorySchemaLater, {m_FilePath.toStdString(), std::to_string(version)});
         database.close();
         return false;
     }
@@ -210,7 +208,7 @@ bool THistoryStore::Open() {
             return fail(query.lastError());
     }
     m_Open = true;
-    m_Problem.clear();
+    m_Problem = {};
     MarkCutShort();
     return true;
 }
@@ -271,7 +269,7 @@ bool THistoryStore::Write(const TSessionRecord& record, const std::string& outco
              QVariant(Q(record.SerialNumber())),
              orNull(!record.VersionsBefore.empty(), VersionsText(record.VersionsBefore)),
              orNull(!record.VersionsAfter.empty(), VersionsText(record.VersionsAfter)),
-             QVariant(Q(record.AfterReading)),
+             QVariant(Q(ComposeText(record.AfterReading))),
              QVariant(Q(record.Adapter)),
              QVariant(Q(record.Firmware.Label)),
              QVariant(Q(record.Firmware.SetSha256)),
@@ -292,13 +290,13 @@ bool THistoryStore::Write(const TSessionRecord& record, const std::string& outco
         Report(m_ReportedProblem, m_Problem);
         return false;
     }
-    m_Problem.clear();
+    m_Problem = {};
     return true;
 }
 
-void THistoryStore::Report(std::string& reported, const std::string& problem) {
+void THistoryStore::Report(TOperatorText& reported, const TOperatorText& problem) {
     // Once: a station without its depot would otherwise hear it every update.
-    if (problem.empty() || !reported.empty())
+    if (problem.Empty() || !reported.Empty())
         return;
     reported = problem;
     if (OnProblem)
@@ -306,7 +304,7 @@ void THistoryStore::Report(std::string& reported, const std::string& problem) {
 }
 
 bool THistoryStore::Read(const THistoryFilter& filter, std::vector<THistoryRecord>& records,
-                         std::string* error) {
+                         TOperatorText* error) {
     records.clear();
     if (!Open()) {
         if (error)
@@ -383,11 +381,10 @@ bool THistoryStore::SendPending() {
         query.finish();
         if (records.empty())
             return true;
-        std::string error;
+        TOperatorText error;
         if (!m_Depot->Send(records, error)) {
             Report(m_ReportedDepotProblem,
-                   "The depot's history database cannot take records: " + error +
-                       "\nThey wait in " + m_FilePath.toStdString() + " and go there later.");
+                   Text(otDepotRefusesRecords, {error, m_FilePath.toStdString()}));
             return false;
         }
         QStringList idList;

@@ -60,12 +60,12 @@ class THistoryStore final : public TSessionRecorder {
 
     QString FilePath() const { return m_FilePath; }
     // Why the file cannot be used, or empty while it can.
-    const std::string& Problem() const { return m_Problem; }
-    std::function<void(const std::string& problem)> OnProblem;
+    const TOperatorText& Problem() const { return m_Problem; }
+    std::function<void(const TOperatorText& problem)> OnProblem;
 
     // Newest first. False, with `error`, when the file cannot be read.
     bool Read(const THistoryFilter& filter, std::vector<THistoryRecord>& records,
-              std::string* error);
+              TOperatorText* error);
     // Records waiting for the depot; false when the file cannot say.
     bool PendingCount(int& count) const;
     // Sends what waits for the depot; false when some could not be sent.
@@ -81,15 +81,15 @@ class THistoryStore final : public TSessionRecorder {
     bool Open();
     void MarkCutShort();
     bool Write(const TSessionRecord& record, const std::string& outcome);
-    void Report(std::string& reported, const std::string& problem);
+    void Report(TOperatorText& reported, const TOperatorText& problem);
 
     QString m_FilePath;
     QString m_Connection;
     bool m_Open = false;
-    std::string m_Problem;
-    std::string m_ReportedProblem;
-    std::string m_DepotProblem;
-    std::string m_ReportedDepotProblem;
+    TOperatorText m_Problem;
+    TOperatorText m_ReportedProblem;
+    TOperatorText m_DepotProblem;
+    TOperatorText m_ReportedDepotProblem;
     std::unique_ptr<THistoryDepot> m_Depot;
     // The session being recorded: its row's id.
     std::string m_RecordId;

@@ -16,17 +16,15 @@ QString BuiltInDevice(int n) {
 
 } // namespace
 
-QString BoundPathProblem(const QString& key, const QString& path) {
-    const auto refused = [&](const char* why) {
-        return QStringLiteral("The setting %1 %2.").arg(key, QLatin1String(why));
-    };
+TOperatorText BoundPathProblem(const QString& key, const QString& path) {
+    const auto refused = [&](TTextId why) { return Text(why, {key.toStdString()}); };
     if (path.trimmed().isEmpty())
-        return refused("is empty");
+        return refused(otSettingEmpty);
     if (!path.startsWith(QLatin1Char('/')))
-        return refused("is not an absolute device path");
+        return refused(otSettingNotAbsolute);
     for (const QChar c : path)
         if (c.category() == QChar::Other_Control)
-            return refused("holds a control character");
+            return refused(otSettingControlCharacter);
     return {};
 }
 
@@ -37,7 +35,7 @@ TPortBinding PortBindingForCom(int n, const TSettings& settings) {
     const std::optional<QString> bound = settings.RawValue(key);
     if (!bound)
         return {BuiltInDevice(n), {}};
-    if (const QString problem = BoundPathProblem(key, *bound); !problem.isEmpty())
+    if (TOperatorText problem = BoundPathProblem(key, *bound); !problem.Empty())
         return {{}, problem};
     return {*bound, {}};
 }
@@ -48,6 +46,5 @@ QString DevicePathForCom(int n, const TSettings& settings) {
 
 TPortChoice TSettingsPortDirectory::ComPort(int comNumber) const {
     const TPortBinding binding = PortBindingForCom(comNumber, m_Settings);
-    return {"COM" + std::to_string(comNumber), binding.Device.toStdString(),
-            binding.Problem.toStdString()};
+    return {"COM" + std::to_string(comNumber), binding.Device.toStdString(), binding.Problem};
 }

@@ -2,6 +2,7 @@
 #include <QString>
 
 #include "platform/PortDirectory.h"
+#include "texts/OperatorTexts.h"
 
 class TSettings;
 
@@ -11,7 +12,7 @@ constexpr int HighestComNumber = 64;
 // that cannot be used, why not.
 struct TPortBinding {
     QString Device;
-    QString Problem;
+    TOperatorText Problem;
 };
 
 // COM1-COM32 are /dev/ttyS0-31, COM33-COM48 /dev/ttyUSB0-15, COM49-COM64
@@ -25,7 +26,7 @@ TPortBinding PortBindingForCom(int n, const TSettings& settings);
 QString DevicePathForCom(int n, const TSettings& settings);
 
 // Why `path`, bound to a port by `key`, cannot be a device, or empty.
-QString BoundPathProblem(const QString& key, const QString& path);
+TOperatorText BoundPathProblem(const QString& key, const QString& path);
 
 // The settings' port map, as the update session asks for it.
 class TSettingsPortDirectory final : public TPortDirectory {

@@ -27,8 +27,8 @@ std::chrono::microseconds WireTime(int bytes, int32_t rate) {
 
 // The system denying access is what a port held elsewhere looks like.
 [[noreturn]] void ThrowOpenError(const std::string& device, TDeviceState state,
-                                 const std::string& reason) {
-    const std::string text = device + ": " + reason;
+                                 const TOperatorText& reason) {
+    const TOperatorText text = Text(otFileProblem, {device, reason});
     if (state == dsInUse || state == dsNoPermission)
         throw EPortInUse(text);
     throw EPortError(text);
@@ -51,7 +51,7 @@ void TQtPortComponent::Open() {
     if (m_Port.isOpen())
         return;
     if (m_Choice.Device.empty())
-        throw EPortError(m_Choice.Name + ": no device for this port");
+        throw EPortError(Text(otNoDeviceForPort, {m_Choice.Name}));
     const std::string device = m_Choice.Device;
     const QString path = QString::fromStdString(device);
 
@@ -71,7 +71,7 @@ void TQtPortComponent::Open() {
         if (probe.State == dsAvailable) {
             // Refused by Qt alone, such as a lock file of another Qt program.
             probe.State = error == QSerialPort::PermissionError ? dsInUse : dsFailed;
-            probe.Reason = qtText;
+            probe.Reason = Verbatim(qtText);
         }
         ThrowOpenError(device, probe.State, probe.Reason);
     }

@@ -17,7 +17,7 @@ QJsonValue VersionsJson(const std::vector<TVersionLine>& versions) {
         return QJsonValue::Null;
     QJsonObject fields;
     for (const TVersionLine& line : versions)
-        fields[Q(line.Key)] = Q(line.Value);
+        fields[Q(line.Key)] = Q(line.ValueText());
     return fields;
 }
 
@@ -32,7 +32,7 @@ QJsonObject RecordJson(const TSessionRecord& record) {
         {"serialNumber", Q(record.SerialNumber())},
         {"versionsBefore", VersionsJson(record.VersionsBefore)},
         {"versionsAfter", VersionsJson(record.VersionsAfter)},
-        {"afterReading", Q(record.AfterReading)},
+        {"afterReading", Q(ComposeText(record.AfterReading))},
         {"firmwareLabel", Q(record.Firmware.Label)},
         {"setSha256", Q(record.Firmware.SetSha256)},
         {"startedAt", time(record.StartedAt, true)},

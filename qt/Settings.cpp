@@ -14,8 +14,8 @@ namespace {
 
 const QString SettingsFileName = QStringLiteral("Brantwick/brantwick.ini");
 
-QString AtLine(int line, const char* what) {
-    return QStringLiteral("line %1 %2").arg(line).arg(QLatin1String(what));
+TOperatorText AtLine(int line, TTextId what) {
+    return Text(what, {std::to_string(line)});
 }
 
 bool Blank(char c) {
@@ -30,8 +30,21 @@ QByteArrayView Trimmed(QByteArrayView text) {
     return text;
 }
 
-QString SystemError(int error) {
-    return QString::fromLocal8Bit(strerror(error));
+std::string SystemError(int error) {
+    return QString::fromLocal8Bit(strerror(error)).toStdString();
+}
+
+TOperatorText Unreadable(int error) {
+    return Text(otSettingsUnreadableBecause, {SystemError(error)});
+}
+
+TOperatorText TooLarge() {
+    return Text(otSettingsTooLarge, {std::to_string(MaxSettingsFileBytes)});
+}
+
+// "<file>: <why>"
+TOperatorText OfFile(const QString& path, const TOperatorText& problem) {
+    return Text(otFileProblem, {path.toStdString(), problem});
 }
 
 // What identifies one state of the file on disk; a stat that fails is a
@@ -49,35 +62,35 @@ QByteArray Stamp(const QString& path) {
            QByteArray::number(qint64(info.st_mtim.tv_nsec));
 }
 
-QString KindProblem(mode_t mode) {
+TOperatorText KindProblem(mode_t mode) {
     if (S_ISDIR(mode))
-        return QStringLiteral("it is a folder, not a settings file");
-    return QStringLiteral("it is not a regular file");
+        return Text(otSettingsIsFolder);
+    return Text(otSettingsNotRegular);
 }
 
 // Reads the file only once it is known to be a regular one: opening a FIFO
 // would wait for a writer, and a device may act on being opened.
-QString ProblemOfFile(const QString& path) {
+TOperatorText ProblemOfFile(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
     if (stat(name.constData(), &info) != 0) {
         // Absent, or under something that is not a folder: nothing to read.
         if (errno == ENOENT || errno == ENOTDIR)
             return {};
-        return QStringLiteral("it cannot be read (%1)").arg(SystemError(errno));
+        return Unreadable(errno);
     }
     if (!S_ISREG(info.st_mode))
         return KindProblem(info.st_mode);
     if (info.st_size > MaxSettingsFileBytes)
-        return QStringLiteral("it is larger than %1 bytes").arg(MaxSettingsFileBytes);
+        return TooLarge();
     // Replaced by a FIFO since the look: O_NONBLOCK opens it without waiting.
     const int fd = open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return QStringLiteral("it cannot be read (%1)").arg(SystemError(errno));
+        return Unreadable(errno);
     QByteArray text;
-    QString problem;
+    TOperatorText problem;
     if (fstat(fd, &info) != 0) {
-        problem = QStringLiteral("it cannot be read (%1)").arg(SystemError(errno));
+        problem = Unreadable(errno);
     } else if (!S_ISREG(info.st_mode)) {
         problem = KindProblem(info.st_mode);
     } else {
@@ -89,7 +102,7 @@ QString ProblemOfFile(const QString& path) {
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0) {
-                problem = QStringLiteral("it cannot be read (%1)").arg(SystemError(errno));
+                problem = Unreadable(errno);
                 break;
             }
             if (got == 0)
@@ -97,56 +110,55 @@ QString ProblemOfFile(const QString& path) {
             size += got;
         }
         text.truncate(size);
-        if (problem.isEmpty() && size > MaxSettingsFileBytes)
-            problem = QStringLiteral("it is larger than %1 bytes").arg(MaxSettingsFileBytes);
+        if (problem.Empty() && size > MaxSettingsFileBytes)
+            problem = TooLarge();
     }
     close(fd);
-    if (!problem.isEmpty())
+    if (!problem.Empty())
         return problem;
-    if (const QString textProblem = SettingsTextProblem(text); !textProblem.isEmpty())
+    if (TOperatorText textProblem = SettingsTextProblem(text); !textProblem.Empty())
         return textProblem;
     const QSettings reader(path, QSettings::IniFormat);
     switch (reader.status()) {
     case QSettings::NoError:
         return {};
     case QSettings::AccessError:
-        return QStringLiteral("it cannot be read");
+        return Text(otSettingsUnreadable);
     case QSettings::FormatError:
         break;
     }
-    return QStringLiteral("it is not in the settings format");
+    return Text(otSettingsNotIni);
 }
 
 // Only this user and root may change a file whose password digests count;
 // a sticky folder (/tmp) keeps others from replacing a file they do not own.
-QString TrustProblem(const QString& path) {
+TOperatorText TrustProblem(const QString& path) {
     const uid_t self = geteuid();
     const auto foreign = [self](uid_t owner) { return owner != self && owner != 0; };
     constexpr mode_t OthersWrite = S_IWGRP | S_IWOTH;
     struct stat file {};
     if (stat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode) &&
         ((file.st_mode & OthersWrite) != 0 || foreign(file.st_uid)))
-        return QStringLiteral("it may be changed by other users; its passwords are not used");
+        return Text(otSettingsOthersMayChange);
     struct stat folder {};
     const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
     if (stat(folderName.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
         (foreign(folder.st_uid) ||
          ((folder.st_mode & OthersWrite) != 0 && (folder.st_mode & S_ISVTX) == 0)))
-        return QStringLiteral(
-            "its folder may be changed by other users; its passwords are not used");
+        return Text(otSettingsFolderOthersMayChange);
     return {};
 }
 
-QString WriteProblem(const QString& path) {
+TOperatorText WriteProblem(const QString& path) {
     const QFileInfo file(path);
     if (file.isDir())
-        return QStringLiteral("it is a folder, not a settings file");
+        return Text(otSettingsIsFolder);
     const QFileInfo folder(file.absolutePath());
     if (folder.exists() && !folder.isDir())
-        return QStringLiteral("%1 is not a folder").arg(folder.filePath());
+        return Text(otSettingsParentNotFolder, {folder.filePath().toStdString()});
     if (file.exists() && !file.isWritable())
-        return QStringLiteral("it is read-only for this user");
-    return QStringLiteral("it cannot be written");
+        return Text(otSettingsReadOnly);
+    return Text(otSettingsNotWritable);
 }
 
 bool IsPasswordSetting(const QString& key) {
@@ -215,7 +227,7 @@ void TSettings::Refresh(TSource& source) const {
         return;
     source.stamp = stamp;
     source.problem = ProblemOfFile(source.path);
-    if (!source.problem.isEmpty())
+    if (!source.problem.Empty())
         source.reader.reset();
     // The values follow a file repaired (or damaged) while the program runs.
     else if (source.reader)
@@ -280,18 +292,18 @@ bool TSettings::SetValue(const QString& key, const QString& value, QString* erro
     TSource& written = m_Sources.front();
     const QString file = written.path;
     Refresh(written);
-    QString problem = written.problem;
-    if (problem.isEmpty()) {
+    TOperatorText problem = written.problem;
+    if (problem.Empty()) {
         QSettings& store = *written.reader;
         store.setValue(key, value);
         store.sync();
         if (store.status() == QSettings::AccessError)
             problem = WriteProblem(file);
         else if (store.status() == QSettings::FormatError)
-            problem = QStringLiteral("it is not in the settings format");
+            problem = ::Text(otSettingsNotIni);
         else if (QSettings(file, QSettings::IniFormat).value(key) != value)
-            problem = QStringLiteral("the new value did not reach it");
-        if (problem.isEmpty())
+            problem = ::Text(otSettingsValueLost);
+        if (problem.Empty())
             return true;
         // What this object holds must not differ from the file: the last
         // QSettings on a file takes its unsaved changes with it.
@@ -300,7 +312,7 @@ bool TSettings::SetValue(const QString& key, const QString& value, QString* erro
         Refresh(written);
     }
     if (error)
-        *error = file + QStringLiteral(": ") + problem;
+        *error = QString::fromStdString(ComposeText(OfFile(file, problem)));
     return false;
 }
 
@@ -316,29 +328,33 @@ bool TSettings::WritesSystemFile() const {
     return m_WritesSystemFile;
 }
 
-QString TSettings::Problem() const {
+TOperatorText TSettings::ProblemText() const {
     Refresh();
     for (const TSource& source : m_Sources) {
-        if (!source.problem.isEmpty())
-            return source.path + QStringLiteral(": ") + source.problem;
+        if (!source.problem.Empty())
+            return OfFile(source.path, source.problem);
         if (m_WrittenOnly)
             break;
     }
     return {};
 }
 
-QString TSettings::PasswordProblem() const {
-    if (const QString problem = Problem(); !problem.isEmpty())
+QString TSettings::Problem() const {
+    return QString::fromStdString(ComposeText(ProblemText()));
+}
+
+TOperatorText TSettings::PasswordProblemText() const {
+    if (TOperatorText problem = ProblemText(); !problem.Empty())
         return problem;
     // Every file a digest is looked for in before it is found must be sound
     // and trusted: the first to hold one decides.
     for (const char* setting : {ApplicationPasswordSetting, BootPasswordSetting}) {
         for (const TSource* source : PasswordOrder()) {
-            QString problem = source->problem;
-            if (problem.isEmpty())
+            TOperatorText problem = source->problem;
+            if (problem.Empty())
                 problem = TrustProblem(source->path);
-            if (!problem.isEmpty())
-                return source->path + QStringLiteral(": ") + problem;
+            if (!problem.Empty())
+                return OfFile(source->path, problem);
             if (Holds(*source, QLatin1String(setting)))
                 break;
         }
@@ -346,16 +362,19 @@ QString TSettings::PasswordProblem() const {
     return {};
 }
 
-std::string TSettings::PasswordNotice(const char* setting) const {
+QString TSettings::PasswordProblem() const {
+    return QString::fromStdString(ComposeText(PasswordProblemText()));
+}
+
+TOperatorText TSettings::PasswordNotice(const char* setting) const {
     Refresh();
     const QString key = QLatin1String(setting);
     const TSource& written = m_Sources.front();
     const TSource* holder = PasswordSource(key);
     if (!holder || holder == &written || !Holds(written, key))
         return {};
-    return (key + QStringLiteral(" in %1 is not used: %2 sets it for every user.")
-                      .arg(written.path, holder->path))
-        .toStdString();
+    return ::Text(otPasswordSettingUnused,
+                  {setting, written.path.toStdString(), holder->path.toStdString()});
 }
 
 std::string TSettings::PasswordOverride(const char* setting) const {
@@ -370,19 +389,19 @@ std::string TSettings::PasswordOverride(const char* setting) const {
         .toStdString();
 }
 
-QString SettingsTextProblem(QByteArrayView text) {
+TOperatorText SettingsTextProblem(QByteArrayView text) {
     if (text.startsWith("\xEF\xBB\xBF"))
         text = text.sliced(3);
     if (!text.isValidUtf8())
-        return QStringLiteral("it is not UTF-8 text");
+        return Text(otSettingsNotUtf8);
     int line = 1;
     for (char c : text) {
         if (c == '\n')
             ++line;
         else if (static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\r')
-            return AtLine(line, "holds a control character");
+            return AtLine(line, otSettingsLineControl);
         else if (c == 127)
-            return AtLine(line, "holds a control character");
+            return AtLine(line, otSettingsLineControl);
     }
 
     // Lines as QSettings splits them: a quote runs on over line ends, a
@@ -423,7 +442,7 @@ QString SettingsTextProblem(QByteArrayView text) {
                 quoted = !quoted;
             } else if (d == '\n' || d == '\r') {
                 if (quoted)
-                    return AtLine(first, "opens a quote that is not closed on that line");
+                    return AtLine(first, otSettingsLineOpenQuote);
                 break;
             } else if (d == ';' && !quoted) {
                 break;
@@ -432,20 +451,20 @@ QString SettingsTextProblem(QByteArrayView text) {
             }
         }
         if (quoted)
-            return AtLine(first, "opens a quote that is not closed on that line");
+            return AtLine(first, otSettingsLineOpenQuote);
         const QByteArrayView whole = Trimmed(text.sliced(start, std::min(at, size) - start));
         if (whole.startsWith('[')) {
             const qsizetype close = whole.indexOf(']');
             if (close < 0)
-                return AtLine(first, "opens a section name without closing it with ]");
+                return AtLine(first, otSettingsLineOpenSection);
             if (close + 1 != whole.size())
-                return AtLine(first, "has text after its section name");
+                return AtLine(first, otSettingsLineAfterSection);
             continue;
         }
         if (equals < 0)
-            return AtLine(first, "is neither a section, a setting (name=value) nor a comment");
+            return AtLine(first, otSettingsLineNoSetting);
         if (Trimmed(text.sliced(start, equals - start)).isEmpty())
-            return AtLine(first, "has a value without a setting name");
+            return AtLine(first, otSettingsLineNoName);
     }
     return {};
 }
@@ -457,8 +476,8 @@ std::optional<std::string> TSettings::Text(const std::string& key) const {
     return value->toStdString();
 }
 
-std::string TSettings::FileProblem() const {
-    return PasswordProblem().toStdString();
+TOperatorText TSettings::FileProblem() const {
+    return PasswordProblemText();
 }
 
 bool TSettings::Store(const std::string& key, const std::string& value, std::string* error) {

@@ -48,17 +48,20 @@ class TSettings final : public TSettingsStore, public TPasswordSettingOrigin {
     // Empty while every file the settings come from is missing or sound;
     // otherwise "<file>: <why it cannot be relied on>". Read again whenever a
     // file changes on disk.
-    QString Problem() const;
+    TOperatorText ProblemText() const;
     // Problem(), or else why a file the factory passwords may come from cannot
     // be trusted with them: others may write it or its folder.
+    TOperatorText PasswordProblemText() const;
+    // The same in English.
+    QString Problem() const;
     QString PasswordProblem() const;
 
     // The seam the core reads the settings through; FileProblem is
     // PasswordProblem.
     std::optional<std::string> Text(const std::string& key) const override;
-    std::string FileProblem() const override;
+    TOperatorText FileProblem() const override;
     bool Store(const std::string& key, const std::string& value, std::string* error) override;
-    std::string PasswordNotice(const char* setting) const override;
+    TOperatorText PasswordNotice(const char* setting) const override;
     std::string PasswordOverride(const char* setting) const override;
 
   private:
@@ -66,7 +69,7 @@ class TSettings final : public TSettingsStore, public TPasswordSettingOrigin {
         QString path;
         // The state on disk the rest was found for.
         QByteArray stamp;
-        QString problem;
+        TOperatorText problem;
         // Only while the file is a sound regular file or absent.
         std::unique_ptr<QSettings> reader;
     };
@@ -98,7 +101,7 @@ QString HistoryDatabase(const TSettings& settings);
 // Why `text` is not a settings file QSettings reads as written, or empty. INI
 // readers forgive a lot: a quote left open swallows the lines after it, a
 // stray byte turns into a key, so these are refused here.
-QString SettingsTextProblem(QByteArrayView text);
+TOperatorText SettingsTextProblem(QByteArrayView text);
 
 // Settings files beyond this are refused unread.
 inline constexpr qsizetype MaxSettingsFileBytes = 1 << 20;

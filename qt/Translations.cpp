@@ -76,6 +76,21 @@ QString TPseudoTranslator::translate(const char*, const char* source, const char
     return source ? PseudoText(QString::fromUtf8(source)) : QString();
 }
 
+TUntranslated::TUntranslated(const char* context) : m_Context(context) {
+    QCoreApplication::installTranslator(this);
+}
+
+TUntranslated::~TUntranslated() {
+    QCoreApplication::removeTranslator(this);
+}
+
+QString TUntranslated::translate(const char* context, const char* source, const char*, int) const {
+    // Any other context is left to the translators installed before.
+    if (!source || m_Context != context)
+        return {};
+    return QString::fromUtf8(source);
+}
+
 TTranslations::TTranslations(const QString& language) {
     if (language == "C" || language.startsWith("en"))
         return;

@@ -30,6 +30,23 @@ class TPseudoTranslator final : public QTranslator {
     bool isEmpty() const override { return false; }
 };
 
+// The texts of one context in their source language, over any translation,
+// while this lives: for words of Qt's that must reach a script in English.
+class TUntranslated final : public QTranslator {
+  public:
+    explicit TUntranslated(const char* context);
+    ~TUntranslated() override;
+    TUntranslated(const TUntranslated&) = delete;
+    TUntranslated& operator=(const TUntranslated&) = delete;
+
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override;
+    bool isEmpty() const override { return false; }
+
+  private:
+    QByteArray m_Context;
+};
+
 // The translators of one language installed in the application while this
 // lives: the program's own texts (embedded) and Qt's, where Qt has them.
 // English installs none.

@@ -60,6 +60,8 @@ struct TSessionResult {
     std::string Text;
     // Set when a download ended it.
     TTransferFailure Failure;
+    // Text as the operator reads it, in any language.
+    TOperatorText Message;
 };
 
 // The outcome of a download's failure.

@@ -11,7 +11,7 @@ namespace {
 std::string ValueOf(const std::vector<TVersionLine>& lines, const std::string& key) {
     for (const TVersionLine& line : lines)
         if (line.Key == key)
-            return line.Value;
+            return line.ValueText();
     return {};
 }
 

@@ -10,9 +10,6 @@
 
 enum TSessionKind : int32_t { skUpdate, skReadout };
 
-// Why the radio was not read after an update that ended well.
-inline constexpr char NotReadAfterUpdate[] = "not read after the update";
-
 // Everything known of one update or readout: which radio, with what, by whom,
 // and how it ended. The session fills it as it goes; recorders keep it.
 struct TSessionRecord {
@@ -32,7 +29,7 @@ struct TSessionRecord {
     std::vector<TVersionLine> VersionsBefore;
     std::vector<TVersionLine> VersionsAfter;
     // Empty, or why there is no reading after the update.
-    std::string AfterReading;
+    TOperatorText AfterReading;
     // What opening the port found of the adapter's latency, for support.
     std::string Adapter;
     bool Ended = false;

@@ -57,14 +57,14 @@ std::chrono::milliseconds LatencyDelay(int timerMs, int64_t roundTrips,
     return std::chrono::milliseconds(held * roundTrips);
 }
 
-std::string RoughDuration(std::chrono::milliseconds duration) {
+TOperatorText RoughDuration(std::chrono::milliseconds duration) {
     const int64_t seconds = (duration.count() + 500) / 1000;
     if (seconds == 1)
-        return ComposeText(Text(otAboutOneSecond));
+        return Text(otAboutOneSecond);
     if (seconds < 90)
-        return ComposeText(Text(otAboutSeconds, {std::to_string(seconds)}));
+        return Text(otAboutSeconds, {std::to_string(seconds)});
     const int64_t minutes = (seconds + 30) / 60;
-    return ComposeText(Text(otAboutMinutes, {std::to_string(minutes)}));
+    return Text(otAboutMinutes, {std::to_string(minutes)});
 }
 
 TOperatorText SlowAdapterNotice(const TAdapterLatency& latency, int64_t roundTrips) {

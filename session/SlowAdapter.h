@@ -23,7 +23,7 @@ std::chrono::milliseconds LatencyDelay(int timerMs, int64_t roundTrips,
                                        std::chrono::milliseconds roundTrip = TypicalRoundTrip);
 
 // "about 2 minutes", "about 40 seconds".
-std::string RoughDuration(std::chrono::milliseconds duration);
+TOperatorText RoughDuration(std::chrono::milliseconds duration);
 
 // For the technician, once per update: empty unless the adapter's timer is
 // above 1 ms; else what it will cost this update and how to put it right.

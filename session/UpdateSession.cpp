@@ -23,7 +23,7 @@ std::string OutcomeText(TSessionOutcome outcome) {
 }
 
 TSessionResult Refusal(TSessionOutcome outcome) {
-    return {outcome, OutcomeText(outcome), {}};
+    return {outcome, OutcomeText(outcome), {}, Text(OutcomeRow(outcome).Text)};
 }
 
 struct TStreamCloser {
@@ -78,8 +78,8 @@ bool TUpdateSession::CheckSettings() {
 }
 
 bool TUpdateSession::CheckSettings(TSessionResult& result) {
-    const std::string problem = m_Settings.FileProblem();
-    if (problem.empty())
+    const TOperatorText problem = m_Settings.FileProblem();
+    if (problem.Empty())
         return true;
     ShowStatus(tsRefused, Text(otSettingsUnusableStatus));
     Box(result, soSettingsProblem, Text(otSettingsUnusable, {problem}), Text(otCaptionSettings));
@@ -162,6 +162,7 @@ void TUpdateSession::Say(TSessionResult& result, TSessionOutcome outcome,
                          const TOperatorText& text) {
     result.Outcome = outcome;
     result.Text = ComposeText(text);
+    result.Message = text;
     TStepEvent event{tsFailed, text};
     event.Failure = result.Failure;
     ShowStep(event);
@@ -171,6 +172,7 @@ void TUpdateSession::Box(TSessionResult& result, TSessionOutcome outcome, const 
                          const TOperatorText& caption) {
     result.Outcome = outcome;
     result.Text = ComposeText(text);
+    result.Message = text;
     ShowBox(text, caption, bkCritical);
 }
 
@@ -203,9 +205,9 @@ TSessionResult TUpdateSession::AttemptUpdate(const TPortChoice& port, bool bootS
     }
 
     const bool bootUpdate = IsBootUpdate(bootSelected);
-    const std::string notice = PasswordSettingNotice(m_Settings, PasswordSettingFor(bootUpdate));
-    if (!notice.empty())
-        ShowStatus(tsNote, Text(otVerbatim, {notice}));
+    const TOperatorText notice = PasswordSettingNotice(m_Settings, PasswordSettingFor(bootUpdate));
+    if (!notice.Empty())
+        ShowStatus(tsNote, notice);
     std::optional<std::string> typed = m_FrontEnd.AskPassword(bootUpdate);
     // Checked at once, so the password is wiped before anything else happens.
     const bool accepted =
@@ -217,7 +219,7 @@ TSessionResult TUpdateSession::AttemptUpdate(const TPortChoice& port, bool bootS
         return Refusal(soStopped);
     // The front end knows best why no password came.
     if (!typed)
-        return {soWithdrawn, "", {}};
+        return {soWithdrawn, "", {}, {}};
     if (!accepted)
         return Refusal(soWrongPassword);
 
@@ -230,6 +232,7 @@ TSessionResult TUpdateSession::AttemptUpdate(const TPortChoice& port, bool bootS
     if (stopped) {
         result.Outcome = soStopped;
         result.Text = OutcomeText(soStopped);
+        result.Message = Text(OutcomeRow(soStopped).Text);
         ShowStatus(tsStopped, Text(OutcomeRow(soStopped).Text));
     }
     SetState(ssIdle);
@@ -295,14 +298,14 @@ bool TUpdateSession::Extract(bool bootSet, TSessionResult& result) {
 TPortStatus TUpdateSession::PortStatus(const TPortChoice& port) const {
     TPortStatus status;
     status.Device = port.Device;
-    if (!port.Problem.empty()) {
+    if (!port.Problem.Empty()) {
         status.Problem = port.Problem;
         return status;
     }
     const TPortProbe probe = ProbePort(port.Device);
     status.Available = probe.State == dsAvailable;
     if (!status.Available)
-        status.Problem = port.Device + ": " + probe.Reason;
+        status.Problem = Text(otFileProblem, {port.Device, probe.Reason});
     return status;
 }
 
@@ -311,12 +314,12 @@ std::string TUpdateSession::PortRefusal(const TPortChoice& port) const {
 }
 
 TOperatorText TUpdateSession::PortRefusalText(const TPortChoice& port) const {
-    if (!port.Problem.empty())
-        return Text(otVerbatim, {port.Problem});
+    if (!port.Problem.Empty())
+        return port.Problem;
     const TPortStatus status = PortStatus(port);
     if (!port.Device.empty() && status.Available)
         return {};
-    if (status.Problem.empty())
+    if (status.Problem.Empty())
         return Text(otPortUnavailable);
     return Text(otPortUnavailableBecause, {status.Problem});
 }
@@ -345,13 +348,13 @@ bool TUpdateSession::OpenPort(const TPortChoice& port, TSessionResult& result) {
     m_Port.SetPort(port);
     m_Port.SetRS485Mode(m_Attributes.Series == 1);
     std::string errorText;
-    std::string cause;
+    TOperatorText cause;
     TTextId errorId = otNone;
     if (!OpenLink(m_Link, m_Port, errorText, &cause, &errorId)) {
         result.Failure.Kind = fkPort;
         result.Failure.Device = port.Device;
-        result.Failure.Reason = cause;
-        return refuse(Text(otPortRefusedBecause, {ComposeText(Text(errorId)), cause}));
+        result.Failure.Reason = ComposeText(cause);
+        return refuse(Text(otPortRefusedBecause, {Text(errorId), cause}));
     }
     const TAdapterLatency latency = m_Port.AdapterLatency();
     m_Record.Adapter = latency.Report;
@@ -405,7 +408,7 @@ void TUpdateSession::IdentifyRadioAfterUpdate() {
     if (answer == lrOk || answer == lrNoBootLoadVersion || answer == lrNoTpxVersion)
         RecordVersions(block, true);
     else
-        m_Record.AfterReading = NotReadAfterUpdate;
+        m_Record.AfterReading = Text(otNotReadAfterUpdate);
 }
 
 bool TUpdateSession::CheckBootVersion(TSessionResult& result) {
@@ -473,19 +476,21 @@ void TUpdateSession::Download(TSessionResult& result) {
     if (answer == lrOk) {
         // As the download's last status line said it.
         result.Outcome = soSuccess;
-        result.Text = SourceText(m_Attributes.UpgradeType == utDsp ? otDspDownloadFinished
-                                                                   : otDownloadFinished);
+        result.Message =
+            Text(m_Attributes.UpgradeType == utDsp ? otDspDownloadFinished : otDownloadFinished);
+        result.Text = ComposeText(result.Message);
         return;
     }
     result.Failure = failure;
     result.Outcome = OutcomeOf(failure);
-    result.Text = FailureText(failure);
+    result.Message = FailureMessage(failure);
+    result.Text = ComposeText(result.Message);
 }
 
 bool TUpdateSession::LineLostAt(TSessionResult& result, TTextId step) {
     if (!LineLost(m_Link))
         return false;
-    result.Failure = CableLost("", SourceText(step));
+    result.Failure = CableLost(otNone, Text(step));
     Say(result, soCableLost, FailureMessage(result.Failure));
     return true;
 }
@@ -559,7 +564,7 @@ TSessionResult TUpdateSession::AttemptRetrieve(const TPortChoice& port, TVersion
     TVersionBlock read{};
     const TLinkResult answer = QueryVersionInfo(m_Link, m_RadioType, read, true);
     if (answer == lrDisconnected) {
-        result.Failure = CableLost("", "");
+        result.Failure = CableLost(otNone, {});
         result.Failure.Readout = true;
         Box(result, soCableLost, FailureMessage(result.Failure), Text(otCaptionCommunication));
         return result;

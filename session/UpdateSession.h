@@ -23,7 +23,7 @@
 struct TPortStatus {
     std::string Device; // empty when the settings leave the port without one
     bool Available = false;
-    std::string Problem; // why not, for the operator ("<device>: <reason>")
+    TOperatorText Problem; // why not, for the operator ("<device>: <reason>")
 };
 
 constexpr int PortCount = 64;

@@ -6,20 +6,18 @@
 
 namespace {
 
-const std::string NotApplicable = SourceText(otNotApplicable);
-
-std::string Dotted(std::span<const uint8_t> numbers) {
+TOperatorText Dotted(std::span<const uint8_t> numbers) {
     std::string text;
     for (uint8_t number : numbers) {
         if (!text.empty())
             text += '.';
         text += std::to_string(number);
     }
-    return text;
+    return Verbatim(text);
 }
 
-std::string DottedUnlessZero(std::span<const uint8_t, 2> numbers) {
-    return numbers[0] == 0 && numbers[1] == 0 ? NotApplicable : Dotted(numbers);
+TOperatorText DottedUnlessZero(std::span<const uint8_t, 2> numbers) {
+    return numbers[0] == 0 && numbers[1] == 0 ? Text(otNotApplicable) : Dotted(numbers);
 }
 
 // Only these radios carry a hardware revision worth showing.
@@ -27,21 +25,21 @@ bool HasHardwareRevision(RadioType radioType) {
     return RadioTypeRow(radioType).HardwareRevisionReadable;
 }
 
-std::string SerialText(std::span<const uint8_t> bytes) {
-    return HexBytes(bytes, hcUpper, "-");
+TOperatorText SerialText(std::span<const uint8_t> bytes) {
+    return Verbatim(HexBytes(bytes, hcUpper, "-"));
 }
 
 } // namespace
 
 std::vector<TVersionLine> FormatVersionLines(const TVersionBlock& block, RadioType radioType) {
     return {
-        {SourceText(otFileFormatVersion), "fileFormatVersion", Dotted(block.FileFormatVersion)},
-        {SourceText(otDspSoftwareVersion), "dspSoftwareVersion", Dotted(block.DspSoftwareVersion)},
-        {SourceText(otControllerVersion), "controllerVersion", Dotted(block.ControllerVersion)},
-        {SourceText(otHardwareRevision), "hardwareRevision",
-         HasHardwareRevision(radioType) ? Dotted(block.HardwareRevision) : NotApplicable},
-        {SourceText(otRadioSerialNumber), "serialNumber", SerialText(block.SerialNumber)},
-        {SourceText(otBootLoadVersion), "bootLoadVersion", DottedUnlessZero(block.BootLoadVersion)},
-        {SourceText(otTpxVersion), "tpxVersion", DottedUnlessZero(block.TPXVersion)},
+        {Text(otFileFormatVersion), "fileFormatVersion", Dotted(block.FileFormatVersion)},
+        {Text(otDspSoftwareVersion), "dspSoftwareVersion", Dotted(block.DspSoftwareVersion)},
+        {Text(otControllerVersion), "controllerVersion", Dotted(block.ControllerVersion)},
+        {Text(otHardwareRevision), "hardwareRevision",
+         HasHardwareRevision(radioType) ? Dotted(block.HardwareRevision) : Text(otNotApplicable)},
+        {Text(otRadioSerialNumber), "serialNumber", SerialText(block.SerialNumber)},
+        {Text(otBootLoadVersion), "bootLoadVersion", DottedUnlessZero(block.BootLoadVersion)},
+        {Text(otTpxVersion), "tpxVersion", DottedUnlessZero(block.TPXVersion)},
     };
 }

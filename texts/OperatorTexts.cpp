@@ -189,11 +189,15 @@ constexpr TTextRow TextTable[] = {
      BW_TRANSLATE_NOOP("OperatorText", "while reading the boot version")},
     {otWhereCheckingTarget, BW_TRANSLATE_NOOP("OperatorText", "while checking the target radio")},
 
-    {otProgressLoader, BW_TRANSLATE_NOOP("OperatorText", "Loader")},
-    {otProgressCode, BW_TRANSLATE_NOOP("OperatorText", "Code")},
+    {otImageLoader, BW_TRANSLATE_NOOP("OperatorText", "Loader")},
+    {otImageCode, BW_TRANSLATE_NOOP("OperatorText", "Code")},
     {otProgressPage, BW_TRANSLATE_NOOP("OperatorText", "Page %1 of %2")},
     {otImageDsp, BW_TRANSLATE_NOOP("OperatorText", "DSP image")},
     {otImagePage, BW_TRANSLATE_NOOP("OperatorText", "page %1 of %2")},
+
+    {otCodeDownload, BW_TRANSLATE_NOOP("OperatorText", "Code")},
+    {otCodeDownloadInSentence, BW_TRANSLATE_NOOP("OperatorText", "code")},
+    {otDspDownload, BW_TRANSLATE_NOOP("OperatorText", "DSP")},
 
     {otFileFormatVersion, BW_TRANSLATE_NOOP("OperatorText", "File Format Version")},
     {otDspSoftwareVersion, BW_TRANSLATE_NOOP("OperatorText", "DSP Software Version")},
@@ -203,6 +207,102 @@ constexpr TTextRow TextTable[] = {
     {otBootLoadVersion, BW_TRANSLATE_NOOP("OperatorText", "Boot Load Version")},
     {otTpxVersion, BW_TRANSLATE_NOOP("OperatorText", "TPX Version")},
     {otNotApplicable, BW_TRANSLATE_NOOP("OperatorText", "Not Applicable")},
+    {otNotReadAfterUpdate, BW_TRANSLATE_NOOP("OperatorText", "not read after the update")},
+
+    {otUpgradeApplication, BW_TRANSLATE_NOOP("OperatorText", "Application")},
+    {otUpgradeBoot, BW_TRANSLATE_NOOP("OperatorText", "Boot")},
+    {otUpgradeDsp, BW_TRANSLATE_NOOP("OperatorText", "DSP")},
+    {otUpgradeApplicationBoot, BW_TRANSLATE_NOOP("OperatorText", "Application_Boot")},
+    {otUnknownIndex, BW_TRANSLATE_NOOP("OperatorText", "Unknown (%1)")},
+
+    {otPseudoTerminal, BW_TRANSLATE_NOOP("OperatorText", "pseudo-terminal")},
+    {otDeviceMissing, BW_TRANSLATE_NOOP("OperatorText", "missing (%1)")},
+    {otDeviceInUse, BW_TRANSLATE_NOOP("OperatorText", "in use by another program")},
+    {otDeviceNoPermission, BW_TRANSLATE_NOOP("OperatorText", "no permission (%1)")},
+    {otDeviceNoPermissionGroup,
+     BW_TRANSLATE_NOOP("OperatorText", "no permission (%1), the device belongs to group %2")},
+    {otDeviceNotTerminal, BW_TRANSLATE_NOOP("OperatorText", "not a serial port (not a terminal)")},
+    {otNoDeviceForPort, BW_TRANSLATE_NOOP("OperatorText", "%1: no device for this port")},
+    {otSettingEmpty, BW_TRANSLATE_NOOP("OperatorText", "The setting %1 is empty.")},
+    {otSettingNotAbsolute,
+     BW_TRANSLATE_NOOP("OperatorText", "The setting %1 is not an absolute device path.")},
+    {otSettingControlCharacter,
+     BW_TRANSLATE_NOOP("OperatorText", "The setting %1 holds a control character.")},
+
+    {otFileProblem, BW_TRANSLATE_NOOP("OperatorText", "%1: %2")},
+    {otSettingsIsFolder, BW_TRANSLATE_NOOP("OperatorText", "it is a folder, not a settings file")},
+    {otSettingsNotRegular, BW_TRANSLATE_NOOP("OperatorText", "it is not a regular file")},
+    {otSettingsUnreadableBecause, BW_TRANSLATE_NOOP("OperatorText", "it cannot be read (%1)")},
+    {otSettingsUnreadable, BW_TRANSLATE_NOOP("OperatorText", "it cannot be read")},
+    {otSettingsTooLarge, BW_TRANSLATE_NOOP("OperatorText", "it is larger than %1 bytes")},
+    {otSettingsNotIni, BW_TRANSLATE_NOOP("OperatorText", "it is not in the settings format")},
+    {otSettingsNotUtf8, BW_TRANSLATE_NOOP("OperatorText", "it is not UTF-8 text")},
+    {otSettingsLineControl, BW_TRANSLATE_NOOP("OperatorText", "line %1 holds a control character")},
+    {otSettingsLineOpenQuote,
+     BW_TRANSLATE_NOOP("OperatorText", "line %1 opens a quote that is not closed on that line")},
+    {otSettingsLineOpenSection,
+     BW_TRANSLATE_NOOP("OperatorText", "line %1 opens a section name without closing it with ]")},
+    {otSettingsLineAfterSection,
+     BW_TRANSLATE_NOOP("OperatorText", "line %1 has text after its section name")},
+    {otSettingsLineNoSetting,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "line %1 is neither a section, a setting (name=value) nor a comment")},
+    {otSettingsLineNoName,
+     BW_TRANSLATE_NOOP("OperatorText", "line %1 has a value without a setting name")},
+    {otSettingsOthersMayChange,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "it may be changed by other users; its passwords are not used")},
+    {otSettingsFolderOthersMayChange,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "its folder may be changed by other users; its passwords are not used")},
+    {otSettingsParentNotFolder, BW_TRANSLATE_NOOP("OperatorText", "%1 is not a folder")},
+    {otSettingsReadOnly, BW_TRANSLATE_NOOP("OperatorText", "it is read-only for this user")},
+    {otSettingsNotWritable, BW_TRANSLATE_NOOP("OperatorText", "it cannot be written")},
+    {otSettingsValueLost, BW_TRANSLATE_NOOP("OperatorText", "the new value did not reach it")},
+    {otPasswordSettingUnused,
+     BW_TRANSLATE_NOOP("OperatorText", "%1 in %2 is not used: %3 sets it for every user.")},
+
+    {otStandardInput, BW_TRANSLATE_NOOP("OperatorText", "standard input")},
+    {otInputUnreadable, BW_TRANSLATE_NOOP("OperatorText", "%1: cannot be read (%2)")},
+    {otInputNotRegular, BW_TRANSLATE_NOOP("OperatorText", "%1: not a regular file (%2)")},
+    {otKindFolder, BW_TRANSLATE_NOOP("OperatorText", "a folder")},
+    {otKindFifo, BW_TRANSLATE_NOOP("OperatorText", "a FIFO")},
+    {otKindDevice, BW_TRANSLATE_NOOP("OperatorText", "a device")},
+    {otKindSocket, BW_TRANSLATE_NOOP("OperatorText", "a socket")},
+    {otKindNotFile, BW_TRANSLATE_NOOP("OperatorText", "not a file")},
+    {otPasswordTooLong, BW_TRANSLATE_NOOP("OperatorText", "The password is longer than %1 bytes")},
+    {otPasswordNulByte, BW_TRANSLATE_NOOP("OperatorText", "The password holds a NUL byte")},
+    {otPasswordPrompt, BW_TRANSLATE_NOOP("OperatorText", "Application password: ")},
+    {otBootPasswordPrompt, BW_TRANSLATE_NOOP("OperatorText", "Boot password: ")},
+    {otSentence, BW_TRANSLATE_NOOP("OperatorText", "%1.")},
+    {otTimeLeft, BW_TRANSLATE_NOOP("OperatorText", "%1 left")},
+
+    {otNoSqliteDriver,
+     BW_TRANSLATE_NOOP("OperatorText", "Qt's SQLite driver (QSQLITE) is not installed")},
+    {otFolderNotMade, BW_TRANSLATE_NOOP("OperatorText", "%1: the folder cannot be made")},
+    {otHistorySchemaLater,
+     BW_TRANSLATE_NOOP("OperatorText", "%1: written by a later Brantwick (history schema %2)")},
+    {otDepotUnusable,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "[History] Database cannot be used: %1. The depot's history is not used; "
+                       "records stay in this station's history.")},
+    {otDepotNotPostgres, BW_TRANSLATE_NOOP("OperatorText", "it is not a postgresql:// URI")},
+    {otDepotHoldsPassword,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "it holds a password, which belongs in ~/.pgpass (or the file PGPASSFILE "
+                       "names) or in a service file")},
+    {otDepotOptionRefused, BW_TRANSLATE_NOOP("OperatorText", "its option %1 cannot be passed on")},
+    {otNoPostgresDriver,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "Qt's PostgreSQL driver (QPSQL, package libqt6sql6-psql) is not installed")},
+    {otDepotSchemaLater,
+     BW_TRANSLATE_NOOP("OperatorText", "its table updates is of a later Brantwick (schema %1)")},
+    {otDepotRefusesRecords,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "The depot's history database cannot take records: %1\nThey wait in %2 and "
+                       "go there later.")},
+    {otHistoryUnreadable,
+     BW_TRANSLATE_NOOP("OperatorText", "The update history cannot be read: %1")},
 };
 
 constexpr bool InIdOrder() {
@@ -221,11 +321,15 @@ const char* SourceText(TTextId id) {
 }
 
 std::string ComposeText(const TOperatorText& text) {
-    return FormatText(SourceText(text.Id), text.Arguments);
+    return ComposeText(text, nullptr);
 }
 
 std::string ComposeText(const TOperatorText& text, const TTextTranslator& translate) {
-    if (!translate)
-        return ComposeText(text);
-    return FormatText(translate(text.Id, SourceText(text.Id)), text.Arguments);
+    std::vector<std::string> arguments;
+    arguments.reserve(text.Arguments.size());
+    for (const TTextArgument& argument : text.Arguments)
+        arguments.push_back(argument.Nested() ? ComposeText(*argument.Nested(), translate)
+                                              : argument.Words());
+    const char* source = SourceText(text.Id);
+    return FormatText(translate ? translate(text.Id, source) : std::string(source), arguments);
 }

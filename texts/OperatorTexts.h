@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Marks a source text for Qt's lupdate (told to read it as QT_TRANSLATE_NOOP)
@@ -109,12 +110,18 @@ enum TTextId : int32_t {
     otWhereReadingBootVersion,
     otWhereCheckingTarget,
 
-    // Names of what the progress bar counts
-    otProgressLoader,
-    otProgressCode,
+    // Names of the images: what the progress bar counts, and where in a
+    // download something happened
+    otImageLoader,
+    otImageCode,
     otProgressPage,
     otImageDsp,
     otImagePage,
+
+    // Names of the downloads in the failures' texts
+    otCodeDownload,
+    otCodeDownloadInSentence,
+    otDspDownload,
 
     // The version panel
     otFileFormatVersion,
@@ -125,21 +132,126 @@ enum TTextId : int32_t {
     otBootLoadVersion,
     otTpxVersion,
     otNotApplicable,
+    otNotReadAfterUpdate,
+
+    // The intended target radio
+    otUpgradeApplication,
+    otUpgradeBoot,
+    otUpgradeDsp,
+    otUpgradeApplicationBoot,
+    otUnknownIndex,
+
+    // The port list
+    otPseudoTerminal,
+    otDeviceMissing,
+    otDeviceInUse,
+    otDeviceNoPermission,
+    otDeviceNoPermissionGroup,
+    otDeviceNotTerminal,
+    otNoDeviceForPort,
+    otSettingEmpty,
+    otSettingNotAbsolute,
+    otSettingControlCharacter,
+
+    // The settings files
+    otFileProblem,
+    otSettingsIsFolder,
+    otSettingsNotRegular,
+    otSettingsUnreadableBecause,
+    otSettingsUnreadable,
+    otSettingsTooLarge,
+    otSettingsNotIni,
+    otSettingsNotUtf8,
+    otSettingsLineControl,
+    otSettingsLineOpenQuote,
+    otSettingsLineOpenSection,
+    otSettingsLineAfterSection,
+    otSettingsLineNoSetting,
+    otSettingsLineNoName,
+    otSettingsOthersMayChange,
+    otSettingsFolderOthersMayChange,
+    otSettingsParentNotFolder,
+    otSettingsReadOnly,
+    otSettingsNotWritable,
+    otSettingsValueLost,
+    otPasswordSettingUnused,
+
+    // Reading a password from standard input or a file
+    otStandardInput,
+    otInputUnreadable,
+    otInputNotRegular,
+    otKindFolder,
+    otKindFifo,
+    otKindDevice,
+    otKindSocket,
+    otKindNotFile,
+    otPasswordTooLong,
+    otPasswordNulByte,
+    otPasswordPrompt,
+    otBootPasswordPrompt,
+    otSentence,
+    otTimeLeft,
+
+    // The update history and the depot's
+    otNoSqliteDriver,
+    otFolderNotMade,
+    otHistorySchemaLater,
+    otDepotUnusable,
+    otDepotNotPostgres,
+    otDepotHoldsPassword,
+    otDepotOptionRefused,
+    otNoPostgresDriver,
+    otDepotSchemaLater,
+    otDepotRefusesRecords,
+    otHistoryUnreadable,
 
     otTextCount
+};
+
+struct TOperatorText;
+
+// What fills one place of a text: words from elsewhere (a number, a device,
+// the system's words), shown as they are, or another text of the table,
+// composed in the same language as the text around it.
+class TTextArgument {
+  public:
+    TTextArgument(std::string words) : m_Words(std::move(words)) {}
+    TTextArgument(const char* words) : m_Words(words) {}
+    TTextArgument(TOperatorText text);
+
+    // The nested text, or null for words.
+    const TOperatorText* Nested() const { return m_Nested.empty() ? nullptr : &m_Nested.front(); }
+    const std::string& Words() const { return m_Words; }
+    bool operator==(const TTextArgument& other) const;
+
+  private:
+    std::string m_Words;
+    // Holds the one nested text, if any: a text cannot hold itself directly.
+    std::vector<TOperatorText> m_Nested;
 };
 
 // A text as the operator will read it: which one, and what fills its places.
 struct TOperatorText {
     TTextId Id = otNone;
-    std::vector<std::string> Arguments;
+    std::vector<TTextArgument> Arguments;
 
     bool Empty() const { return Id == otNone; }
     bool operator==(const TOperatorText&) const = default;
 };
 
-inline TOperatorText Text(TTextId id, std::vector<std::string> arguments = {}) {
+inline TTextArgument::TTextArgument(TOperatorText text) : m_Nested{std::move(text)} {}
+
+inline bool TTextArgument::operator==(const TTextArgument& other) const {
+    return m_Words == other.m_Words && m_Nested == other.m_Nested;
+}
+
+inline TOperatorText Text(TTextId id, std::vector<TTextArgument> arguments = {}) {
     return {id, std::move(arguments)};
+}
+
+// Words from elsewhere as a text of their own.
+inline TOperatorText Verbatim(std::string words) {
+    return {otVerbatim, {std::move(words)}};
 }
 
 // The English source of `id`, with its numbered places.

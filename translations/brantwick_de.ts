@@ -77,14 +77,63 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
     </message>
 </context>
 <context>
+    <name>HistoryTable</name>
+    <message>
+        <location filename="../qt/HistoryFormat.cpp" line="+88"/>
+        <source>Started</source>
+        <translation>Beginn</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Kind</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Serial number</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Operator</source>
+        <translation>Bediener</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>readout</source>
+        <translation>Auslesen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>update</source>
+        <translation>Update</translation>
+    </message>
+</context>
+<context>
     <name>OperatorText</name>
     <message>
         <location filename="../texts/OperatorTexts.cpp" line="+16"/>
+        <location line="+216"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-214"/>
         <source>Extracting embedded files...</source>
         <translation>Eingebettete Dateien werden entpackt...</translation>
     </message>
@@ -508,11 +557,12 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location line="+5"/>
         <source>Code</source>
         <translation>Code</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-4"/>
         <source>Page %1 of %2</source>
         <translation>Seite %1 von %2</translation>
     </message>
@@ -527,7 +577,18 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <translation>Seite %1 von %2</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
+        <source>code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+14"/>
+        <source>DSP</source>
+        <translation>DSP</translation>
+    </message>
+    <message>
+        <location line="-12"/>
         <source>File Format Version</source>
         <translation>Dateiformat-Version</translation>
     </message>
@@ -565,6 +626,308 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <location line="+1"/>
         <source>Not Applicable</source>
         <translation>Entfällt</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>not read after the update</source>
+        <translation>nach dem Update nicht gelesen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Application</source>
+        <translation>Anwendung</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boot</source>
+        <translation>Boot</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Application_Boot</source>
+        <translation>Anwendung und Boot</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unknown (%1)</source>
+        <translation>Unbekannt (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>pseudo-terminal</source>
+        <translation>Pseudo-Terminal</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>missing (%1)</source>
+        <translation>fehlt (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>in use by another program</source>
+        <translation>von einem anderen Programm belegt</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>no permission (%1)</source>
+        <translation>keine Berechtigung (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>no permission (%1), the device belongs to group %2</source>
+        <translation>keine Berechtigung (%1), das Gerät gehört der Gruppe %2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>not a serial port (not a terminal)</source>
+        <translation>keine serielle Schnittstelle (kein Terminal)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1: no device for this port</source>
+        <translation>%1: kein Gerät für diesen Port</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The setting %1 is empty.</source>
+        <translation>Die Einstellung %1 ist leer.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The setting %1 is not an absolute device path.</source>
+        <translation>Die Einstellung %1 ist kein absoluter Gerätepfad.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The setting %1 holds a control character.</source>
+        <translation>Die Einstellung %1 enthält ein Steuerzeichen.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>it is a folder, not a settings file</source>
+        <translation>sie ist ein Ordner, keine Einstellungsdatei</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it is not a regular file</source>
+        <translation>sie ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it cannot be read (%1)</source>
+        <translation>sie kann nicht gelesen werden (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it cannot be read</source>
+        <translation>sie kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it is larger than %1 bytes</source>
+        <translation>sie ist größer als %1 Bytes</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it is not in the settings format</source>
+        <translation>sie ist nicht im Einstellungsformat</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it is not UTF-8 text</source>
+        <translation>sie ist kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>line %1 holds a control character</source>
+        <translation>Zeile %1 enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>line %1 opens a quote that is not closed on that line</source>
+        <translation>Zeile %1 öffnet ein Anführungszeichen, das in dieser Zeile nicht geschlossen wird</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>line %1 opens a section name without closing it with ]</source>
+        <translation>Zeile %1 beginnt einen Abschnittsnamen, ohne ihn mit ] zu schließen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>line %1 has text after its section name</source>
+        <translation>Zeile %1 hat Text nach ihrem Abschnittsnamen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>line %1 is neither a section, a setting (name=value) nor a comment</source>
+        <translation>Zeile %1 ist weder ein Abschnitt noch eine Einstellung (Name=Wert) noch ein Kommentar</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>line %1 has a value without a setting name</source>
+        <translation>Zeile %1 hat einen Wert ohne Namen der Einstellung</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>it may be changed by other users; its passwords are not used</source>
+        <translation>andere Benutzer können sie ändern; ihre Passwörter werden nicht verwendet</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>its folder may be changed by other users; its passwords are not used</source>
+        <translation>andere Benutzer können ihren Ordner ändern; ihre Passwörter werden nicht verwendet</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it is read-only for this user</source>
+        <translation>sie ist für diesen Benutzer schreibgeschützt</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>it cannot be written</source>
+        <translation>sie kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the new value did not reach it</source>
+        <translation>der neue Wert ist nicht in ihr angekommen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 in %2 is not used: %3 sets it for every user.</source>
+        <translation>%1 in %2 wird nicht verwendet: %3 legt es für alle Benutzer fest.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>standard input</source>
+        <translation>Standardeingabe</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1: cannot be read (%2)</source>
+        <translation>%1: kann nicht gelesen werden (%2)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1: not a regular file (%2)</source>
+        <translation>%1: keine reguläre Datei (%2)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>a folder</source>
+        <translation>ein Ordner</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>a FIFO</source>
+        <translation>ein FIFO</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>not a file</source>
+        <translation>keine Datei</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The password is longer than %1 bytes</source>
+        <translation>Das Passwort ist länger als %1 Bytes</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The password holds a NUL byte</source>
+        <translation>Das Passwort enthält ein NUL-Byte</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Application password: </source>
+        <translation>Anwendungspasswort: </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boot password: </source>
+        <translation>Boot-Passwort: </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1.</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 left</source>
+        <translation>noch %1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Qt&apos;s SQLite driver (QSQLITE) is not installed</source>
+        <translation>Qts SQLite-Treiber (QSQLITE) ist nicht installiert</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1: the folder cannot be made</source>
+        <translation>%1: Der Ordner kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1: written by a later Brantwick (history schema %2)</source>
+        <translation>%1: von einem neueren Brantwick geschrieben (Verlaufsschema %2)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>[History] Database cannot be used: %1. The depot&apos;s history is not used; records stay in this station&apos;s history.</source>
+        <translation>[History] Database kann nicht verwendet werden: %1. Der Verlauf des Depots wird nicht verwendet; die Einträge bleiben im Verlauf dieses Arbeitsplatzes.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>it is not a postgresql:// URI</source>
+        <translation>es ist keine postgresql://-URI</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>it holds a password, which belongs in ~/.pgpass (or the file PGPASSFILE names) or in a service file</source>
+        <translation>es enthält ein Passwort, das in ~/.pgpass (oder die Datei, die PGPASSFILE nennt) oder in eine Service-Datei gehört</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>its option %1 cannot be passed on</source>
+        <translation>seine Option %1 kann nicht weitergegeben werden</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Qt&apos;s PostgreSQL driver (QPSQL, package libqt6sql6-psql) is not installed</source>
+        <translation>Qts PostgreSQL-Treiber (QPSQL, Paket libqt6sql6-psql) ist nicht installiert</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>its table updates is of a later Brantwick (schema %1)</source>
+        <translation>seine Tabelle updates stammt von einem neueren Brantwick (Schema %1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The depot&apos;s history database cannot take records: %1
+They wait in %2 and go there later.</source>
+        <translation>Die Verlaufsdatenbank des Depots kann keine Einträge aufnehmen: %1
+Sie warten in %2 und werden später übertragen.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The update history cannot be read: %1</source>
+        <translation>Der Update-Verlauf kann nicht gelesen werden: %1</translation>
     </message>
 </context>
 <context>
@@ -745,7 +1108,7 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
 <context>
     <name>THistoryDialog</name>
     <message>
-        <location filename="../window/HistoryDialog.cpp" line="+27"/>
+        <location filename="../window/HistoryDialog.cpp" line="+28"/>
         <source>Update History</source>
         <translation>Update-Verlauf</translation>
     </message>
@@ -825,7 +1188,7 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <translation>Der Update-Verlauf kann nicht gelesen werden: %1</translation>
     </message>
     <message numerus="yes">
-        <location line="+3"/>
+        <location line="+4"/>
         <source>%n record(s)</source>
         <translation>
             <numerusform>%n Eintrag</numerusform>
@@ -859,7 +1222,7 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
 <context>
     <name>TMainWindow</name>
     <message>
-        <location filename="../window/MainWindow.cpp" line="+80"/>
+        <location filename="../window/MainWindow.cpp" line="+81"/>
         <source>Brantwick — %1</source>
         <translation>Brantwick — %1</translation>
     </message>
@@ -1045,7 +1408,7 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
 <context>
     <name>TPortPicker</name>
     <message>
-        <location filename="../window/PortPicker.cpp" line="+27"/>
+        <location filename="../window/PortPicker.cpp" line="+36"/>
         <source>COM:</source>
         <translation>COM:</translation>
     </message>
@@ -1063,7 +1426,7 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
 <context>
     <name>TTargetPanel</name>
     <message>
-        <location filename="../window/TargetPanel.cpp" line="+10"/>
+        <location filename="../window/TargetPanel.cpp" line="+19"/>
         <source>Intended Target Radio</source>
         <translation>Vorgesehenes Zielfunkgerät</translation>
     </message>
@@ -1154,7 +1517,7 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
     </message>
     <message>
         <location line="+10"/>
-        <location filename="../window/VersionReadout.cpp" line="+12"/>
+        <location filename="../window/VersionReadout.cpp" line="+13"/>
         <source>&lt;Blank&gt;</source>
         <translation>&lt;leer&gt;</translation>
     </message>
@@ -1217,7 +1580,7 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
 <context>
     <name>VersionReadout</name>
     <message>
-        <location filename="../window/VersionReadout.cpp" line="+20"/>
+        <location filename="../window/VersionReadout.cpp" line="+22"/>
         <source>Read on %1 at %2%3.</source>
         <translation>Gelesen an %1 um %2%3.</translation>
     </message>
@@ -1268,7 +1631,7 @@ die Gruppe dialout). Die üblichen Qt-Optionen (-platform, -style...) gelten ebe
 <context>
     <name>brantwick-cli</name>
     <message>
-        <location filename="../cli/main.cpp" line="+40"/>
+        <location filename="../cli/main.cpp" line="+42"/>
         <source>Updates a radio with the firmware set built into this program, or reads
 its versions, over a serial port.
 
@@ -1321,7 +1684,97 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
 11, 10, 6, 5, 7, 9, 4, 3 (ein womöglich halb beschriebenes Funkgerät zuerst).</translation>
     </message>
     <message>
-        <location line="+223"/>
+        <location line="+67"/>
+        <source>Try &apos;brantwick-cli --help&apos;.</source>
+        <translation>Siehe &apos;brantwick-cli --help&apos;.</translation>
+    </message>
+    <message>
+        <location line="+41"/>
+        <source>available</source>
+        <translation>verfügbar</translation>
+    </message>
+    <message>
+        <location line="+51"/>
+        <source>Series:</source>
+        <translation>Serie:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Platform:</source>
+        <translation>Plattform:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Branch:</source>
+        <translation>Zweig:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Upgrade type:</source>
+        <translation>Update-Art:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boot version:</source>
+        <translation>Boot-Version:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Label:</source>
+        <translation>Bezeichnung:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>SHA-256:</source>
+        <translation>SHA-256:</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Target radio</source>
+        <translation>Zielfunkgerät</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Firmware set</source>
+        <translation>Firmware-Satz</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Images</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 parts</source>
+        <translation>%1 Teile</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 part</source>
+        <translation>%1 Teil</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>The embedded %1 %2 lacks %3 of its %4 parts.</source>
+        <translation>Dem eingebetteten Image %1 %2 fehlen %3 seiner %4 Teile.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The set&apos;s identity does not match the images: %1.</source>
+        <translation>Die Identität des Satzes passt nicht zu den Images: %1.</translation>
+    </message>
+    <message>
+        <location line="+71"/>
         <source>the update log cannot be written: %1</source>
         <translation>das Update-Protokoll kann nicht geschrieben werden: %1</translation>
     </message>
@@ -1331,12 +1784,12 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
         <translation>der Update-Verlauf: %1</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+20"/>
         <source>the wire trace cannot be written: %1</source>
         <translation>der Leitungsmitschnitt kann nicht geschrieben werden: %1</translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="+84"/>
         <source>Show this help and exit.</source>
         <translation>Diese Hilfe zeigen und beenden.</translation>
     </message>
@@ -1404,6 +1857,91 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
         <location line="+8"/>
         <source>ports, info, versions, update or history.</source>
         <translation>ports, info, versions, update oder history.</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>no command given</source>
+        <translation>kein Befehl angegeben</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>one command at a time</source>
+        <translation>nur ein Befehl auf einmal</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>unknown command %1</source>
+        <translation>unbekannter Befehl %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 needs --port</source>
+        <translation>%1 braucht --port</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>--port is for versions and update</source>
+        <translation>--port gilt nur für versions und update</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>--events is for versions and update</source>
+        <translation>--events gilt für versions und update</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>--json or --events, not both</source>
+        <translation>--json oder --events, nicht beides</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>--boot and --password-file are for update</source>
+        <translation>--boot und --password-file gelten nur für update</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>--%1 is for history</source>
+        <translation>--%1 gilt nur für history</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>--json or --csv, not both</source>
+        <translation>--json oder --csv, nicht beides</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>no outcome is called %1</source>
+        <translation>kein Ergebnis heißt %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>--since takes an ISO 8601 date, not %1</source>
+        <translation>--since erwartet ein Datum nach ISO 8601, nicht %1</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>--limit takes a positive number, not %1</source>
+        <translation>--limit erwartet eine positive Zahl, nicht %1</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>--%1 is given more than once</source>
+        <translation>--%1 ist mehr als einmal angegeben</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>--port takes COM1-COM64 or an absolute device path, not %1</source>
+        <translation>--port erwartet COM1-COM64 oder einen absoluten Gerätepfad, nicht %1</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>%1 and %2 are the same port</source>
+        <translation>%1 und %2 sind derselbe Port</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>--events takes one --port</source>
+        <translation>--events nimmt einen --port</translation>
     </message>
 </context>
 </TS>

@@ -147,7 +147,7 @@ void TUpdateLog::Began(const TSessionRecord& beginning) {
 
 void TUpdateLog::RadioIdentified(const TSessionRecord& record, bool afterUpdate) {
     for (const TVersionLine& line : afterUpdate ? record.VersionsAfter : record.VersionsBefore)
-        Add((afterUpdate ? "after " : "radio ") + line.Key + ": " + LogLineText(line.Value));
+        Add((afterUpdate ? "after " : "radio ") + line.Key + ": " + LogLineText(line.ValueText()));
 }
 
 void TUpdateLog::Step(const TStepEvent& event) {
@@ -169,8 +169,8 @@ void TUpdateLog::Ended(const TSessionRecord& record) {
     const TSessionResult& result = record.Result;
     if (!record.Adapter.empty())
         Add("adapter: " + LogLineText(record.Adapter));
-    if (!record.AfterReading.empty())
-        Add("after: " + record.AfterReading);
+    if (!record.AfterReading.Empty())
+        Add("after: " + ComposeText(record.AfterReading));
     Add("outcome: " + OutcomeName(result.Outcome));
     Add("text: " + LogLineText(result.Text));
     Add("=== end");

@@ -28,7 +28,7 @@ bool Concludes(TTransferStep step) {
 QString ValueOf(const std::vector<TVersionLine>& lines, const char* key) {
     for (const TVersionLine& line : lines)
         if (line.Key == key)
-            return Q(line.Value);
+            return Composed(line.Value);
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "qt/HistoryFormat.h"
+#include "qt/Translations.h"
 
 namespace {
 
@@ -74,9 +75,10 @@ void THistoryDialog::Reload() {
     THistoryFilter filter;
     filter.SerialNumber = m_SerialFilterEdit->text().trimmed().toStdString();
     filter.SerialPart = true;
-    std::string error;
+    TOperatorText error;
     if (!m_Store.Read(filter, m_Records, &error)) {
-        m_StatusLabel->setText(tr("The update history cannot be read: %1").arg(Q(error)));
+        m_StatusLabel->setText(tr("The update history cannot be read: %1")
+                                   .arg(Q(ComposeText(error, OperatorTextTranslator()))));
         m_Records.clear();
     } else {
         m_StatusLabel->setText(tr("%n record(s)", nullptr, static_cast<int>(m_Records.size())));

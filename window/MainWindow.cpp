@@ -19,6 +19,7 @@
 #include "qt/HistoryStore.h"
 #include "qt/Settings.h"
 #include "qt/SupportFiles.h"
+#include "qt/Translations.h"
 #include "updatelog/UpdateLog.h"
 #include "window/BenchWindow.h"
 #include "window/ControlNames.h"
@@ -55,8 +56,8 @@ TMainWindow::TMainWindow(TResourceStore& resources, TSettings& settings, TPortCo
     m_Recorded.Log().OnProblem = [this](const std::string& problem) {
         m_LogProblem = QString::fromStdString(problem);
     };
-    m_Recorded.History().OnProblem = [this](const std::string& problem) {
-        m_HistoryProblem = QString::fromStdString(problem);
+    m_Recorded.History().OnProblem = [this](const TOperatorText& problem) {
+        m_HistoryProblem = QString::fromStdString(ComposeText(problem, OperatorTextTranslator()));
     };
     BuildControls();
     m_VersionRecorder = std::make_unique<TVersionPanelRecorder>(*m_VersionPanel);
@@ -305,7 +306,7 @@ void TMainWindow::StartOrStopUpdate() {
     const TPortChoice port = m_PortDirectory.ComPort(m_PortPicker->SelectedComNumber());
     // A port that cannot be used is said before the operator types anything,
     // and nothing starts. A damaged settings file is the session's to tell.
-    if (m_Settings.FileProblem().empty() && !m_Session.CheckPortUsable(port))
+    if (m_Settings.FileProblem().Empty() && !m_Session.CheckPortUsable(port))
         return;
     m_Session.Update(port, m_TargetPanel->IsBootChosen());
     ReportLogProblem();

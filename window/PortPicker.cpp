@@ -10,10 +10,19 @@
 
 #include "qt/PortMap.h"
 #include "qt/Settings.h"
+#include "qt/Translations.h"
 #include "qt/UdevPorts.h"
 #include "window/ControlNames.h"
 #include "window/LabelStyle.h"
 #include "window/PortComboBox.h"
+
+namespace {
+
+QString Shown(const TOperatorText& text) {
+    return QString::fromStdString(ComposeText(text, OperatorTextTranslator()));
+}
+
+} // namespace
 
 TPortPicker::TPortPicker(const TUpdateSession& session, TSettings& settings,
                          const TPortDirectory& directory, QWidget* parent)
@@ -55,7 +64,7 @@ void TPortPicker::ListPorts() {
         m_List->addItem(QString("COM %1").arg(n), n);
         const TPortChoice port = m_Directory.ComPort(n);
         m_List->setItemData(
-            n - 1, QString::fromStdString(port.Problem.empty() ? port.Device : port.Problem),
+            n - 1, port.Problem.Empty() ? QString::fromStdString(port.Device) : Shown(port.Problem),
             Qt::ToolTipRole);
     }
     // The port chosen last, wherever the probe puts its entry; COM1 at first.
@@ -133,11 +142,11 @@ void TPortPicker::ShowNote() {
     const TPortDescription& port = m_Descriptions[n - 1];
     QString note;
     if (m_States[n - 1] != psAvailable) {
-        note = QString::fromStdString(m_Problems[n - 1]);
+        note = Shown(m_Problems[n - 1]);
     } else {
         note = QString::fromStdString(port.Device);
-        if (const std::string summary = PortSummary(port); !summary.empty())
-            note += ": " + QString::fromStdString(summary);
+        if (const QString summary = Shown(PortSummary(port)); !summary.isEmpty())
+            note += ": " + summary;
         if (!port.UsbSerial.empty())
             note = tr("%1, serial %2").arg(note, QString::fromStdString(port.UsbSerial));
     }
@@ -152,9 +161,8 @@ TPortEntry TPortPicker::Entry(int comNumber) const {
         return {};
     const TPortDescription& port = m_Descriptions[comNumber - 1];
     const bool available = m_States[comNumber - 1] == psAvailable;
-    return {comNumber, available, QString::fromStdString(port.Device),
-            QString::fromStdString(PortSummary(port)),
-            available ? QString() : QString::fromStdString(m_Problems[comNumber - 1])};
+    return {comNumber, available, QString::fromStdString(port.Device), Shown(PortSummary(port)),
+            available ? QString() : Shown(m_Problems[comNumber - 1])};
 }
 
 std::vector<TPortEntry> TPortPicker::Entries() const {

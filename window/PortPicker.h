@@ -93,5 +93,5 @@ class TPortPicker final : public QObject {
     // By COM number - 1, as the last probe found them.
     std::array<TPortState, PortCount> m_States{};
     std::array<TPortDescription, PortCount> m_Descriptions;
-    std::array<std::string, PortCount> m_Problems;
+    std::array<TOperatorText, PortCount> m_Problems;
 };

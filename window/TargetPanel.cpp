@@ -4,8 +4,17 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include "qt/Translations.h"
 #include "window/ControlNames.h"
 #include "window/LabelStyle.h"
+
+namespace {
+
+QString Shown(const TOperatorText& text) {
+    return QString::fromStdString(ComposeText(text, OperatorTextTranslator()));
+}
+
+} // namespace
 
 TTargetPanel::TTargetPanel(QWidget* parent) : QGroupBox(tr("Intended Target Radio"), parent) {
     setObjectName(ControlName::TargetPanel);
@@ -14,7 +23,7 @@ TTargetPanel::TTargetPanel(QWidget* parent) : QGroupBox(tr("Intended Target Radi
     m_SeriesHeading = new QLabel(tr("Series:"), this);
     m_Series = MakeWrappingLabel(this, "8200");
     m_UpgradeTypeHeading = new QLabel(tr("Upgrade Type:"), this);
-    m_UpgradeType = MakeWrappingLabel(this, "Application");
+    m_UpgradeType = MakeWrappingLabel(this, Shown(UpgradeTypeText(utApplication)));
     m_PlatformHeading = new QLabel(tr("Platform:"), this);
     m_Platform = MakeWrappingLabel(this, "Power PC");
     m_BranchHeading = new QLabel(tr("Branch:"), this);
@@ -59,10 +68,10 @@ TTargetPanel::TTargetPanel(QWidget* parent) : QGroupBox(tr("Intended Target Radi
 }
 
 void TTargetPanel::ShowAttributes(const TImageAttributes& attributes) {
-    m_Series->setText(QString::fromStdString(SeriesName(attributes.Series)));
-    m_Platform->setText(QString::fromStdString(PlatformName(attributes.Platform)));
-    m_Branch->setText(QString::fromStdString(BranchName(attributes.Branch)));
-    m_UpgradeType->setText(QString::fromStdString(UpgradeTypeName(attributes.UpgradeType)));
+    m_Series->setText(Shown(SeriesText(attributes.Series)));
+    m_Platform->setText(Shown(PlatformText(attributes.Platform)));
+    m_Branch->setText(Shown(BranchText(attributes.Branch)));
+    m_UpgradeType->setText(Shown(UpgradeTypeText(attributes.UpgradeType)));
 }
 
 void TTargetPanel::PlaceChoiceIn(QGridLayout& grid, int row, int column) {

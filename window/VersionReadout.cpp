@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include "qt/Translations.h"
 #include "session/VersionText.h"
 
 namespace {
@@ -16,7 +17,9 @@ QString Blank() {
 
 TVersionLabelTexts FormatVersionLabels(const std::vector<TVersionLine>& lines) {
     const auto text = [&](size_t i) {
-        return i < lines.size() ? QString::fromStdString(lines[i].Value) : Blank();
+        return i < lines.size()
+                   ? QString::fromStdString(ComposeText(lines[i].Value, OperatorTextTranslator()))
+                   : Blank();
     };
     return {text(0), text(1), text(2), text(3), text(4), text(5), text(6)};
 }
@@ -52,11 +55,12 @@ void TVersionPanelRecorder::RadioIdentified(const TSessionRecord& record, bool a
 }
 
 void TVersionPanelRecorder::Ended(const TSessionRecord& record) {
-    if (record.AfterReading.empty() || record.VersionsBefore.empty())
+    if (record.AfterReading.Empty() || record.VersionsBefore.empty())
         return;
     // Still the values from before: say so rather than let them pass for new.
-    m_Panel.ShowReading(m_Panel.Reading().chopped(1) + "; " +
-                        QString::fromStdString(record.AfterReading) + ".");
+    m_Panel.ShowReading(
+        m_Panel.Reading().chopped(1) + "; " +
+        QString::fromStdString(ComposeText(record.AfterReading, OperatorTextTranslator())) + ".");
 }
 
 void TVersionPanelRecorder::PortChosen(const std::string& port) {

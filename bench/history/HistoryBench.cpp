@@ -61,7 +61,7 @@ void BM_RecordOneUpdate(benchmark::State& state) {
     THistoryStore store(dir.filePath("history.sqlite"));
     for (auto _ : state)
         RecordSessions(store, "0A-00-FF-10-01-02-03-04", 1);
-    state.counters["problem"] = store.Problem().empty() ? 0 : 1;
+    state.counters["problem"] = store.Problem().Empty() ? 0 : 1;
 }
 BENCHMARK(BM_RecordOneUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -89,10 +89,10 @@ bool Fill(const QString& file) {
             filled = true;
             for (int n = 0; n < FilledRecords && filled; ++n) {
                 std::vector<TVersionLine> versions = sample.VersionsBefore;
-                versions[4].Value = SerialOf(n % FilledSerials).toStdString();
+                versions[4].Value = Verbatim(SerialOf(n % FilledSerials).toStdString());
                 const int64_t started = now - int64_t(FilledRecords - n) * 60000000;
                 query.addBindValue(QString("fill-%1").arg(n));
-                query.addBindValue(QString::fromStdString(versions[4].Value));
+                query.addBindValue(QString::fromStdString(versions[4].ValueText()));
                 query.addBindValue(VersionsText(versions));
                 query.addBindValue(VersionsText(versions));
                 query.addBindValue(QString(64, 'a'));
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--record") == 0) {
         THistoryStore store(QString::fromLocal8Bit(argv[2]));
         RecordSessions(store, argv[3], std::atoi(argv[4]));
-        return store.Problem().empty() ? 0 : 1;
+        return store.Problem().Empty() ? 0 : 1;
     }
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--cli") == 0) {

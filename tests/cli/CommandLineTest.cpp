@@ -223,6 +223,69 @@ TEST_F(CommandLine, HelpFollowsTheLanguageAndJsonStaysEnglish) {
         << json.Out;
 }
 
+// A usage error is told in the operator's language on standard error, and in
+// English to a script that asked for JSON: Qt's own words for an option it
+// does not know included.
+TEST_F(CommandLine, UsageErrorsAreToldInTheLanguageAndStayEnglishInJson) {
+    const struct {
+        const char* arguments;
+        const char* english;
+        const char* german;
+    } rows[] = {
+        {"ports info", "one command at a time", "nur ein Befehl auf einmal"},
+        {"versions", "versions needs --port", "versions braucht --port"},
+        {"history --limit 0", "--limit takes a positive number, not 0",
+         "--limit erwartet eine positive Zahl, nicht 0"},
+        {"update --bogus", "Unknown option 'bogus'.", "Unbekannte Option 'bogus'."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arguments);
+        const std::string line = std::string("\"$CLI\" ") + row.arguments + " --json";
+        const TRun german = RunShell("LANGUAGE=de " + line);
+        EXPECT_EQ(german.ExitCode, 2);
+        EXPECT_EQ(ParseJson(german.Out)["text"].toString().toStdString(), row.english);
+        EXPECT_EQ(german.Err, std::string("brantwick-cli: ") + row.german +
+                                  "\nSiehe 'brantwick-cli --help'.\n");
+        const TRun english = RunShell(line);
+        EXPECT_EQ(ParseJson(english.Out)["text"].toString().toStdString(), row.english);
+        EXPECT_EQ(english.Err,
+                  std::string("brantwick-cli: ") + row.english + "\nTry 'brantwick-cli --help'.\n");
+    }
+}
+
+// A failure in the loader, told in German while the update runs: its place
+// and the download's name are German in the sentence, and the result object,
+// the update log and the history keep the English a script reads.
+TEST_F(CommandLine, AFailureIsToldInTheLanguageAndRecordedInEnglish) {
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, Dir, {"--silent-on", "48"});
+    ASSERT_FALSE(radio.Device.empty());
+    WriteSettings("");
+    const TRun run = RunShell("printf 'pelican\\n' | LANGUAGE=de \"$CLI\" update --json --port " +
+                              radio.Device + " --settings \"$SETTINGS\"");
+
+    EXPECT_EQ(run.ExitCode, 6) << run.Err;
+    EXPECT_NE(run.Err.find("Kommunikationsproblem beim Code-Download: Das Funkgerät antwortet "
+                           "nicht mehr (Loader, Paar 1).\n"),
+              std::string::npos)
+        << run.Err;
+    const std::string english =
+        "Communication problem during code download: the radio stopped answering (Loader, pair 1).";
+    const QJsonObject result = ParseJson(run.Out);
+    EXPECT_EQ(result["text"].toString().toStdString(), english);
+    const QJsonObject failure = result["failure"].toObject();
+    EXPECT_EQ(failure["where"].toString(), "Loader, pair 1");
+    EXPECT_EQ(failure["download"].toString(), "Code");
+    const std::vector<TLogEntry> entries =
+        ParseLogEntries(ReadTextFile(Dir.File("data/Brantwick/brantwick-update.log")));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Field("text"), english);
+    const TRun history = Run({"history", "--json"});
+    const QJsonArray records =
+        QJsonDocument::fromJson(QByteArray::fromStdString(history.Out)).array();
+    ASSERT_EQ(records.size(), 1) << history.Out;
+    EXPECT_EQ(records[0].toObject()["text"].toString().toStdString(), english);
+}
+
 TEST_F(CommandLine, TheEmbeddedSampleSetUpdatesTheRadio) {
     TRadioProcess radio(VIRTUAL_RADIO_PATH, Dir, {});
     ASSERT_FALSE(radio.Device.empty());

@@ -122,7 +122,7 @@ TEST_F(HistoryCommand, PrintsTheChosenRecordsNewestFirstAsJsonOrCsv) {
                                   TMade{second, 1, soStopped, "Release 7, \"field\"\nsecond line"},
                                   TMade{first, 0, soTransferFailed, "Release 7"}}) {
             TSessionRecord record = SampleHistoryRecord(first, made.AgeDays * 86400, made.Outcome);
-            record.VersionsBefore[4].Value = record.VersionsAfter[4].Value = made.Serial;
+            record.VersionsBefore[4].Value = record.VersionsAfter[4].Value = Verbatim(made.Serial);
             record.Firmware.Label = made.Label;
             store.Began(record);
             store.Ended(record);

@@ -167,7 +167,7 @@ TEST(CommLink, HowAWaitEnds) {
         }
         EXPECT_EQ(rig.fake.IsOpen(), row.stopAtMs < 0 && !row.closes);
         if (row.kind != fkNone) {
-            EXPECT_EQ(LinkFailure(rig.link, "Code", "here").Kind, row.kind);
+            EXPECT_EQ(LinkFailure(rig.link, otCodeDownload, Verbatim("here")).Kind, row.kind);
         }
     }
 }

@@ -16,7 +16,9 @@ TRadioEvent Parsed(QByteArray line) {
 TEST(EventLine, EveryEventComesBackAsItWasSent) {
     TStepEvent pause(tsErasePause, Text(otErasePause, {"37"}));
     pause.SecondsLeft = 37;
-    TStepEvent failed(tsFailed, Text(otNoResponseAt, {"Code", "Loader, pair 3\nnext"}));
+    // A place that is itself a text of the table, with words of its own.
+    TStepEvent failed(tsFailed, Text(otNoResponseAt, {Text(otCodeDownloadInSentence),
+                                                      Text(otWherePair, {Text(otImageLoader), "3\nnext"})}));
     failed.Failure.Kind = fkNoResponse;
     TStepEvent box(tsBox, Text(otWrongPassword));
     box.Caption = Text(otCaptionConfirm);
@@ -43,19 +45,17 @@ TEST(EventLine, EveryEventComesBackAsItWasSent) {
     EXPECT_EQ(label.Label, Text(otProgressPage, {"2", "3"}));
 
     TSessionRecord record;
-    record.VersionsBefore = {{"Radio Serial Number", "serialNumber", "0A-00"},
-                             {"Controller Version", "controllerVersion", "2.0.1"}};
-    record.VersionsAfter = {{"Radio Serial Number", "serialNumber", "0A-00"},
-                            {"Controller Version", "controllerVersion", "2.0.2"}};
+    record.VersionsBefore = {{Text(otRadioSerialNumber), "serialNumber", Text(otVerbatim, {"0A-00"})},
+                             {Text(otControllerVersion), "controllerVersion", Text(otVerbatim, {"2.0.1"})}};
+    record.VersionsAfter = {{Text(otRadioSerialNumber), "serialNumber", Text(otVerbatim, {"0A-00"})},
+                            {Text(otControllerVersion), "controllerVersion", Text(otNotApplicable)}};
     for (bool after : {false, true}) {
         const TRadioEvent radio = Parsed(RadioReadLine(record, after));
         ASSERT_EQ(radio.Kind, ekRadioRead);
         EXPECT_EQ(radio.AfterUpdate, after);
         EXPECT_EQ(radio.SerialNumber, "0A-00");
         ASSERT_EQ(radio.Versions.size(), 2u);
-        EXPECT_EQ(radio.Versions[1].Heading, "Controller Version");
-        EXPECT_EQ(radio.Versions[1].Key, "controllerVersion");
-        EXPECT_EQ(radio.Versions[1].Value, after ? "2.0.2" : "2.0.1");
+        EXPECT_EQ(radio.Versions, after ? record.VersionsAfter : record.VersionsBefore);
     }
 
     const QJsonObject result{{"outcome", "no-answer"}, {"exitCode", 6}, {"port", "COM3"}};

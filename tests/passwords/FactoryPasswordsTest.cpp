@@ -363,7 +363,7 @@ TEST_F(SystemWidePasswords, TheSystemWideDigestHoldsOverEveryOtherFile) {
             row.option ? std::make_unique<TSettings>(GivenFile()) : std::make_unique<TSettings>();
         ASSERT_EQ(settings->FilePath(), written);
         ASSERT_EQ(settings->SystemFilePath(), SystemFile());
-        EXPECT_EQ(settings->FileProblem(), "");
+        EXPECT_EQ(ComposeText(settings->FileProblem()), "");
         for (const char* password : {"pelican", "wren", "heron", "robin"})
             EXPECT_EQ(FactoryPasswordAccepted(*settings, false, password),
                       std::string(password) == row.accepted)
@@ -371,13 +371,14 @@ TEST_F(SystemWidePasswords, TheSystemWideDigestHoldsOverEveryOtherFile) {
         EXPECT_TRUE(FactoryPasswordAccepted(*settings, true, "marigold"));
 
         // Said where a digest of the file written is passed over.
-        const std::string notice = PasswordSettingNotice(*settings, ApplicationPasswordSetting);
+        const std::string notice =
+            ComposeText(PasswordSettingNotice(*settings, ApplicationPasswordSetting));
         if (row.system && row.own)
             EXPECT_EQ(notice, "ApplicationPassword in " + written.toStdString() + " is not used: " +
                                   SystemFile().toStdString() + " sets it for every user.");
         else
             EXPECT_EQ(notice, "");
-        EXPECT_EQ(PasswordSettingNotice(*settings, BootPasswordSetting), "");
+        EXPECT_EQ(ComposeText(PasswordSettingNotice(*settings, BootPasswordSetting)), "");
 
         // A digest stored where it would not count is refused.
         std::string error;
@@ -438,7 +439,7 @@ TEST_F(SystemWidePasswords, AFileOthersMayChangeGivesNoPassword) {
         row.make();
         const TSettings settings;
         EXPECT_EQ(settings.Problem(), "") << "the ports are still read from it";
-        const std::string problem = settings.FileProblem();
+        const std::string problem = ComposeText(settings.FileProblem());
         if (row.file.isEmpty()) {
             EXPECT_EQ(problem, "");
             EXPECT_TRUE(FactoryPasswordAccepted(settings, false,

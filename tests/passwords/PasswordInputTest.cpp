@@ -45,9 +45,10 @@ TEST(PasswordInput, APipeAndAFileReadTheSame) {
         for (const auto& [source, input] : {std::pair{"pipe", ReadFromPipe(row.Bytes)},
                                             std::pair{"file", ReadPasswordFile(file)}}) {
             SCOPED_TRACE(source);
-            EXPECT_EQ(input.Result, row.Result) << input.Problem;
+            EXPECT_EQ(input.Result, row.Result) << ComposeText(input.Problem);
             EXPECT_EQ(input.Password, row.Password);
-            EXPECT_NE(input.Problem.find(row.Problem), std::string::npos) << input.Problem;
+            EXPECT_NE(ComposeText(input.Problem).find(row.Problem), std::string::npos)
+                << ComposeText(input.Problem);
         }
     }
 }
@@ -73,7 +74,7 @@ TEST(PasswordInput, AFileThatIsNotARegularOneIsRefusedUnread) {
         SCOPED_TRACE(row.name);
         const TPasswordInput input = ReadPasswordFile(row.path);
         EXPECT_EQ(input.Result, piUnreadable);
-        EXPECT_EQ(input.Problem, row.path + row.problem);
+        EXPECT_EQ(ComposeText(input.Problem), row.path + row.problem);
         EXPECT_TRUE(input.Password.empty());
     }
 }
@@ -99,7 +100,7 @@ TEST(PasswordInput, StandardInputFromADeviceOrAFolder) {
         const TPasswordInput input = ReadPasswordInput(fd, "standard input", [] { return true; });
         ::close(fd);
         EXPECT_EQ(input.Result, row.result);
-        EXPECT_EQ(input.Problem, row.problem);
+        EXPECT_EQ(ComposeText(input.Problem), row.problem);
     }
 }
 

@@ -122,7 +122,7 @@ TEST(AdapterLatency, DelayIsTheWaitForTheTimersNextExpiry) {
         SCOPED_TRACE(row.name);
         const milliseconds delay = LatencyDelay(row.timerMs, row.roundTrips, row.roundTrip);
         EXPECT_EQ(delay, row.delay);
-        EXPECT_EQ(RoughDuration(delay), row.rough);
+        EXPECT_EQ(ComposeText(RoughDuration(delay)), row.rough);
     }
 }
 

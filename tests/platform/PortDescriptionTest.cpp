@@ -128,7 +128,7 @@ TEST(PortDescription, NamesTheAdapterFromItsUdevProperties) {
         EXPECT_EQ(port.Model, row.expected.Model);
         EXPECT_EQ(port.UsbSerial, row.expected.UsbSerial);
         EXPECT_EQ(port.Present, row.expected.Present);
-        EXPECT_EQ(PortSummary(port), row.summary);
+        EXPECT_EQ(ComposeText(PortSummary(port)), row.summary);
     }
 }
 
@@ -145,7 +145,7 @@ TEST(UdevPorts, DescribesAPseudoTerminalAndAnAbsentDevice) {
     const TPortDescription absent = DescribeDevice(database, "/dev/brantwick-no-such-tty");
     EXPECT_FALSE(absent.Present);
     EXPECT_EQ(absent.Driver, "");
-    EXPECT_EQ(PortSummary(absent), "");
+    EXPECT_EQ(ComposeText(PortSummary(absent)), "");
 }
 
 } // namespace

@@ -87,16 +87,16 @@ TEST_F(Assembly, TheSessionIsRecordedInTheLogAndTheHistory) {
     TSilentFrontEnd frontEnd;
     TRecordedSession& recorded = assembly.Connect(frontEnd);
     TVersionBlock block{};
-    const TPortChoice port{"COM9", "", "The setting Ports/COM9 is empty."};
+    const TPortChoice port{"COM9", "", Verbatim("The setting Ports/COM9 is empty.")};
 
     EXPECT_EQ(recorded.Session().Retrieve(port, block).Outcome, soPortProblem);
 
-    EXPECT_EQ(frontEnd.Boxes, std::vector<std::string>{port.Problem});
+    EXPECT_EQ(frontEnd.Boxes, std::vector<std::string>{ComposeText(port.Problem)});
     const std::string log = ReadWhole(recorded.Log().FilePath());
     EXPECT_NE(log.find("port: COM9\n"), std::string::npos) << log;
     std::vector<THistoryRecord> records;
-    std::string error;
-    ASSERT_TRUE(recorded.History().Read({}, records, &error)) << error;
+    TOperatorText error;
+    ASSERT_TRUE(recorded.History().Read({}, records, &error)) << ComposeText(error);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Record.Port, "COM9");
     EXPECT_EQ(records[0].Outcome, "port-problem");

@@ -41,8 +41,9 @@ TEST(DepotUri, NamesTheServerOrIsRefused) {
          ""},
     };
     for (const Row& row : rows) {
-        std::string problem;
-        const std::optional<TDepotAddress> address = ParseDepotUri(row.Uri, problem);
+        TOperatorText text;
+        const std::optional<TDepotAddress> address = ParseDepotUri(row.Uri, text);
+        const std::string problem = ComposeText(text);
         ASSERT_EQ(address.has_value(), row.Usable) << row.Case << ": " << problem;
         EXPECT_EQ(problem.find("hunter2"), std::string::npos) << row.Case;
         if (!address) {
@@ -85,7 +86,9 @@ class Depot : public testing::Test {
 TEST_F(Depot, EveryRecordArrivesWithItsColumns) {
     THistoryStore store(File(), Server.Uri());
     std::vector<std::string> problems;
-    store.OnProblem = [&](const std::string& problem) { problems.push_back(problem); };
+    store.OnProblem = [&](const TOperatorText& problem) {
+        problems.push_back(ComposeText(problem));
+    };
     RecordSession(store, "0A-00-FF-10-01-02-03-04");
 
     EXPECT_TRUE(problems.empty()) << problems.front();
@@ -120,7 +123,9 @@ TEST_F(Depot, RecordsWaitWhileItIsDownAndArriveOnce) {
     ASSERT_TRUE(Server.Stop());
     THistoryStore store(File(), Server.Uri());
     std::vector<std::string> problems;
-    store.OnProblem = [&](const std::string& problem) { problems.push_back(problem); };
+    store.OnProblem = [&](const TOperatorText& problem) {
+        problems.push_back(ComposeText(problem));
+    };
     RecordSession(store, "0A-00-00-00-00-00-00-01");
     RecordSession(store, "0A-00-00-00-00-00-00-02");
     ASSERT_EQ(problems.size(), 1u) << "told once";
@@ -145,7 +150,9 @@ TEST(DepotPassword, AUriWithAPasswordIsRefusedAndRecordsStayLocal) {
     THistoryStore store(QString::fromStdString(dir.File("history.sqlite")),
                         "postgresql://technician:hunter2@localhost/depot");
     std::vector<std::string> problems;
-    store.OnProblem = [&](const std::string& problem) { problems.push_back(problem); };
+    store.OnProblem = [&](const TOperatorText& problem) {
+        problems.push_back(ComposeText(problem));
+    };
     RecordSession(store, "0A-00-FF-10-01-02-03-04");
     RecordSession(store, "0A-00-FF-10-01-02-03-04");
 

@@ -38,8 +38,8 @@ THistoryFilter OutcomeFilter(const std::string& outcome) {
 
 std::vector<THistoryRecord> ReadAll(THistoryStore& store, const THistoryFilter& filter = {}) {
     std::vector<THistoryRecord> records;
-    std::string error;
-    EXPECT_TRUE(store.Read(filter, records, &error)) << error;
+    TOperatorText error;
+    EXPECT_TRUE(store.Read(filter, records, &error)) << ComposeText(error);
     return records;
 }
 
@@ -54,7 +54,7 @@ TEST_F(HistoryStore, KeepsEveryFieldFromBeginningToEnd) {
     TSessionRecord record = SampleHistoryRecord("0A-00-FF-10-01-02-03-04");
     record.StartedAt = Microseconds(record.StartedAt);
     record.EndedAt = Microseconds(record.EndedAt);
-    record.AfterReading = "";
+    record.AfterReading = {};
     TSessionRecord begun = record;
     begun.Ended = false;
     begun.VersionsBefore.clear();
@@ -76,7 +76,7 @@ TEST_F(HistoryStore, KeepsEveryFieldFromBeginningToEnd) {
     EXPECT_EQ(records[0].Outcome, "success");
     EXPECT_EQ(records[0].ExitCode, 0);
     ASSERT_EQ(records[0].Record.VersionsAfter.size(), 7u);
-    EXPECT_EQ(records[0].Record.VersionsAfter[2].Heading, "Controller Version");
+    EXPECT_EQ(ComposeText(records[0].Record.VersionsAfter[2].Heading), "Controller Version");
     std::map<std::string, std::string> images;
     for (const TImageDigest& image : records[0].Record.Firmware.Images)
         images[image.Image] = image.Sha256;
@@ -138,7 +138,9 @@ TEST_F(HistoryStore, FiltersChooseNewestFirst) {
 TEST_F(HistoryStore, AFileThatCannotBeUsedIsToldOnceAndNeverStopsASession) {
     THistoryStore store("/dev/null/history.sqlite");
     std::vector<std::string> problems;
-    store.OnProblem = [&](const std::string& problem) { problems.push_back(problem); };
+    store.OnProblem = [&](const TOperatorText& problem) {
+        problems.push_back(ComposeText(problem));
+    };
     for (int session = 0; session < 2; ++session) {
         const TSessionRecord record = SampleHistoryRecord("0A-00-FF-10-01-02-03-04");
         store.Began(record);
@@ -148,9 +150,9 @@ TEST_F(HistoryStore, AFileThatCannotBeUsedIsToldOnceAndNeverStopsASession) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("/dev/null"), std::string::npos) << problems[0];
     std::vector<THistoryRecord> records;
-    std::string error;
+    TOperatorText error;
     EXPECT_FALSE(store.Read({}, records, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(error.Empty());
 }
 
 TEST_F(HistoryStore, EightProgramsRecordingAtOnceLoseNothing) {

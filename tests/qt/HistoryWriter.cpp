@@ -16,8 +16,8 @@ int main(int argc, char* argv[]) {
         return 2;
     THistoryStore store(QString::fromLocal8Bit(argv[1]));
     int problems = 0;
-    store.OnProblem = [&](const std::string& problem) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
+    store.OnProblem = [&](const TOperatorText& problem) {
+        std::fprintf(stderr, "%s\n", ComposeText(problem).c_str());
         ++problems;
     };
     const std::string serial = argv[2];

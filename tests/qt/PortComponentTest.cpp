@@ -195,7 +195,7 @@ TEST_F(DeviceCases, OnlyTerminalsProbeAvailableAndTheProbeSaysWhy) {
             user.emplace();
         const TPortProbe probe = ProbePort(c.path);
         EXPECT_EQ(probe.State, c.state);
-        EXPECT_EQ(probe.Reason, c.reason);
+        EXPECT_EQ(ComposeText(probe.Reason), c.reason);
         EXPECT_EQ(ProbeDevice(c.path), c.state == dsAvailable);
     }
 }
@@ -209,7 +209,8 @@ TEST_F(DeviceCases, OpenErrorsNameTheDeviceAndTheReason) {
         std::optional<TOrdinaryUser> user;
         if (c.asOrdinaryUser)
             user.emplace();
-        std::string text, cause;
+        std::string text;
+        TOperatorText cause;
         const bool opened = OpenLink(link, port, text, &cause);
         user.reset();
         EXPECT_EQ(opened, c.state == dsAvailable);
@@ -222,7 +223,7 @@ TEST_F(DeviceCases, OpenErrorsNameTheDeviceAndTheReason) {
         const bool refused = c.state == dsInUse || c.state == dsNoPermission;
         EXPECT_EQ(text, refused ? "The chosen COM port is in use or not available"
                                 : "Unable to start communication: COM port error");
-        EXPECT_EQ(cause, c.path + ": " + c.reason);
+        EXPECT_EQ(ComposeText(cause), c.path + ": " + c.reason);
     }
 
     // Each refusal leaves the component able to open a free port.
@@ -403,7 +404,7 @@ TEST_F(PortComponentTest, DroppedLineClosesThePortUnderAWait) {
     // Ended by the hang-up, not by the watchdog; the port closes itself at
     // the next turn of the event loop.
     EXPECT_EQ(LinkResult(link), lrDisconnected);
-    EXPECT_EQ(LinkFailure(link, "Code", "here").Kind, fkCableLost);
+    EXPECT_EQ(LinkFailure(link, otCodeDownload, Verbatim("here")).Kind, fkCableLost);
     EXPECT_TRUE(port.HungUp());
     pump.ProcessMessages();
     EXPECT_FALSE(port.IsOpen());

@@ -76,10 +76,10 @@ TEST(PortMap, ABindingIsTakenAsWrittenOrRefused) {
         EXPECT_EQ(binding.Device.toStdString(), row.device);
         EXPECT_EQ(DevicePathForCom(1, settings).toStdString(), row.device);
         if (*row.problem == '\0')
-            EXPECT_TRUE(binding.Problem.isEmpty()) << binding.Problem.toStdString();
+            EXPECT_TRUE(binding.Problem.Empty()) << ComposeText(binding.Problem);
         else
-            EXPECT_TRUE(binding.Problem.startsWith(QLatin1String(row.problem)))
-                << binding.Problem.toStdString();
+            EXPECT_TRUE(ComposeText(binding.Problem).starts_with(row.problem))
+                << ComposeText(binding.Problem);
     }
 }
 
@@ -96,7 +96,7 @@ TEST(PortMap, ADamagedFileLeavesTheBuiltInMapAlone) {
     for (int n : {1, 2}) {
         const TPortBinding binding = PortBindingForCom(n, settings);
         EXPECT_EQ(binding.Device, QStringLiteral("/dev/ttyS%1").arg(n - 1));
-        EXPECT_TRUE(binding.Problem.isEmpty());
+        EXPECT_TRUE(binding.Problem.Empty());
     }
 }
 

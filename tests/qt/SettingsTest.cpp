@@ -63,7 +63,7 @@ TEST(SettingsText, RefusesWhatTheIniReaderWouldMisreadSilently) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const QString problem = SettingsTextProblem(row.text);
+        const QString problem = QString::fromStdString(ComposeText(SettingsTextProblem(row.text)));
         if (*row.problem == '\0')
             EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
         else

@@ -3,11 +3,19 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
 
+#include "images/ImageAttributes.h"
+#include "link/LinkResult.h"
+#include "platform/PortDescription.h"
+#include "platform/PortProbe.h"
+#include "qt/PortMap.h"
 #include "qt/Translations.h"
+#include "session/SlowAdapter.h"
+#include "session/VersionText.h"
 
 namespace {
 
@@ -163,6 +171,86 @@ TEST(GermanTranslation, CoversEveryRowOfTheOperatorTextTable) {
         EXPECT_EQ(translate(static_cast<TTextId>(id), source),
                   operatorTexts.value(QString::fromUtf8(source)).toStdString());
     }
+}
+
+TTransferFailure Failure(TFailureKind kind, TTextId download, TOperatorText where) {
+    TTransferFailure failure;
+    failure.Kind = kind;
+    failure.Download = download;
+    failure.Where = std::move(where);
+    return failure;
+}
+
+// The words the core puts into its sentences are texts of the table too: on
+// screen they are in the sentence's language, while the log and --json keep
+// the English of old.
+TEST(GermanTranslation, FillsThePlacesOfASentenceInGermanToo) {
+    TTransferFailure checksum =
+        Failure(fkChecksum, otCodeDownload, Text(otWherePair, {Text(otImageLoader), "3"}));
+    checksum.Resends = 4;
+    TVersionBlock block{};
+    const TAdapterLatency slow{"ftdi_sio: latency timer 16 ms", 16, "ttyUSB0"};
+    TPortDescription pty;
+    pty.PseudoTerminal = true;
+    const struct {
+        const char* name;
+        TOperatorText text;
+        std::string english;
+        std::string german;
+    } rows[] = {
+        {"checksum in the loader", FailureMessage(checksum),
+         "Code download failed: checksum mismatch (Loader, pair 3) after 4 resends.",
+         "Code-Download fehlgeschlagen: Prüfsummenfehler (Loader, Paar 3) nach 4 Wiederholungen."},
+        {"silent at a DSP page's end",
+         FailureMessage(Failure(fkNoResponse, otDspDownload,
+                                Text(otWhereEnd, {Text(otImagePage, {"2", "4"})}))),
+         "Communication problem during DSP download: the radio stopped answering (page 2 of 4, "
+         "end).",
+         "Kommunikationsproblem beim DSP-Download: Das Funkgerät antwortet nicht mehr (Seite 2 von "
+         "4, Ende)."},
+        {"the code download named within a sentence",
+         FailureMessage(Failure(fkNoResponse, otCodeDownload, Text(otWherePreparing))),
+         "Communication problem during code download: the radio stopped answering (preparing the "
+         "download).",
+         "Kommunikationsproblem beim Code-Download: Das Funkgerät antwortet nicht mehr "
+         "(Vorbereitung des Downloads)."},
+        {"cable lost outside a download",
+         FailureMessage(CableLost(otNone, Text(otWhereReadingVersions))),
+         "Cable or radio disconnected while reading the radio's versions. Reconnect and start the "
+         "update again before the radio is used.",
+         "Kabel oder Funkgerät getrennt (beim Lesen der Versionen des Funkgeräts). Neu verbinden "
+         "und das Update erneut starten, bevor das Funkgerät benutzt wird."},
+        {"a port error without a device", FailureMessage(Failure(fkPort, otNone, {})),
+         "COM port error on the port.", "COM-Port-Fehler an dem Port."},
+        {"the slow adapter's cost", RoughDuration(std::chrono::seconds(122)), "about 2 minutes",
+         "etwa 2 Minuten"},
+        {"a version the radio does not have", FormatVersionLines(block, 0)[5].Value,
+         "Not Applicable", "Entfällt"},
+        {"the upgrade type", UpgradeTypeText(utApplicationBoot), "Application_Boot",
+         "Anwendung und Boot"},
+        {"an upgrade type past the table", UpgradeTypeText(200), "Unknown (200)",
+         "Unbekannt (200)"},
+        {"a pseudo-terminal in the port list", PortSummary(pty), "pseudo-terminal",
+         "Pseudo-Terminal"},
+        {"a port another program holds", DeviceErrorText(EBUSY, "/dev/ttyUSB0"),
+         "in use by another program", "von einem anderen Programm belegt"},
+        {"a port bound to a relative path",
+         BoundPathProblem(QStringLiteral("Ports/COM2"), QStringLiteral("tty")),
+         "The setting Ports/COM2 is not an absolute device path.",
+         "Die Einstellung Ports/COM2 ist kein absoluter Gerätepfad."},
+    };
+    const TTranslations german("de_DE");
+    ASSERT_TRUE(german.Found());
+    const TTextTranslator translate = OperatorTextTranslator();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ComposeText(row.text), row.english);
+        EXPECT_EQ(ComposeText(row.text, translate), row.german);
+    }
+    // The notice as a whole: the duration inside it is German as well.
+    const std::string notice = ComposeText(SlowAdapterNotice(slow, 17'500), translate);
+    EXPECT_NE(notice.find("Dieses Update dauert etwa 2 Minuten länger"), std::string::npos)
+        << notice;
 }
 
 TEST(Translations, InstallOnlyWhileTheyLive) {

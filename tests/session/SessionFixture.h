@@ -82,7 +82,7 @@ class TSessionFixture : public testing::Test {
 
     std::string PortFile() const { return Dir.File("port1"); }
     // COM1 as a front end resolves it.
-    TPortChoice Com1() const { return {"COM1", PortFile(), ""}; }
+    TPortChoice Com1() const { return {"COM1", PortFile(), {}}; }
 
     // A new session, port, radio and front end on the set of `record`;
     // `missingPart` names a part left out of the set; `edit` changes the set's

@@ -29,7 +29,7 @@ TEST_F(SessionPort, OpenPortBringsTheLinkTo115200OrSaysWhyNot) {
         TUpdateSession& session = MakeSession(record);
         Port->OpenOutcome = row.outcome;
 
-        const bool opened = session.OpenPort({"COM5", PortFile(), ""});
+        const bool opened = session.OpenPort({"COM5", PortFile(), {}});
         EXPECT_EQ(opened, row.box == nullptr);
         EXPECT_EQ(Port->Port().Name, "COM5");
         EXPECT_EQ(Port->Port().Device, PortFile());

@@ -21,7 +21,8 @@ class TEventRecorder final : public TSessionRecorder {
     }
     void RadioIdentified(const TSessionRecord& record, bool afterUpdate) override {
         for (const TVersionLine& line : afterUpdate ? record.VersionsAfter : record.VersionsBefore)
-            Events.push_back((afterUpdate ? "after " : "radio ") + line.Key + " " + line.Value);
+            Events.push_back((afterUpdate ? "after " : "radio ") + line.Key + " " +
+                             line.ValueText());
     }
     void Step(const TStepEvent& event) override { Events.push_back("step " + StepText(event)); }
     void Stopped() override { Events.push_back("stop"); }
@@ -114,7 +115,8 @@ TEST_F(UpdateRecord, TheRadioIsReadAgainAfterADownloadThatEndedWell) {
         EXPECT_EQ(record.SerialNumber(), "0A-00-FF-10-01-02-03-04");
         EXPECT_EQ(record.VersionsBefore.size(), 7u);
         EXPECT_EQ(record.VersionsAfter.size(), row.silentAfter ? 0u : 7u);
-        EXPECT_EQ(record.AfterReading, row.silentAfter ? NotReadAfterUpdate : "");
+        EXPECT_EQ(ComposeText(record.AfterReading),
+                  row.silentAfter ? "not read after the update" : "");
         EXPECT_TRUE(record.Ended);
         EXPECT_LE(record.StartedAt, record.EndedAt);
         // After the last image's end, one round of queries at most.
@@ -137,7 +139,7 @@ TEST_F(UpdateRecord, AFailedUpdateIsNotReadAfterwards) {
     };
     EXPECT_EQ(Update("pelican").Outcome, soStopped);
     EXPECT_TRUE(session.Record().VersionsAfter.empty());
-    EXPECT_EQ(session.Record().AfterReading, "");
+    EXPECT_TRUE(session.Record().AfterReading.Empty());
     EXPECT_EQ(session.Record().Result.Outcome, soStopped);
 }
 

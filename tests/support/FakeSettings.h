@@ -18,7 +18,9 @@ class TMemorySettings final : public TSettingsStore {
             return std::nullopt;
         return found->second;
     }
-    std::string FileProblem() const override { return Problem; }
+    TOperatorText FileProblem() const override {
+        return Problem.empty() ? TOperatorText{} : Verbatim(Problem);
+    }
     bool Store(const std::string& key, const std::string& value, std::string* error) override {
         if (!Problem.empty()) {
             if (error)

@@ -24,13 +24,13 @@ inline TSessionRecord SampleHistoryRecord(const std::string& serial, double ageS
                            std::chrono::duration<double>(ageSeconds));
     const auto versions = [&](const std::string& controller) {
         return std::vector<TVersionLine>{
-            {"File Format Version", "fileFormatVersion", "1.2"},
-            {"DSP Software Version", "dspSoftwareVersion", "3.4.5"},
-            {"Controller Version", "controllerVersion", controller},
-            {"Hardware Revision", "hardwareRevision", "Not Applicable"},
-            {"Radio Serial Number", "serialNumber", serial},
-            {"Boot Load Version", "bootLoadVersion", "2.0"},
-            {"TPX Version", "tpxVersion", "Not Applicable"},
+            {Text(otFileFormatVersion), "fileFormatVersion", Verbatim("1.2")},
+            {Text(otDspSoftwareVersion), "dspSoftwareVersion", Verbatim("3.4.5")},
+            {Text(otControllerVersion), "controllerVersion", Verbatim(controller)},
+            {Text(otHardwareRevision), "hardwareRevision", Text(otNotApplicable)},
+            {Text(otRadioSerialNumber), "serialNumber", Verbatim(serial)},
+            {Text(otBootLoadVersion), "bootLoadVersion", Verbatim("2.0")},
+            {Text(otTpxVersion), "tpxVersion", Text(otNotApplicable)},
         };
     };
     record.VersionsBefore = versions("7.1.0");

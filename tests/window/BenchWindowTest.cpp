@@ -16,7 +16,7 @@ namespace {
 
 using TBench = TFormFixture;
 
-std::string Composed(TTextId id, std::vector<std::string> arguments = {}) {
+std::string Composed(TTextId id, std::vector<TTextArgument> arguments = {}) {
     return ComposeText(Text(id, std::move(arguments)), OperatorTextTranslator());
 }
 
@@ -158,10 +158,12 @@ TEST(TBenchRowEvents, FollowTheCourseOfAnUpdate) {
     EXPECT_EQ(shown.Port->text(), "COM 4\nttyUSB0\nFT232 Serial (UART) IC");
 
     const auto versions = [](const char* controller) {
-        return std::vector<TVersionLine>{{"DSP Software Version", "dspSoftwareVersion", "1.2.3"},
-                                         {"Controller Version", "controllerVersion", controller}};
+        return std::vector<TVersionLine>{
+            {Text(otDspSoftwareVersion), "dspSoftwareVersion", Text(otVerbatim, {"1.2.3"})},
+            {Text(otControllerVersion), "controllerVersion", Text(otVerbatim, {controller})}};
     };
-    const auto step = [](TTransferStep kind, TTextId id, std::vector<std::string> arguments = {}) {
+    const auto step = [](TTransferStep kind, TTextId id,
+                         std::vector<TTextArgument> arguments = {}) {
         TRadioEvent event;
         event.Kind = ekStep;
         event.Step = TStepEvent(kind, Text(id, std::move(arguments)));
@@ -179,7 +181,7 @@ TEST(TBenchRowEvents, FollowTheCourseOfAnUpdate) {
     EXPECT_EQ(shown.Step->text().toStdString(), Composed(otDownloadingLoader));
     TRadioEvent label;
     label.Kind = ekProgressLabel;
-    label.Label = Text(otProgressLoader);
+    label.Label = Text(otImageLoader);
     row.Show(label);
     TRadioEvent range;
     range.Kind = ekProgressRange;

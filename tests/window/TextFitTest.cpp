@@ -37,11 +37,16 @@ struct TTextRow {
 // that cannot be broken: a port's stable name.
 std::vector<std::string> TableTexts() {
     const TTextTranslator translate = OperatorTextTranslator();
-    const std::vector<std::string> places(9, LongDevice);
+    const std::vector<TTextArgument> places(9, LongDevice);
     std::vector<std::string> texts;
     for (int id = otVerbatim + 1; id < otTextCount; ++id)
         texts.push_back(ComposeText(Text(static_cast<TTextId>(id), places), translate));
     return texts;
+}
+
+// As the window shows it in the language installed.
+QString Shown(const TOperatorText& text) {
+    return QString::fromStdString(ComposeText(text, OperatorTextTranslator()));
 }
 
 // The version panel's values and headings at their longest, and the intended
@@ -71,16 +76,13 @@ std::vector<TTextRow> PanelTexts() {
         {"boot load not applicable", [](auto& f) { return Controls(f).BootLoadVersion; },
          empty.BootLoadVersion},
         {"TPX version", [](auto& f) { return Controls(f).TpxVersion; }, full.TpxVersion},
-        {"series", [](auto& f) { return Controls(f).Series; },
-         QString::fromStdString(SeriesName(255))},
+        {"series", [](auto& f) { return Controls(f).Series; }, Shown(SeriesText(255))},
         {"upgrade type", [](auto& f) { return Controls(f).UpgradeType; },
-         QString::fromStdString(UpgradeTypeName(3))},
+         Shown(UpgradeTypeText(3))},
         {"upgrade type unknown", [](auto& f) { return Controls(f).UpgradeType; },
-         QString::fromStdString(UpgradeTypeName(255))},
-        {"platform", [](auto& f) { return Controls(f).Platform; },
-         QString::fromStdString(PlatformName(255))},
-        {"branch", [](auto& f) { return Controls(f).Branch; },
-         QString::fromStdString(BranchName(255))},
+         Shown(UpgradeTypeText(255))},
+        {"platform", [](auto& f) { return Controls(f).Platform; }, Shown(PlatformText(255))},
+        {"branch", [](auto& f) { return Controls(f).Branch; }, Shown(BranchText(255))},
     };
     return rows;
 }

@@ -54,7 +54,8 @@ std::optional<std::string> ReadPassword() {
     TPasswordInput input = ReadPasswordInput(STDIN_FILENO, "standard input", [] { return true; });
     if (input.Result == piPassword)
         return std::move(input.Password);
-    std::cerr << (input.Result == piNothing ? std::string("No password read") : input.Problem)
+    std::cerr << (input.Result == piNothing ? std::string("No password read")
+                                            : ComposeText(input.Problem))
               << "; nothing changed.\n";
     return std::nullopt;
 }
