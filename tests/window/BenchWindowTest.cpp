@@ -23,8 +23,9 @@ std::string Composed(TTextId id, std::vector<TTextArgument> arguments = {}) {
 TEST_F(TBench, TheViewMenuOpensOneBenchListingThePickersPorts) {
     MakeAvailable({2, 5});
     WriteAttributes(SampleAttributes());
-    auto form = MakeForm();
+    // Before the window, which lets go of it when it closes.
     TFakePortWatch udev;
+    auto form = MakeForm();
     udev.Devices[PortFile(5).toStdString()] = {
         {"ID_BUS", "usb"},
         {"ID_VENDOR_FROM_DATABASE", "Future Technology Devices International, Ltd"},
