@@ -265,8 +265,9 @@ TEST_F(TPortList, TheOperatorsChoiceStaysAndIsTheNextStartsSelection) {
 TEST_F(TPortList, HotPlugUpdatesTheListAndKeepsTheSelection) {
     MakeAvailable({2});
     WriteAttributes(SampleAttributes());
-    auto form = MakeForm();
+    // Before the window, which lets go of it when it closes.
     TFakePortWatch udev;
+    auto form = MakeForm();
     form->Ports().UsePortWatch(udev);
     const int chosen = 5;
     Controls(*form).PortList->setCurrentIndex(form->Ports().RowOfComNumber(chosen));
