@@ -153,6 +153,20 @@ enum TTextId : int32_t {
     otSettingNotAbsolute,
     otSettingControlCharacter,
 
+    // The embedded set checked against its identity
+    otSetRecordUnreadable,
+    otSetWithoutIdentity,
+    otSetIdentityMalformed,
+    otSetImageIncomplete,
+    otSetNoImageDigest,
+    otSetImageDigestDiffers,
+    otSetImageUnknown,
+    otSetNoSetDigest,
+    otSetDigestDiffers,
+    otSetDigestDiffersInRecord,
+    otSetUnreadable,
+    otProblemList,
+
     // The settings files
     otFileProblem,
     otSettingsIsFolder,

@@ -128,12 +128,12 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
     <name>OperatorText</name>
     <message>
         <location filename="../texts/OperatorTexts.cpp" line="+16"/>
-        <location line="+216"/>
+        <location line="+240"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location line="-214"/>
+        <location line="-238"/>
         <source>Extracting embedded files...</source>
         <translation>Eingebettete Dateien werden entpackt...</translation>
     </message>
@@ -701,6 +701,66 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <location line="+2"/>
         <source>The setting %1 holds a control character.</source>
         <translation>Die Einstellung %1 enthält ein Steuerzeichen.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>the attributes record cannot be read</source>
+        <translation>der Attributdatensatz kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the set carries no identity (FIRMWAREIDENTITY_)</source>
+        <translation>der Satz führt keine Identität mit (FIRMWAREIDENTITY_)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the identity&apos;s %1</source>
+        <translation>Identität: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the %1 lacks %2 of its %3 parts, so the set cannot be checked</source>
+        <translation>dem Image %1 fehlen %2 seiner %3 Teile, daher lässt sich der Satz nicht prüfen</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>the identity gives no digest of the %1</source>
+        <translation>die Identität nennt keine Prüfsumme des Images %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the %1&apos;s SHA-256 is %2…, the identity says %3…</source>
+        <translation>die SHA-256 des Images %1 ist %2…, die Identität sagt %3…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the identity names a %1 the set does not hold</source>
+        <translation>die Identität nennt ein Image %1, das der Satz nicht enthält</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the identity gives no digest of the whole set</source>
+        <translation>die Identität nennt keine Prüfsumme des ganzen Satzes</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the set&apos;s SHA-256 is %1…, the identity says %2…</source>
+        <translation>die SHA-256 des Satzes ist %1…, die Identität sagt %2…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the set&apos;s SHA-256 is %1…, the identity says %2… (the attributes record differs)</source>
+        <translation>die SHA-256 des Satzes ist %1…, die Identität sagt %2… (der Attributdatensatz weicht ab)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the set cannot be read: %1</source>
+        <translation>der Satz kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
     </message>
     <message>
         <location line="+3"/>
@@ -1480,7 +1540,7 @@ Terminal) oder von --password-file; ein abschließendes LF oder CR LF entfällt.
 Fortschritt geht auf die Standardfehlerausgabe, Ergebnisse auf die Standardausgabe.</translation>
     </message>
     <message>
-        <location line="+66"/>
+        <location line="+74"/>
         <source>Try &apos;brantwick-cli --help&apos;.</source>
         <translation>Siehe &apos;brantwick-cli --help&apos;.</translation>
     </message>
