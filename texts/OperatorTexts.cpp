@@ -252,6 +252,8 @@ constexpr TTextRow TextTable[] = {
                                        "attributes record differs)")},
     {otSetUnreadable, BW_TRANSLATE_NOOP("OperatorText", "the set cannot be read: %1")},
     {otProblemList, BW_TRANSLATE_NOOP("OperatorText", "%1; %2")},
+    {otSetByDigest, BW_TRANSLATE_NOOP("OperatorText", "SHA-256 %1")},
+    {otUnidentifiedSet, BW_TRANSLATE_NOOP("OperatorText", "unidentified set")},
 
     {otFileProblem, BW_TRANSLATE_NOOP("OperatorText", "%1: %2")},
     {otSettingsIsFolder, BW_TRANSLATE_NOOP("OperatorText", "it is a folder, not a settings file")},

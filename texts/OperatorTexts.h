@@ -166,6 +166,8 @@ enum TTextId : int32_t {
     otSetDigestDiffersInRecord,
     otSetUnreadable,
     otProblemList,
+    otSetByDigest,
+    otUnidentifiedSet,
 
     // The settings files
     otFileProblem,

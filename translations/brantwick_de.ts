@@ -79,7 +79,7 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
 <context>
     <name>HistoryTable</name>
     <message>
-        <location filename="../qt/HistoryFormat.cpp" line="+88"/>
+        <location filename="../qt/HistoryFormat.cpp" line="+89"/>
         <source>Started</source>
         <translation>Beginn</translation>
     </message>
@@ -128,12 +128,12 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
     <name>OperatorText</name>
     <message>
         <location filename="../texts/OperatorTexts.cpp" line="+16"/>
-        <location line="+240"/>
+        <location line="+242"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location line="-238"/>
+        <location line="-240"/>
         <source>Extracting embedded files...</source>
         <translation>Eingebettete Dateien werden entpackt...</translation>
     </message>
@@ -763,6 +763,16 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <translation>%1; %2</translation>
     </message>
     <message>
+        <location line="+1"/>
+        <source>SHA-256 %1</source>
+        <translation>SHA-256 %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>unidentified set</source>
+        <translation>nicht identifizierter Satz</translation>
+    </message>
+    <message>
         <location line="+3"/>
         <source>it is a folder, not a settings file</source>
         <translation>sie ist ein Ordner, keine Einstellungsdatei</translation>
@@ -1081,7 +1091,7 @@ Sie warten in %2 und werden später übertragen.</translation>
         </translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>readout</source>
         <translation>Auslesen</translation>
     </message>
@@ -1091,7 +1101,7 @@ Sie warten in %2 und werden später übertragen.</translation>
         <translation>Update</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+22"/>
         <source>%1 cannot be written: %2</source>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
     </message>
@@ -1107,12 +1117,12 @@ Sie warten in %2 und werden später übertragen.</translation>
 <context>
     <name>TMainWindow</name>
     <message>
-        <location filename="../window/MainWindow.cpp" line="+79"/>
+        <location filename="../window/MainWindow.cpp" line="+78"/>
         <source>Brantwick — %1</source>
         <translation>Brantwick — %1</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+41"/>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
@@ -1168,7 +1178,7 @@ Sie warten in %2 und werden später übertragen.</translation>
         <translation>Name: %1</translation>
     </message>
     <message>
-        <location line="+119"/>
+        <location line="+118"/>
         <source>Brantwick
 Version %1
 Firmware set: %2</source>
@@ -1177,7 +1187,7 @@ Version %1
 Firmware-Satz: %2</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+6"/>
         <source> (SHA-256 %1)</source>
         <translation> (SHA-256 %1)</translation>
     </message>
