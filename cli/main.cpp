@@ -89,13 +89,21 @@ struct TCliText {
     std::string Shown;
 };
 
-// `source` marked with QT_TRANSLATE_NOOP in the context "brantwick-cli".
-TCliText CliText(const char* source, const std::vector<std::string>& arguments = {}) {
-    const std::string shown = QCoreApplication::translate("brantwick-cli", source).toStdString();
-    return {FormatText(source, arguments), FormatText(shown, arguments)};
+// `source` marked with QT_TRANSLATE_NOOP in the context "brantwick-cli"; a
+// text of the table among its arguments is in the same language as it.
+TCliText CliText(const char* source, const std::vector<TTextArgument>& arguments = {}) {
+    std::vector<std::string> english;
+    std::vector<std::string> shown;
+    for (const TTextArgument& argument : arguments) {
+        const TOperatorText* nested = argument.Nested();
+        english.push_back(nested ? ComposeText(*nested) : argument.Words());
+        shown.push_back(nested ? ComposeText(*nested, OperatorTextTranslator()) : argument.Words());
+    }
+    const std::string pattern = QCoreApplication::translate("brantwick-cli", source).toStdString();
+    return {FormatText(source, english), FormatText(pattern, shown)};
 }
 
-std::string Shown(const char* source, const std::vector<std::string>& arguments = {}) {
+std::string Shown(const char* source, const std::vector<TTextArgument>& arguments = {}) {
     return CliText(source, arguments).Shown;
 }
 
@@ -278,7 +286,7 @@ int ShowSetInfo(TResourceStore& resources, bool json) {
                          std::to_string(image.Parts)}));
             break;
         }
-    if (!check.Problem.empty())
+    if (!check.Problem.Empty())
         add(CliText(
             QT_TRANSLATE_NOOP("brantwick-cli", "The set's identity does not match the images: %1."),
             {check.Problem}));

@@ -40,12 +40,16 @@ std::string CleanLabel(std::string_view text) {
 
 } // namespace
 
-std::string TFirmwareIdentity::DisplayName() const {
+TOperatorText TFirmwareIdentity::DisplayText() const {
     if (!Label.empty())
-        return Label;
+        return Verbatim(Label);
     if (!SetSha256.empty())
-        return "SHA-256 " + SetSha256.substr(0, 12);
-    return "unidentified set";
+        return Text(otSetByDigest, {SetSha256.substr(0, 12)});
+    return Text(otUnidentifiedSet);
+}
+
+std::string TFirmwareIdentity::DisplayName() const {
+    return ComposeText(DisplayText());
 }
 
 TFirmwareIdentity ParseFirmwareIdentity(std::string_view text) {

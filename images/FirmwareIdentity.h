@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ResourceStore.h"
+#include "texts/OperatorTexts.h"
 
 // The resource beside RESOURCEATTRIBUTES_ that names the set: a text of
 // "key value" lines, one per line.
@@ -31,6 +32,8 @@ struct TFirmwareIdentity {
 
     // What the operator reads: the label, else "SHA-256 " and the first 12
     // digits of the set's digest, else "unidentified set".
+    TOperatorText DisplayText() const;
+    // The same in English, as the log and the history keep it.
     std::string DisplayName() const;
 };
 

@@ -124,11 +124,11 @@ std::vector<std::string> ImagesSent(const TImageAttributes& attributes, bool boo
 
 TSetCheck CheckFirmwareSet(TResourceStore& store, const std::vector<std::string>& sent) {
     TSetCheck check;
-    std::vector<std::string> problems;
+    std::vector<TOperatorText> problems;
     try {
         const auto record = store.Find(ImageAttributesResource, "TEXT");
         if (!record.found || record.data.size() != static_cast<size_t>(ImageAttributesSize)) {
-            check.Problem = "the attributes record cannot be read";
+            check.Problem = Text(otSetRecordUnreadable);
             return check;
         }
         const TDigests digests = Digest(store, DecodeImageAttributes(record.data), record.data);
@@ -140,11 +140,11 @@ TSetCheck CheckFirmwareSet(TResourceStore& store, const std::vector<std::string>
             check.Computed.Images.push_back({image.Name, image.Sha256});
 
         if (claimed.SetSha256.empty() && claimed.Images.empty() && claimed.Malformed.empty()) {
-            check.Problem = "the set carries no identity (FIRMWAREIDENTITY_)";
+            check.Problem = Text(otSetWithoutIdentity);
             return check;
         }
         if (!claimed.Malformed.empty())
-            problems.push_back("the identity's " + claimed.Malformed);
+            problems.push_back(Text(otSetIdentityMalformed, {claimed.Malformed}));
         bool imagesAgree = true;
         bool sentIncomplete = false;
         for (const TImageSummary& image : digests.Images) {
@@ -156,39 +156,38 @@ TSetCheck CheckFirmwareSet(TResourceStore& store, const std::vector<std::string>
                 if (Contains(sent, image.Name))
                     sentIncomplete = true;
                 else
-                    problems.push_back("the " + image.Name + " lacks " +
-                                       std::to_string(image.MissingParts) + " of its " +
-                                       std::to_string(image.Parts) +
-                                       " parts, so the set cannot be checked");
+                    problems.push_back(
+                        Text(otSetImageIncomplete, {image.Name, std::to_string(image.MissingParts),
+                                                    std::to_string(image.Parts)}));
             } else if (stated == claimed.Images.end()) {
                 imagesAgree = false;
-                problems.push_back("the identity gives no digest of the " + image.Name);
+                problems.push_back(Text(otSetNoImageDigest, {image.Name}));
             } else if (stated->Sha256 != image.Sha256) {
                 imagesAgree = false;
-                problems.push_back("the " + image.Name + "'s SHA-256 is " + Short(image.Sha256) +
-                                   "…, the identity says " + Short(stated->Sha256) + "…");
+                problems.push_back(Text(otSetImageDigestDiffers,
+                                        {image.Name, Short(image.Sha256), Short(stated->Sha256)}));
             }
         }
         for (const TImageDigest& stated : claimed.Images)
             if (std::none_of(
                     digests.Images.begin(), digests.Images.end(),
                     [&](const TImageSummary& image) { return image.Name == stated.Image; }))
-                problems.push_back("the identity names a " + stated.Image +
-                                   " the set does not hold");
+                problems.push_back(Text(otSetImageUnknown, {stated.Image}));
         // A missing part of an image to be sent is the extraction's to report.
         if (!sentIncomplete && !digests.SetSha256.empty()) {
             if (claimed.SetSha256.empty())
-                problems.push_back("the identity gives no digest of the whole set");
+                problems.push_back(Text(otSetNoSetDigest));
             else if (claimed.SetSha256 != digests.SetSha256)
-                problems.push_back(std::string("the set's SHA-256 is ") + Short(digests.SetSha256) +
-                                   "…, the identity says " + Short(claimed.SetSha256) + "…" +
-                                   (imagesAgree ? " (the attributes record differs)" : ""));
+                problems.push_back(
+                    Text(imagesAgree ? otSetDigestDiffersInRecord : otSetDigestDiffers,
+                         {Short(digests.SetSha256), Short(claimed.SetSha256)}));
         }
     } catch (const std::exception& error) {
-        problems.push_back(std::string("the set cannot be read: ") + error.what());
+        problems.push_back(Text(otSetUnreadable, {error.what()}));
     }
-    for (const std::string& problem : problems)
-        check.Problem += (check.Problem.empty() ? "" : "; ") + problem;
+    for (const TOperatorText& problem : problems)
+        check.Problem =
+            check.Problem.Empty() ? problem : Text(otProblemList, {check.Problem, problem});
     return check;
 }
 
@@ -200,7 +199,7 @@ std::string FirmwareSetVersionLine(TResourceStore& store) {
     const TFirmwareIdentity& identity = check.Computed;
     std::string line = "Firmware set: " + (identity.Label.empty() ? "unlabelled" : identity.Label);
     line += identity.SetSha256.empty() ? " (incomplete)" : " (SHA-256 " + identity.SetSha256 + ")";
-    if (!check.Problem.empty())
+    if (!check.Problem.Empty())
         line += ", not matching its identity";
     return line;
 }

@@ -32,7 +32,7 @@ struct TSetCheck {
     std::vector<TImageSummary> Images;
     // What differs, for the operator ("the code's SHA-256 ..."); empty when
     // the set bears out its identity.
-    std::string Problem;
+    TOperatorText Problem;
 };
 
 // Reads the record, the identity and every part. `sent` names the images an

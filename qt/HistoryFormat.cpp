@@ -8,6 +8,7 @@
 
 #include "qt/HistoryStore.h"
 #include "qt/RecordJson.h"
+#include "qt/Translations.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ QString HistoryTable(const std::vector<THistoryRecord>& records) {
                             ? shown(QT_TRANSLATE_NOOP("HistoryTable", "readout"))
                             : shown(QT_TRANSLATE_NOOP("HistoryTable", "update")),
                         line(record.SerialNumber()), line(entry.Outcome), line(record.Port),
-                        line(record.Firmware.DisplayName()),
+                        line(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
                         line(record.Operator) + "@" + line(record.Station)});
     }
     std::vector<qsizetype> widths;

@@ -194,10 +194,10 @@ TSessionResult TUpdateSession::Update(const TPortChoice& port, bool bootSelected
 }
 
 TSessionResult TUpdateSession::AttemptUpdate(const TPortChoice& port, bool bootSelected,
-                                             const std::string& setProblem) {
+                                             const TOperatorText& setProblem) {
     if (TSessionResult refused; !CheckSettings(refused))
         return refused;
-    if (!setProblem.empty()) {
+    if (!setProblem.Empty()) {
         TSessionResult result;
         Box(result, soFileProblem, Text(otSetDoesNotMatch, {setProblem}),
             Text(otCaptionEmbeddedFiles));

@@ -115,7 +115,7 @@ class TUpdateSession {
     };
 
     TSessionResult AttemptUpdate(const TPortChoice& port, bool bootSelected,
-                                 const std::string& setProblem);
+                                 const TOperatorText& setProblem);
     TSessionResult AttemptRetrieve(const TPortChoice& port, TVersionBlock& block);
     bool CheckSettings(TSessionResult& result);
     void BeginRecord(TSessionKind kind, const TPortChoice& port, bool bootUpdate);

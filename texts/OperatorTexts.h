@@ -153,6 +153,22 @@ enum TTextId : int32_t {
     otSettingNotAbsolute,
     otSettingControlCharacter,
 
+    // The embedded set checked against its identity
+    otSetRecordUnreadable,
+    otSetWithoutIdentity,
+    otSetIdentityMalformed,
+    otSetImageIncomplete,
+    otSetNoImageDigest,
+    otSetImageDigestDiffers,
+    otSetImageUnknown,
+    otSetNoSetDigest,
+    otSetDigestDiffers,
+    otSetDigestDiffersInRecord,
+    otSetUnreadable,
+    otProblemList,
+    otSetByDigest,
+    otUnidentifiedSet,
+
     // The settings files
     otFileProblem,
     otSettingsIsFolder,

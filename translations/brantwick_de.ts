@@ -79,7 +79,7 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
 <context>
     <name>HistoryTable</name>
     <message>
-        <location filename="../qt/HistoryFormat.cpp" line="+88"/>
+        <location filename="../qt/HistoryFormat.cpp" line="+89"/>
         <source>Started</source>
         <translation>Beginn</translation>
     </message>
@@ -128,12 +128,12 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
     <name>OperatorText</name>
     <message>
         <location filename="../texts/OperatorTexts.cpp" line="+16"/>
-        <location line="+216"/>
+        <location line="+242"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location line="-214"/>
+        <location line="-240"/>
         <source>Extracting embedded files...</source>
         <translation>Eingebettete Dateien werden entpackt...</translation>
     </message>
@@ -704,6 +704,76 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
     </message>
     <message>
         <location line="+3"/>
+        <source>the attributes record cannot be read</source>
+        <translation>der Attributdatensatz kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the set carries no identity (FIRMWAREIDENTITY_)</source>
+        <translation>der Satz führt keine Identität mit (FIRMWAREIDENTITY_)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the identity&apos;s %1</source>
+        <translation>Identität: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the %1 lacks %2 of its %3 parts, so the set cannot be checked</source>
+        <translation>dem Image %1 fehlen %2 seiner %3 Teile, daher lässt sich der Satz nicht prüfen</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>the identity gives no digest of the %1</source>
+        <translation>die Identität nennt keine Prüfsumme des Images %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the %1&apos;s SHA-256 is %2…, the identity says %3…</source>
+        <translation>die SHA-256 des Images %1 ist %2…, die Identität sagt %3…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the identity names a %1 the set does not hold</source>
+        <translation>die Identität nennt ein Image %1, das der Satz nicht enthält</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the identity gives no digest of the whole set</source>
+        <translation>die Identität nennt keine Prüfsumme des ganzen Satzes</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the set&apos;s SHA-256 is %1…, the identity says %2…</source>
+        <translation>die SHA-256 des Satzes ist %1…, die Identität sagt %2…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the set&apos;s SHA-256 is %1…, the identity says %2… (the attributes record differs)</source>
+        <translation>die SHA-256 des Satzes ist %1…, die Identität sagt %2… (der Attributdatensatz weicht ab)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the set cannot be read: %1</source>
+        <translation>der Satz kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>SHA-256 %1</source>
+        <translation>SHA-256 %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>unidentified set</source>
+        <translation>nicht identifizierter Satz</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>it is a folder, not a settings file</source>
         <translation>sie ist ein Ordner, keine Einstellungsdatei</translation>
     </message>
@@ -1196,7 +1266,7 @@ Sie warten in %2 und werden später übertragen.</translation>
         </translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>readout</source>
         <translation>Auslesen</translation>
     </message>
@@ -1206,7 +1276,7 @@ Sie warten in %2 und werden später übertragen.</translation>
         <translation>Update</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+22"/>
         <source>%1 cannot be written: %2</source>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
     </message>
@@ -1222,12 +1292,12 @@ Sie warten in %2 und werden später übertragen.</translation>
 <context>
     <name>TMainWindow</name>
     <message>
-        <location filename="../window/MainWindow.cpp" line="+81"/>
+        <location filename="../window/MainWindow.cpp" line="+80"/>
         <source>Brantwick — %1</source>
         <translation>Brantwick — %1</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+41"/>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
@@ -1293,7 +1363,7 @@ Sie warten in %2 und werden später übertragen.</translation>
         <translation>Name: %1</translation>
     </message>
     <message>
-        <location line="+156"/>
+        <location line="+155"/>
         <source>Brantwick
 Version %1
 Firmware set: %2</source>
@@ -1302,7 +1372,7 @@ Version %1
 Firmware-Satz: %2</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+6"/>
         <source> (SHA-256 %1)</source>
         <translation> (SHA-256 %1)</translation>
     </message>
@@ -1684,7 +1754,7 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
 11, 10, 6, 5, 7, 9, 4, 3 (ein womöglich halb beschriebenes Funkgerät zuerst).</translation>
     </message>
     <message>
-        <location line="+67"/>
+        <location line="+75"/>
         <source>Try &apos;brantwick-cli --help&apos;.</source>
         <translation>Siehe &apos;brantwick-cli --help&apos;.</translation>
     </message>

@@ -92,17 +92,17 @@ void THistoryDialog::Fill() {
     for (int row = 0; row < rows; ++row) {
         const THistoryRecord& entry = m_Records[size_t(row)];
         const TSessionRecord& record = entry.Record;
-        const QStringList cells = {Q(IsoTime(record.StartedAt)),
-                                   record.Kind == skReadout ? tr("readout") : tr("update"),
-                                   Q(record.SerialNumber()),
-                                   Q(entry.Outcome),
-                                   Q(record.Port),
-                                   Q(record.Firmware.DisplayName()),
-                                   record.Ended ? QString::number(record.DurationSeconds(), 'f', 1)
-                                                : QString(),
-                                   Q(record.Operator),
-                                   Q(record.Station),
-                                   Q(record.Result.Text)};
+        const QStringList cells = {
+            Q(IsoTime(record.StartedAt)),
+            record.Kind == skReadout ? tr("readout") : tr("update"),
+            Q(record.SerialNumber()),
+            Q(entry.Outcome),
+            Q(record.Port),
+            Q(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
+            record.Ended ? QString::number(record.DurationSeconds(), 'f', 1) : QString(),
+            Q(record.Operator),
+            Q(record.Station),
+            Q(record.Result.Text)};
         for (int column = 0; column < cells.size(); ++column)
             m_RecordTable->setItem(row, column, new QTableWidgetItem(cells[column]));
     }

@@ -77,8 +77,9 @@ TMainWindow::TMainWindow(TResourceStore& resources, TSettings& settings, TPortCo
     if (m_AttributesRead)
         m_TargetPanel->ShowAttributes(m_Session.Attributes());
     // Named as the set's bytes bear out, so known once they were read.
-    setWindowTitle(
-        tr("Brantwick — %1").arg(QString::fromStdString(m_Session.Firmware().DisplayName())));
+    setWindowTitle(tr("Brantwick — %1")
+                       .arg(QString::fromStdString(ComposeText(m_Session.Firmware().DisplayText(),
+                                                               OperatorTextTranslator()))));
     m_PortPicker->WatchSystemPorts();
     m_Session.CheckSettings();
     if (m_Session.Attributes().UpgradeType == utApplicationBoot)
@@ -389,9 +390,10 @@ bool TMainWindow::event(QEvent* event) {
 }
 
 void TMainWindow::ShowAbout() {
-    QString text =
-        tr("Brantwick\nVersion %1\nFirmware set: %2")
-            .arg(BRANTWICK_VERSION, QString::fromStdString(m_Session.Firmware().DisplayName()));
+    QString text = tr("Brantwick\nVersion %1\nFirmware set: %2")
+                       .arg(BRANTWICK_VERSION,
+                            QString::fromStdString(ComposeText(m_Session.Firmware().DisplayText(),
+                                                               OperatorTextTranslator())));
     // A label alone does not tell two builds of one release apart.
     if (!m_Session.Firmware().Label.empty() && !m_Session.Firmware().SetSha256.empty())
         text += tr(" (SHA-256 %1)")

@@ -65,8 +65,8 @@ void BM_CheckEmbeddedSet(benchmark::State& state) {
         throw std::runtime_error("no attributes record");
     for (auto _ : state) {
         const TSetCheck check = CheckFirmwareSet(store, ImagesSent(record, false));
-        if (!check.Problem.empty())
-            state.SkipWithError(check.Problem.c_str());
+        if (!check.Problem.Empty())
+            state.SkipWithError(ComposeText(check.Problem).c_str());
     }
 }
 BENCHMARK(BM_CheckEmbeddedSet)->Unit(benchmark::kMillisecond)->UseRealTime();

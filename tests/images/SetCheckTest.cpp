@@ -100,9 +100,10 @@ TEST(SetCheck, RefusesAndNamesEveryDifference) {
         const auto store = MakeDirectoryResourceStore(dir.Path());
         const TSetCheck check = CheckFirmwareSet(*store, row.sent);
         if (row.problem.empty())
-            EXPECT_EQ(check.Problem, "");
+            EXPECT_TRUE(check.Problem.Empty()) << ComposeText(check.Problem);
         else
-            EXPECT_NE(check.Problem.find(row.problem), std::string::npos) << check.Problem;
+            EXPECT_NE(ComposeText(check.Problem).find(row.problem), std::string::npos)
+                << ComposeText(check.Problem);
     }
 }
 
