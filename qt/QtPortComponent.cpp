@@ -19,6 +19,9 @@ using Clock = TQtPortComponent::TClock;
 
 constexpr int HighestTriggerHandle = 0xFFFF; // the link keeps handles in 16 bits
 constexpr auto DrainMargin = std::chrono::milliseconds(500);
+// The most a UART's FIFO or a USB adapter's transmit buffer holds out of the
+// kernel's count (the largest adapters buffer 4 KiB).
+constexpr int DeviceBufferBytes = 4096;
 
 // 8N1: ten bits on the wire per byte.
 std::chrono::microseconds WireTime(int bytes, int32_t rate) {
@@ -126,7 +129,7 @@ void TQtPortComponent::Close() {
     // whatever the FIFO or the adapter still holds: the last frame of an
     // update gets its time on the wire first. A line that is gone gets none.
     if (!m_HungUp)
-        m_Clock.SleepUntil(m_LineFreeAt + WireTime(2, m_Baud));
+        m_Clock.SleepUntil(LineFreeBound() + WireTime(2, m_Baud));
     m_Port.close();
     m_Port.clearError();
 }
@@ -206,8 +209,17 @@ void TQtPortComponent::DrainOutput() {
         m_Clock.SleepUntil(m_Clock.Now() + std::chrono::microseconds(500));
     // The kernel's count leaves out the UART's FIFO and shift register: give
     // the bytes their time on the wire, plus two characters.
-    m_Clock.SleepUntil(std::max(start + onTheWire, m_LineFreeAt) + WireTime(2, m_Baud));
+    m_Clock.SleepUntil(std::max(start + onTheWire, LineFreeBound()) + WireTime(2, m_Baud));
     m_Port.clearError();
+}
+
+TQtPortComponent::TClock::time_point TQtPortComponent::LineFreeBound() const {
+    // The sum of wire times runs ahead of the clock when the other end reads
+    // faster than the line rate (a pseudo-terminal, an unpaced test radio),
+    // but the line is never busy for longer than the kernel and the device
+    // still hold.
+    return std::min(m_LineFreeAt,
+                    m_Clock.Now() + WireTime(KernelOutputQueue() + DeviceBufferBytes, m_Baud));
 }
 
 int TQtPortComponent::KernelOutputQueue() const {

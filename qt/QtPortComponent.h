@@ -63,6 +63,8 @@ class TQtPortComponent final : public QObject, public TPortComponent {
 
   private:
     void DropQueuedOutput();
+    // When the line will be free at the latest.
+    TClock::time_point LineFreeBound() const;
     struct TTrigger {
         QTimer* timer = nullptr; // child of the component
         int32_t ticks = 0;

@@ -467,6 +467,30 @@ TEST_F(PortComponentTest, CloseWaitsForTheLastBytesWireTime) {
     EXPECT_EQ(pty.Read(100, 1000), frame);
 }
 
+// A radio that reads faster than the line rate (a pseudo-terminal) lets the
+// sum of wire times run far ahead of the clock: the close waits only for what
+// the kernel and a device could still hold, not minutes.
+TEST_F(PortComponentTest, CloseAfterAFastReaderWaitsOnlyForWhatCanStillBeQueued) {
+    using TClock = TQtPortComponent::TClock;
+    TClock::time_point now = TClock::now();
+    TClock::time_point latest = now;
+    port.SetDrainClock({[&] { return now; },
+                        [&](TClock::time_point until) { latest = std::max(latest, until); }});
+    port.SetBaud(19200);
+    port.Open();
+    const std::vector<uint8_t> frame(130, 0x55);
+    for (int i = 0; i < 200; ++i) {
+        port.PutBlock(frame.data(), static_cast<int>(frame.size()));
+        ASSERT_EQ(pty.Read(frame.size(), 1000).size(), frame.size());
+    }
+
+    port.Close();
+
+    // 26,000 bytes are 13.5 s at 19200 bit/s; a 4 KiB buffer and two
+    // characters are 2.1 s.
+    EXPECT_LE(latest - now, std::chrono::microseconds((4096 + 2) * 10'000'000LL / 19200));
+}
+
 TEST_F(PortComponentTest, ClosedPortSendsNothingAndStaysClosed) {
     std::string error;
     ASSERT_TRUE(OpenPort(error)) << error;
