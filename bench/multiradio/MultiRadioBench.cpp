@@ -248,6 +248,7 @@ struct TRadioRun {
     TRadioResult Result;
     double Wire = 0;
     double Ratio = 0;
+    long long TurnaroundMedian = -1, TurnaroundP99 = -1; // us, as the radio saw the host
     std::string Problem;
 };
 
@@ -270,6 +271,8 @@ void Check(TRadioRun& run, const TSampleSet& set) {
     run.Wire = ReportWireSeconds(ReportNumber(report, "bytes_received"),
                                  ReportNumber(report, "bytes_sent"));
     run.Ratio = run.Result.Duration / (run.Wire + set.PauseSeconds);
+    run.TurnaroundMedian = ReportNumber(report, "median");
+    run.TurnaroundP99 = ReportNumber(report, "p99");
 }
 
 // Radios up, the driver's call, every radio checked. False when a radio
@@ -305,9 +308,10 @@ bool RunBench(const TOptions& options, TDriver drive, const TSampleSet& set,
 }
 
 void PrintRun(const TRadioRun& run, double loneRatio) {
-    std::printf("  %-10s %10.3f %9.3f %9.4f %+8.2f%%  %-8s %s\n", run.Name.c_str(),
+    std::printf("  %-10s %10.3f %9.3f %9.4f %+8.2f%% %6lld %6lld  %-8s %s\n", run.Name.c_str(),
                 run.Result.Duration, run.Wire, run.Ratio, 100.0 * (run.Ratio / loneRatio - 1.0),
-                run.Result.Outcome.c_str(), run.Problem.empty() ? "ok" : run.Problem.c_str());
+                run.TurnaroundMedian, run.TurnaroundP99, run.Result.Outcome.c_str(),
+                run.Problem.empty() ? "ok" : run.Problem.c_str());
 }
 
 void PrintCall(const char* what, const TDriven& driven) {
@@ -406,8 +410,9 @@ int main(int argc, char** argv) {
     std::printf("  erase pause %.3f s (radio type %d, %d ticks); ratio = duration / (wire + "
                 "pause)\n",
                 set.PauseSeconds, set.RadioType, set.PauseTicks);
-    std::printf("  %-10s %10s %9s %9s %9s  %-8s\n", "radio", "duration s", "wire s", "ratio",
-                "vs alone", "outcome");
+    std::printf("  %-10s %10s %9s %9s %9s %6s %6s  %-8s\n", "radio", "duration s", "wire s",
+                "ratio", "vs alone", "median", "p99", "outcome");
+    std::printf("  (median, p99: host turnaround in us, as each radio saw it)\n");
     PrintRun(single, single.Ratio);
     for (const auto& run : bench)
         PrintRun(*run, single.Ratio);
