@@ -18,6 +18,9 @@ public:
         std::span<const uint8_t> data;
     };
     virtual TResource Find(std::string_view name, std::string_view type) = 0;
+    // Once the set has been read through (checked, extracted): its memory
+    // may go back to the system until it is read again. Spans stay valid.
+    virtual void ReleaseResident() {}
 };
 
 // A firmware set kept as a directory of files named after the resources.
