@@ -18,8 +18,9 @@ public:
         std::span<const uint8_t> data;
     };
     virtual TResource Find(std::string_view name, std::string_view type) = 0;
-    // Once the set has been read through (checked, extracted): its memory
-    // may go back to the system until it is read again. Spans stay valid.
+    // What has been read may go back to the system until it is read again
+    // (the set is read part by part to check and to extract it). Spans stay
+    // valid.
     virtual void ReleaseResident() {}
 };
 

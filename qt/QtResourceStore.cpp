@@ -31,8 +31,9 @@ std::vector<TMapping> ReadOnlyFileMappings() {
         if (dash == std::string::npos || inode == 0 || permissions.size() < 4 ||
             permissions[1] == 'w')
             continue;
-        mappings.push_back({static_cast<uintptr_t>(std::stoull(range.substr(0, dash), nullptr, 16)),
-                            static_cast<uintptr_t>(std::stoull(range.substr(dash + 1), nullptr, 16))});
+        mappings.push_back(
+            {static_cast<uintptr_t>(std::stoull(range.substr(0, dash), nullptr, 16)),
+             static_cast<uintptr_t>(std::stoull(range.substr(dash + 1), nullptr, 16))});
     }
     return mappings;
 }
@@ -55,8 +56,8 @@ TResourceStore::TResource TQtResourceStore::Find(std::string_view name, std::str
             const auto* bytes = reinterpret_cast<const uint8_t*>(resource.data());
             const std::span<const uint8_t> data{bytes, static_cast<size_t>(resource.size())};
             if (std::none_of(m_InPlace.begin(), m_InPlace.end(),
-                             [&](const auto& kept) { return kept.data() == bytes; }))
-                m_InPlace.push_back(data);
+                             [&](const TInPlace& kept) { return kept.Data.data() == bytes; }))
+                m_InPlace.push_back({data});
             return {true, data};
         }
         auto it = m_Uncompressed.find(path);
@@ -73,19 +74,22 @@ TResourceStore::TResource TQtResourceStore::Find(std::string_view name, std::str
 }
 
 void TQtResourceStore::ReleaseResident() {
-    if (m_InPlace.empty())
-        return;
     const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::vector<TMapping> mappings = ReadOnlyFileMappings();
-    for (const std::span<const uint8_t>& data : m_InPlace) {
+    std::vector<TMapping> mappings;
+    for (TInPlace& entry : m_InPlace) {
         // Whole pages inside the entry only.
-        const auto first = reinterpret_cast<uintptr_t>(data.data());
+        const auto first = reinterpret_cast<uintptr_t>(entry.Data.data());
         const uintptr_t begin = (first + page - 1) / page * page;
-        const uintptr_t end = (first + data.size()) / page * page;
-        const bool fromFile = std::any_of(mappings.begin(), mappings.end(), [&](const TMapping& m) {
-            return begin >= m.Low && end <= m.High;
-        });
-        if (end > begin && fromFile)
+        const uintptr_t end = (first + entry.Data.size()) / page * page;
+        if (!entry.Checked) {
+            if (mappings.empty())
+                mappings = ReadOnlyFileMappings();
+            entry.FromFile = std::any_of(mappings.begin(), mappings.end(), [&](const TMapping& m) {
+                return begin >= m.Low && end <= m.High;
+            });
+            entry.Checked = true;
+        }
+        if (end > begin && entry.FromFile)
             ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
     }
 }

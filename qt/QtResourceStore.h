@@ -25,5 +25,10 @@ class TQtResourceStore final : public TResourceStore {
     // Compressed entries only: the embedded set itself is stored uncompressed
     // and is handed out in place.
     std::map<QString, QByteArray> m_Uncompressed;
-    std::vector<std::span<const uint8_t>> m_InPlace;
+    struct TInPlace {
+        std::span<const uint8_t> Data;
+        bool Checked = false; // whether it lies in a read-only mapping of a file
+        bool FromFile = false;
+    };
+    std::vector<TInPlace> m_InPlace;
 };

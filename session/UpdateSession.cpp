@@ -60,7 +60,6 @@ bool TUpdateSession::LoadAttributes() {
         m_Attributes = TImageAttributes{};
     m_Firmware = loaded ? CheckFirmwareSet(m_Resources, SetImageNames(m_Attributes)).Computed
                         : TFirmwareIdentity{ReadFirmwareIdentity(m_Resources).Label, {}, {}, {}};
-    m_Resources.ReleaseResident();
     m_RadioType =
         IntendedRadioType(m_Attributes.Series, m_Attributes.Branch, m_Attributes.Platform == 0);
     if (!loaded)
@@ -188,8 +187,6 @@ TSessionResult TUpdateSession::Update(const TPortChoice& port, bool bootSelected
     m_Firmware = set.Computed;
     BeginRecord(skUpdate, port, IsBootUpdate(bootSelected));
     const TSessionResult result = AttemptUpdate(port, bootSelected, set.Problem);
-    // An update refused before its extraction read the set all the same.
-    m_Resources.ReleaseResident();
     EndRecord(result);
     return result;
 }
@@ -269,8 +266,6 @@ TSessionResult TUpdateSession::RunUpdate(const TPortChoice& port, bool bootSelec
 bool TUpdateSession::Extract(bool bootSet, TSessionResult& result) {
     const TExtractionResult extracted =
         ExtractImages(m_Resources, m_Attributes, bootSet, m_WorkingDirectory.Path());
-    // The download reads the working files, not the set.
-    m_Resources.ReleaseResident();
     if (extracted.LoaderJoined && extracted.CodeJoined)
         return true;
     // A full disk fails both images for one reason: one box says it.

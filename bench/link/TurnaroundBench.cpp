@@ -165,8 +165,8 @@ TFigures CliRun(const TOptions& options, const TSampleSet& set, bool paced,
         WaitForCli(cli);
     figures.Wall = cli.Wall();
     if (cli.Status != 0)
-        figures.Problem = " exit " + std::to_string(cli.Status) + ": " +
-                          ReadWhole(cli.Err).substr(0, 300) + ";";
+        figures.Problem =
+            " exit " + std::to_string(cli.Status) + ": " + ReadWhole(cli.Err).substr(0, 300) + ";";
     ReadRadio(figures, radio, dir, set);
     return figures;
 }
@@ -189,8 +189,8 @@ TFigures ReplayRun(const TOptions& options, const TSampleSet& set,
 }
 
 void Print(const TFigures& f) {
-    std::printf("  %-24s %8.3f %8.3f %8lld %8lld %8lld %8lld  %s\n", f.Host.c_str(), f.Wall,
-                f.Wire, f.Count, f.Median, f.P99, f.Max, f.Ok ? "ok" : "FAILED");
+    std::printf("  %-24s %8.3f %8.3f %8lld %8lld %8lld %8lld  %s\n", f.Host.c_str(), f.Wall, f.Wire,
+                f.Count, f.Median, f.P99, f.Max, f.Ok ? "ok" : "FAILED");
     if (!f.Problem.empty())
         std::printf("    %s\n", f.Problem.c_str());
     std::fflush(stdout);

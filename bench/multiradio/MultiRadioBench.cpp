@@ -321,26 +321,24 @@ void PrintCall(const char* what, const TDriven& driven) {
                 100.0 * driven.CpuSeconds / std::max(driven.Wall, 1e-9));
     std::printf("    %-46s %9.1f MB RSS (%d processes); %.1f MB PSS (%d processes)\n",
                 "peak memory, call and its children", driven.PeakRss.RssKb / 1024.0,
-                driven.PeakRss.Processes, driven.PeakPss.PssKb / 1024.0,
-                driven.PeakPss.Processes);
+                driven.PeakRss.Processes, driven.PeakPss.PssKb / 1024.0, driven.PeakPss.Processes);
     std::printf("    %-46s %9d\n", "memory samples (every 100 ms)", driven.MemorySamples);
     if (!driven.Problem.empty())
         std::printf("    %s\n", driven.Problem.c_str());
 }
 
 int Usage() {
-    std::fputs(
-        "Usage: multiradio_bench [--count N] [--cli PATH] [--radio PATH] [--password TEXT]\n"
-        "                        [--limit SECONDS] [--unpaced] [--awake] [--window]\n"
-        "One brantwick-cli update alone, then one call updating N radios (default 8), each\n"
-        "a virtual radio on its own pseudo-terminal paced at the line rate: each radio's\n"
-        "wall time over wire time plus erase pause against the lone update's (goal within\n"
-        "5%), processor time of the call and its children as a share of one processor\n"
-        "(goal under 25%), their peak memory (goal under 200 MB). --cli defaults to\n"
-        "$BRANTWICK_CLI, else the build tree's. --limit stops a call still going after\n"
-        "that long (default 1800). --awake keeps the processors from sleeping. --window\n"
-        "(the window's bench view) is not there yet.\n",
-        stderr);
+    std::fputs("Usage: multiradio_bench [--count N] [--cli PATH] [--radio PATH] [--password TEXT]\n"
+               "                        [--limit SECONDS] [--unpaced] [--awake] [--window]\n"
+               "One brantwick-cli update alone, then one call updating N radios (default 8), each\n"
+               "a virtual radio on its own pseudo-terminal paced at the line rate: each radio's\n"
+               "wall time over wire time plus erase pause against the lone update's (goal within\n"
+               "5%), processor time of the call and its children as a share of one processor\n"
+               "(goal under 25%), their peak memory (goal under 200 MB). --cli defaults to\n"
+               "$BRANTWICK_CLI, else the build tree's. --limit stops a call still going after\n"
+               "that long (default 1800). --awake keeps the processors from sleeping. --window\n"
+               "(the window's bench view) is not there yet.\n",
+               stderr);
     return 2;
 }
 
@@ -419,8 +417,9 @@ int main(int argc, char** argv) {
     PrintCall("alone", loneCall);
     PrintCall("bench", benchCall);
 
-    const auto slowest = std::max_element(
-        bench.begin(), bench.end(), [](const auto& a, const auto& b) { return a->Ratio < b->Ratio; });
+    const auto slowest =
+        std::max_element(bench.begin(), bench.end(),
+                         [](const auto& a, const auto& b) { return a->Ratio < b->Ratio; });
     const double slowestAgainst = 100.0 * ((*slowest)->Ratio / single.Ratio - 1.0);
     const double cpuShare = 100.0 * benchCall.CpuSeconds / std::max(benchCall.Wall, 1e-9);
     const double peakMb = benchCall.PeakRss.RssKb / 1024.0;
@@ -429,8 +428,8 @@ int main(int argc, char** argv) {
                        benchCall.Radios.size() == static_cast<size_t>(options.Count) &&
                        std::all_of(bench.begin(), bench.end(),
                                    [](const auto& run) { return run->Problem.empty(); });
-    std::printf("  %-50s %+8.2f%% (%s)\n", "slowest radio against the lone update",
-                slowestAgainst, (*slowest)->Name.c_str());
+    std::printf("  %-50s %+8.2f%% (%s)\n", "slowest radio against the lone update", slowestAgainst,
+                (*slowest)->Name.c_str());
     std::printf("  every call exited 0, %d success results, every radio holds the set: %s\n",
                 options.Count, allOk ? "yes" : "NO");
     if (options.Paced)

@@ -141,7 +141,8 @@ void RunTogether(std::vector<TRun*>& runs, const TOptions& options) {
     for (TRun* run : runs) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(radioDeadline - Clock::now());
-        run->RadioExit = run->Radio->Wait(run->Cli.Status == 0 ? std::max<int>(0, left.count()) : 0);
+        run->RadioExit =
+            run->Radio->Wait(run->Cli.Status == 0 ? std::max<int>(0, left.count()) : 0);
         if (!run->RadioExit)
             run->Radio->Terminate();
     }

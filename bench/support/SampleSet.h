@@ -25,8 +25,8 @@ struct TSampleSet {
         TImageAttributes attributes;
         if (!LoadImageAttributes(resources, attributes))
             return false;
-        RadioType = IntendedRadioType(attributes.Series, attributes.Branch,
-                                      attributes.Platform == 0);
+        RadioType =
+            IntendedRadioType(attributes.Series, attributes.Branch, attributes.Platform == 0);
         PauseTicks = ErasePauseFor(RadioType, false).Ticks;
         PauseSeconds = PauseTicks * TickMilliseconds / 1000.0;
         std::string code;
@@ -46,7 +46,8 @@ struct TSampleSet {
         if (!loader.empty())
             problem = "loader image differs from the set: " + loader;
         if (!code.empty())
-            problem += std::string(problem.empty() ? "" : "; ") + "code image differs from the set: " + code;
+            problem += std::string(problem.empty() ? "" : "; ") +
+                       "code image differs from the set: " + code;
         return problem;
     }
 };

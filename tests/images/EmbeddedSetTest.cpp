@@ -9,6 +9,7 @@
 #include <string>
 
 #include "images/FirmwareIdentity.h"
+#include "images/FirmwareSetCheck.h"
 #include "images/ImageExtraction.h"
 #include "qt/QtResourceStore.h"
 #include "tests/support/TempDir.h"
@@ -130,4 +131,11 @@ TEST(EmbeddedSet, ReleasedPagesLeaveTheProcessAndComeBackWhole) {
     for (size_t i = 0; i < ordered.size(); ++i)
         EXPECT_EQ(Bytes(resources[i]), ReadFile(std::string(FIRMWARE_SET_DIR) + "/" + ordered[i]))
             << ordered[i];
+
+    // The check before an update reads every part, and gives each back.
+    store.ReleaseResident();
+    TImageAttributes record;
+    ASSERT_TRUE(LoadImageAttributes(store, record));
+    EXPECT_TRUE(CheckFirmwareSet(store, SetImageNames(record)).Problem.empty());
+    EXPECT_LT(ResidentKilobytesAround(inside), before - setKilobytes / 2);
 }
