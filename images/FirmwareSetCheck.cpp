@@ -64,6 +64,9 @@ TDigests Digest(TResourceStore& store, const TImageAttributes& attributes,
                 image.Add(part.data);
                 set.Add(part.data);
                 summary.Size += part.data.size();
+                // Part by part: a bench of processes would otherwise hold
+                // the whole set each at once.
+                store.ReleaseResident();
             } catch (const std::runtime_error&) {
                 ++summary.MissingParts;
             }

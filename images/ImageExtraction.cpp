@@ -64,7 +64,9 @@ TSavedParts SaveParts(TResourceStore& store, const std::string& directory, const
             const auto resource = store.Find(name, "TEXT");
             if (!resource.found)
                 continue;
-            if (const int error = SaveFile(PartPath(directory, base, n), resource.data)) {
+            const int error = SaveFile(PartPath(directory, base, n), resource.data);
+            store.ReleaseResident();
+            if (error) {
                 if (saved.WriteError == 0)
                     saved.WriteError = error;
                 continue;

@@ -15,8 +15,10 @@ bool WatchdogValid(const TCommLink& link) {
     return link.Port && link.WatchdogHandle != NoWatchdog && link.WatchdogHandle != 0;
 }
 
-// The one polling loop: pump, then at most one byte per turn. After a turn
-// that found nothing the pump sleeps until the next event instead of spinning.
+// The one polling loop: pump, then every byte already received, up to the
+// end of the awaited frame (a turn per byte cost a pass of the event loop for
+// each byte of each reply). After a turn that found nothing the pump sleeps
+// until the next event instead of spinning.
 template <typename Receiver> TLinkMessage Poll(TCommLink& link, Receiver& receiver) {
     link.Idle = 0;
     link.Lost = 0;
@@ -34,11 +36,10 @@ template <typename Receiver> TLinkMessage Poll(TCommLink& link, Receiver& receiv
                 link.Idle = 1;
             break;
         }
-        if (link.Port->CharReady()) {
+        link.Idle = 1;
+        while (!accepted && link.Port->CharReady()) {
             link.Idle = 0;
             accepted = receiver.Feed(link.Port->GetChar());
-        } else {
-            link.Idle = 1;
         }
     }
     return accepted ? receiver.Message() : TLinkMessage{};
@@ -170,11 +171,17 @@ void SendLinkMessage(TCommLink& link, const TLinkMessage& message) {
         bytes = frame.Bytes;
         count = frame.Count;
     }
-    while (LineUp(link) && link.Port->OutBuffFree() < count)
+    // The line is asked again only after a wait: each asking is a system call.
+    bool up = LineUp(link);
+    while (up && link.Port->OutBuffFree() < count) {
         link.Pump->WaitAndProcessMessages();
-    while (LineUp(link) && link.Port->RS485Mode() && link.Port->CTS())
+        up = LineUp(link);
+    }
+    while (up && link.Port->RS485Mode() && link.Port->CTS()) {
         link.Pump->WaitAndProcessMessages();
-    if (LineUp(link))
+        up = LineUp(link);
+    }
+    if (up)
         link.Port->PutBlock(bytes, count);
 }
 

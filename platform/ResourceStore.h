@@ -18,6 +18,10 @@ public:
         std::span<const uint8_t> data;
     };
     virtual TResource Find(std::string_view name, std::string_view type) = 0;
+    // What has been read may go back to the system until it is read again
+    // (the set is read part by part to check and to extract it). Spans stay
+    // valid.
+    virtual void ReleaseResident() {}
 };
 
 // A firmware set kept as a directory of files named after the resources.

@@ -13,6 +13,11 @@ constexpr int WakeIntervalMs = 20;
 TQtMessagePump::TQtMessagePump() {
     m_Wake.setInterval(WakeIntervalMs);
     m_Wake.setTimerType(Qt::CoarseTimer);
+    QObject::connect(&m_Wake, &QTimer::timeout, this, [this] {
+        if (!m_WaitedSinceWake)
+            m_Wake.stop();
+        m_WaitedSinceWake = false;
+    });
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
 }
@@ -28,9 +33,10 @@ void TQtMessagePump::ProcessMessages() {
 }
 
 void TQtMessagePump::WaitAndProcessMessages() {
-    m_Wake.start();
+    m_WaitedSinceWake = true;
+    if (!m_Wake.isActive())
+        m_Wake.start();
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    m_Wake.stop();
 }
 
 void TQtMessagePump::DelayTicks(int32_t ticks) {

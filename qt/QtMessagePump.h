@@ -22,7 +22,10 @@ class TQtMessagePump final : public QObject, public TMessagePump {
 
   private:
     // Wakes a blocked wait whose condition changes without an event of its
-    // own (the kernel's output queue draining, CTS).
+    // own (the kernel's output queue draining, CTS). It runs on while waits
+    // follow each other (one per reply) and stops at the first interval
+    // without one.
     QTimer m_Wake;
+    bool m_WaitedSinceWake = false;
     bool m_QuitRequested = false;
 };

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/AdapterLatency.h"
 #include "platform/PortProbe.h"
@@ -272,9 +273,23 @@ void TQtPortComponent::PutBlock(const uint8_t* data, int count) {
         SetRts(true);
         m_RtsRelease.start();
     }
-    m_Port.write(reinterpret_cast<const char*>(data), count);
-    // Hand the bytes to the kernel now rather than at the next event-loop turn.
-    m_Port.flush();
+    // Straight to the kernel while Qt holds nothing back: Qt's own write
+    // path wakes the event loop twice per request to switch its write
+    // notifier on and off. What the kernel does not take, and every error,
+    // goes through Qt as before.
+    int written = 0;
+    if (m_Port.bytesToWrite() == 0) {
+        ssize_t n = 0;
+        do
+            n = ::write(m_Port.handle(), data, static_cast<size_t>(count));
+        while (n < 0 && errno == EINTR);
+        written = n > 0 ? static_cast<int>(n) : 0;
+    }
+    if (written < count) {
+        m_Port.write(reinterpret_cast<const char*>(data + written), count - written);
+        // Hand the bytes to the kernel now rather than at the next event-loop turn.
+        m_Port.flush();
+    }
     m_LineFreeAt = std::max(m_LineFreeAt, m_Clock.Now()) + WireTime(count, m_Baud);
 }
 
@@ -357,27 +372,35 @@ void TQtPortComponent::SetTimerTrigger(int handle, int32_t ticks, bool activate)
     if (it == m_Triggers.end())
         return;
     TTrigger& trigger = it->second;
-    if (!activate) {
-        trigger.timer->stop();
+    // The watchdog is armed and disarmed around every reply: the timer is
+    // left to run rather than stopped and started each time.
+    trigger.armed = activate;
+    if (!activate)
         return;
-    }
     if (ticks != 0)
         trigger.ticks = ticks;
     // Expires once more than `ticks` ticks have passed on the pump's tick clock.
     const int64_t now = TQtMessagePump::Milliseconds();
     trigger.expiresAtMs = (now / TickMilliseconds + trigger.ticks + 1) * TickMilliseconds;
-    trigger.timer->start(static_cast<int>(trigger.expiresAtMs - now));
+    if (!trigger.timer->isActive() || trigger.firesAtMs > trigger.expiresAtMs)
+        StartTrigger(trigger, now);
+}
+
+void TQtPortComponent::StartTrigger(TTrigger& trigger, int64_t now) {
+    trigger.firesAtMs = trigger.expiresAtMs;
+    trigger.timer->start(static_cast<int>(std::max<int64_t>(0, trigger.expiresAtMs - now)));
 }
 
 void TQtPortComponent::TriggerTimeout(int handle) {
     const auto it = m_Triggers.find(handle);
-    if (it == m_Triggers.end())
+    if (it == m_Triggers.end() || !it->second.armed)
         return;
-    const int64_t early = it->second.expiresAtMs - TQtMessagePump::Milliseconds();
-    if (early > 0) {
-        it->second.timer->start(static_cast<int>(early));
+    const int64_t now = TQtMessagePump::Milliseconds();
+    if (it->second.expiresAtMs > now) {
+        StartTrigger(it->second, now);
         return;
     }
+    it->second.armed = false;
     if (OnTriggerTimer)
         OnTriggerTimer(handle);
 }

@@ -69,6 +69,10 @@ class TQtPortComponent final : public QObject, public TPortComponent {
         QTimer* timer = nullptr; // child of the component
         int32_t ticks = 0;
         int64_t expiresAtMs = 0;
+        bool armed = false;
+        // When the timer fires: a rearm that expires later leaves it
+        // running, and it starts again for the rest when it fires early.
+        int64_t firesAtMs = 0;
     };
 
     // Sets the low-latency flag, reads it back and finds the adapter's timer.
@@ -80,6 +84,7 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     void DrainOutput();
     // The line is gone: every wait ends, and the port closes at the next turn.
     void LineHungUp();
+    void StartTrigger(TTrigger& trigger, int64_t now);
     void TriggerTimeout(int handle);
     void PortError(QSerialPort::SerialPortError error);
     void ReleaseRtsWhenSent();

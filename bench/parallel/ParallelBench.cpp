@@ -4,15 +4,11 @@
 // time of its bytes plus the erase pause, and the processor time of all the
 // children is summed. Every run must exit 0 and leave the radio holding the
 // embedded set.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <algorithm>
 #include <atomic>
@@ -20,9 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,17 +23,10 @@
 #include <vector>
 
 #include "bench/support/AwakeProcessors.h"
-#include "bench/support/EmbeddedResource.h"
+#include "bench/support/CliProcess.h"
+#include "bench/support/SampleSet.h"
 #include "bench/support/WireTime.h"
-#include "download/FlashUpdate.h"
-#include "images/ImageAttributes.h"
-#include "link/Comm.h"
-#include "link/FrameCodec.h"
-#include "link/MessageCatalogue.h"
-#include "platform/MessagePump.h"
-#include "qt/QtResourceStore.h"
 #include "tests/support/RadioProcess.h"
-#include "tests/support/SavedImages.h"
 
 namespace {
 
@@ -85,11 +71,7 @@ struct TRun {
     std::string Name;
     TTempDir Dir;
     std::unique_ptr<TRadioProcess> Radio;
-    pid_t Cli = -1;
-    Clock::time_point Start;
-    Clock::time_point End;
-    int Status = -1;
-    rusage Usage{};
+    TCliProcess Cli;
     std::atomic<bool> Done{false};
     std::optional<int> RadioExit;
 
@@ -101,8 +83,8 @@ struct TRun {
     long long Resends = -1;
     std::string Image1, Image2;
 
-    double Wall() const { return Seconds(End - Start); }
-    double CliCpu() const { return Seconds(Usage.ru_utime) + Seconds(Usage.ru_stime); }
+    double Wall() const { return Cli.Wall(); }
+    double CliCpu() const { return Cli.CpuSeconds(); }
 };
 
 bool StartRadio(TRun& run, const TOptions& options) {
@@ -117,51 +99,11 @@ bool StartRadio(TRun& run, const TOptions& options) {
     return true;
 }
 
-// The password goes in on stdin; stdout and stderr go to files of the run.
 bool StartCli(TRun& run, const TOptions& options) {
-    {
-        std::ofstream password(run.Dir.File("password"));
-        password << options.Password << "\n";
-    }
-    std::filesystem::create_directories(run.Dir.File("tmp"));
-    std::vector<std::string> args = {options.Cli,       "update",     "--port",
-                                     run.Radio->Device, "--settings", run.Dir.File("brantwick.ini"),
-                                     "--json"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // Each process extracts into its own directory.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("TMPDIR=", 0) != 0)
-            env.emplace_back(*e);
-    env.push_back("TMPDIR=" + run.Dir.File("tmp"));
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const std::string in = run.Dir.File("password");
-    const std::string out = run.Dir.File("cli.out");
-    const std::string err = run.Dir.File("cli.err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    run.Start = Clock::now();
-    const int failed = posix_spawn(&run.Cli, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) {
-        std::fprintf(stderr, "parallel_bench: cannot start %s: %s\n", options.Cli.c_str(),
-                     std::strerror(failed));
-        run.Cli = -1;
-        return false;
-    }
-    return true;
+    return StartCli(run.Cli, options.Cli,
+                    {"update", "--port", run.Radio->Device, "--settings",
+                     run.Dir.File("brantwick.ini"), "--json"},
+                    run.Dir, options.Password);
 }
 
 // Starts every run's process as close together as the spawns allow and waits
@@ -170,16 +112,11 @@ void RunTogether(std::vector<TRun*>& runs, const TOptions& options) {
     std::vector<std::thread> waiters;
     for (TRun* run : runs) {
         if (!StartCli(*run, options)) {
-            run->End = Clock::now();
             run->Done = true;
             continue;
         }
         waiters.emplace_back([run] {
-            int status = 0;
-            while (wait4(run->Cli, &status, 0, &run->Usage) < 0 && errno == EINTR) {
-            }
-            run->End = Clock::now();
-            run->Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            WaitForCli(run->Cli);
             run->Done = true;
         });
     }
@@ -191,8 +128,8 @@ void RunTogether(std::vector<TRun*>& runs, const TOptions& options) {
             std::fprintf(stderr, "parallel_bench: over %d s; ending the runs still going\n",
                          options.LimitSeconds);
             for (TRun* run : runs)
-                if (!run->Done && run->Cli > 0)
-                    kill(run->Cli, SIGTERM);
+                if (!run->Done && run->Cli.Pid > 0)
+                    kill(run->Cli.Pid, SIGTERM);
             killed = true;
         }
     }
@@ -204,7 +141,8 @@ void RunTogether(std::vector<TRun*>& runs, const TOptions& options) {
     for (TRun* run : runs) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(radioDeadline - Clock::now());
-        run->RadioExit = run->Radio->Wait(run->Status == 0 ? std::max<int>(0, left.count()) : 0);
+        run->RadioExit =
+            run->Radio->Wait(run->Cli.Status == 0 ? std::max<int>(0, left.count()) : 0);
         if (!run->RadioExit)
             run->Radio->Terminate();
     }
@@ -229,10 +167,9 @@ void AddProblem(TRun& run, const std::string& text) {
 // Exit code, the radio's report, wire time and the images the radio kept.
 void Check(TRun& run, double pauseSeconds) {
     run.Ok = true;
-    if (run.Status != 0) {
-        AddProblem(run, "exit " + std::to_string(run.Status));
-        const std::string said =
-            ReadWhole(run.Dir.File("cli.out")) + ReadWhole(run.Dir.File("cli.err"));
+    if (run.Cli.Status != 0) {
+        AddProblem(run, "exit " + std::to_string(run.Cli.Status));
+        const std::string said = ReadWhole(run.Cli.Out) + ReadWhole(run.Cli.Err);
         if (!said.empty())
             AddProblem(run, "said: " + OneLine(said).substr(0, 300));
     }
@@ -243,12 +180,8 @@ void Check(TRun& run, double pauseSeconds) {
     if (report.find("\"violations\": []") == std::string::npos ||
         ReportNumber(report, "updates_completed") != 1 || run.Resends != 0)
         AddProblem(run, "the radio saw something wrong: " + OneLine(report).substr(0, 400));
-    const double toRadio = static_cast<double>(ReportNumber(report, "bytes_received"));
-    const double fromRadio = static_cast<double>(ReportNumber(report, "bytes_sent"));
-    // Only the first rate change goes out at 19200.
-    const double slowBytes = RateChangeFrameBytes();
-    const double fastBytes = toRadio + fromRadio - slowBytes;
-    run.Wire = slowBytes * 10.0 / 19200 + fastBytes * 10.0 / 115200;
+    run.Wire = ReportWireSeconds(ReportNumber(report, "bytes_received"),
+                                 ReportNumber(report, "bytes_sent"));
     run.Ratio = run.Wall() / (run.Wire + pauseSeconds);
     run.Image1 = ReadWhole(run.Dir.File("image1.bin"));
     run.Image2 = ReadWhole(run.Dir.File("image2.bin"));
@@ -270,12 +203,6 @@ void PrintRun(const TRun& run) {
         std::printf("           %s\n", run.Problem.c_str());
 }
 
-std::string DefaultCli() {
-    if (const char* path = std::getenv("BRANTWICK_CLI"); path && *path)
-        return path;
-    return BRANTWICK_CLI_PATH;
-}
-
 int Usage() {
     std::fputs("Usage: parallel_bench [--count N] [--cli PATH] [--radio PATH] [--password TEXT]\n"
                "                      [--limit SECONDS] [--unpaced] [--awake]\n"
@@ -293,7 +220,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     TOptions options;
-    options.Cli = DefaultCli();
+    options.Cli = DefaultCliPath();
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -325,16 +252,13 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
 
     // The pause the update waits out after the loader, for the embedded set's radio.
-    TQtResourceStore resources;
-    TImageAttributes attributes;
-    if (!LoadImageAttributes(resources, attributes)) {
+    TSampleSet set;
+    if (!set.Load()) {
         std::fprintf(stderr, "parallel_bench: cannot read the embedded attributes\n");
         return 1;
     }
-    const RadioType radioType =
-        IntendedRadioType(attributes.Series, attributes.Branch, attributes.Platform == 0);
-    const TErasePause pause = ErasePauseFor(radioType, false);
-    const double pauseSeconds = pause.Ticks * TickMilliseconds / 1000.0;
+    const int radioType = set.RadioType;
+    const double pauseSeconds = set.PauseSeconds;
 
     // One alone first.
     TRun single;
@@ -349,16 +273,8 @@ int main(int argc, char** argv) {
     const double singleCpu = ChildrenCpuSeconds() - singleCpuStart;
     Check(single, pauseSeconds);
     // The single run's images must be the embedded set itself.
-    std::string code;
-    for (int n = 1; n <= attributes.AppCodeParts; ++n)
-        code += EmbeddedResource(QString("CODE_%1").arg(n));
-    const std::string loaderDiff =
-        Difference(single.Image1, AsSent(SRecordData(EmbeddedResource("LOADER_1"))));
-    const std::string codeDiff = Difference(single.Image2, AsSent(SRecordData(code)));
-    if (!loaderDiff.empty())
-        AddProblem(single, "loader image differs from the set: " + loaderDiff);
-    if (!codeDiff.empty())
-        AddProblem(single, "code image differs from the set: " + codeDiff);
+    if (const std::string images = set.ImagesProblem(single.Dir); !images.empty())
+        AddProblem(single, images);
     single.Ok = single.Problem.empty();
 
     // Then all at once, every radio up before the first process starts.
@@ -391,7 +307,7 @@ int main(int argc, char** argv) {
     if (busy.On())
         std::printf("  (processors kept awake by idle-priority busy processes)\n");
     std::printf("  erase pause %.3f s (radio type %d, %d ticks); ratio = wall / (wire + pause)\n",
-                pauseSeconds, radioType, pause.Ticks);
+                pauseSeconds, radioType, set.PauseTicks);
     std::printf("  %-8s %9s %9s %9s %9s  %-27s %-27s\n", "run", "wall s", "wire s", "ratio",
                 "cli cpu s", "image1 (loader) size fnv", "image2 (code) size fnv");
     PrintRun(single);

@@ -3,9 +3,13 @@
 #include <QResource>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "images/FirmwareIdentity.h"
+#include "images/FirmwareSetCheck.h"
 #include "images/ImageExtraction.h"
 #include "qt/QtResourceStore.h"
 #include "tests/support/TempDir.h"
@@ -29,6 +33,26 @@ std::string JoinedFromSet(const std::string& prefix, int count) {
     for (int n = 1; n <= count; ++n)
         image += ReadFile(std::string(FIRMWARE_SET_DIR) + "/" + prefix + std::to_string(n));
     return image;
+}
+
+// Kilobytes of this process resident in the mapping that holds `at`, or -1.
+long long ResidentKilobytesAround(const void* at) {
+    const auto address = reinterpret_cast<uintptr_t>(at);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        const size_t dash = line.find('-');
+        const size_t space = line.find(' ');
+        if (dash != std::string::npos && space != std::string::npos && dash < space &&
+            std::isxdigit(static_cast<unsigned char>(line[0]))) {
+            inside = address >= std::stoull(line.substr(0, dash), nullptr, 16) &&
+                     address < std::stoull(line.substr(dash + 1, space - dash - 1), nullptr, 16);
+        } else if (inside && line.rfind("Rss:", 0) == 0) {
+            return std::atoll(line.c_str() + 4);
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -79,4 +103,39 @@ TEST(EmbeddedSet, CarriesTheIdentityOfItsImages) {
     EXPECT_FALSE(identity.SetSha256.empty());
     EXPECT_EQ(FormatFirmwareIdentity(identity),
               FormatFirmwareIdentity(IdentifySet(store, FIRMWARE_LABEL)));
+}
+
+// A bench runs a process per radio, each of which would keep the whole set
+// resident to its end: given back, the pages leave the process and come
+// back whole when read again.
+TEST(EmbeddedSet, ReleasedPagesLeaveTheProcessAndComeBackWhole) {
+    TQtResourceStore store;
+    const auto names = FileNames(FIRMWARE_SET_DIR);
+    std::vector<TResourceStore::TResource> resources;
+    long long setKilobytes = 0;
+    const std::vector<std::string> ordered(names.begin(), names.end());
+    for (const std::string& name : ordered) {
+        resources.push_back(store.Find(Lower(name), "TEXT"));
+        ASSERT_TRUE(resources.back().found) << name;
+        // Read through, as the check of the set does.
+        EXPECT_EQ(Bytes(resources.back()), ReadFile(std::string(FIRMWARE_SET_DIR) + "/" + name));
+        setKilobytes += static_cast<long long>(resources.back().data.size() / 1024);
+    }
+    const void* inside = resources.front().data.data();
+    const long long before = ResidentKilobytesAround(inside);
+    ASSERT_GT(setKilobytes, 1024) << "the sample set is large enough to tell";
+    ASSERT_GE(before, setKilobytes);
+
+    store.ReleaseResident();
+    EXPECT_LT(ResidentKilobytesAround(inside), before - setKilobytes / 2);
+    for (size_t i = 0; i < ordered.size(); ++i)
+        EXPECT_EQ(Bytes(resources[i]), ReadFile(std::string(FIRMWARE_SET_DIR) + "/" + ordered[i]))
+            << ordered[i];
+
+    // The check before an update reads every part, and gives each back.
+    store.ReleaseResident();
+    TImageAttributes record;
+    ASSERT_TRUE(LoadImageAttributes(store, record));
+    EXPECT_TRUE(CheckFirmwareSet(store, SetImageNames(record)).Problem.empty());
+    EXPECT_LT(ResidentKilobytesAround(inside), before - setKilobytes / 2);
 }

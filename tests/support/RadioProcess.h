@@ -102,6 +102,9 @@ class TRadioProcess {
         }
     }
 
+    // The running program's process id; -1 once it has ended.
+    pid_t Pid() const { return m_Pid; }
+
     std::string Device;
 
   private:

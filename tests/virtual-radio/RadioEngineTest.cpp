@@ -481,4 +481,39 @@ TEST_F(Engine, RateChangeRecordsCodesAndAbandonsAnUnfinishedImage) {
     EXPECT_NE(report.find("\"aborted_images\": 1"), std::string::npos);
 }
 
+TEST_F(Engine, RecordedExchangesAreTheFramesAsSentWithTheirAnswersLength) {
+    TRadioOptions options;
+    options.RecordExchanges = true;
+    options.Echo = true; // echoed bytes are no answer
+    options.Noise = 3;   // noise is part of what the host must read
+    Start(options);
+    const TBytes query = HostWire(35);
+    const TBytes serial = HostWire(24);
+    const TBytes end = HostWire(5);
+    // Bytes before a start flag belong to no frame; a frame split over two
+    // reads is still one; a start flag inside a frame begins it again.
+    Feed(Concat({{0x11, 0x22}, query}));
+    Feed(TBytes(serial.begin(), serial.begin() + 3));
+    Feed(TBytes(serial.begin() + 3, serial.end()));
+    Feed(Concat({TBytes(end.begin(), end.begin() + 2), end}));
+
+    const size_t noise = static_cast<size_t>(options.Noise);
+    const struct {
+        const char* name;
+        TBytes request;
+        size_t replyBytes;
+    } rows[] = {
+        {"query after garbage", query, noise + RadioReply(36, {1, 2}).size()},
+        {"frame over two reads", serial,
+         noise + RadioReply(25, {0x0A, 0x00, 0xFF, 0x10, 0x01, 0x02, 0x03, 0x04}).size()},
+        {"restarted frame, unanswered", end, 0},
+    };
+    ASSERT_EQ(radio->Exchanges().size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(radio->Exchanges()[i].Request, rows[i].request);
+        EXPECT_EQ(radio->Exchanges()[i].ReplyBytes, rows[i].replyBytes);
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "tests/support/FirmwareSet.h"
@@ -267,6 +268,33 @@ TEST_F(TMainForm, ControlsFollowTheSessionsState) {
         EXPECT_EQ(c.Progress->maximum(), 40);
         EXPECT_EQ(c.Progress->value(), 40);
     }
+}
+
+// The bar may hold a position back for a moment, but never loses the last
+// one; a range's start and end are shown at once, and the end of an update
+// shows what was held back.
+TEST_F(TMainForm, TheProgressBarCatchesUpWithTheLastPosition) {
+    WriteAttributes(SampleAttributes());
+    auto form = MakeForm();
+    const TWindowControls c = Controls(*form);
+    TTransferObserver& observer = form->Observer();
+    form->FrontEnd().StateChanged(ssUpdating);
+    observer.SetProgressRange(0, 1000);
+    for (int32_t position = 0; position <= 600; position += 8)
+        observer.SetProgressPosition(position);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.Progress->value() == 600; }, 5000))
+        << c.Progress->value();
+
+    observer.SetProgressPosition(1000);
+    EXPECT_EQ(c.Progress->value(), 1000);
+    observer.SetProgressRange(0, 500);
+    observer.SetProgressPosition(0);
+    EXPECT_EQ(c.Progress->value(), 0);
+
+    observer.SetProgressPosition(100);
+    observer.SetProgressPosition(200);
+    form->FrontEnd().StateChanged(ssIdle);
+    EXPECT_EQ(c.Progress->value(), 200);
 }
 
 TEST_F(TMainForm, RadioButtonsKeepExactlyOneSelected) {

@@ -115,10 +115,24 @@ std::vector<TRadioOutput> RadioEngine::Feed(const uint8_t* data, size_t count, T
             else
                 m_Out.push_back({start, byteTime, {data[i]}, false});
         }
+        if (m_Options.RecordExchanges && !m_BetweenFrames) {
+            // A start flag begins the frame again, as the reader takes it.
+            if (data[i] == StartFlag)
+                m_FrameBytes.clear();
+            m_FrameBytes.push_back(data[i]);
+        }
         const HostFrameReader::TEvent event = m_Reader.Feed(data[i]);
         if (event != HostFrameReader::TEvent::None) {
             m_BetweenFrames = true;
+            const size_t before = m_Out.size();
             OnFrame(event, m_Reader.Message());
+            if (m_Options.RecordExchanges) {
+                size_t replyBytes = 0;
+                for (size_t k = before; k < m_Out.size(); ++k)
+                    replyBytes += m_Out[k].IsReply ? m_Out[k].Bytes.size() : 0;
+                m_Exchanges.push_back({std::move(m_FrameBytes), replyBytes});
+                m_FrameBytes.clear();
+            }
         }
     }
     return std::move(m_Out);

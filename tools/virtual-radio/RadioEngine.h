@@ -42,6 +42,8 @@ struct TRadioOptions {
     // timer of this period expires. 0: no adapter.
     int64_t AdapterLatencyNs = 0;
     bool ExitAfterEnd = false;
+    // Keep every host frame with the length of its answer (Exchanges()).
+    bool RecordExchanges = false;
     TMode Mode = TMode::Auto;
     std::string SaveDir; // empty: images are not written
 };
@@ -63,6 +65,12 @@ constexpr int AdapterPacketBytes = 62;
 struct TRadioViolation {
     int64_t Frame; // number of the host frame, 1-based
     std::string Text;
+};
+
+// A host frame as it arrived, and how many bytes the radio answered it with.
+struct TRadioExchange {
+    std::vector<uint8_t> Request;
+    size_t ReplyBytes = 0;
 };
 
 struct TSavedImage {
@@ -99,6 +107,7 @@ class RadioEngine {
     const std::vector<TSavedImage>& Images() const { return m_Images; }
     const std::vector<int>& BaudCodes() const { return m_BaudCodes; }
     const std::vector<int64_t>& TurnaroundsNs() const { return m_Turnarounds; }
+    const std::vector<TRadioExchange>& Exchanges() const { return m_Exchanges; }
     int64_t FramesReceived() const { return m_FramesReceived; }
     int64_t FramesSent() const { return m_FramesSent; }
     int64_t UpdatesCompleted() const { return m_UpdatesCompleted; }
@@ -166,6 +175,8 @@ class RadioEngine {
     std::vector<TSavedImage> m_Images;
     std::vector<int> m_BaudCodes;
     std::vector<int64_t> m_Turnarounds;
+    std::vector<TRadioExchange> m_Exchanges;
+    std::vector<uint8_t> m_FrameBytes; // the frame being read, when recording
     std::vector<std::string> m_SaveErrors;
     int m_RequestCounts[64] = {};
     int64_t m_AdapterReplies = 0;

@@ -33,6 +33,9 @@ Line and process:
   --report FILE           write a JSON report at exit (also on SIGINT/SIGTERM):
                           frames and bytes each way, rate codes, images saved,
                           protocol violations, host turnaround latency
+  --record-exchanges FILE write at exit every host frame as it arrived, in hex,
+                          with the number of bytes the radio answered it with:
+                          one line each, for a host that replays them
   --save-dir DIR          save every image received: image1.bin (loader),
                           image2.bin (code) of a flash update; loader.bin and
                           page1.bin, page2.bin... of a DSP download
@@ -156,6 +159,7 @@ struct TSettings {
     TRadioOptions Radio;
     std::string Link;
     std::string Report;
+    std::string Exchanges;
 };
 
 TSettings ParseArguments(int argc, char** argv) {
@@ -178,6 +182,9 @@ TSettings ParseArguments(int argc, char** argv) {
             settings.Link = value();
         } else if (option == "--report") {
             settings.Report = value();
+        } else if (option == "--record-exchanges") {
+            settings.Exchanges = value();
+            r.RecordExchanges = true;
         } else if (option == "--save-dir") {
             r.SaveDir = value();
         } else if (option == "--exit-after-end") {
@@ -270,6 +277,23 @@ void WriteReport(const std::string& path, const RadioEngine& engine) {
     const std::string json = engine.ReportJson();
     const bool ok = std::fwrite(json.data(), 1, json.size(), file) == json.size();
     if (std::fclose(file) != 0 || !ok || std::rename(temporary.c_str(), path.c_str()) != 0)
+        std::fprintf(stderr, "virtual-radio: %s: %s\n", path.c_str(), std::strerror(errno));
+}
+
+void WriteExchanges(const std::string& path, const RadioEngine& engine) {
+    if (path.empty())
+        return;
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        std::fprintf(stderr, "virtual-radio: %s: %s\n", path.c_str(), std::strerror(errno));
+        return;
+    }
+    for (const TRadioExchange& exchange : engine.Exchanges()) {
+        for (const uint8_t byte : exchange.Request)
+            std::fprintf(file, "%02x", byte);
+        std::fprintf(file, " %zu\n", exchange.ReplyBytes);
+    }
+    if (std::fclose(file) != 0)
         std::fprintf(stderr, "virtual-radio: %s: %s\n", path.c_str(), std::strerror(errno));
 }
 
@@ -536,6 +560,7 @@ int main(int argc, char** argv) {
     if (hungUp)
         std::fprintf(stderr, "virtual-radio: hung up after frame %lld\n",
                      static_cast<long long>(engine.FramesReceived()));
+    WriteExchanges(settings.Exchanges, engine);
     WriteReport(settings.Report, engine);
     if (!settings.Link.empty()) {
         char target[4096];

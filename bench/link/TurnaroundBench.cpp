@@ -1,0 +1,301 @@
+// The host's own time per exchange in a whole update of the embedded set: the
+// virtual radio, paced at the line rate, measures how long the host takes from
+// its reply's last byte to the next request's first byte. brantwick-cli is set
+// against a host of nothing but poll, read and write that replays the same
+// frames, taken from an earlier run of brantwick-cli, against the same kind of
+// radio: what the machine itself allows.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/support/AwakeProcessors.h"
+#include "bench/support/CliProcess.h"
+#include "bench/support/SampleSet.h"
+#include "bench/support/WireTime.h"
+#include "tests/support/RadioProcess.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TExchange {
+    std::vector<uint8_t> Request;
+    size_t ReplyBytes = 0;
+};
+
+// What virtual-radio --record-exchanges wrote: "hex-bytes reply-length" a line.
+std::vector<TExchange> ReadExchanges(const std::string& path) {
+    std::vector<TExchange> exchanges;
+    std::ifstream in(path);
+    std::string hex;
+    size_t replyBytes = 0;
+    while (in >> hex >> replyBytes) {
+        TExchange exchange;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            exchange.Request.push_back(
+                static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        exchange.ReplyBytes = replyBytes;
+        exchanges.push_back(std::move(exchange));
+    }
+    return exchanges;
+}
+
+// Each request in one write, then reads until its answer is in, then the next:
+// no event loop, no timers, no decoding. Empty when every answer came.
+std::string Replay(const std::string& device, const std::vector<TExchange>& exchanges) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return device + ": " + std::strerror(errno);
+    termios raw{};
+    ::tcgetattr(fd, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(fd, TCSANOW, &raw);
+    std::string problem;
+    uint8_t buffer[512];
+    for (size_t i = 0; i < exchanges.size() && problem.empty(); ++i) {
+        const TExchange& exchange = exchanges[i];
+        size_t sent = 0;
+        while (sent < exchange.Request.size() && problem.empty()) {
+            const ssize_t n =
+                ::write(fd, exchange.Request.data() + sent, exchange.Request.size() - sent);
+            if (n > 0) {
+                sent += static_cast<size_t>(n);
+                continue;
+            }
+            pollfd out{fd, POLLOUT, 0};
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                problem = "write: " + std::string(std::strerror(errno));
+            else if (::poll(&out, 1, 2000) <= 0)
+                problem = "the line takes no more bytes";
+        }
+        size_t got = 0;
+        while (got < exchange.ReplyBytes && problem.empty()) {
+            pollfd in{fd, POLLIN, 0};
+            if (::poll(&in, 1, 5000) <= 0) {
+                problem = "no answer to exchange " + std::to_string(i + 1);
+                break;
+            }
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                got += static_cast<size_t>(n);
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                problem = "read: " + std::string(n == 0 ? "end of file" : std::strerror(errno));
+        }
+    }
+    ::close(fd);
+    return problem;
+}
+
+struct TOptions {
+    int Count = 1;
+    bool Awake = false;
+    bool Cli = true;
+    std::string Radio = VIRTUAL_RADIO_PATH;
+    std::string CliPath;
+    std::string Password = "pelican";
+};
+
+struct TFigures {
+    std::string Host;
+    bool Ok = false;
+    std::string Problem;
+    double Wall = 0;
+    double Wire = 0;
+    long long Count = -1, Median = -1, P99 = -1, Max = -1;
+};
+
+// The radio's report and images after a run.
+void ReadRadio(TFigures& figures, TRadioProcess& radio, const TTempDir& dir,
+               const TSampleSet& set) {
+    if (!radio.Wait(20000)) {
+        radio.Terminate();
+        figures.Problem += " the radio did not end after the update;";
+    }
+    const std::string report = ReadWhole(dir.File("report.json"));
+    if (report.find("\"violations\": []") == std::string::npos ||
+        ReportNumber(report, "updates_completed") != 1 || ReportNumber(report, "resends") != 0)
+        figures.Problem += " the radio saw something wrong;";
+    if (const std::string images = set.ImagesProblem(dir); !images.empty())
+        figures.Problem += " " + images + ";";
+    figures.Wire = ReportWireSeconds(ReportNumber(report, "bytes_received"),
+                                     ReportNumber(report, "bytes_sent"));
+    figures.Count = ReportNumber(report, "count");
+    figures.Median = ReportNumber(report, "median");
+    figures.P99 = ReportNumber(report, "p99");
+    figures.Max = ReportNumber(report, "max");
+    figures.Ok = figures.Problem.empty();
+}
+
+std::vector<std::string> UpdateArguments(const std::string& device, const TTempDir& dir) {
+    return {"update", "--port", device, "--settings", dir.File("brantwick.ini"), "--json"};
+}
+
+// One update by brantwick-cli; with `exchanges` the radio records the frames.
+TFigures CliRun(const TOptions& options, const TSampleSet& set, bool paced,
+                const std::string& exchanges = {}) {
+    TFigures figures;
+    figures.Host = "brantwick-cli";
+    TTempDir dir;
+    std::vector<std::string> radioOptions;
+    if (paced)
+        radioOptions.push_back("--pace");
+    if (!exchanges.empty())
+        radioOptions.insert(radioOptions.end(), {"--record-exchanges", exchanges});
+    TRadioProcess radio(options.Radio, dir, radioOptions);
+    if (radio.Device.empty()) {
+        figures.Problem = "the virtual radio did not start";
+        return figures;
+    }
+    TCliProcess cli;
+    if (StartCli(cli, options.CliPath, UpdateArguments(radio.Device, dir), dir, options.Password))
+        WaitForCli(cli);
+    figures.Wall = cli.Wall();
+    if (cli.Status != 0)
+        figures.Problem =
+            " exit " + std::to_string(cli.Status) + ": " + ReadWhole(cli.Err).substr(0, 300) + ";";
+    ReadRadio(figures, radio, dir, set);
+    return figures;
+}
+
+TFigures ReplayRun(const TOptions& options, const TSampleSet& set,
+                   const std::vector<TExchange>& exchanges) {
+    TFigures figures;
+    figures.Host = "poll/read/write replay";
+    TTempDir dir;
+    TRadioProcess radio(options.Radio, dir, {"--pace"});
+    if (radio.Device.empty()) {
+        figures.Problem = "the virtual radio did not start";
+        return figures;
+    }
+    const Clock::time_point start = Clock::now();
+    figures.Problem = Replay(radio.Device, exchanges);
+    figures.Wall = std::chrono::duration<double>(Clock::now() - start).count();
+    ReadRadio(figures, radio, dir, set);
+    return figures;
+}
+
+void Print(const TFigures& f) {
+    std::printf("  %-24s %8.3f %8.3f %8lld %8lld %8lld %8lld  %s\n", f.Host.c_str(), f.Wall, f.Wire,
+                f.Count, f.Median, f.P99, f.Max, f.Ok ? "ok" : "FAILED");
+    if (!f.Problem.empty())
+        std::printf("    %s\n", f.Problem.c_str());
+    std::fflush(stdout);
+}
+
+// Median and range of one figure over the runs of one host.
+void Summary(const char* host, const std::vector<TFigures>& runs, long long TFigures::*field,
+             const char* name) {
+    std::vector<long long> values;
+    for (const TFigures& run : runs)
+        if (run.Ok)
+            values.push_back(run.*field);
+    if (values.empty())
+        return;
+    std::sort(values.begin(), values.end());
+    std::printf("  %-24s %-10s median of runs %6lld us, range %lld to %lld us (%zu runs)\n", host,
+                name, values[values.size() / 2], values.front(), values.back(), values.size());
+}
+
+int Usage() {
+    std::fputs("Usage: turnaround_bench [--count N] [--cli PATH] [--radio PATH] [--password TEXT]\n"
+               "                        [--replay-only] [--awake]\n"
+               "One unpaced brantwick-cli update records the frames of an update of the\n"
+               "embedded set; then N times (default 1) a plain poll/read/write host replays\n"
+               "them, and brantwick-cli updates, each against its own virtual radio paced at\n"
+               "the line rate, which reports the host turnaround (its reply's last byte to\n"
+               "the next request's first byte). About 6 minutes a run. --replay-only leaves\n"
+               "out the paced brantwick-cli runs. --cli defaults to $BRANTWICK_CLI, else the\n"
+               "build tree's. --awake keeps the processors from sleeping.\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TOptions options;
+    options.CliPath = DefaultCliPath();
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--count" && hasValue)
+            options.Count = std::atoi(argv[++i]);
+        else if (option == "--cli" && hasValue)
+            options.CliPath = argv[++i];
+        else if (option == "--radio" && hasValue)
+            options.Radio = argv[++i];
+        else if (option == "--password" && hasValue)
+            options.Password = argv[++i];
+        else if (option == "--replay-only")
+            options.Cli = false;
+        else if (option == "--awake")
+            options.Awake = true;
+        else
+            return Usage();
+    }
+    if (options.Count < 1)
+        return Usage();
+    const TAwakeProcessors busy(options.Awake);
+    QCoreApplication application(argc, argv);
+    TSampleSet set;
+    if (!set.Load()) {
+        std::fprintf(stderr, "turnaround_bench: cannot read the embedded attributes\n");
+        return 1;
+    }
+
+    TTempDir scratch;
+    const std::string recorded = scratch.File("exchanges.txt");
+    const TFigures capture = CliRun(options, set, false, recorded);
+    const std::vector<TExchange> exchanges = ReadExchanges(recorded);
+    if (!capture.Ok || exchanges.empty()) {
+        std::fprintf(stderr, "turnaround_bench: the recording run failed:%s\n",
+                     capture.Problem.c_str());
+        return 1;
+    }
+    size_t answered = 0;
+    for (const TExchange& exchange : exchanges)
+        answered += exchange.ReplyBytes > 0 ? 1 : 0;
+
+    std::printf("Host turnaround in an update of the embedded set, virtual radio paced at the "
+                "line rate\n");
+    std::printf("  %zu frames recorded from an unpaced brantwick-cli run, %zu of them answered\n",
+                exchanges.size(), answered);
+    std::printf("  (the replay sends the next frame at once where brantwick-cli waits out the "
+                "erase pause)\n");
+    if (busy.On())
+        std::printf("  (processors kept awake by idle-priority busy processes)\n");
+    std::printf("  %-24s %8s %8s %8s %8s %8s %8s\n", "host", "wall s", "wire s", "samples",
+                "median", "p99", "max us");
+    std::vector<TFigures> replays, clis;
+    for (int run = 0; run < options.Count; ++run) {
+        replays.push_back(ReplayRun(options, set, exchanges));
+        Print(replays.back());
+        if (options.Cli) {
+            clis.push_back(CliRun(options, set, true));
+            Print(clis.back());
+        }
+    }
+    Summary("poll/read/write replay", replays, &TFigures::Median, "median");
+    Summary("poll/read/write replay", replays, &TFigures::P99, "p99");
+    Summary("brantwick-cli", clis, &TFigures::Median, "median");
+    Summary("brantwick-cli", clis, &TFigures::P99, "p99");
+    const bool ok =
+        std::all_of(replays.begin(), replays.end(), [](const TFigures& f) { return f.Ok; }) &&
+        std::all_of(clis.begin(), clis.end(), [](const TFigures& f) { return f.Ok; });
+    std::printf("  every run ended well and left the set in its radio: %s\n", ok ? "yes" : "NO");
+    return ok ? 0 : 1;
+}
