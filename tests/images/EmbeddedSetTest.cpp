@@ -136,6 +136,6 @@ TEST(EmbeddedSet, ReleasedPagesLeaveTheProcessAndComeBackWhole) {
     store.ReleaseResident();
     TImageAttributes record;
     ASSERT_TRUE(LoadImageAttributes(store, record));
-    EXPECT_TRUE(CheckFirmwareSet(store, SetImageNames(record)).Problem.empty());
+    EXPECT_TRUE(CheckFirmwareSet(store, SetImageNames(record)).Problem.Empty());
     EXPECT_LT(ResidentKilobytesAround(inside), before - setKilobytes / 2);
 }
