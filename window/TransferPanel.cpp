@@ -11,10 +11,6 @@
 #include "window/PortPicker.h"
 #include "window/TargetPanel.h"
 
-namespace {
-constexpr int ProgressIntervalMs = 50;
-}
-
 TTransferPanel::TTransferPanel(TPortPicker& ports, TTargetPanel& target, QWidget* parent)
     : QGroupBox(tr("Transfer"), parent) {
     setObjectName(ControlName::TransferPanel);
@@ -35,8 +31,6 @@ TTransferPanel::TTransferPanel(TPortPicker& ports, TTargetPanel& target, QWidget
     m_Start = new QPushButton(tr("&Start"), this);
     m_Start->setObjectName(ControlName::StartButton);
     connect(m_Start, &QPushButton::clicked, this, [this] { emit StartOrStopPressed(); });
-    m_ProgressDue.setSingleShot(true);
-    connect(&m_ProgressDue, &QTimer::timeout, this, &TTransferPanel::ShowPendingProgress);
 
     grid->setColumnMinimumWidth(2, 16);
     grid->setColumnStretch(2, 1);
@@ -64,25 +58,11 @@ void TTransferPanel::ShowStatus(const QString& text) {
 }
 
 void TTransferPanel::SetProgressRange(int32_t minimum, int32_t maximum) {
-    // A position still held back belongs to the range before.
-    m_ProgressDue.stop();
     m_Progress->setRange(minimum, maximum);
 }
 
 void TTransferPanel::SetProgressPosition(int32_t position) {
-    m_PendingPosition = position;
-    // The start and the end of a range are shown at once.
-    if (position <= m_Progress->minimum() || position >= m_Progress->maximum() ||
-        !m_ProgressShown.isValid() || m_ProgressShown.elapsed() >= ProgressIntervalMs)
-        ShowPendingProgress();
-    else if (!m_ProgressDue.isActive())
-        m_ProgressDue.start(ProgressIntervalMs - static_cast<int>(m_ProgressShown.elapsed()));
-}
-
-void TTransferPanel::ShowPendingProgress() {
-    m_ProgressDue.stop();
-    m_ProgressShown.start();
-    m_Progress->setValue(m_PendingPosition);
+    m_Progress->setValue(position);
 }
 
 void TTransferPanel::SetProgressLabel(const QString& label) {
@@ -94,8 +74,6 @@ void TTransferPanel::ShowRunning(bool running) {
     m_Start->setText(running ? tr("&Stop") : tr("&Start"));
     if (running)
         return;
-    if (m_ProgressDue.isActive())
-        ShowPendingProgress();
     m_Progress->setTextVisible(false);
     m_Progress->resetFormat();
 }

@@ -1,7 +1,5 @@
 #pragma once
-#include <QElapsedTimer>
 #include <QGroupBox>
-#include <QTimer>
 #include <cstdint>
 
 class QLabel;
@@ -34,15 +32,8 @@ class TTransferPanel final : public QGroupBox {
     void StartOrStopPressed();
 
   private:
-    void ShowPendingProgress();
-
     QLabel* m_StatusHeading;
     QLabel* m_Status;
     QProgressBar* m_Progress;
     QPushButton* m_Start;
-    // The bar follows the position at most every ProgressIntervalMs: each
-    // block moves it, and each move costs the bar's checks or a repaint.
-    QTimer m_ProgressDue;
-    QElapsedTimer m_ProgressShown;
-    int32_t m_PendingPosition = 0;
 };

@@ -11,7 +11,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,7 +35,15 @@
 #include "bench/support/CliProcess.h"
 #include "bench/support/SampleSet.h"
 #include "bench/support/WireTime.h"
+#include "bench/support/WindowBench.h"
+#include "qt/QtMessagePump.h"
+#include "qt/QtPortComponent.h"
+#include "qt/QtResourceStore.h"
+#include "qt/Settings.h"
 #include "tests/support/RadioProcess.h"
+#include "tests/support/WindowControls.h"
+#include "window/BenchWindow.h"
+#include "window/MainWindow.h"
 
 namespace {
 
@@ -166,6 +175,7 @@ struct TDriven {
     double CpuSeconds = 0; // our processes only, not the virtual radios
     TMemory PeakRss, PeakPss;
     int MemorySamples = 0;
+    double LongestGapMs = -1; // the window's event loop; -1 without a window
     std::vector<TRadioResult> Radios; // in the order of the devices
     std::string Problem;
 };
@@ -234,9 +244,103 @@ TDriven DriveWithCli(const TOptions& options, const std::vector<std::string>& de
     return driven;
 }
 
-// How the radios are driven. The window's bench view will be a second
-// driver with the same figures: the window in this process (offscreen), the
-// children below it, the memory sampled from this process down.
+double ProcessorSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The window's bench view, in this process (offscreen), COM n bound to the
+// n-th device: its radios' processes are this process's children, the
+// memory is sampled from here down. The event loop's health is the longest
+// gap between the ticks of a 10 ms timer while the radios run.
+TDriven DriveWithWindow(const TOptions& options, const std::vector<std::string>& devices,
+                        const std::vector<pid_t>& radios, const TTempDir& dir) {
+    TDriven driven;
+    const std::string file = dir.File("brantwick.ini");
+    {
+        std::ofstream ini(file);
+        ini << "[Ports]\n";
+        for (size_t i = 0; i < devices.size(); ++i)
+            ini << "COM" << i + 1 << "=" << devices[i] << "\n";
+    }
+    setenv("BRANTWICK_CLI", options.Cli.c_str(), 1);
+    TSettings settings(QString::fromStdString(file));
+    TQtResourceStore resources;
+    TQtPortComponent port;
+    TQtMessagePump pump;
+    TBoxRecorder boxes;
+    boxes.Dialogs.OnPassword = [&](TPasswordDialog& dialog) {
+        TPasswordControls(dialog).Field->setText(QString::fromStdString(options.Password));
+        dialog.accept();
+    };
+    TMainWindow form(resources, settings, port, pump, "/opt/brantwick/brantwick", &boxes.Dialogs);
+    form.ShowBench();
+    TBenchWindow& bench = *form.Bench();
+    const TBenchControls controls(bench);
+    for (size_t i = 0; i < devices.size(); ++i)
+        controls.Tick(static_cast<int>(i) + 1);
+
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
+    Clock::time_point lastTick = Clock::now();
+    double longestGapMs = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        longestGapMs = std::max(
+            longestGapMs, std::chrono::duration<double, std::milli>(now - lastTick).count());
+        lastTick = now;
+    });
+    // Only processes that ended and were waited for count as children: the
+    // radios still run until the driver returns.
+    const double selfBefore = ProcessorSeconds(RUSAGE_SELF);
+    const double childrenBefore = ProcessorSeconds(RUSAGE_CHILDREN);
+    TMemorySampler memory(getpid(), radios);
+    const Clock::time_point start = Clock::now();
+    controls.Start->click();
+    driven.Started = bench.Running();
+    lastTick = Clock::now();
+    ticker.start();
+    const Clock::time_point deadline = start + std::chrono::seconds(options.LimitSeconds);
+    while (bench.Running() && Clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    ticker.stop();
+    if (bench.Running()) {
+        std::fprintf(stderr, "multiradio_bench: over %d s; stopping the bench\n",
+                     options.LimitSeconds);
+        controls.StopAll->click();
+        while (bench.Running())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    driven.Wall = std::chrono::duration<double>(Clock::now() - start).count();
+    memory.Stop();
+    driven.CpuSeconds = ProcessorSeconds(RUSAGE_SELF) - selfBefore +
+                        ProcessorSeconds(RUSAGE_CHILDREN) - childrenBefore;
+    driven.PeakRss = memory.PeakRss();
+    driven.PeakPss = memory.PeakPss();
+    driven.MemorySamples = memory.Samples();
+    driven.LongestGapMs = longestGapMs;
+    const TRadioBench* ran = bench.Radios();
+    if (!ran) {
+        driven.Problem = "the bench started no radio";
+        for (const std::string& box : boxes.Boxes)
+            driven.Problem += "; " + box;
+        return driven;
+    }
+    driven.ExitCode = ExitCodeFor(ran->CombinedOutcome());
+    for (size_t i = 0; i < devices.size(); ++i) {
+        const std::string name = "COM" + std::to_string(i + 1);
+        for (size_t j = 0; j < ran->Count(); ++j)
+            if (ran->Radio(j).Port().Name == name)
+                driven.Radios.push_back(ResultOf(ran->Radio(j).Result()));
+    }
+    return driven;
+}
+
+// How the radios are driven: one brantwick-cli call, or the window's bench
+// view; the figures are the same.
 using TDriver = TDriven (*)(const TOptions&, const std::vector<std::string>&,
                             const std::vector<pid_t>&, const TTempDir&);
 
@@ -323,6 +427,9 @@ void PrintCall(const char* what, const TDriven& driven) {
                 "peak memory, call and its children", driven.PeakRss.RssKb / 1024.0,
                 driven.PeakRss.Processes, driven.PeakPss.PssKb / 1024.0, driven.PeakPss.Processes);
     std::printf("    %-46s %9d\n", "memory samples (every 100 ms)", driven.MemorySamples);
+    if (driven.LongestGapMs >= 0)
+        std::printf("    %-46s %9.1f ms\n", "longest gap between 10 ms ticks of the window",
+                    driven.LongestGapMs);
     if (!driven.Problem.empty())
         std::printf("    %s\n", driven.Problem.c_str());
 }
@@ -337,7 +444,8 @@ int Usage() {
                "(goal under 25%), their peak memory (goal under 200 MB). --cli defaults to\n"
                "$BRANTWICK_CLI, else the build tree's. --limit stops a call still going after\n"
                "that long (default 1800). --awake keeps the processors from sleeping. --window\n"
-               "(the window's bench view) is not there yet.\n",
+               "drives the window's bench view (offscreen) instead of brantwick-cli, and adds\n"
+               "the longest gap between the window's 10 ms timer ticks (goal under 50 ms).\n",
                stderr);
     return 2;
 }
@@ -371,18 +479,16 @@ int main(int argc, char** argv) {
     }
     if (options.Count < 2 || options.LimitSeconds < 1)
         return Usage();
-    if (options.Window) {
-        std::fprintf(stderr, "multiradio_bench: --window is not there yet\n");
-        return 2;
-    }
-    const TDriver drive = DriveWithCli;
+    const TDriver drive = options.Window ? DriveWithWindow : DriveWithCli;
     if (access(options.Cli.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "multiradio_bench: no brantwick-cli at %s (give --cli PATH)\n",
                      options.Cli.c_str());
         return 1;
     }
     const TAwakeProcessors busy(options.Awake);
-    QCoreApplication application(argc, argv);
+    if (options.Window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     TSampleSet set;
     if (!set.Load()) {
         std::fprintf(stderr, "multiradio_bench: cannot read the embedded attributes\n");
@@ -399,9 +505,10 @@ int main(int argc, char** argv) {
         return 1;
     const TRadioRun& single = *lone.front();
 
-    std::printf("Update of the embedded sample set on %d radios by one brantwick-cli call, "
-                "virtual radios %s\n",
-                options.Count, options.Paced ? "paced at the line rate" : "unpaced");
+    std::printf("Update of the embedded sample set on %d radios by %s, virtual radios %s\n",
+                options.Count,
+                options.Window ? "the window's bench view" : "one brantwick-cli call",
+                options.Paced ? "paced at the line rate" : "unpaced");
     std::printf("  cli %s\n", options.Cli.c_str());
     if (busy.On())
         std::printf("  (processors kept awake by idle-priority busy processes)\n");
@@ -439,6 +546,9 @@ int main(int argc, char** argv) {
                 cpuShare < 25.0 ? "met" : "NOT met");
     std::printf("  goal: peak memory (sum of RSS) under 200 MB: %s\n",
                 peakMb < 200.0 ? "met" : "NOT met");
+    if (options.Window)
+        std::printf("  goal: the window's event loop never blocked over 50 ms: %s\n",
+                    benchCall.LongestGapMs < 50.0 ? "met" : "NOT met");
     std::fflush(stdout);
     return allOk ? 0 : 1;
 }
