@@ -304,15 +304,18 @@ TDriven DriveWithWindow(const TOptions& options, const std::vector<std::string>&
     lastTick = Clock::now();
     ticker.start();
     const Clock::time_point deadline = start + std::chrono::seconds(options.LimitSeconds);
+    // Waits for events (the ticker's among them) rather than spinning.
     while (bench.Running() && Clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ticker.stop();
     if (bench.Running()) {
         std::fprintf(stderr, "multiradio_bench: over %d s; stopping the bench\n",
                      options.LimitSeconds);
         controls.StopAll->click();
+        ticker.start();
         while (bench.Running())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ticker.stop();
     }
     driven.Wall = std::chrono::duration<double>(Clock::now() - start).count();
     memory.Stop();
