@@ -231,12 +231,14 @@ struct TOperatorText;
 // composed in the same language as the text around it.
 class TTextArgument {
   public:
-    TTextArgument(std::string words) : m_Words(std::move(words)) {}
-    TTextArgument(const char* words) : m_Words(words) {}
+    // Defined below, where a text is complete: its vector may not be made
+    // or used before.
+    TTextArgument(std::string words);
+    TTextArgument(const char* words);
     TTextArgument(TOperatorText text);
 
     // The nested text, or null for words.
-    const TOperatorText* Nested() const { return m_Nested.empty() ? nullptr : &m_Nested.front(); }
+    const TOperatorText* Nested() const;
     const std::string& Words() const { return m_Words; }
     bool operator==(const TTextArgument& other) const;
 
@@ -255,7 +257,13 @@ struct TOperatorText {
     bool operator==(const TOperatorText&) const = default;
 };
 
+inline TTextArgument::TTextArgument(std::string words) : m_Words(std::move(words)) {}
+inline TTextArgument::TTextArgument(const char* words) : m_Words(words) {}
 inline TTextArgument::TTextArgument(TOperatorText text) : m_Nested{std::move(text)} {}
+
+inline const TOperatorText* TTextArgument::Nested() const {
+    return m_Nested.empty() ? nullptr : &m_Nested.front();
+}
 
 inline bool TTextArgument::operator==(const TTextArgument& other) const {
     return m_Words == other.m_Words && m_Nested == other.m_Nested;
