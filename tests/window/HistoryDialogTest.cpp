@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "qt/HistoryStore.h"
+#include "history/HistoryStore.h"
 #include "tests/support/DriverFixture.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/HistoryRecords.h"

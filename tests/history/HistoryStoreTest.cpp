@@ -5,9 +5,9 @@
 #include <map>
 #include <set>
 
-#include "qt/HistoryFormat.h"
-#include "qt/HistoryStore.h"
-#include "qt/RecordJson.h"
+#include "history/HistoryFormat.h"
+#include "history/HistoryStore.h"
+#include "history/RecordJson.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/TempDir.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "qt/HistoryStore.h"
+#include "history/HistoryStore.h"
 #include "tests/support/HistoryRecords.h"
 
 int main(int argc, char* argv[]) {

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "qt/HistoryDepot.h"
-#include "qt/HistoryStore.h"
+#include "history/HistoryDepot.h"
+#include "history/HistoryStore.h"
 #include "qt/Settings.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PostgresServer.h"
