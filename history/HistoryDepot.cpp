@@ -112,7 +112,8 @@ std::optional<TDepotAddress> ParseDepotUri(const QString& uri, TOperatorText& pr
             return refuse(Text(otDepotOptionRefused, {key.toStdString()}));
         else if (key == "connect_timeout")
             // Zero would wait for ever; more than ours would hold up a session.
-            timeout = std::clamp(value.toInt(), 1, DepotConnectTimeoutSeconds);
+            timeout = value.toInt() > 0 ? std::min(value.toInt(), DepotConnectTimeoutSeconds)
+                                        : DepotConnectTimeoutSeconds;
         else if (key == "options")
             serverOptions = value + " ";
         else

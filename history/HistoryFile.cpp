@@ -322,10 +322,12 @@ TWriteOutcome THistoryFile::Migrate(TOperatorText& problem) {
     // and the one that comes second finds the work done.
     if (found < HistorySchemaVersion && !query.exec("BEGIN IMMEDIATE"))
         return fail(query.lastError());
-    if (found < HistorySchemaVersion && !version(found))
+    const bool inTransaction = found < HistorySchemaVersion;
+    if (inTransaction && !version(found))
         return fail(query.lastError());
     if (found > HistorySchemaVersion) {
-        query.exec("ROLLBACK");
+        if (inTransaction)
+            query.exec("ROLLBACK");
         problem = Text(otHistorySchemaLater, {S(m_Path), std::to_string(found)});
         return woFailed;
     }
@@ -349,16 +351,22 @@ TWriteOutcome THistoryFile::Migrate(TOperatorText& problem) {
         if (!query.exec(statement))
             return fail(query.lastError());
     if (found != HistorySchemaVersion &&
-        (!query.exec(QString("PRAGMA user_version=%1").arg(HistorySchemaVersion)) ||
-         !query.exec("COMMIT")))
+        !query.exec(QString("PRAGMA user_version=%1").arg(HistorySchemaVersion)))
+        return fail(query.lastError());
+    if (inTransaction && !query.exec("COMMIT"))
         return fail(query.lastError());
     return woWritten;
 }
 
 TWriteOutcome THistoryFile::OpenForReading(TOperatorText& problem) {
-    if (!QFileInfo::exists(m_Path)) {
-        m_Missing = true;
-        return woWritten;
+    struct stat info {};
+    if (::stat(QFile::encodeName(m_Path).constData(), &info) != 0) {
+        if (errno == ENOENT) {
+            m_Missing = true;
+            return woWritten;
+        }
+        problem = Text(otFileProblem, {S(m_Path), std::strerror(errno)});
+        return woFailed;
     }
     const QString folder = QFileInfo(m_Path).absolutePath();
     QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", m_Connection);
@@ -422,17 +430,26 @@ TWriteOutcome THistoryFile::Write(const std::vector<THistoryRecord>& records,
         problem = ProblemOf(m_Path, query.lastError());
         return OutcomeOf(query.lastError());
     }
-    QSqlQuery upsert(database);
-    bool written = upsert.prepare(UpsertStatement());
-    for (size_t i = 0; written && i < records.size(); ++i) {
-        Bind(upsert, records[i]);
-        written = upsert.exec();
+    QSqlError error;
+    {
+        QSqlQuery upsert(database);
+        bool written = upsert.prepare(UpsertStatement());
+        for (size_t i = 0; written && i < records.size(); ++i) {
+            Bind(upsert, records[i]);
+            written = upsert.exec();
+        }
+        if (!written)
+            error = upsert.lastError();
     }
-    if (written && query.exec("COMMIT"))
+    if (!error.isValid() && query.exec("COMMIT"))
         return woWritten;
-    const QSqlError error = upsert.lastError().isValid() ? upsert.lastError() : query.lastError();
+    if (!error.isValid())
+        error = query.lastError();
     problem = ProblemOf(m_Path, error);
-    QSqlQuery(database).exec("ROLLBACK");
+    // A transaction left open would refuse every later one: the connection
+    // goes, and the next write opens a new one.
+    if (!QSqlQuery(database).exec("ROLLBACK"))
+        Close();
     return OutcomeOf(error);
 }
 

@@ -41,7 +41,7 @@ THistoryStore::THistoryStore(const QString& filePath, const QString& depotUri, T
         TOperatorText problem;
         depot = ParseDepotUri(depotUri, problem);
         if (!depot)
-            Tell(problem);
+            m_UntoldProblem = problem;
     }
     m_DepotConfigured = depot.has_value();
     m_Writer = std::make_unique<THistoryWriter>(filePath, std::move(depot), StationName());
@@ -69,6 +69,8 @@ void THistoryStore::Tell(const TOperatorText& problem) {
 }
 
 void THistoryStore::DeliverProblems() {
+    if (!m_UntoldProblem.Empty())
+        Tell(std::exchange(m_UntoldProblem, {}));
     if (!m_Writer)
         return;
     for (const TOperatorText& problem : m_Writer->TakeProblems())

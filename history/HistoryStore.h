@@ -80,6 +80,8 @@ class THistoryStore final : public TSessionRecorder {
     QString m_FilePath;
     TUse m_Use;
     TOperatorText m_Problem;
+    // Found before anyone could hear it: told with the first record.
+    TOperatorText m_UntoldProblem;
     bool m_FileProblemTold = false;
     bool m_DepotConfigured = false;
     std::unique_ptr<THistoryWriter> m_Writer;

@@ -16,6 +16,9 @@ using namespace std::chrono_literals;
 
 // How soon a file that was busy or full is tried again.
 constexpr auto FileRetry = 500ms;
+constexpr auto FailedFileRetry = 3s;
+// A file busy longer than this is told to the operator.
+constexpr auto BusyWorthTelling = 1s;
 // How soon a depot that could not take the records is tried again.
 constexpr auto DepotRetry = 15s;
 // Records sent to the depot in one transaction.
@@ -36,6 +39,9 @@ struct THistoryWriter::TShared {
     // Handed records written or spooled, and whether all of them are written.
     uint64_t Done = 0;
     bool AllWritten = true;
+    // The first look at the file (spools of programs gone, records they
+    // never finished) was taken.
+    bool Housekept = false;
     // Nothing the depot could take right now is waiting to be sent.
     bool DepotSettled = true;
     bool DepotDue = false;
@@ -94,7 +100,8 @@ bool THistoryWriter::Flush(std::chrono::milliseconds bound) {
     std::unique_lock<std::mutex> lock(m_Shared->Lock);
     const uint64_t target = m_Shared->Handed;
     m_Shared->Settled.wait_for(lock, bound, [&] {
-        return m_Shared->Finished || (m_Shared->Done >= target && m_Shared->DepotSettled);
+        return m_Shared->Finished ||
+               (m_Shared->Housekept && m_Shared->Done >= target && m_Shared->DepotSettled);
     });
     return m_Shared->Done >= target && m_Shared->AllWritten;
 }
@@ -158,6 +165,9 @@ void THistoryWriter::Run(std::shared_ptr<TShared> shared) {
     std::set<std::string> running;
     bool housekept = false;
     Clock::time_point fileRetryAt{};
+    std::optional<Clock::time_point> busySince;
+    // The file's last answer: only a busy or full one is worth waiting for.
+    TWriteOutcome lastOutcome = woWritten;
     Clock::time_point depotRetryAt{};
     uint64_t taken = 0;
 
@@ -165,16 +175,19 @@ void THistoryWriter::Run(std::shared_ptr<TShared> shared) {
     // marks what they never finished.
     const auto houseKeep = [&]() {
         TOperatorText problem;
-        if (file.Open(problem) != woWritten) {
-            shared->Tell(problem, false);
+        if (const TWriteOutcome opened = file.Open(problem); opened != woWritten) {
+            lastOutcome = opened;
+            if (opened != woBusy)
+                shared->Tell(problem, false);
             return false;
         }
         for (THistorySpool::TOrphan& orphan : spool.TakeOrphans()) {
-            const bool written =
-                orphan.Records.empty() || file.Write(orphan.Records, problem) == woWritten;
-            THistorySpool::Release(orphan, written);
-            if (!written) {
-                shared->Tell(problem, false);
+            const TWriteOutcome outcome =
+                orphan.Records.empty() ? woWritten : file.Write(orphan.Records, problem);
+            THistorySpool::Release(orphan, outcome == woWritten);
+            if (outcome != woWritten) {
+                if (outcome != woBusy)
+                    shared->Tell(problem, false);
                 return false;
             }
         }
@@ -188,7 +201,9 @@ void THistoryWriter::Run(std::shared_ptr<TShared> shared) {
             records.push_back(record);
         TOperatorText problem;
         const TWriteOutcome outcome = file.Write(records, problem);
+        lastOutcome = outcome;
         if (outcome == woWritten) {
+            busySince.reset();
             unwritten.clear();
             spooled.clear();
             spool.Clear();
@@ -204,8 +219,13 @@ void THistoryWriter::Run(std::shared_ptr<TShared> shared) {
         if (!fresh.empty() && spool.Append(fresh, spoolProblem))
             for (const THistoryRecord& record : fresh)
                 spooled[record.RecordId] = record.Revision;
-        shared->Tell(problem, false);
-        fileRetryAt = Clock::now() + FileRetry;
+        // Several programs writing at once keep one another waiting a
+        // moment: only a wait that lasts is news.
+        if (outcome != woBusy || !busySince)
+            busySince = Clock::now();
+        if (outcome != woBusy || Clock::now() - *busySince >= BusyWorthTelling)
+            shared->Tell(problem, false);
+        fileRetryAt = Clock::now() + (outcome == woBusy ? FileRetry : FailedFileRetry);
         return false;
     };
 
@@ -308,6 +328,7 @@ void THistoryWriter::Run(std::shared_ptr<TShared> shared) {
             std::lock_guard<std::mutex> lock(shared->Lock);
             shared->Done = taken;
             shared->AllWritten = allWritten;
+            shared->Housekept = true;
             shared->DepotSettled = !depotWouldSend();
             shared->Settled.notify_all();
         }
@@ -315,7 +336,9 @@ void THistoryWriter::Run(std::shared_ptr<TShared> shared) {
         if (stopping) {
             std::unique_lock<std::mutex> lock(shared->Lock);
             const bool late = Clock::now() >= shared->Deadline;
-            const bool left = !shared->Queue.empty() || !unwritten.empty() || !housekept ||
+            const bool fileMayTake = lastOutcome != woFailed;
+            const bool left = !shared->Queue.empty() ||
+                              ((!unwritten.empty() || !housekept) && fileMayTake) ||
                               (depotWouldSend() && !shared->Terminating);
             if (!left || late) {
                 shared->Finished = true;

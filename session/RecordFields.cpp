@@ -59,6 +59,10 @@ constexpr std::array<TRecordField, 24> Fields = {{
      nullptr, 2, nullptr, lpNone, false, false, false,
      [](const THistoryRecord& r) -> TFieldValue { return r.Revision; },
      [](THistoryRecord& r, const TFieldValue& v) { r.Revision = IntegerOf(v); }},
+    {"start", ftTime, "startedAt", InCsv, "started_at", "TEXT NOT NULL", "started_us",
+     "timestamptz NOT NULL", 1, nullptr, lpNone, false, false, false,
+     [](const THistoryRecord& r) -> TFieldValue { return Microseconds(r.Record.StartedAt); },
+     [](THistoryRecord& r, const TFieldValue& v) { r.Record.StartedAt = TimeOf(IntegerOf(v)); }},
     {"kind", ftText, "kind", InCsv, "kind", "TEXT NOT NULL", nullptr, "text NOT NULL", 1,
      nullptr, lpNone, false, false, false,
      [](const THistoryRecord& r) -> TFieldValue {
@@ -67,10 +71,6 @@ constexpr std::array<TRecordField, 24> Fields = {{
      [](THistoryRecord& r, const TFieldValue& v) {
          r.Record.Kind = TextOf(v) == "readout" ? skReadout : skUpdate;
      }},
-    {"start", ftTime, "startedAt", InCsv, "started_at", "TEXT NOT NULL", "started_us",
-     "timestamptz NOT NULL", 1, nullptr, lpNone, false, false, false,
-     [](const THistoryRecord& r) -> TFieldValue { return Microseconds(r.Record.StartedAt); },
-     [](THistoryRecord& r, const TFieldValue& v) { r.Record.StartedAt = TimeOf(IntegerOf(v)); }},
     {"operator", ftText, "operator", InCsv, "operator", "TEXT NOT NULL", nullptr,
      "text NOT NULL", 1, "user", lpBegin, false, false, false,
      [](const THistoryRecord& r) -> TFieldValue { return r.Record.Operator; },

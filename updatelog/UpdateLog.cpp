@@ -162,7 +162,9 @@ void TUpdateLog::Ended(const TSessionRecord& record) {
 }
 
 void TUpdateLog::AddFields(TLogPhase phase, const TSessionRecord& record) {
-    const THistoryRecord entry = CompletedRecord(record);
+    THistoryRecord entry = CompletedRecord(record);
+    // The log tells the session's outcome, however the record stands.
+    entry.Outcome = OutcomeName(record.Result.Outcome);
     for (const TRecordField& field : RecordFields()) {
         if (field.LogPhase != phase || (field.UpdatesOnly && record.Kind != skUpdate))
             continue;

@@ -13,6 +13,7 @@
 namespace {
 
 TEST(DepotUri, NamesTheServerOrIsRefused) {
+    // Options: the URI's own, before the bounds every connection gets.
     struct Row {
         const char* Case;
         const char* Uri;
@@ -29,8 +30,14 @@ TEST(DepotUri, NamesTheServerOrIsRefused) {
          "10.0.0.5", 5433, "history", "ana", "sslmode='verify-full';connect_timeout=2"},
         {"socket folder", "postgresql:///history?host=/run/postgresql", true, "/run/postgresql", -1,
          "history", "", "connect_timeout=2"},
-        {"own timeout", "postgres://db/h?connect_timeout=9", true, "db", -1, "h", "",
-         "connect_timeout='9'"},
+        {"a shorter timeout", "postgres://db/h?connect_timeout=1", true, "db", -1, "h", "",
+         "connect_timeout=1"},
+        {"a longer timeout is ours", "postgres://db/h?connect_timeout=9", true, "db", -1, "h", "",
+         "connect_timeout=2"},
+        {"no timeout is ours", "postgres://db/h?connect_timeout=0", true, "db", -1, "h", "",
+         "connect_timeout=2"},
+        {"server options go first", "postgres://db/h?options=-c%20work_mem%3D4MB", true, "db", -1,
+         "h", "", "connect_timeout=2;options='-c work_mem=4MB -c statement_timeout="},
         {"service file", "postgresql:///?service=depot", true, "", -1, "", "",
          "service='depot';connect_timeout=2"},
         {"password", "postgresql://ana:hunter2@db/history", false, "", -1, "", "", ""},
@@ -54,7 +61,10 @@ TEST(DepotUri, NamesTheServerOrIsRefused) {
         EXPECT_EQ(address->Port, row.Port) << row.Case;
         EXPECT_EQ(address->DatabaseName.toStdString(), row.Database.toStdString()) << row.Case;
         EXPECT_EQ(address->UserName.toStdString(), row.User.toStdString()) << row.Case;
-        EXPECT_EQ(address->Options.toStdString(), row.Options.toStdString()) << row.Case;
+        const std::string options = address->Options.toStdString();
+        EXPECT_EQ(options.rfind(row.Options.toStdString(), 0), 0u) << row.Case << ": " << options;
+        for (const char* bound : {"statement_timeout=2500", "lock_timeout=2000", "tcp_user_timeout="})
+            EXPECT_NE(options.find(bound), std::string::npos) << row.Case << ": " << options;
     }
 }
 
@@ -63,6 +73,7 @@ void RecordSession(THistoryStore& store, const std::string& serial) {
     store.Began(record);
     store.RadioIdentified(record, false);
     store.Ended(record);
+    store.Flush();
 }
 
 class Depot : public testing::Test {

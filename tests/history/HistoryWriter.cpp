@@ -35,6 +35,7 @@ int main(int argc, char* argv[]) {
         store.RadioIdentified(record, false);
         store.Step({tsDownloadingCode, Text(otDownloadingApplication)});
         if (hang) {
+            store.Flush();
             std::printf("began\n");
             std::fflush(stdout);
             for (;;)
@@ -46,5 +47,6 @@ int main(int argc, char* argv[]) {
         record.Ended = true;
         store.Ended(record);
     }
+    store.Flush();
     return problems == 0 ? 0 : 1;
 }
