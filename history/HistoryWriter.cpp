@@ -42,6 +42,8 @@ struct THistoryWriter::TShared {
     // The first look at the file (spools of programs gone, records they
     // never finished) was taken.
     bool Housekept = false;
+    // The file's last answer was no, not "later".
+    bool FileRefuses = false;
     // Nothing the depot could take right now is waiting to be sent.
     bool DepotSettled = true;
     bool DepotDue = false;
@@ -101,7 +103,8 @@ bool THistoryWriter::Flush(std::chrono::milliseconds bound) {
     const uint64_t target = m_Shared->Handed;
     m_Shared->Settled.wait_for(lock, bound, [&] {
         return m_Shared->Finished ||
-               (m_Shared->Housekept && m_Shared->Done >= target && m_Shared->DepotSettled);
+               (m_Shared->Housekept && m_Shared->Done >= target && m_Shared->DepotSettled &&
+                (m_Shared->AllWritten || m_Shared->FileRefuses));
     });
     return m_Shared->Done >= target && m_Shared->AllWritten;
 }
@@ -329,6 +332,7 @@ void THistoryWriter::Run(std::shared_ptr<TShared> shared) {
             shared->Done = taken;
             shared->AllWritten = allWritten;
             shared->Housekept = true;
+            shared->FileRefuses = lastOutcome == woFailed;
             shared->DepotSettled = !depotWouldSend();
             shared->Settled.notify_all();
         }

@@ -34,8 +34,9 @@ class THistoryWriter {
 
     // From any thread; takes a lock only to queue the record.
     void Hand(THistoryRecord record);
-    // Waits until everything handed so far is written or spooled, and the
-    // depot was tried if it is due; true when it is all in the file.
+    // Waits until everything handed so far is in the file and the depot was
+    // tried if it is due, or the file refuses it (not only "later"), or the
+    // bound passes; true when it is all in the file.
     bool Flush(std::chrono::milliseconds bound);
     // The program is asked to end: the depot's wait ends now, none begins.
     void Terminate();
