@@ -122,7 +122,9 @@ void THistoryWriter::Finish(std::chrono::milliseconds bound) {
         return;
     std::unique_lock<std::mutex> lock(m_Shared->Lock);
     m_Shared->Stopping = true;
-    m_Shared->Deadline = Clock::now() + bound;
+    // A program asked to end by a signal ends within a second.
+    m_Shared->Deadline =
+        Clock::now() + (m_Shared->Terminating ? std::min(bound, HistoryTerminateBound) : bound);
     m_Shared->Wake.notify_one();
     if (!m_Shared->Settled.wait_until(lock, m_Shared->Deadline,
                                       [&] { return m_Shared->Finished; })) {

@@ -1,7 +1,7 @@
 // history_writer FILE SERIAL COUNT: COUNT whole sessions recorded as a
 // session would, each with the radio read in between.
-// history_writer FILE SERIAL hang: one session begun and read; "began" on
-// standard output, then it waits to be killed.
+// history_writer FILE SERIAL hang [DEPOT]: one session begun and read;
+// "began" on standard output, then it waits to be killed.
 // history_writer FILE lock: holds the file write-locked, as another program
 // would; "locked" on standard output, released when standard input closes.
 // history_writer FILE read: the number of records, as a reader sees them.
@@ -54,9 +54,10 @@ int main(int argc, char* argv[]) {
         return HoldLocked(QString::fromLocal8Bit(argv[1]));
     if (argc == 3 && std::string(argv[2]) == "read")
         return CountRecords(QString::fromLocal8Bit(argv[1]));
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
-    THistoryStore store(QString::fromLocal8Bit(argv[1]));
+    THistoryStore store(QString::fromLocal8Bit(argv[1]),
+                        argc == 5 ? QString::fromLocal8Bit(argv[4]) : QString());
     int problems = 0;
     store.OnProblem = [&](const TOperatorText& problem) {
         std::fprintf(stderr, "%s\n", ComposeText(problem).c_str());
