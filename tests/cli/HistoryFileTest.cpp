@@ -156,8 +156,11 @@ TEST_F(HistoryFile, IsKeptOnlyAsTheOwnersOwnRegularFile) {
         ASSERT_TRUE(run.Ended) << "still running after " << HungAfterMs << " ms; it said:\n"
                                << run.Err;
         EXPECT_EQ(run.ExitCode, 0) << run.Err;
-        for (const auto& [suffix, mode] : modesSeen)
-            EXPECT_EQ(mode, "0600") << suffix << " during the run";
+        // A history refused leaves no -wal or -shm of its own to judge.
+        if (said.empty()) {
+            for (const auto& [suffix, mode] : modesSeen)
+                EXPECT_EQ(mode, "0600") << suffix << " during the run";
+        }
         if (said.empty()) {
             EXPECT_EQ(run.Err.find("history"), std::string::npos) << run.Err;
         } else {

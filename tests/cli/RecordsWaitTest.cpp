@@ -31,6 +31,7 @@ constexpr double DepotWaitBoundSeconds = 3.0;
 constexpr double SignalBoundSeconds = 1.0;
 // A run still going after this is hung; it is killed so the test can go on.
 constexpr int HungAfterMs = 30000;
+constexpr int DepotHungAfterMs = 15000;
 
 constexpr char Password[] = "pelican\n";
 
@@ -105,7 +106,7 @@ class RecordsWait : public testing::Test {
             ADD_FAILURE() << "the virtual radio did not start";
             return {};
         }
-        return Cli.Run({"versions", "--port", radio.Device}, {}, HungAfterMs);
+        return Cli.Run({"versions", "--port", radio.Device}, {}, DepotHungAfterMs);
     }
 
     // A readout of radio `serial` sent SIGTERM `afterSeconds` after its
@@ -127,7 +128,7 @@ class RecordsWait : public testing::Test {
         QElapsedTimer sinceSignal;
         sinceSignal.start();
         ::kill(pid_t(program.processId()), SIGTERM);
-        TCliRun run = Cli.Finish(program, HungAfterMs);
+        TCliRun run = Cli.Finish(program, DepotHungAfterMs);
         toEnd = double(sinceSignal.nsecsElapsed()) / 1e9;
         return run;
     }
@@ -222,9 +223,12 @@ TEST_F(RecordsWait, EveryDepotWaitIsBoundedAndTheRecordArrivesOnceLater) {
         const std::string signalled = Radio(radio++);
 
         const TCliRun run = Readout(waited);
-        ASSERT_TRUE(run.Ended) << "still running after " << HungAfterMs << " ms; it said:\n"
-                               << run.Err;
-        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        if (!run.Ended)
+            ADD_FAILURE() << "killed, still running after " << DepotHungAfterMs
+                          << " ms; it said:\n"
+                          << run.Err;
+        else
+            EXPECT_EQ(run.ExitCode, 0) << run.Err;
         EXPECT_LT(run.Seconds, free.Seconds + DepotWaitBoundSeconds)
             << "unlocked it took " << free.Seconds << " s; it said:\n"
             << run.Err;
@@ -234,12 +238,15 @@ TEST_F(RecordsWait, EveryDepotWaitIsBoundedAndTheRecordArrivesOnceLater) {
         if (toEnd < 0) {
             std::printf("[ %s ] ended before SIGTERM, after %.2f s\n", row.Case, stopped.Seconds);
         } else {
-            ASSERT_TRUE(stopped.Ended) << "still running " << HungAfterMs
-                                       << " ms after SIGTERM; it said:\n"
-                                       << stopped.Err;
             EXPECT_LT(toEnd, SignalBoundSeconds) << stopped.Err;
-            EXPECT_FALSE(stopped.Crashed);
-            EXPECT_EQ(stopped.ExitCode, 10) << stopped.Err;
+            if (!stopped.Ended) {
+                ADD_FAILURE() << "killed, still running " << DepotHungAfterMs
+                              << " ms after SIGTERM; it said:\n"
+                              << stopped.Err;
+            } else {
+                EXPECT_FALSE(stopped.Crashed);
+                EXPECT_EQ(stopped.ExitCode, 10) << stopped.Err;
+            }
         }
         EXPECT_EQ(HistoryOf(waited).size(), 1u);
         EXPECT_EQ(HistoryOf(signalled).size(), 1u);

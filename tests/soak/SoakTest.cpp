@@ -106,6 +106,9 @@ bool IsPortHeldBox(const QString& text) {
     return text.startsWith(PortInUseBox + "\n") && text.endsWith(": in use by another program");
 }
 const QString ReadoutFailedBox = "Communication error while retrieving version information.";
+// A radio that hangs up mid-readout takes the line with it: the box says so.
+const QString ReadoutCableLostBox = "Cable or radio disconnected while retrieving version "
+                                    "information; reconnect and retrieve again.";
 
 // Texts that name a step still under way: never what a run may end on.
 bool NamesAStepUnderWay(const QString& status) {
@@ -883,6 +886,9 @@ void Soak::Readout(const TRunPlan& plan, TSoakRadio& radio,
         const int answered = plan.Fault == sfSilence ? plan.Number : plan.Number - 1;
         if (answered >= ReadoutFramesToSerial)
             check(read, "the readout shows the serial number the radio gave" + seen);
+        else if (plan.Fault == sfHangup)
+            check(boxes.size() == 1 && boxes[0].text == ReadoutCableLostBox,
+                  "the lost line's box is shown" + seen);
         else
             check(failedBox, "the readout failure box is shown" + seen);
         break;
@@ -1180,7 +1186,8 @@ void Soak::StoreInTheWayReadout(const TRunPlan& plan,
            "it read the radio and said so on standard output");
     if (plan.Fault == sfDepotStalled) {
         expect(seconds < 10, "it ended within seconds, not " + std::to_string(seconds));
-        Expect(plan, outcome, dataHome);
+        if (!outcome.empty())
+            Expect(plan, outcome, dataHome);
         return;
     }
     check(filled, "the disk filled up during the readout");

@@ -72,7 +72,8 @@ class TCliProgram {
     // Waits at most `ms` for the end; a program still running then is killed.
     TCliRun Finish(QProcess& program, int ms = 180000) {
         TCliRun run;
-        run.Ended = program.waitForFinished(ms);
+        // waitForFinished is false for a program that has ended already.
+        run.Ended = program.state() == QProcess::NotRunning || program.waitForFinished(ms);
         run.Seconds = double(m_Clock.nsecsElapsed()) / 1e9;
         if (!run.Ended) {
             program.kill();
