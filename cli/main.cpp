@@ -452,6 +452,9 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
                         ComposeText(line.Value, OperatorTextTranslator()).c_str());
         std::fflush(stdout);
     }
+    // The port is closed and the result told: the records go now, and a
+    // signal still ends the wait.
+    recorded.History().Finish([&] { assembly.Pump().ProcessMessages(); });
     return code;
 }
 

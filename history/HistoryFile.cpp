@@ -154,8 +154,15 @@ bool ProcessGone(int64_t pid) {
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+// Made read-only by its owner counts as read-only for root too, who could
+// write it anyway: the owner meant it.
 bool Writable(const QString& path) {
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) == 0 && info.st_uid == ::geteuid() &&
+        (info.st_mode & S_IWUSR) == 0)
+        return false;
+    return ::access(name.constData(), W_OK) == 0;
 }
 
 // A -wal or -shm this user made unwritable (a history once made read-only)

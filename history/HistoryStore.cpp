@@ -131,6 +131,13 @@ bool THistoryStore::Flush(std::chrono::milliseconds bound) {
     return written;
 }
 
+void THistoryStore::Finish(const std::function<void()>& poll) {
+    if (!m_Writer)
+        return;
+    m_Writer->Finish(HistoryFinishBound, poll);
+    DeliverProblems();
+}
+
 void THistoryStore::Terminate() {
     if (m_Writer)
         m_Writer->Terminate();

@@ -64,6 +64,10 @@ class THistoryStore final : public TSessionRecorder {
     bool Flush(std::chrono::milliseconds bound = std::chrono::seconds(5));
     // The program is asked to end: a depot's wait ends now.
     void Terminate();
+    // The end of the program's records: what was handed over is written (or
+    // spooled) and sent within a bounded time; `poll` runs the caller's
+    // events meanwhile, so a signal still cuts it short.
+    void Finish(const std::function<void()>& poll = {});
 
     void Began(const TSessionRecord& record) override;
     void RadioIdentified(const TSessionRecord& record, bool afterUpdate) override;

@@ -23,6 +23,8 @@ constexpr auto BusyWorthTelling = 1s;
 constexpr auto DepotRetry = 15s;
 // Records sent to the depot in one transaction.
 constexpr int DepotBatch = 500;
+// What is left of the end's bound for a depot cut off at its deadline.
+constexpr auto CancelGrace = 300ms;
 
 } // namespace
 
@@ -32,7 +34,8 @@ struct THistoryWriter::TShared {
     std::string Station;
 
     std::mutex Lock;
-    std::condition_variable Wake;
+    std::condition_variable FileWake;
+    std::condition_variable DepotWake;
     std::condition_variable Settled;
     std::deque<THistoryRecord> Queue;
     uint64_t Handed = 0;
@@ -44,18 +47,22 @@ struct THistoryWriter::TShared {
     bool Housekept = false;
     // The file's last answer was no, not "later".
     bool FileRefuses = false;
-    // Nothing the depot could take right now is waiting to be sent.
-    bool DepotSettled = true;
+    // Sessions of this process that began and have not ended: no depot then.
+    int RunningSessions = 0;
+    // Completed records went into the file since the depot last took all.
     bool DepotDue = false;
+    bool DepotSending = false;
+    Clock::time_point DepotRetryAt{};
     bool Stopping = false;
     bool Terminating = false;
-    bool Finished = false;
     Clock::time_point Deadline{};
+    bool FileFinished = false;
+    bool DepotFinished = false;
     std::vector<TOperatorText> Problems;
     bool FileProblemTold = false;
     bool DepotProblemTold = false;
     std::function<void()> ProblemSignal;
-    // The thread's depot while it has one, for Terminate.
+    // The depot thread's connection while it sends, for Terminate.
     THistoryDepot* Depot = nullptr;
 
     void Tell(const TOperatorText& problem, bool depot) {
@@ -72,6 +79,12 @@ struct THistoryWriter::TShared {
         if (signal)
             signal();
     }
+    // Under Lock: the depot could take records now and nobody is at it.
+    bool DepotWouldSend() const {
+        return DepotAddress && DepotDue && !Terminating && RunningSessions == 0 &&
+               Clock::now() >= DepotRetryAt;
+    }
+    bool Finished() const { return FileFinished && DepotFinished; }
 };
 
 THistoryWriter::THistoryWriter(QString path, std::optional<TDepotAddress> depot,
@@ -80,9 +93,11 @@ THistoryWriter::THistoryWriter(QString path, std::optional<TDepotAddress> depot,
     m_Shared->Path = std::move(path);
     m_Shared->DepotAddress = std::move(depot);
     m_Shared->Station = std::move(station);
-    // Records an earlier program left waiting go at the start.
-    m_Shared->DepotDue = m_Shared->DepotAddress.has_value();
-    m_Thread = std::thread(&THistoryWriter::Run, m_Shared);
+    m_FileThread = std::thread(&THistoryWriter::RunFile, m_Shared);
+    if (m_Shared->DepotAddress)
+        m_DepotThread = std::thread(&THistoryWriter::RunDepot, m_Shared);
+    else
+        m_Shared->DepotFinished = true;
 }
 
 THistoryWriter::~THistoryWriter() {
@@ -95,16 +110,17 @@ void THistoryWriter::Hand(THistoryRecord record) {
         m_Shared->Queue.push_back(std::move(record));
         ++m_Shared->Handed;
     }
-    m_Shared->Wake.notify_one();
+    m_Shared->FileWake.notify_one();
 }
 
 bool THistoryWriter::Flush(std::chrono::milliseconds bound) {
     std::unique_lock<std::mutex> lock(m_Shared->Lock);
     const uint64_t target = m_Shared->Handed;
     m_Shared->Settled.wait_for(lock, bound, [&] {
-        return m_Shared->Finished ||
-               (m_Shared->Housekept && m_Shared->Done >= target && m_Shared->DepotSettled &&
-                (m_Shared->AllWritten || m_Shared->FileRefuses));
+        return m_Shared->FileFinished ||
+               (m_Shared->Housekept && m_Shared->Done >= target &&
+                (m_Shared->AllWritten || m_Shared->FileRefuses) && !m_Shared->DepotSending &&
+                !m_Shared->DepotWouldSend());
     });
     return m_Shared->Done >= target && m_Shared->AllWritten;
 }
@@ -114,34 +130,56 @@ void THistoryWriter::Terminate() {
     m_Shared->Terminating = true;
     if (m_Shared->Depot)
         m_Shared->Depot->Cancel();
-    m_Shared->Wake.notify_one();
+    // A program asked to end by a signal ends within a second.
+    if (m_Shared->Stopping)
+        m_Shared->Deadline = std::min(m_Shared->Deadline, Clock::now() + HistoryTerminateBound);
+    m_Shared->FileWake.notify_all();
+    m_Shared->DepotWake.notify_all();
+    m_Shared->Settled.notify_all();
 }
 
-void THistoryWriter::Finish(std::chrono::milliseconds bound) {
-    if (!m_Thread.joinable())
+void THistoryWriter::Finish(std::chrono::milliseconds bound, const std::function<void()>& poll) {
+    if (!m_FileThread.joinable())
         return;
     std::unique_lock<std::mutex> lock(m_Shared->Lock);
     m_Shared->Stopping = true;
-    // A program asked to end by a signal ends within a second.
     m_Shared->Deadline =
         Clock::now() + (m_Shared->Terminating ? std::min(bound, HistoryTerminateBound) : bound);
-    m_Shared->Wake.notify_one();
-    if (!m_Shared->Settled.wait_until(lock, m_Shared->Deadline,
-                                      [&] { return m_Shared->Finished; })) {
-        // The depot is all that can hold it this long.
+    m_Shared->FileWake.notify_all();
+    m_Shared->DepotWake.notify_all();
+    while (!m_Shared->Finished() && Clock::now() < m_Shared->Deadline) {
+        m_Shared->Settled.wait_until(lock, std::min(m_Shared->Deadline, Clock::now() + 50ms));
+        if (poll) {
+            // The caller's events, a termination request among them.
+            lock.unlock();
+            poll();
+            lock.lock();
+        }
+    }
+    if (!m_Shared->Finished()) {
+        // Only a server can hold it this long: cut off.
         m_Shared->Terminating = true;
         if (m_Shared->Depot)
             m_Shared->Depot->Cancel();
-        m_Shared->Wake.notify_one();
-        m_Shared->Settled.wait_for(lock, 300ms, [&] { return m_Shared->Finished; });
+        m_Shared->DepotWake.notify_all();
+        m_Shared->Settled.wait_for(lock, CancelGrace, [&] { return m_Shared->Finished(); });
     }
-    const bool finished = m_Shared->Finished;
     m_Shared->ProblemSignal = nullptr;
+    const bool fileFinished = m_Shared->FileFinished;
+    const bool depotFinished = m_Shared->DepotFinished;
     lock.unlock();
-    if (finished)
-        m_Thread.join();
+    // A thread still inside a connect ends within libpq's own timeout, and
+    // holds nothing of the caller's: left to end on its own.
+    if (fileFinished)
+        m_FileThread.join();
     else
-        m_Thread.detach(); // inside a connect that ends within its own timeout
+        m_FileThread.detach();
+    if (m_DepotThread.joinable()) {
+        if (depotFinished)
+            m_DepotThread.join();
+        else
+            m_DepotThread.detach();
+    }
 }
 
 std::vector<TOperatorText> THistoryWriter::TakeProblems() {
@@ -154,27 +192,21 @@ void THistoryWriter::SetProblemSignal(std::function<void()> signal) {
     m_Shared->ProblemSignal = std::move(signal);
 }
 
-void THistoryWriter::Run(std::shared_ptr<TShared> shared) {
+void THistoryWriter::RunFile(std::shared_ptr<TShared> shared) {
     THistoryFile file(shared->Path, THistoryFile::faWrite);
     THistorySpool spool(shared->Path);
     spool.Reserve();
-    std::unique_ptr<THistoryDepot> depot;
-    if (shared->DepotAddress)
-        depot = std::make_unique<THistoryDepot>(*shared->DepotAddress);
 
     // The newest state of each record not yet in the file, and the newest
     // revision of each already in the spool.
     std::map<std::string, THistoryRecord> unwritten;
     std::map<std::string, int64_t> spooled;
-    // Records of this process's sessions still running: no depot meanwhile.
     std::set<std::string> running;
     bool housekept = false;
     Clock::time_point fileRetryAt{};
     std::optional<Clock::time_point> busySince;
     // The file's last answer: only a busy or full one is worth waiting for.
     TWriteOutcome lastOutcome = woWritten;
-    Clock::time_point depotRetryAt{};
-    uint64_t taken = 0;
 
     // Takes over what programs that are gone left in their spools, then
     // marks what they never finished.
@@ -191,15 +223,18 @@ void THistoryWriter::Run(std::shared_ptr<TShared> shared) {
                 orphan.Records.empty() ? woWritten : file.Write(orphan.Records, problem);
             THistorySpool::Release(orphan, outcome == woWritten);
             if (outcome != woWritten) {
+                lastOutcome = outcome;
                 if (outcome != woBusy)
                     shared->Tell(problem, false);
                 return false;
             }
         }
         file.MarkCutShort(shared->Station);
+        lastOutcome = woWritten;
         return true;
     };
 
+    // True when the file took them; else what it did not take is spooled.
     const auto writeUnwritten = [&]() {
         std::vector<THistoryRecord> records;
         for (const auto& [id, record] : unwritten)
@@ -212,6 +247,14 @@ void THistoryWriter::Run(std::shared_ptr<TShared> shared) {
             unwritten.clear();
             spooled.clear();
             spool.Clear();
+            bool forDepot = false;
+            for (const THistoryRecord& record : records)
+                forDepot |= record.DepotPending && record.Outcome != InProgressOutcome;
+            if (forDepot) {
+                std::lock_guard<std::mutex> lock(shared->Lock);
+                shared->DepotDue = true;
+                shared->DepotWake.notify_one();
+            }
             return true;
         }
         std::vector<THistoryRecord> fresh;
@@ -230,58 +273,25 @@ void THistoryWriter::Run(std::shared_ptr<TShared> shared) {
             busySince = Clock::now();
         if (outcome != woBusy || Clock::now() - *busySince >= BusyWorthTelling)
             shared->Tell(problem, false);
-        fileRetryAt = Clock::now() + (outcome == woBusy ? FileRetry : FailedFileRetry);
+        fileRetryAt = Clock::now() + (outcome == woBusy || outcome == woFull ? FileRetry
+                                                                              : FailedFileRetry);
         return false;
-    };
-
-    const auto sendPending = [&]() {
-        TOperatorText problem;
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> lock(shared->Lock);
-                if (shared->Terminating)
-                    return false;
-                shared->Depot = depot.get();
-            }
-            std::vector<THistoryRecord> records;
-            std::vector<int64_t> rowIds;
-            bool sent = file.Pending(DepotBatch, records, rowIds);
-            if (sent && !records.empty())
-                sent = depot->Send(records, problem) && file.MarkSent(rowIds);
-            {
-                std::lock_guard<std::mutex> lock(shared->Lock);
-                shared->Depot = nullptr;
-            }
-            if (!sent) {
-                if (!problem.Empty())
-                    shared->Tell(Text(otDepotRefusesRecords, {problem, shared->Path.toStdString()}),
-                                 true);
-                return false;
-            }
-            if (static_cast<int>(records.size()) < DepotBatch)
-                return true;
-        }
     };
 
     for (;;) {
         std::deque<THistoryRecord> batch;
         bool stopping = false;
+        uint64_t taken = 0;
         {
             std::unique_lock<std::mutex> lock(shared->Lock);
             const auto hasWork = [&] {
-                const Clock::time_point now = Clock::now();
                 return !shared->Queue.empty() || shared->Stopping ||
-                       ((!unwritten.empty() || !housekept) && now >= fileRetryAt) ||
-                       (depot && shared->DepotDue && !shared->Terminating && running.empty() &&
-                        now >= depotRetryAt);
+                       ((!unwritten.empty() || !housekept) && Clock::now() >= fileRetryAt);
             };
             if (!hasWork()) {
-                Clock::time_point until = Clock::now() + 1h;
-                if (!unwritten.empty() || !housekept)
-                    until = std::min(until, fileRetryAt);
-                if (depot && shared->DepotDue && running.empty())
-                    until = std::min(until, depotRetryAt);
-                shared->Wake.wait_until(lock, until, hasWork);
+                const Clock::time_point until =
+                    !unwritten.empty() || !housekept ? fileRetryAt : Clock::now() + 1h;
+                shared->FileWake.wait_until(lock, until, hasWork);
             }
             batch.swap(shared->Queue);
             taken = shared->Handed;
@@ -291,11 +301,8 @@ void THistoryWriter::Run(std::shared_ptr<TShared> shared) {
         for (THistoryRecord& record : batch) {
             if (record.Outcome == InProgressOutcome)
                 running.insert(record.RecordId);
-            else if (running.erase(record.RecordId) > 0 && depot) {
-                std::lock_guard<std::mutex> lock(shared->Lock);
-                shared->DepotDue = true;
-                depotRetryAt = {};
-            }
+            else
+                running.erase(record.RecordId);
             auto found = unwritten.find(record.RecordId);
             if (found == unwritten.end())
                 unwritten.emplace(record.RecordId, std::move(record));
@@ -310,49 +317,108 @@ void THistoryWriter::Run(std::shared_ptr<TShared> shared) {
         }
         if (!unwritten.empty() && fileDue)
             writeUnwritten();
-        const bool allWritten = unwritten.empty();
-
-        bool depotDue = false;
-        {
-            std::lock_guard<std::mutex> lock(shared->Lock);
-            depotDue = depot && shared->DepotDue && !shared->Terminating;
-        }
-        const auto depotWouldSend = [&] {
-            return depotDue && running.empty() && housekept && allWritten &&
-                   Clock::now() >= depotRetryAt;
-        };
-        if (depotWouldSend()) {
-            const bool sent = sendPending();
-            std::lock_guard<std::mutex> lock(shared->Lock);
-            if (sent)
-                shared->DepotDue = depotDue = false;
-            else
-                depotRetryAt = Clock::now() + DepotRetry;
-        }
         {
             std::lock_guard<std::mutex> lock(shared->Lock);
             shared->Done = taken;
-            shared->AllWritten = allWritten;
+            shared->AllWritten = unwritten.empty();
             shared->Housekept = true;
             shared->FileRefuses = lastOutcome == woFailed;
-            shared->DepotSettled = !depotWouldSend();
+            shared->RunningSessions = static_cast<int>(running.size());
             shared->Settled.notify_all();
+            shared->DepotWake.notify_one();
         }
+        if (!stopping)
+            continue;
+        std::unique_lock<std::mutex> lock(shared->Lock);
+        const bool fileMayTake = lastOutcome != woFailed;
+        const bool left =
+            !shared->Queue.empty() || ((!unwritten.empty() || !housekept) && fileMayTake);
+        if (!left || Clock::now() >= shared->Deadline) {
+            // What the file did not take is spooled for the next program.
+            shared->FileFinished = true;
+            shared->DepotWake.notify_all();
+            shared->Settled.notify_all();
+            return;
+        }
+        if (shared->Queue.empty())
+            shared->FileWake.wait_until(lock, std::min(shared->Deadline, fileRetryAt));
+    }
+}
 
-        if (stopping) {
-            std::unique_lock<std::mutex> lock(shared->Lock);
-            const bool late = Clock::now() >= shared->Deadline;
-            const bool fileMayTake = lastOutcome != woFailed;
-            const bool left = !shared->Queue.empty() ||
-                              ((!unwritten.empty() || !housekept) && fileMayTake) ||
-                              (depotWouldSend() && !shared->Terminating);
-            if (!left || late) {
-                shared->Finished = true;
-                shared->Settled.notify_all();
-                return; // what the file did not take is spooled for the next program
+void THistoryWriter::RunDepot(std::shared_ptr<TShared> shared) {
+    // Connections of its own, made on this thread, used by nothing else.
+    THistoryFile file(shared->Path, THistoryFile::faWrite);
+    THistoryDepot depot(*shared->DepotAddress);
+
+    const auto sendPending = [&]() {
+        TOperatorText problem;
+        if (file.Open(problem) != woWritten)
+            return false;
+        for (;;) {
+            std::vector<THistoryRecord> records;
+            std::vector<int64_t> rowIds;
+            if (!file.Pending(DepotBatch, records, rowIds))
+                return false;
+            if (records.empty())
+                return true;
+            {
+                std::lock_guard<std::mutex> lock(shared->Lock);
+                if (shared->Terminating)
+                    return false;
+                shared->Depot = &depot;
             }
-            if (shared->Queue.empty())
-                shared->Wake.wait_until(lock, std::min(shared->Deadline, fileRetryAt));
+            const bool sent = depot.Send(records, problem);
+            {
+                std::lock_guard<std::mutex> lock(shared->Lock);
+                shared->Depot = nullptr;
+            }
+            if (!sent) {
+                if (!problem.Empty())
+                    shared->Tell(Text(otDepotRefusesRecords, {problem, shared->Path.toStdString()}),
+                                 true);
+                return false;
+            }
+            // Sent but not marked: sent again later, and the depot's record
+            // id keeps it once.
+            file.MarkSent(rowIds);
+            if (static_cast<int>(records.size()) < DepotBatch)
+                return true;
         }
+    };
+
+    std::unique_lock<std::mutex> lock(shared->Lock);
+    for (;;) {
+        const auto hasWork = [&] {
+            return shared->DepotWouldSend() || shared->Terminating ||
+                   (shared->Stopping && shared->FileFinished);
+        };
+        if (!hasWork()) {
+            Clock::time_point until = Clock::now() + 1h;
+            if (shared->DepotDue)
+                until = std::max(shared->DepotRetryAt, Clock::now() + 10ms);
+            if (shared->Stopping)
+                until = std::min(until, shared->Deadline);
+            shared->DepotWake.wait_until(lock, until, hasWork);
+        }
+        const bool late = shared->Stopping && Clock::now() >= shared->Deadline;
+        if (shared->Terminating || late ||
+            (shared->Stopping && shared->FileFinished && !shared->DepotWouldSend())) {
+            shared->DepotFinished = true;
+            shared->Settled.notify_all();
+            return;
+        }
+        if (!shared->DepotWouldSend())
+            continue;
+        shared->DepotDue = false;
+        shared->DepotSending = true;
+        lock.unlock();
+        const bool sent = sendPending();
+        lock.lock();
+        shared->DepotSending = false;
+        if (!sent) {
+            shared->DepotDue = true;
+            shared->DepotRetryAt = Clock::now() + DepotRetry;
+        }
+        shared->Settled.notify_all();
     }
 }

@@ -12,11 +12,12 @@
 #include "session/RecordFields.h"
 #include "texts/OperatorTexts.h"
 
-// Writes the records a session hands over on a thread of its own, with its
-// own connections to the history file and the depot, so that no file lock,
-// full disk or stalled server ever reaches the thread that speaks to the
-// radio. A thread rather than a helper process: records stay in this
-// process's memory and spool, and the window needs nothing started beside it.
+// Writes the records a session hands over on a thread of its own, and sends
+// them to the depot on another, each with its own connections, so that no
+// file lock, full disk or stalled server ever reaches the thread that speaks
+// to the radio, and a stalled server never holds up the file. Threads rather
+// than a helper process: records stay in this process's memory and spool,
+// and the window needs nothing started beside it.
 //
 // Each handed state of a record replaces the one before it. What the file
 // cannot take now (another program holds it, the disk is full) goes to this
@@ -40,10 +41,12 @@ class THistoryWriter {
     bool Flush(std::chrono::milliseconds bound);
     // The program is asked to end: the depot's wait ends now, none begins.
     void Terminate();
-    // Writes what it can within `bound` (what it cannot stays spooled) and
-    // stops the thread. A thread still held inside a server's connect past
+    // Writes what it can within `bound` (what it cannot stays spooled),
+    // sends what the depot takes by then, and stops the threads; `poll`, if
+    // any, is called every 50 ms meanwhile (a termination request it brings
+    // shortens the bound). A thread still held inside a server's connect past
     // the bound is left to end on its own, holding nothing of the caller's.
-    void Finish(std::chrono::milliseconds bound);
+    void Finish(std::chrono::milliseconds bound, const std::function<void()>& poll = {});
 
     // New problems since the last call, each told once.
     std::vector<TOperatorText> TakeProblems();
@@ -53,10 +56,12 @@ class THistoryWriter {
 
   private:
     struct TShared;
-    static void Run(std::shared_ptr<TShared> shared);
+    static void RunFile(std::shared_ptr<TShared> shared);
+    static void RunDepot(std::shared_ptr<TShared> shared);
 
     std::shared_ptr<TShared> m_Shared;
-    std::thread m_Thread;
+    std::thread m_FileThread;
+    std::thread m_DepotThread;
 };
 
 // How long the program's end waits for records: the file, then the depot.

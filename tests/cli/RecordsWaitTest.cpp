@@ -245,7 +245,8 @@ TEST_F(RecordsWait, EveryDepotWaitIsBoundedAndTheRecordArrivesOnceLater) {
                               << stopped.Err;
             } else {
                 EXPECT_FALSE(stopped.Crashed);
-                EXPECT_EQ(stopped.ExitCode, 10) << stopped.Err;
+                // The readout had ended well: the signal only cut the depot's wait.
+                EXPECT_EQ(stopped.ExitCode, 0) << stopped.Err;
             }
         }
         EXPECT_EQ(HistoryOf(waited).size(), 1u);
