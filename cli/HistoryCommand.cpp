@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <utility>
 
@@ -93,46 +94,44 @@ QByteArray ArrayElement(const QJsonObject& object) {
     return text;
 }
 
+// Each record goes out as it is read, a few at a time: a million take no more
+// memory than one. Nothing is printed when the file cannot be read at all.
+bool Stream(THistoryStore& store, const THistoryFilter& filter, QByteArray out,
+            const QByteArray& end, TOperatorText& error,
+            const std::function<QByteArray(const THistoryRecord&)>& format) {
+    const bool read = store.ForEach(
+        filter,
+        [&](const THistoryRecord& entry, const THistoryPosition&) {
+            out += format(entry);
+            if (out.size() > 1 << 16)
+                Print(std::exchange(out, {}));
+            return true;
+        },
+        &error);
+    if (read)
+        Print(out + end);
+    return read;
+}
+
 } // namespace
 
 int RunHistory(const QString& filePath, const THistoryFilter& filter, THistoryFormat format) {
     THistoryStore store(filePath, QString(), THistoryStore::huRead);
     TOperatorText error;
     bool read = false;
-    // Each record goes out as it is read: a million take no more memory than one.
     switch (format) {
     case hfJson: {
         bool first = true;
-        QByteArray out = "[";
-        read = store.ForEach(
-            filter,
-            [&](const THistoryRecord& entry, const THistoryPosition&) {
-                out += (first ? "\n" : ",\n") + ArrayElement(HistoryJson(entry));
-                first = false;
-                if (out.size() > 1 << 16)
-                    Print(std::exchange(out, {}));
-                return true;
-            },
-            &error);
-        if (read)
-            Print(out + "\n]\n");
+        read = Stream(store, filter, "[", "\n]\n", error, [&](const THistoryRecord& entry) {
+            const QByteArray element = (first ? "\n" : ",\n") + ArrayElement(HistoryJson(entry));
+            first = false;
+            return element;
+        });
         break;
     }
-    case hfCsv: {
-        QByteArray out = HistoryCsvHeader();
-        read = store.ForEach(
-            filter,
-            [&](const THistoryRecord& entry, const THistoryPosition&) {
-                out += HistoryCsvRow(entry);
-                if (out.size() > 1 << 16)
-                    Print(std::exchange(out, {}));
-                return true;
-            },
-            &error);
-        if (read)
-            Print(out);
+    case hfCsv:
+        read = Stream(store, filter, HistoryCsvHeader(), {}, error, HistoryCsvRow);
         break;
-    }
     case hfTable: {
         // Twice over the records: once for the columns' widths, once to print.
         const QStringList headings = TableHeadings();
@@ -150,18 +149,8 @@ int RunHistory(const QString& filePath, const THistoryFilter& filter, THistoryFo
             &error);
         if (!read)
             break;
-        QByteArray out = TableLine(headings, widths);
-        read = store.ForEach(
-            filter,
-            [&](const THistoryRecord& entry, const THistoryPosition&) {
-                out += TableLine(TableRow(entry), widths);
-                if (out.size() > 1 << 16)
-                    Print(std::exchange(out, {}));
-                return true;
-            },
-            &error);
-        if (read)
-            Print(out);
+        read = Stream(store, filter, TableLine(headings, widths), {}, error,
+                      [&](const THistoryRecord& entry) { return TableLine(TableRow(entry), widths); });
         break;
     }
     }

@@ -44,5 +44,5 @@ class THistorySpool {
     long long m_Bytes = 0;
 };
 
-// Bytes reserved for a process's spool: hundreds of records.
-inline constexpr long long SpoolReserveBytes = 1 << 20;
+// Bytes reserved for a process's spool: a hundred states of records.
+inline constexpr long long SpoolReserveBytes = 256 << 10;

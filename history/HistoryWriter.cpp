@@ -21,6 +21,8 @@ constexpr auto FailedFileRetry = 3s;
 constexpr auto BusyWorthTelling = 1s;
 // How soon a depot that could not take the records is tried again.
 constexpr auto DepotRetry = 15s;
+// How often a record under way goes to the spool again while the file waits.
+constexpr auto SpoolInProgressEvery = 5s;
 // Records sent to the depot in one transaction.
 constexpr int DepotBatch = 500;
 // What is left of the end's bound for a depot cut off at its deadline.
@@ -93,6 +95,9 @@ THistoryWriter::THistoryWriter(QString path, std::optional<TDepotAddress> depot,
     m_Shared->Path = std::move(path);
     m_Shared->DepotAddress = std::move(depot);
     m_Shared->Station = std::move(station);
+    // What an earlier program left for the depot goes as soon as no session
+    // runs; a thread of its own, so nothing waits for it meanwhile.
+    m_Shared->DepotDue = m_Shared->DepotAddress.has_value();
     m_FileThread = std::thread(&THistoryWriter::RunFile, m_Shared);
     if (m_Shared->DepotAddress)
         m_DepotThread = std::thread(&THistoryWriter::RunDepot, m_Shared);
@@ -157,7 +162,13 @@ void THistoryWriter::Finish(std::chrono::milliseconds bound, const std::function
         }
     }
     if (!m_Shared->Finished()) {
-        // Only a server can hold it this long: cut off.
+        // Only a server can hold it this long: cut off, and said once.
+        if (!m_Shared->DepotFinished && !m_Shared->DepotProblemTold &&
+            (m_Shared->DepotSending || m_Shared->DepotDue)) {
+            m_Shared->DepotProblemTold = true;
+            m_Shared->Problems.push_back(Text(otDepotRefusesRecords,
+                                              {Text(otDepotNoAnswer), m_Shared->Path.toStdString()}));
+        }
         m_Shared->Terminating = true;
         if (m_Shared->Depot)
             m_Shared->Depot->Cancel();
@@ -200,7 +211,11 @@ void THistoryWriter::RunFile(std::shared_ptr<TShared> shared) {
     // The newest state of each record not yet in the file, and the newest
     // revision of each already in the spool.
     std::map<std::string, THistoryRecord> unwritten;
-    std::map<std::string, int64_t> spooled;
+    struct TSpooled {
+        int64_t Revision;
+        Clock::time_point At;
+    };
+    std::map<std::string, TSpooled> spooled;
     std::set<std::string> running;
     bool housekept = false;
     Clock::time_point fileRetryAt{};
@@ -251,22 +266,31 @@ void THistoryWriter::RunFile(std::shared_ptr<TShared> shared) {
             for (const THistoryRecord& record : records)
                 forDepot |= record.DepotPending && record.Outcome != InProgressOutcome;
             if (forDepot) {
+                // A session's end is a new occasion, however recent the last failure.
                 std::lock_guard<std::mutex> lock(shared->Lock);
                 shared->DepotDue = true;
+                shared->DepotRetryAt = {};
                 shared->DepotWake.notify_one();
             }
             return true;
         }
+        // The spool's room is kept for what matters: every end, and a state
+        // under way now and then (its steps would fill it on a long wait).
         std::vector<THistoryRecord> fresh;
+        const Clock::time_point now = Clock::now();
         for (const THistoryRecord& record : records) {
             const auto found = spooled.find(record.RecordId);
-            if (found == spooled.end() || found->second < record.Revision)
-                fresh.push_back(record);
+            if (found != spooled.end() && found->second.Revision >= record.Revision)
+                continue;
+            if (found != spooled.end() && record.Outcome == InProgressOutcome &&
+                now - found->second.At < SpoolInProgressEvery)
+                continue;
+            fresh.push_back(record);
         }
         TOperatorText spoolProblem;
         if (!fresh.empty() && spool.Append(fresh, spoolProblem))
             for (const THistoryRecord& record : fresh)
-                spooled[record.RecordId] = record.Revision;
+                spooled[record.RecordId] = {record.Revision, now};
         // Several programs writing at once keep one another waiting a
         // moment: only a wait that lasts is news.
         if (outcome != woBusy || !busySince)

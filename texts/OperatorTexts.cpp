@@ -340,6 +340,7 @@ constexpr TTextRow TextTable[] = {
                        "%1 is not a regular file: the update history is not kept there")},
     {otHistoryReadOnly,
      BW_TRANSLATE_NOOP("OperatorText", "%1 is read-only: records are not kept in it")},
+    {otDepotNoAnswer, BW_TRANSLATE_NOOP("OperatorText", "it did not answer in time")},
 };
 
 constexpr bool InIdOrder() {

@@ -224,6 +224,7 @@ enum TTextId : int32_t {
     otHistoryFull,
     otHistoryNotRegular,
     otHistoryReadOnly,
+    otDepotNoAnswer,
 
     otTextCount
 };

@@ -4,10 +4,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <arpa/inet.h>
 #include <fstream>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -17,6 +14,7 @@
 #include "qt/Settings.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PostgresServer.h"
+#include "tests/support/SilentListener.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -165,31 +163,6 @@ TEST_F(Depot, RecordsWaitWhileItIsDownAndArriveOnce) {
     EXPECT_EQ(problems.size(), 1u);
 }
 
-// A server that takes the connection and then never answers.
-class TSilentServer {
-  public:
-    TSilentServer() {
-        m_Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_Socket, 16);
-        ::getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length);
-        m_Port = ntohs(address.sin_port);
-    }
-    ~TSilentServer() { ::close(m_Socket); }
-    // The kernel accepts for it: connections wait in the backlog unanswered.
-    QString Uri(const QString& query = {}) const {
-        return QString("postgresql://technician@127.0.0.1:%1/depot%2").arg(m_Port).arg(query);
-    }
-
-  private:
-    int m_Socket = -1;
-    int m_Port = 0;
-};
-
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -197,7 +170,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 // Each row: a depot that stalls, and how the program ends beside it. The
 // bounds are generous for a loaded machine; without them each case hangs.
 TEST_F(Depot, AStalledDepotNeverHoldsUpTheProgramAndGetsItsRecordOnceLater) {
-    TSilentServer silent;
+    TSilentListener silent;
+    ASSERT_GT(silent.Port, 0);
     struct Row {
         const char* Case;
         bool LockTable; // else the silent server
@@ -232,7 +206,11 @@ TEST_F(Depot, AStalledDepotNeverHoldsUpTheProgramAndGetsItsRecordOnceLater) {
         const std::string radio = "0A-00-00-00-00-00-00-0" + std::to_string(++serial);
         std::chrono::steady_clock::time_point ended;
         {
-            THistoryStore store(File(), row.LockTable ? Server.Uri() : silent.Uri(row.Query));
+            THistoryStore store(File(), row.LockTable
+                                            ? Server.Uri()
+                                            : QString("postgresql://technician@127.0.0.1:%1/depot%2")
+                                                  .arg(silent.Port)
+                                                  .arg(row.Query));
             const TSessionRecord record = SampleHistoryRecord(radio);
             store.Began(record);
             store.Ended(record);

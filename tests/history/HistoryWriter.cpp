@@ -2,13 +2,8 @@
 // session would, each with the radio read in between.
 // history_writer FILE SERIAL hang [DEPOT]: one session begun and read;
 // "began" on standard output, then it waits to be killed.
-// history_writer FILE lock: holds the file write-locked, as another program
-// would; "locked" on standard output, released when standard input closes.
 // history_writer FILE read: the number of records, as a reader sees them.
 #include <QCoreApplication>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -17,22 +12,6 @@
 #include "tests/support/HistoryRecords.h"
 
 namespace {
-
-int HoldLocked(const QString& file) {
-    QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "lock");
-    database.setDatabaseName(file);
-    QSqlQuery query(database);
-    if (!database.open() || !query.exec("BEGIN IMMEDIATE")) {
-        std::fprintf(stderr, "%s\n", query.lastError().text().toUtf8().constData());
-        return 1;
-    }
-    std::printf("locked\n");
-    std::fflush(stdout);
-    while (std::getchar() != EOF) {
-    }
-    query.exec("ROLLBACK");
-    return 0;
-}
 
 int CountRecords(const QString& file) {
     THistoryStore store(file, {}, THistoryStore::huRead);
@@ -50,8 +29,6 @@ int CountRecords(const QString& file) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
-    if (argc == 3 && std::string(argv[2]) == "lock")
-        return HoldLocked(QString::fromLocal8Bit(argv[1]));
     if (argc == 3 && std::string(argv[2]) == "read")
         return CountRecords(QString::fromLocal8Bit(argv[1]));
     if (argc != 4 && argc != 5)

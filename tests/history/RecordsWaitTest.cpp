@@ -16,33 +16,13 @@
 #include <unistd.h>
 
 #include "history/HistoryStore.h"
+#include "tests/support/HistoryLock.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Another program holding the history write-locked, as an sqlite3 shell or a
-// backup would.
-class TLockHolder {
-  public:
-    bool Start(const QString& file) {
-        m_Process.start(HISTORY_WRITER_PATH, {file, "lock"});
-        return m_Process.waitForReadyRead(30000) && m_Process.readLine().trimmed() == "locked";
-    }
-    void Release() {
-        m_Process.closeWriteChannel();
-        m_Process.waitForFinished(30000);
-    }
-    ~TLockHolder() {
-        if (m_Process.state() != QProcess::NotRunning)
-            Release();
-    }
-
-  private:
-    QProcess m_Process;
-};
 
 // One update as a session hands it over: begun, the radio read, its steps,
 // its end.
@@ -98,8 +78,8 @@ TEST_F(RecordsWait, AHistoryAnotherProgramHoldsTakesTheRecordOnceItIsFree) {
     THistoryStore store(File());
     std::vector<std::string> told;
     store.OnProblem = [&](const TOperatorText& problem) { told.push_back(ComposeText(problem)); };
-    TLockHolder lock;
-    ASSERT_TRUE(lock.Start(File()));
+    THistoryLock lock(HOLD_HISTORY_LOCK_PATH, File().toStdString());
+    ASSERT_TRUE(lock.Held) << lock.Errors();
 
     const auto started = std::chrono::steady_clock::now();
     RecordUpdate(store, "0A-00-00-00-00-00-00-01");
@@ -140,8 +120,8 @@ TEST_F(RecordsWait, WhatAProgramLeavesWaitingIsWrittenByTheNextOne) {
         TTempDir dir;
         const QString file = QString::fromStdString(dir.File("history.sqlite"));
         { THistoryStore first(file); }
-        TLockHolder lock;
-        ASSERT_TRUE(lock.Start(file));
+        THistoryLock lock(HOLD_HISTORY_LOCK_PATH, file.toStdString());
+        ASSERT_TRUE(lock.Held) << lock.Errors();
         if (row.Killed) {
             QProcess writer;
             writer.start(HISTORY_WRITER_PATH, {file, "0C-00-00-00-00-00-00-01", "hang"});
