@@ -113,7 +113,6 @@ void RecordRealSessions(const QString& file, int count) {
         store.Step({tsCheckingRadio, Text(otCheckingTarget)});
         store.Step(ErasePauseEvent(40 * 18));
         store.RadioIdentified(record, true);
-        record.EndedAt = std::chrono::system_clock::now();
         record.Ended = true;
         store.Ended(record);
     }
@@ -125,10 +124,9 @@ void RecordRealSessions(const QString& file, int count) {
 QString MultiplyRecords(const QString& file, long long copies, int radios) {
     return WithDatabase(file, false, [&](QSqlDatabase& database) {
         QSqlQuery query(database);
-        if (!query.exec("SELECT min(id), count(*) FROM updates") || !query.next())
+        if (!query.exec("SELECT count(*) FROM updates") || !query.next())
             return query.lastError().text();
-        const long long firstId = query.value(0).toLongLong();
-        const long long real = query.value(1).toLongLong();
+        const long long real = query.value(0).toLongLong();
         if (!query.exec("PRAGMA table_info(updates)"))
             return query.lastError().text();
         QStringList names, types;
@@ -141,7 +139,7 @@ QString MultiplyRecords(const QString& file, long long copies, int radios) {
             hasSerial = hasSerial || names.back() == "serial_number";
         }
         // g: the copy's number among all records, the real ones first.
-        const QString g = QString("(copy.i * %1 + src.id - %2 + %1)").arg(real).arg(firstId);
+        const QString g = QString("(copy.i * %1 + src.rank + %1)").arg(real);
         // Concatenated: QString::arg would take printf's %02X for a place of its own.
         const QString radio = "(" + g + " % " + QString::number(radios) + ")";
         const QString serial =
@@ -151,14 +149,18 @@ QString MultiplyRecords(const QString& file, long long copies, int radios) {
         for (qsizetype i = 0; i < names.size(); ++i) {
             const QString& name = names[i];
             const QString column = "src." + name;
-            const QString base = name.endsWith("_at") ? name.chopped(3) : QString();
+            // A time is a pair: X_at as written, X_us exact.
+            const QString base =
+                name.endsWith("_at") || name.endsWith("_us") ? name.chopped(3) : QString();
+            const bool time =
+                !base.isEmpty() && names.contains(base + "_at") && names.contains(base + "_us");
             if (name == "record_id")
                 values << QString("%1 || '-' || %2").arg(column, g);
             else if (name == "serial_number")
                 values << serial;
-            else if (name.endsWith("_us"))
+            else if (time && name.endsWith("_us"))
                 values << QString("%1 - %2").arg(column, shift);
-            else if (!base.isEmpty() && names.contains(base + "_us"))
+            else if (time)
                 // The local time of the shifted microseconds, the zone as written.
                 values << QString(
                               "CASE WHEN %1 IS NULL THEN NULL ELSE strftime('%Y-%m-%dT%H:%M:%S', "
@@ -175,9 +177,10 @@ QString MultiplyRecords(const QString& file, long long copies, int radios) {
             QString("INSERT INTO updates (%1) "
                     "WITH RECURSIVE copy(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM copy "
                     "WHERE i + 1 < %2) "
-                    "SELECT %3 FROM copy, (SELECT * FROM updates WHERE id < %4 + %5) AS src")
-                .arg(names.join(", "), QString::number(copies), values.join(", "),
-                     QString::number(firstId), QString::number(real));
+                    // The store's upserts leave gaps in the ids: the real ones are ranked.
+                    "SELECT %3 FROM copy, (SELECT *, row_number() OVER (ORDER BY id) - 1 AS rank "
+                    "FROM updates) AS src")
+                .arg(names.join(", "), QString::number(copies), values.join(", "));
         if (!database.transaction())
             return database.lastError().text();
         if (!query.exec(statement)) {

@@ -168,9 +168,8 @@ int main(int argc, char** argv) {
 
     std::printf("Host turnaround in an update of the embedded set, history file free and "
                 "write-locked by another process\n");
-    std::printf("  virtual radio %s; the erase pause (%.1f s) is one of the gaps, so a largest "
-                "gap of about that is the pause\n",
-                options.Paced ? "paced at the line rate" : "unpaced", set.PauseSeconds);
+    std::printf("  virtual radio %s; max: the largest gap from a reply to the next request\n",
+                options.Paced ? "paced at the line rate" : "unpaced");
     if (busy.On())
         std::printf("  (processors kept awake by idle-priority busy processes)\n");
     std::printf("  %-8s %8s %8s %8s %8s %8s %10s %7s\n", "history", "wall s", "wire s", "samples",
