@@ -1,12 +1,16 @@
 #include "cli/HistoryCommand.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
-#include "qt/HistoryFormat.h"
+#include "history/HistoryFormat.h"
 #include "qt/Translations.h"
 #include "session/SessionOutcome.h"
 
@@ -37,11 +41,131 @@ bool IsHistoryOutcome(const QString& name) {
     return OutcomeNamed(text) || text == InProgressOutcome || text == CutShortOutcome;
 }
 
+namespace {
+
+// The person's table: start, kind, serial number, outcome, port, firmware,
+// operator and station. In the operator's language; the outcomes keep the
+// names a filter takes.
+QStringList TableRow(const THistoryRecord& entry) {
+    const auto shown = [](const char* source) {
+        return QCoreApplication::translate("HistoryTable", source);
+    };
+    const TSessionRecord& record = entry.Record;
+    // Line breaks in a label or a name would break the table's shape.
+    const auto line = [](const std::string& text) {
+        return QString::fromStdString(text).replace(QRegularExpression("[\\x00-\\x1f\\x7f]"), " ");
+    };
+    return {QString::fromStdString(IsoTime(record.StartedAt)),
+            record.Kind == skReadout ? shown(QT_TRANSLATE_NOOP("HistoryTable", "readout"))
+                                     : shown(QT_TRANSLATE_NOOP("HistoryTable", "update")),
+            line(record.SerialNumber()),
+            line(entry.Outcome),
+            line(record.Port),
+            line(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
+            line(record.Operator) + "@" + line(record.Station)};
+}
+
+QStringList TableHeadings() {
+    QStringList headings;
+    for (const char* heading :
+         {QT_TRANSLATE_NOOP("HistoryTable", "Started"), QT_TRANSLATE_NOOP("HistoryTable", "Kind"),
+          QT_TRANSLATE_NOOP("HistoryTable", "Serial number"),
+          QT_TRANSLATE_NOOP("HistoryTable", "Outcome"), QT_TRANSLATE_NOOP("HistoryTable", "Port"),
+          QT_TRANSLATE_NOOP("HistoryTable", "Firmware"),
+          QT_TRANSLATE_NOOP("HistoryTable", "Operator")})
+        headings << QCoreApplication::translate("HistoryTable", heading);
+    return headings;
+}
+
+QByteArray TableLine(const QStringList& cells, const std::vector<qsizetype>& widths) {
+    QString text;
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        text += i + 1 == cells.size() ? cells[i] : cells[i].leftJustified(widths[size_t(i)] + 2);
+    return (text + "\n").toLocal8Bit();
+}
+
+// One JSON array element as QJsonDocument indents it inside an array.
+QByteArray ArrayElement(const QJsonObject& object) {
+    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    text.chop(1);
+    text.prepend("    ");
+    text.replace("\n", "\n    ");
+    return text;
+}
+
+} // namespace
+
 int RunHistory(const QString& filePath, const THistoryFilter& filter, THistoryFormat format) {
-    THistoryStore store(filePath);
-    std::vector<THistoryRecord> records;
+    THistoryStore store(filePath, QString(), THistoryStore::huRead);
     TOperatorText error;
-    if (!store.Read(filter, records, &error)) {
+    bool read = false;
+    // Each record goes out as it is read: a million take no more memory than one.
+    switch (format) {
+    case hfJson: {
+        bool first = true;
+        QByteArray out = "[";
+        read = store.ForEach(
+            filter,
+            [&](const THistoryRecord& entry, const THistoryPosition&) {
+                out += (first ? "\n" : ",\n") + ArrayElement(HistoryJson(entry));
+                first = false;
+                if (out.size() > 1 << 16)
+                    Print(std::exchange(out, {}));
+                return true;
+            },
+            &error);
+        if (read)
+            Print(out + "\n]\n");
+        break;
+    }
+    case hfCsv: {
+        QByteArray out = HistoryCsvHeader();
+        read = store.ForEach(
+            filter,
+            [&](const THistoryRecord& entry, const THistoryPosition&) {
+                out += HistoryCsvRow(entry);
+                if (out.size() > 1 << 16)
+                    Print(std::exchange(out, {}));
+                return true;
+            },
+            &error);
+        if (read)
+            Print(out);
+        break;
+    }
+    case hfTable: {
+        // Twice over the records: once for the columns' widths, once to print.
+        const QStringList headings = TableHeadings();
+        std::vector<qsizetype> widths;
+        for (const QString& heading : headings)
+            widths.push_back(heading.size());
+        read = store.ForEach(
+            filter,
+            [&](const THistoryRecord& entry, const THistoryPosition&) {
+                const QStringList row = TableRow(entry);
+                for (qsizetype i = 0; i < row.size(); ++i)
+                    widths[size_t(i)] = std::max(widths[size_t(i)], row[i].size());
+                return true;
+            },
+            &error);
+        if (!read)
+            break;
+        QByteArray out = TableLine(headings, widths);
+        read = store.ForEach(
+            filter,
+            [&](const THistoryRecord& entry, const THistoryPosition&) {
+                out += TableLine(TableRow(entry), widths);
+                if (out.size() > 1 << 16)
+                    Print(std::exchange(out, {}));
+                return true;
+            },
+            &error);
+        if (read)
+            Print(out);
+        break;
+    }
+    }
+    if (!read) {
         const TOperatorText message = Text(otHistoryUnreadable, {error});
         const std::string text = ComposeText(message);
         std::fprintf(stderr, "brantwick-cli: %s\n",
@@ -53,21 +177,6 @@ int RunHistory(const QString& filePath, const THistoryFilter& filter, THistoryFo
                                             {"text", QString::fromStdString(text)}})
                       .toJson(QJsonDocument::Indented));
         return ecOtherFailure;
-    }
-    switch (format) {
-    case hfJson: {
-        QJsonArray array;
-        for (const THistoryRecord& entry : records)
-            array.append(HistoryJson(entry));
-        Print(QJsonDocument(array).toJson(QJsonDocument::Indented));
-        break;
-    }
-    case hfCsv:
-        Print(HistoryCsv(records));
-        break;
-    case hfTable:
-        Print(HistoryTable(records).toLocal8Bit());
-        break;
     }
     return ecSuccess;
 }

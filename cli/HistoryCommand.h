@@ -3,7 +3,7 @@
 #include <chrono>
 #include <optional>
 
-#include "qt/HistoryStore.h"
+#include "history/HistoryStore.h"
 
 enum THistoryFormat { hfTable, hfJson, hfCsv };
 

@@ -23,10 +23,10 @@
 #include "platform/PortProbe.h"
 #include "platform/StandardStreams.h"
 #include "qt/Assembly.h"
-#include "qt/HistoryStore.h"
+#include "history/HistoryStore.h"
 #include "qt/PortMap.h"
 #include "qt/QtResourceStore.h"
-#include "qt/RecordJson.h"
+#include "history/RecordJson.h"
 #include "qt/Settings.h"
 #include "qt/TerminationSignals.h"
 #include "qt/Translations.h"
@@ -346,10 +346,14 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
                               command.Password);
     frontEnd.TranslateWith(OperatorTextTranslator());
     TUpdateSession* running = nullptr;
+    THistoryStore* history = nullptr;
     termination.OnSignal = [&](int) {
         frontEnd.RequestEnd();
         if (running)
             running->Terminate();
+        // A depot that keeps the end waiting is not waited for.
+        if (history)
+            history->Terminate();
     };
 
     TEventStreamFrontEnd events(stdout, frontEnd);
@@ -366,6 +370,7 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
         SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the update history: %1"), Shown(problem));
     };
     running = &session;
+    history = &recorded.History();
     // A signal that came before the session existed.
     assembly.Pump().ProcessMessages();
 
@@ -447,6 +452,9 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
                         ComposeText(line.Value, OperatorTextTranslator()).c_str());
         std::fflush(stdout);
     }
+    // The port is closed and the result told: the records go now, and a
+    // signal still ends the wait.
+    recorded.History().Finish([&] { assembly.Pump().ProcessMessages(); });
     return code;
 }
 

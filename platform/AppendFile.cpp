@@ -6,11 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// mkdir -p, keeping the errno of the folder that could not be made, so a
-// read-only parent reads as the permission problem it is.
-int MakeFolders(const std::string& directory) {
+// Keeps the errno of the folder that could not be made, so a read-only parent
+// reads as the permission problem it is.
+int MakePrivateFolders(const std::string& directory) {
     struct stat info {};
     if (::stat(directory.c_str(), &info) == 0)
         return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
@@ -18,18 +16,16 @@ int MakeFolders(const std::string& directory) {
         return errno;
     const size_t slash = directory.find_last_of('/');
     if (slash != std::string::npos && slash > 0)
-        if (const int error = MakeFolders(directory.substr(0, slash)))
+        if (const int error = MakePrivateFolders(directory.substr(0, slash)))
             return error;
     if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
         return errno;
     return 0;
 }
 
-} // namespace
-
 int OpenAppendFile(const std::string& directory, const std::string& name, bool truncate,
                    std::string& problem) {
-    if (const int error = MakeFolders(directory)) {
+    if (const int error = MakePrivateFolders(directory)) {
         problem = directory + ": " + std::strerror(error);
         return -1;
     }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "qt/HistoryStore.h"
+#include "history/HistoryStore.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"

@@ -329,6 +329,17 @@ constexpr TTextRow TextTable[] = {
                        "go there later.")},
     {otHistoryUnreadable,
      BW_TRANSLATE_NOOP("OperatorText", "The update history cannot be read: %1")},
+    {otHistoryBusy,
+     BW_TRANSLATE_NOOP("OperatorText", "%1 is in use by another program: records wait and are "
+                                       "written once it is free")},
+    {otHistoryFull,
+     BW_TRANSLATE_NOOP("OperatorText", "%1: the disk is full: records wait and are written once "
+                                       "there is room")},
+    {otHistoryNotRegular,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "%1 is not a regular file: the update history is not kept there")},
+    {otHistoryReadOnly,
+     BW_TRANSLATE_NOOP("OperatorText", "%1 is read-only: records are not kept in it")},
 };
 
 constexpr bool InIdOrder() {

@@ -220,6 +220,10 @@ enum TTextId : int32_t {
     otDepotSchemaLater,
     otDepotRefusesRecords,
     otHistoryUnreadable,
+    otHistoryBusy,
+    otHistoryFull,
+    otHistoryNotRegular,
+    otHistoryReadOnly,
 
     otTextCount
 };

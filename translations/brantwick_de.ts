@@ -79,7 +79,7 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
 <context>
     <name>HistoryTable</name>
     <message>
-        <location filename="../qt/HistoryFormat.cpp" line="+89"/>
+        <location filename="../cli/HistoryCommand.cpp" line="+71"/>
         <source>Started</source>
         <translation>Beginn</translation>
     </message>
@@ -114,7 +114,7 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
         <translation>Bediener</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="-16"/>
         <source>readout</source>
         <translation>Auslesen</translation>
     </message>
@@ -999,6 +999,26 @@ Sie warten in %2 und werden später übertragen.</translation>
         <source>The update history cannot be read: %1</source>
         <translation>Der Update-Verlauf kann nicht gelesen werden: %1</translation>
     </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 is in use by another program: records wait and are written once it is free</source>
+        <translation>%1 wird von einem anderen Programm benutzt: Die Einträge warten und werden geschrieben, sobald die Datei frei ist</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1: the disk is full: records wait and are written once there is room</source>
+        <translation>%1: Der Datenträger ist voll: Die Einträge warten und werden geschrieben, sobald wieder Platz ist</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 is not a regular file: the update history is not kept there</source>
+        <translation>%1 ist keine gewöhnliche Datei: Der Update-Verlauf wird dort nicht geführt</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 is read-only: records are not kept in it</source>
+        <translation>%1 ist schreibgeschützt: Es werden keine Einträge darin geführt</translation>
+    </message>
 </context>
 <context>
     <name>TBenchPortList</name>
@@ -1363,7 +1383,7 @@ Sie warten in %2 und werden später übertragen.</translation>
         <translation>Name: %1</translation>
     </message>
     <message>
-        <location line="+155"/>
+        <location line="+156"/>
         <source>Brantwick
 Version %1
 Firmware set: %2</source>
@@ -1844,7 +1864,7 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
         <translation>Die Identität des Satzes passt nicht zu den Images: %1.</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+75"/>
         <source>the update log cannot be written: %1</source>
         <translation>das Update-Protokoll kann nicht geschrieben werden: %1</translation>
     </message>
@@ -1854,7 +1874,7 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
         <translation>der Update-Verlauf: %1</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+21"/>
         <source>the wire trace cannot be written: %1</source>
         <translation>der Leitungsmitschnitt kann nicht geschrieben werden: %1</translation>
     </message>

@@ -1,5 +1,7 @@
 #include "updatelog/UpdateLog.h"
 
+#include "session/RecordFields.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -131,23 +133,11 @@ void TUpdateLog::Began(const TSessionRecord& beginning) {
     m_Start = std::chrono::steady_clock::now();
     m_InCountdown = false;
     Add("=== " + LocalTimeNow() + " " + KindName(beginning.Kind));
-    Add("user: " + LogLineText(beginning.Operator));
-    Add("port: " + LogLineText(beginning.Port));
-    Add("device: " + LogLineText(beginning.Device));
-    Add("pid: " + std::to_string(beginning.ProcessId));
-    if (beginning.Kind == skUpdate)
-        Add(std::string("boot: ") + (beginning.BootUpdate ? "yes" : "no"));
-    const TFirmwareIdentity& firmware = beginning.Firmware;
-    Add("firmware: " + LogLineText(firmware.DisplayName()));
-    if (!firmware.SetSha256.empty())
-        Add("set-sha256: " + firmware.SetSha256);
-    for (const TImageDigest& image : firmware.Images)
-        Add("image-sha256: " + LogLineText(image.Image) + " " + image.Sha256);
+    AddFields(lpBegin, beginning);
 }
 
 void TUpdateLog::RadioIdentified(const TSessionRecord& record, bool afterUpdate) {
-    for (const TVersionLine& line : afterUpdate ? record.VersionsAfter : record.VersionsBefore)
-        Add((afterUpdate ? "after " : "radio ") + line.Key + ": " + LogLineText(line.ValueText()));
+    AddFields(afterUpdate ? lpReadAfter : lpReadBefore, record);
 }
 
 void TUpdateLog::Step(const TStepEvent& event) {
@@ -166,13 +156,36 @@ void TUpdateLog::Stopped() {
 void TUpdateLog::Ended(const TSessionRecord& record) {
     if (!m_InEntry)
         return;
-    const TSessionResult& result = record.Result;
-    if (!record.Adapter.empty())
-        Add("adapter: " + LogLineText(record.Adapter));
-    if (!record.AfterReading.Empty())
-        Add("after: " + ComposeText(record.AfterReading));
-    Add("outcome: " + OutcomeName(result.Outcome));
-    Add("text: " + LogLineText(result.Text));
+    AddFields(lpEnd, record);
     Add("=== end");
     WriteEntry();
+}
+
+void TUpdateLog::AddFields(TLogPhase phase, const TSessionRecord& record) {
+    THistoryRecord entry = CompletedRecord(record);
+    // The log tells the session's outcome, however the record stands.
+    entry.Outcome = OutcomeName(record.Result.Outcome);
+    for (const TRecordField& field : RecordFields()) {
+        if (field.LogPhase != phase || (field.UpdatesOnly && record.Kind != skUpdate))
+            continue;
+        const std::string label = field.LogLabel;
+        const TFieldValue value = field.Get(entry);
+        if (const TFieldEntries* entries = std::get_if<TFieldEntries>(&value)) {
+            for (const TFieldEntry& item : *entries)
+                Add(field.LogKeyedLines
+                        ? label + " " + item.Key + ": " + LogLineText(item.Value)
+                        : label + ": " + LogLineText(item.Key) + " " + LogLineText(item.Value));
+            continue;
+        }
+        std::string words;
+        if (field.LogText)
+            words = field.LogText(entry);
+        else if (const std::string* text = std::get_if<std::string>(&value))
+            words = *text;
+        else if (const int64_t* number = std::get_if<int64_t>(&value))
+            words = std::to_string(*number);
+        if (words.empty() && field.LogOmitEmpty)
+            continue;
+        Add(label + ": " + LogLineText(words));
+    }
 }

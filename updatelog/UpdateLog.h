@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "session/RecordFields.h"
 #include "session/SessionRecorder.h"
 
 inline constexpr char UpdateLogFileName[] = "brantwick-update.log";
@@ -66,6 +67,8 @@ class TUpdateLog final : public TSessionRecorder {
     void Ended(const TSessionRecord& record) override;
 
   private:
+    // The record's fields the log writes at `phase`, in the table's order.
+    void AddFields(TLogPhase phase, const TSessionRecord& record);
     void Add(const std::string& line);
     void WriteEntry();
     void Rotate();

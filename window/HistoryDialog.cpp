@@ -11,7 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "qt/HistoryFormat.h"
+#include "history/HistoryFormat.h"
 #include "qt/Translations.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "qt/HistoryStore.h"
+#include "history/HistoryStore.h"
 
 class QLabel;
 class QLineEdit;

@@ -16,7 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "qt/HistoryStore.h"
+#include "history/HistoryStore.h"
 #include "qt/Settings.h"
 #include "qt/SupportFiles.h"
 #include "qt/Translations.h"
@@ -347,6 +347,7 @@ void TMainWindow::ShowBench() {
 
 void TMainWindow::EndOnTerminationSignal() {
     m_Session.Terminate();
+    m_Recorded.History().Terminate();
     if (m_PasswordDialog)
         m_PasswordDialog->reject();
     if (m_Bench && m_Bench->Running()) {

@@ -18,8 +18,9 @@
 #include <unistd.h>
 
 #include "download/FlashUpdate.h"
-#include "qt/HistoryFormat.h"
-#include "qt/HistoryStore.h"
+#include "history/FieldValues.h"
+#include "history/HistoryFormat.h"
+#include "history/HistoryStore.h"
 #include "tests/support/HistoryRecords.h"
 
 namespace {
@@ -93,8 +94,8 @@ bool Fill(const QString& file) {
                 const int64_t started = now - int64_t(FilledRecords - n) * 60000000;
                 query.addBindValue(QString("fill-%1").arg(n));
                 query.addBindValue(QString::fromStdString(versions[4].ValueText()));
-                query.addBindValue(VersionsText(versions));
-                query.addBindValue(VersionsText(versions));
+                query.addBindValue(EntriesText(VersionEntries(versions)));
+                query.addBindValue(EntriesText(VersionEntries(versions)));
                 query.addBindValue(QString(64, 'a'));
                 query.addBindValue(QString::fromStdString(IsoTime(
                     std::chrono::system_clock::time_point(std::chrono::microseconds(started)))));

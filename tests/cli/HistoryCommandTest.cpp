@@ -8,7 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "qt/HistoryStore.h"
+#include "history/HistoryStore.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/RadioProcess.h"

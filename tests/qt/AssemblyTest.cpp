@@ -96,6 +96,7 @@ TEST_F(Assembly, TheSessionIsRecordedInTheLogAndTheHistory) {
     EXPECT_NE(log.find("port: COM9\n"), std::string::npos) << log;
     std::vector<THistoryRecord> records;
     TOperatorText error;
+    recorded.History().Flush();
     ASSERT_TRUE(recorded.History().Read({}, records, &error)) << ComposeText(error);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Record.Port, "COM9");

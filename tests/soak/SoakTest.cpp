@@ -4,6 +4,9 @@
 // idle, the port free, no working folder, no descriptor or memory kept.
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -22,6 +25,7 @@
 #include <random>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +35,8 @@
 #include "tests/soak/SoakOptions.h"
 #include "tests/soak/SoakWindow.h"
 #include "tests/support/DriverFixture.h"
+#include "tests/support/HistoryLock.h"
+#include "tests/support/SilentListener.h"
 #include "tests/support/UpdateLogEntries.h"
 
 extern char** environ;
@@ -55,6 +61,9 @@ enum TFault {
     sfClosedOutput, // brantwick-cli writing into a pipe nobody reads
     sfFifoLog,      // brantwick-cli with a FIFO where its update log goes
     sfFifoSettings, // brantwick-cli given a FIFO as its settings file
+    sfHistoryLocked, // another program holds the history's write lock over some runs
+    sfDepotStalled,  // brantwick-cli with a depot that takes the connection and never answers
+    sfDiskFull,      // brantwick-cli whose data folder's file system fills up mid-readout
     FaultKindCount
 };
 
@@ -64,7 +73,8 @@ const char* FaultName(TFault fault) {
         "noise",          "echo",      "wrong sum",
         "verify failure", "Stop",      "Stop in erase pause",
         "SIGTERM",        "port held", "tampered set",
-        "closed output",  "FIFO log",  "FIFO settings"};
+        "closed output",  "FIFO log",  "FIFO settings",
+        "history locked", "depot stalled", "disk full"};
     return names[fault];
 }
 
@@ -96,6 +106,9 @@ bool IsPortHeldBox(const QString& text) {
     return text.startsWith(PortInUseBox + "\n") && text.endsWith(": in use by another program");
 }
 const QString ReadoutFailedBox = "Communication error while retrieving version information.";
+// A radio that hangs up mid-readout takes the line with it: the box says so.
+const QString ReadoutCableLostBox = "Cable or radio disconnected while retrieving version "
+                                    "information; reconnect and retrieve again.";
 
 // Texts that name a step still under way: never what a run may end on.
 bool NamesAStepUnderWay(const QString& status) {
@@ -133,6 +146,9 @@ struct TRunPlan {
             return options << "--wrong-sum-at" << QString::number(Number);
         case sfVerifyFailure:
             return options << "--verify-fail-at" << QString::number(Number);
+        case sfDiskFull:
+            // A readout long enough for the disk to fill while it runs.
+            return options << "--reply-delay-ms" << "100";
         default:
             return options;
         }
@@ -158,6 +174,9 @@ struct TRunPlan {
             break;
         case sfTerminationSignal:
             text += std::string(" at \"") + SignalSteps[SignalStep] + "\"";
+            break;
+        case sfHistoryLocked:
+            text += " for " + std::to_string(Number + 1) + " run" + (Number ? "s" : "");
             break;
         default:
             break;
@@ -193,9 +212,16 @@ TRunPlan PlanRun(uint32_t seed, int run) {
     case sfPortHeld:
         plan.Readout = below(2) == 0;
         break;
+    case sfHistoryLocked:
+        plan.Readout = below(2) == 0;
+        // The lock stays over this run and up to two after it, whatever they are.
+        plan.Number = below(3);
+        break;
     case sfClosedOutput:
     case sfFifoLog:
     case sfFifoSettings:
+    case sfDepotStalled:
+    case sfDiskFull:
         plan.Readout = true;
         break;
     default:
@@ -307,8 +333,12 @@ std::string Joined(const std::vector<std::string>& items) {
 // brantwick-cli as a script would start it, its standard output and error on
 // `output`; its exit code, or -1 when it did not end within the time given
 // (it is killed then).
+// `errors` is its standard error when given, `input` the file it reads, and
+// `whileRunning` is called every few milliseconds until it ends.
 int RunCommandLine(const std::vector<std::string>& args,
-                   const std::vector<std::string>& environment, int output, int seconds) {
+                   const std::vector<std::string>& environment, int output, int seconds,
+                   int errors = -1, const char* input = "/dev/null",
+                   const std::function<void()>& whileRunning = {}) {
     std::vector<std::string> argv = {CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argp;
@@ -331,8 +361,8 @@ int RunCommandLine(const std::vector<std::string>& args,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errors >= 0 ? errors : output, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input, O_RDONLY, 0);
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, CLI_PATH, &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -346,10 +376,46 @@ int RunCommandLine(const std::vector<std::string>& args,
             ::waitpid(pid, &status, 0);
             return -1;
         }
-        QThread::msleep(10);
+        if (whileRunning)
+            whileRunning();
+        QThread::msleep(whileRunning ? 2 : 10);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Fills the file system `file` is on, to the last byte it takes.
+void FillUp(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    static const char block[64 * 1024] = {};
+    while (::write(fd, block, sizeof block) > 0) {
+    }
+    while (::write(fd, block, 1) > 0) {
+    }
+    ::close(fd);
+}
+
+// A small tmpfs at `folder` for as long as it lives.
+class TSmallFileSystem {
+  public:
+    explicit TSmallFileSystem(const std::string& folder) : m_Folder(folder) {
+        std::filesystem::create_directories(folder);
+        if (::mount("brantwick-soak", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    "size=1m,mode=0700") != 0)
+            Problem = std::strerror(errno);
+    }
+    ~TSmallFileSystem() {
+        if (Problem.empty())
+            ::umount2(m_Folder.c_str(), MNT_DETACH);
+    }
+    TSmallFileSystem(const TSmallFileSystem&) = delete;
+    TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
+
+    std::string Problem; // why it could not be mounted
+  private:
+    std::string m_Folder;
+};
 
 // The virtual radio of one run, on the link the settings bind COM 1 to.
 class TSoakRadio {
@@ -419,6 +485,8 @@ struct TTally {
     int SignalsMidUpdate = 0;
     int StopsMidUpdate = 0;
     long LargestRss = 0;
+    int RecordsWaitBoxes = 0;
+    std::string DiskFullSkipped; // why the disk-full runs could not fill a disk
 };
 
 class Soak : public testing::Test {
@@ -501,11 +569,45 @@ class Soak : public testing::Test {
     void Update(const TRunPlan& plan, TSoakWindow& window, TSoakRadio& radio,
                 const std::function<void(bool, const std::string&)>& check, TTally& tally);
     void Readout(const TRunPlan& plan, TSoakRadio& radio,
-                 const std::function<void(bool, const std::string&)>& check);
+                 const std::function<void(bool, const std::string&)>& check, TTally& tally);
     void TerminatedChild(const TRunPlan& plan, TSoakRadio& radio,
                          const std::function<void(bool, const std::string&)>& check, TTally& tally);
     void CommandLineReadout(const TRunPlan& plan, TSoakRadio& radio,
                             const std::function<void(bool, const std::string&)>& check);
+    void StoreInTheWayReadout(const TRunPlan& plan,
+                              const std::function<void(bool, const std::string&)>& check,
+                              TTally& tally);
+
+  protected:
+    // A run's record, as every history must hold it once the faults are gone.
+    struct TExpectedRecord {
+        int Run;
+        std::string Serial;  // as records carry it
+        std::string Outcome; // the outcome name
+        std::string DataHome;
+    };
+    // Outcomes by serial number in the history of `dataHome`; false when it
+    // could not be read.
+    bool HistoryOutcomes(const std::string& dataHome,
+                         std::map<std::string, std::vector<std::string>>& outcomes,
+                         std::string& said);
+    // Every record expected so far is there, once, with its outcome. The
+    // windows write from threads of their own: they are given a while.
+    void CheckRecords(const std::function<void(bool, const std::string&)>& check);
+    // The boxes since the last call; the one telling that records wait
+    // belongs to a locked history and is counted, not judged.
+    std::vector<TSoakBox> TakeBoxes(TSoakWindow& window, TTally& tally);
+    void Expect(const TRunPlan& plan, const std::string& outcome, const std::string& dataHome) {
+        m_Expected.push_back({plan.Run, SerialAsShown(plan.Serial).toStdString(), outcome,
+                              dataHome});
+    }
+    std::string WindowDataHome() const { return std::getenv("XDG_DATA_HOME"); }
+
+    std::vector<TExpectedRecord> m_Expected;
+    std::unique_ptr<THistoryLock> m_HistoryLock;
+    int m_LockLastRun = 0;
+
+  private:
 
     QTemporaryDir m_Root{QDir::tempPath() + "/brantwick-soak.XXXXXX"};
     std::unique_ptr<TSettings> m_Settings;
@@ -530,6 +632,13 @@ bool Soak::Run(const TRunPlan& plan, TTally& tally) {
     };
     ++tally.Faults[FaultName(plan.Fault)];
     ++(plan.Readout ? tally.Readouts : tally.Updates);
+    if (plan.Fault == sfHistoryLocked && !m_HistoryLock) {
+        m_HistoryLock = std::make_unique<THistoryLock>(
+            HOLD_HISTORY_LOCK_PATH, WindowDataHome() + "/Brantwick/brantwick-history.sqlite");
+        check(m_HistoryLock->Held,
+              "another program holds the history's lock: " + m_HistoryLock->Errors());
+        m_LockLastRun = plan.Run + plan.Number;
+    }
     const auto before = OpenDescriptors();
     const Clock::time_point start = Clock::now();
     TSoakWindow& window = plan.Fault == sfStopInErasePause ? *m_LongPause
@@ -547,8 +656,10 @@ bool Soak::Run(const TRunPlan& plan, TTally& tally) {
             else if (plan.Fault == sfClosedOutput || plan.Fault == sfFifoLog ||
                      plan.Fault == sfFifoSettings)
                 CommandLineReadout(plan, radio, check);
+            else if (plan.Fault == sfDepotStalled || plan.Fault == sfDiskFull)
+                StoreInTheWayReadout(plan, check, tally);
             else if (plan.Readout)
-                Readout(plan, radio, check);
+                Readout(plan, radio, check, tally);
             else
                 Update(plan, window, radio, check, tally);
         }
@@ -601,6 +712,12 @@ bool Soak::Run(const TRunPlan& plan, TTally& tally) {
     check(rss <= m_FirstRss + RssAllowanceKilobytes, "resident memory " + std::to_string(rss) +
                                                          " kB, first run's " +
                                                          std::to_string(m_FirstRss) + " kB");
+
+    // Once the lock is gone every record held up by it is written.
+    if (m_HistoryLock && plan.Run >= m_LockLastRun) {
+        m_HistoryLock.reset();
+        CheckRecords(check);
+    }
 
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("run %4d  %-44s %6.1f s %4lld frames  %s  %s\n", plan.Run, plan.Describe().c_str(),
@@ -656,13 +773,18 @@ void Soak::Update(const TRunPlan& plan, TSoakWindow& window, TSoakRadio& radio,
         radio.WaitForExit();
 
     const QString status = window.Status();
-    const std::vector<TSoakBox> boxes = window.TakeBoxes();
+    const std::vector<TSoakBox> boxes = TakeBoxes(window, tally);
+    if (status == Finished)
+        Expect(plan, "success", WindowDataHome());
     const auto expect = [&](bool ok, const std::string& what) {
         check(ok, what + "; the status line says \"" + status.toStdString() + "\"");
     };
     switch (plan.Fault) {
     case sfNone:
         expect(status == Finished, "the update finished");
+        break;
+    case sfHistoryLocked:
+        expect(status == Finished, "the update finished though the history is locked");
         break;
     case sfWrongSum:
         // The pair is resent four times and the radio never takes it back.
@@ -729,7 +851,7 @@ void Soak::Update(const TRunPlan& plan, TSoakWindow& window, TSoakRadio& radio,
 }
 
 void Soak::Readout(const TRunPlan& plan, TSoakRadio& radio,
-                   const std::function<void(bool, const std::string&)>& check) {
+                   const std::function<void(bool, const std::string&)>& check, TTally& tally) {
     TSoakWindow& window = *m_ShortPause;
     const QString statusBefore = window.Status();
     int held = -1;
@@ -742,8 +864,10 @@ void Soak::Readout(const TRunPlan& plan, TSoakRadio& radio,
         ::close(held);
     if (plan.Fault == sfHangup)
         radio.WaitForExit();
-    const std::vector<TSoakBox> boxes = window.TakeBoxes();
+    const std::vector<TSoakBox> boxes = TakeBoxes(window, tally);
     const bool read = boxes.empty() && window.SerialNumber() == SerialAsShown(plan.Serial);
+    if (read)
+        Expect(plan, "success", WindowDataHome());
     const bool failedBox = boxes.size() == 1 && boxes[0].text == ReadoutFailedBox;
     const std::string seen =
         "; shown: " + (boxes.empty() ? "serial " + window.SerialNumber().toStdString()
@@ -752,12 +876,19 @@ void Soak::Readout(const TRunPlan& plan, TSoakRadio& radio,
     case sfNone:
         check(read, "the readout shows this radio's serial number" + seen);
         break;
+    case sfHistoryLocked:
+        check(read, "the readout shows this radio's serial number though the history is locked" +
+                        seen);
+        break;
     case sfSilence:
     case sfHangup: {
         // A hang-up leaves its frame unanswered; a silence the one after.
         const int answered = plan.Fault == sfSilence ? plan.Number : plan.Number - 1;
         if (answered >= ReadoutFramesToSerial)
             check(read, "the readout shows the serial number the radio gave" + seen);
+        else if (plan.Fault == sfHangup)
+            check(boxes.size() == 1 && boxes[0].text == ReadoutCableLostBox,
+                  "the lost line's box is shown" + seen);
         else
             check(failedBox, "the readout failure box is shown" + seen);
         break;
@@ -845,6 +976,8 @@ void Soak::TerminatedChild(const TRunPlan& plan, TSoakRadio& radio,
               std::to_string(child.exitCode()) + "; it wrote:\n" + ReadWhole(errors));
     m_Outcome = QString("(program) SIGTERM %1, \"%2\"")
                     .arg(midUpdate ? "mid-update" : "after the end", final);
+    if (final == Finished)
+        Expect(plan, "success", WindowDataHome());
     check(final == (midUpdate ? Stopped : Finished),
           "the window program ended on \"" + final.toStdString() + "\"");
     check(radio.Running() && PortIsFree(radio.Link()), "the killed program's port is free");
@@ -898,10 +1031,12 @@ void Soak::CommandLineReadout(const TRunPlan& plan, TSoakRadio& radio,
         expect(entries.size() == entriesBefore + 1 && entries.back().Complete &&
                    entries.back().Field("outcome") == "success",
                "the log holds the readout whole, read");
+        Expect(plan, "success", root.filePath("cli-data").toStdString());
         break;
     }
     case sfFifoLog: {
         expect(code == 0, "the readout succeeds without its log");
+        Expect(plan, "success", root.filePath("cli-data").toStdString());
         expect(said.find("brantwick-update.log: not a regular file") != std::string::npos,
                "the FIFO is named");
         struct stat info {};
@@ -921,6 +1056,151 @@ void Soak::CommandLineReadout(const TRunPlan& plan, TSoakRadio& radio,
     check(radio.Running() && PortIsFree(radio.Link()), "the port is free after the command");
 }
 
+std::vector<TSoakBox> Soak::TakeBoxes(TSoakWindow& window, TTally& tally) {
+    std::vector<TSoakBox> boxes = window.TakeBoxes();
+    const auto waiting = [](const TSoakBox& box) { return box.text.contains("records wait"); };
+    tally.RecordsWaitBoxes += int(std::count_if(boxes.begin(), boxes.end(), waiting));
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), waiting), boxes.end());
+    return boxes;
+}
+
+bool Soak::HistoryOutcomes(const std::string& dataHome,
+                           std::map<std::string, std::vector<std::string>>& outcomes,
+                           std::string& said) {
+    const QDir root = Root();
+    const std::string outPath = root.filePath("radio/history.json").toStdString();
+    const std::string errPath = root.filePath("radio/history-errors.txt").toStdString();
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int code = RunCommandLine(
+        {"history", "--json", "--settings", root.filePath("brantwick.ini").toStdString()},
+        {"TMPDIR=" + root.filePath("tmp").toStdString(), "XDG_DATA_HOME=" + dataHome,
+         "XDG_CONFIG_HOME=" + root.filePath("cli-config").toStdString()},
+        out, 30, err);
+    ::close(out);
+    ::close(err);
+    said = "exit " + std::to_string(code) + ": " + ReadTextFile(errPath);
+    QJsonParseError error{};
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(ReadTextFile(outPath)), &error);
+    if (code != 0 || error.error != QJsonParseError::NoError || !document.isArray())
+        return false;
+    outcomes.clear();
+    for (const QJsonValue& value : document.array())
+        outcomes[value.toObject()["serialNumber"].toString().toStdString()].push_back(
+            value.toObject()["outcome"].toString().toStdString());
+    return true;
+}
+
+void Soak::CheckRecords(const std::function<void(bool, const std::string&)>& check) {
+    std::map<std::string, std::vector<const TExpectedRecord*>> byHome;
+    for (const TExpectedRecord& expected : m_Expected)
+        byHome[expected.DataHome].push_back(&expected);
+    for (const auto& [home, expectedHere] : byHome) {
+        std::map<std::string, std::vector<std::string>> outcomes;
+        std::string said;
+        const auto missing = [&] {
+            return std::count_if(expectedHere.begin(), expectedHere.end(), [&](auto* expected) {
+                return outcomes[expected->Serial].empty();
+            });
+        };
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        bool read = false;
+        do {
+            read = HistoryOutcomes(home, outcomes, said);
+            if (read && missing() == 0)
+                break;
+            QCoreApplication::processEvents();
+            QThread::msleep(200);
+        } while (Clock::now() < deadline);
+        check(read, "the history in " + home + " can be read; " + said);
+        for (const TExpectedRecord* expected : expectedHere) {
+            const std::vector<std::string>& found = outcomes[expected->Serial];
+            check(found == std::vector<std::string>{expected->Outcome},
+                  "run " + std::to_string(expected->Run) + "'s record (" + expected->Serial +
+                      ") is kept once as " + expected->Outcome + ", but as [" + Joined(found) +
+                      "]");
+        }
+    }
+}
+
+// A readout by brantwick-cli whose records meet a depot that never answers,
+// or a data folder that fills up while it runs: it ends on its own, and its
+// record is kept with the outcome it reported.
+void Soak::StoreInTheWayReadout(const TRunPlan& plan,
+                                const std::function<void(bool, const std::string&)>& check,
+                                TTally& tally) {
+    const QDir root = Root();
+    std::string dataHome = root.filePath("cli-data").toStdString();
+    std::string settings = root.filePath("brantwick.ini").toStdString();
+    std::unique_ptr<TSilentListener> depot;
+    std::unique_ptr<TSmallFileSystem> small;
+    if (plan.Fault == sfDepotStalled) {
+        depot = std::make_unique<TSilentListener>();
+        check(depot->Port > 0, "a depot that never answers listens");
+        settings = root.filePath("radio/stalled-depot.ini").toStdString();
+        std::ofstream(settings) << ReadWhole(root.filePath("brantwick.ini"))
+                                << "\n[History]\nDatabase=postgresql://technician@127.0.0.1:"
+                                << depot->Port << "/depot?connect_timeout=0\n";
+    } else {
+        dataHome = root.filePath("full-data").toStdString();
+        small = std::make_unique<TSmallFileSystem>(dataHome);
+        if (!small->Problem.empty()) {
+            tally.DiskFullSkipped = "a tmpfs cannot be mounted here: " + small->Problem;
+            m_Outcome = QString::fromStdString("(skipped: " + tally.DiskFullSkipped + ")");
+            return;
+        }
+    }
+    const std::string history = dataHome + "/Brantwick/brantwick-history.sqlite";
+    bool filled = false;
+    const auto fillOnceBegun = [&] {
+        if (!filled && std::filesystem::exists(history)) {
+            FillUp(dataHome + "/filler");
+            filled = true;
+        }
+    };
+    const std::string outPath = root.filePath("radio/cli-output.json").toStdString();
+    const std::string errPath = root.filePath("radio/cli-errors.txt").toStdString();
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const Clock::time_point start = Clock::now();
+    const int code = RunCommandLine(
+        {"versions", "--json", "--port", "COM1", "--settings", settings},
+        {"TMPDIR=" + root.filePath("tmp").toStdString(), "XDG_DATA_HOME=" + dataHome,
+         "XDG_CONFIG_HOME=" + root.filePath("cli-config").toStdString()},
+        out, 30, err, "/dev/null",
+        plan.Fault == sfDiskFull ? std::function<void()>(fillOnceBegun) : nullptr);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ::close(out);
+    ::close(err);
+    const QJsonObject result =
+        QJsonDocument::fromJson(QByteArray::fromStdString(ReadTextFile(outPath))).object();
+    const std::string outcome = result["outcome"].toString().toStdString();
+    const std::string said = ReadTextFile(errPath);
+    m_Outcome = QString("(command line) exit %1, %2").arg(code).arg(QString::fromStdString(outcome));
+    const auto expect = [&](bool ok, const std::string& what) {
+        check(ok, what + "; exit " + std::to_string(code) + ", it said:\n" + said);
+    };
+    expect(code >= 0, "it ended on its own within 30 s");
+    expect(result["serialNumber"].toString() == SerialAsShown(plan.Serial),
+           "it read the radio and said so on standard output");
+    if (plan.Fault == sfDepotStalled) {
+        expect(seconds < 10, "it ended within seconds, not " + std::to_string(seconds));
+        if (!outcome.empty())
+            Expect(plan, outcome, dataHome);
+        return;
+    }
+    check(filled, "the disk filled up during the readout");
+    std::filesystem::remove(dataHome + "/filler");
+    std::map<std::string, std::vector<std::string>> outcomes;
+    std::string read;
+    check(HistoryOutcomes(dataHome, outcomes, read), "the history can be read with room again; " + read);
+    const std::vector<std::string>& found = outcomes[SerialAsShown(plan.Serial).toStdString()];
+    check(found == std::vector<std::string>{outcome},
+          "the record is kept once as " + outcome + " with room again, but as [" + Joined(found) +
+              "]");
+}
+
 TEST_F(Soak, NothingIsLostOverManyRuns) {
     TTally tally;
     const Clock::time_point start = Clock::now();
@@ -928,6 +1208,16 @@ TEST_F(Soak, NothingIsLostOverManyRuns) {
     std::printf("soak: runs %d to %d of seed %u\n", SoakOptions.First, last, SoakOptions.Seed);
     for (int run = SoakOptions.First; run <= last; ++run)
         Run(PlanRun(SoakOptions.Seed, run), tally);
+    // No fault is left: every record must be there.
+    m_HistoryLock.reset();
+    std::vector<std::string> lost;
+    CheckRecords([&](bool ok, const std::string& what) {
+        ++(ok ? tally.ChecksPassed : tally.ChecksFailed);
+        if (!ok)
+            lost.push_back(what);
+    });
+    for (const std::string& what : lost)
+        ADD_FAILURE() << "after the last run: " << what;
 
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("\nsoak summary (seed %u)\n", SoakOptions.Seed);
@@ -938,6 +1228,10 @@ TEST_F(Soak, NothingIsLostOverManyRuns) {
                     tally.Faults[FaultName(TFault(fault))]);
     std::printf("  Stop pressed mid-update: %d; SIGTERM sent mid-update: %d\n",
                 tally.StopsMidUpdate, tally.SignalsMidUpdate);
+    std::printf("  records kept as their runs ended: %zu checked; \"records wait\" boxes: %d\n",
+                m_Expected.size(), tally.RecordsWaitBoxes);
+    if (!tally.DiskFullSkipped.empty())
+        std::printf("  disk full runs skipped: %s\n", tally.DiskFullSkipped.c_str());
     std::printf("  seconds: %.1f\n", seconds);
     std::printf("  resident memory: %ld kB after the first run, at most %ld kB\n", m_FirstRss,
                 tally.LargestRss);

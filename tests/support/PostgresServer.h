@@ -20,6 +20,8 @@ class TPostgresServer {
     const std::string& Problem() const { return m_Problem; }
     // [History] Database for the depot: postgresql:///depot?host=<folder>&user=technician
     QString Uri() const;
+    // Where the server's socket is: the host of a connection of the test's own.
+    const QString& SocketFolder() const { return m_Folder; }
     bool Stop();
     bool Start();
     // Each row's columns as text, run as the administrator; empty on failure

@@ -516,4 +516,33 @@ TEST_F(Engine, RecordedExchangesAreTheFramesAsSentWithTheirAnswersLength) {
     }
 }
 
+TEST_F(Engine, FrameArrivalsAreTheReadTimesOfEachFramesLastByte) {
+    TRadioOptions options;
+    options.RecordFrameTimes = true;
+    Start(options);
+    const TBytes serial = HostWire(24);
+    now = 1000;
+    Feed(HostWire(35));
+    // A frame split over two reads arrives with its second part.
+    now = 2000;
+    Feed(TBytes(serial.begin(), serial.begin() + 3));
+    now = 5000;
+    Feed(TBytes(serial.begin() + 3, serial.end()));
+    // A frame that is no known message still arrives.
+    now = 7000;
+    Feed(HostWire(5));
+    TLinkMessage unknown = HostMessage(5);
+    unknown.Bytes[0] = unknown.Bytes[1] = 0xEE;
+    now = 9000;
+    Feed(HostWire(unknown));
+
+    const std::vector<TFrameArrival>& arrivals = radio->FrameArrivals();
+    ASSERT_EQ(arrivals.size(), 4u);
+    const TFrameArrival expected[] = {{1000, 35}, {5000, 24}, {7000, 5}, {9000, -1}};
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+        EXPECT_EQ(arrivals[i].At, expected[i].At) << i;
+        EXPECT_EQ(arrivals[i].Id, expected[i].Id) << i;
+    }
+}
+
 } // namespace

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "qt/HistoryStore.h"
+#include "history/HistoryStore.h"
 #include "tests/support/DriverFixture.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/HistoryRecords.h"
@@ -43,6 +43,7 @@ class HistoryDialog : public testing::Test {
             Store->Began(record);
             Store->Ended(record);
         }
+        Store->Flush();
     }
 
     QTemporaryDir Dir;
@@ -132,6 +133,7 @@ TEST_F(WindowHistory, EveryUpdateAndReadoutIsARecord) {
     ASSERT_TRUE(End.Last);
     ASSERT_EQ(End.Last->Outcome, soSuccess);
     Controls(*Form).Retrieve->click();
+    Form->History().Flush();
 
     THistoryStore reader(Dir.filePath("data/Brantwick/brantwick-history.sqlite"));
     std::vector<THistoryRecord> records;

@@ -125,7 +125,10 @@ std::vector<TRadioOutput> RadioEngine::Feed(const uint8_t* data, size_t count, T
         if (event != HostFrameReader::TEvent::None) {
             m_BetweenFrames = true;
             const size_t before = m_Out.size();
+            m_FrameId = -1;
             OnFrame(event, m_Reader.Message());
+            if (m_Options.RecordFrameTimes)
+                m_FrameArrivals.push_back({now, m_FrameId});
             if (m_Options.RecordExchanges) {
                 size_t replyBytes = 0;
                 for (size_t k = before; k < m_Out.size(); ++k)
@@ -176,6 +179,7 @@ void RadioEngine::OnFrame(HostFrameReader::TEvent event, const TLinkMessage& mes
         return;
     }
     ++m_RequestCounts[known->Id];
+    m_FrameId = known->Id;
     OnMessage(known->Id, message);
 }
 

@@ -44,6 +44,8 @@ struct TRadioOptions {
     bool ExitAfterEnd = false;
     // Keep every host frame with the length of its answer (Exchanges()).
     bool RecordExchanges = false;
+    // Keep when each host frame arrived (FrameArrivals()).
+    bool RecordFrameTimes = false;
     TMode Mode = TMode::Auto;
     std::string SaveDir; // empty: images are not written
 };
@@ -71,6 +73,13 @@ struct TRadioViolation {
 struct TRadioExchange {
     std::vector<uint8_t> Request;
     size_t ReplyBytes = 0;
+};
+
+// When a host frame's last byte was read, and its message id (-1 when it was
+// not a known message).
+struct TFrameArrival {
+    TRadioTime At;
+    int Id;
 };
 
 struct TSavedImage {
@@ -108,6 +117,7 @@ class RadioEngine {
     const std::vector<int>& BaudCodes() const { return m_BaudCodes; }
     const std::vector<int64_t>& TurnaroundsNs() const { return m_Turnarounds; }
     const std::vector<TRadioExchange>& Exchanges() const { return m_Exchanges; }
+    const std::vector<TFrameArrival>& FrameArrivals() const { return m_FrameArrivals; }
     int64_t FramesReceived() const { return m_FramesReceived; }
     int64_t FramesSent() const { return m_FramesSent; }
     int64_t UpdatesCompleted() const { return m_UpdatesCompleted; }
@@ -176,6 +186,8 @@ class RadioEngine {
     std::vector<int> m_BaudCodes;
     std::vector<int64_t> m_Turnarounds;
     std::vector<TRadioExchange> m_Exchanges;
+    std::vector<TFrameArrival> m_FrameArrivals;
+    int m_FrameId = -1; // of the frame just read
     std::vector<uint8_t> m_FrameBytes; // the frame being read, when recording
     std::vector<std::string> m_SaveErrors;
     int m_RequestCounts[64] = {};

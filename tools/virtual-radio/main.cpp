@@ -36,6 +36,9 @@ Line and process:
   --record-exchanges FILE write at exit every host frame as it arrived, in hex,
                           with the number of bytes the radio answered it with:
                           one line each, for a host that replays them
+  --frame-times FILE      write at exit when each host frame arrived: one line
+                          each, CLOCK_MONOTONIC nanoseconds and the message id
+                          (-1 for a frame that was no known message)
   --save-dir DIR          save every image received: image1.bin (loader),
                           image2.bin (code) of a flash update; loader.bin and
                           page1.bin, page2.bin... of a DSP download
@@ -160,6 +163,7 @@ struct TSettings {
     std::string Link;
     std::string Report;
     std::string Exchanges;
+    std::string FrameTimes;
 };
 
 TSettings ParseArguments(int argc, char** argv) {
@@ -185,6 +189,9 @@ TSettings ParseArguments(int argc, char** argv) {
         } else if (option == "--record-exchanges") {
             settings.Exchanges = value();
             r.RecordExchanges = true;
+        } else if (option == "--frame-times") {
+            settings.FrameTimes = value();
+            r.RecordFrameTimes = true;
         } else if (option == "--save-dir") {
             r.SaveDir = value();
         } else if (option == "--exit-after-end") {
@@ -293,6 +300,20 @@ void WriteExchanges(const std::string& path, const RadioEngine& engine) {
             std::fprintf(file, "%02x", byte);
         std::fprintf(file, " %zu\n", exchange.ReplyBytes);
     }
+    if (std::fclose(file) != 0)
+        std::fprintf(stderr, "virtual-radio: %s: %s\n", path.c_str(), std::strerror(errno));
+}
+
+void WriteFrameTimes(const std::string& path, const RadioEngine& engine) {
+    if (path.empty())
+        return;
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        std::fprintf(stderr, "virtual-radio: %s: %s\n", path.c_str(), std::strerror(errno));
+        return;
+    }
+    for (const TFrameArrival& arrival : engine.FrameArrivals())
+        std::fprintf(file, "%lld %d\n", static_cast<long long>(arrival.At), arrival.Id);
     if (std::fclose(file) != 0)
         std::fprintf(stderr, "virtual-radio: %s: %s\n", path.c_str(), std::strerror(errno));
 }
@@ -561,6 +582,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "virtual-radio: hung up after frame %lld\n",
                      static_cast<long long>(engine.FramesReceived()));
     WriteExchanges(settings.Exchanges, engine);
+    WriteFrameTimes(settings.FrameTimes, engine);
     WriteReport(settings.Report, engine);
     if (!settings.Link.empty()) {
         char target[4096];

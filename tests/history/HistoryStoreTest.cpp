@@ -5,9 +5,9 @@
 #include <map>
 #include <set>
 
-#include "qt/HistoryFormat.h"
-#include "qt/HistoryStore.h"
-#include "qt/RecordJson.h"
+#include "history/HistoryFormat.h"
+#include "history/HistoryStore.h"
+#include "history/RecordJson.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/TempDir.h"
 
@@ -37,6 +37,7 @@ THistoryFilter OutcomeFilter(const std::string& outcome) {
 }
 
 std::vector<THistoryRecord> ReadAll(THistoryStore& store, const THistoryFilter& filter = {}) {
+    EXPECT_TRUE(store.Flush()) << ComposeText(store.Problem());
     std::vector<THistoryRecord> records;
     TOperatorText error;
     EXPECT_TRUE(store.Read(filter, records, &error)) << ComposeText(error);
@@ -147,6 +148,7 @@ TEST_F(HistoryStore, AFileThatCannotBeUsedIsToldOnceAndNeverStopsASession) {
         store.RadioIdentified(record, false);
         store.Ended(record);
     }
+    EXPECT_FALSE(store.Flush());
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("/dev/null"), std::string::npos) << problems[0];
     std::vector<THistoryRecord> records;

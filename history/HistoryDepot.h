@@ -1,11 +1,12 @@
 #pragma once
 #include "texts/OperatorTexts.h"
 #include <QString>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-struct THistoryRecord;
+#include "session/RecordFields.h"
 
 // A depot's PostgreSQL as [History] Database names it.
 struct TDepotAddress {
@@ -24,11 +25,16 @@ struct TDepotAddress {
 // text never quotes the password.
 std::optional<TDepotAddress> ParseDepotUri(const QString& uri, TOperatorText& problem);
 
-// Seconds libpq waits for the server before the record stays pending.
+// Seconds libpq waits for the server before the record stays pending; a URI
+// may ask for less, never for more or for no bound.
 inline constexpr int DepotConnectTimeoutSeconds = 2;
+// What the server may spend on one statement, and on waiting for a lock.
+inline constexpr int DepotStatementTimeoutMs = 2500;
+inline constexpr int DepotLockTimeoutMs = 2000;
 
 // The depot's table `updates` over Qt's QPSQL driver, created when missing.
-// Its schema version is the one row of table brantwick_schema.
+// Its schema version is the one row of table brantwick_schema. Used on one
+// thread; Cancel, from any other, ends what it waits for at once.
 class THistoryDepot {
   public:
     explicit THistoryDepot(TDepotAddress address);
@@ -39,6 +45,9 @@ class THistoryDepot {
     // In one transaction; a record the depot already holds is skipped. False,
     // with `error`, when none was sent.
     bool Send(const std::vector<THistoryRecord>& records, TOperatorText& error);
+    // Closes the connection under a statement that waits, so the call
+    // returns now and the server ends the statement; nothing is sent after.
+    void Cancel();
 
   private:
     bool Connect(TOperatorText& error);
@@ -47,6 +56,9 @@ class THistoryDepot {
     TDepotAddress m_Address;
     QString m_Connection;
     bool m_Connected = false;
+    std::mutex m_SocketLock;
+    int m_Socket = -1;
+    bool m_Cancelled = false;
 };
 
 inline constexpr int DepotSchemaVersion = 1;

@@ -1,10 +1,19 @@
 // The depot's shared history on a real PostgreSQL server the test starts,
 // and the [History] Database setting that names it.
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <arpa/inet.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
-#include "qt/HistoryDepot.h"
-#include "qt/HistoryStore.h"
+#include "history/HistoryDepot.h"
+#include "history/HistoryStore.h"
 #include "qt/Settings.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PostgresServer.h"
@@ -13,6 +22,7 @@
 namespace {
 
 TEST(DepotUri, NamesTheServerOrIsRefused) {
+    // Options: the URI's own, before the bounds every connection gets.
     struct Row {
         const char* Case;
         const char* Uri;
@@ -29,8 +39,14 @@ TEST(DepotUri, NamesTheServerOrIsRefused) {
          "10.0.0.5", 5433, "history", "ana", "sslmode='verify-full';connect_timeout=2"},
         {"socket folder", "postgresql:///history?host=/run/postgresql", true, "/run/postgresql", -1,
          "history", "", "connect_timeout=2"},
-        {"own timeout", "postgres://db/h?connect_timeout=9", true, "db", -1, "h", "",
-         "connect_timeout='9'"},
+        {"a shorter timeout", "postgres://db/h?connect_timeout=1", true, "db", -1, "h", "",
+         "connect_timeout=1"},
+        {"a longer timeout is ours", "postgres://db/h?connect_timeout=9", true, "db", -1, "h", "",
+         "connect_timeout=2"},
+        {"no timeout is ours", "postgres://db/h?connect_timeout=0", true, "db", -1, "h", "",
+         "connect_timeout=2"},
+        {"server options go first", "postgres://db/h?options=-c%20work_mem%3D4MB", true, "db", -1,
+         "h", "", "connect_timeout=2;options='-c work_mem=4MB -c statement_timeout="},
         {"service file", "postgresql:///?service=depot", true, "", -1, "", "",
          "service='depot';connect_timeout=2"},
         {"password", "postgresql://ana:hunter2@db/history", false, "", -1, "", "", ""},
@@ -54,7 +70,10 @@ TEST(DepotUri, NamesTheServerOrIsRefused) {
         EXPECT_EQ(address->Port, row.Port) << row.Case;
         EXPECT_EQ(address->DatabaseName.toStdString(), row.Database.toStdString()) << row.Case;
         EXPECT_EQ(address->UserName.toStdString(), row.User.toStdString()) << row.Case;
-        EXPECT_EQ(address->Options.toStdString(), row.Options.toStdString()) << row.Case;
+        const std::string options = address->Options.toStdString();
+        EXPECT_EQ(options.rfind(row.Options.toStdString(), 0), 0u) << row.Case << ": " << options;
+        for (const char* bound : {"statement_timeout=2500", "lock_timeout=2000", "tcp_user_timeout="})
+            EXPECT_NE(options.find(bound), std::string::npos) << row.Case << ": " << options;
     }
 }
 
@@ -63,6 +82,7 @@ void RecordSession(THistoryStore& store, const std::string& serial) {
     store.Began(record);
     store.RadioIdentified(record, false);
     store.Ended(record);
+    store.Flush();
 }
 
 class Depot : public testing::Test {
@@ -143,6 +163,126 @@ TEST_F(Depot, RecordsWaitWhileItIsDownAndArriveOnce) {
     EXPECT_EQ(Count(), "4");
     EXPECT_EQ(Count("count(DISTINCT serial_number)"), "4");
     EXPECT_EQ(problems.size(), 1u);
+}
+
+// A server that takes the connection and then never answers.
+class TSilentServer {
+  public:
+    TSilentServer() {
+        m_Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_Socket, 16);
+        ::getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_Port = ntohs(address.sin_port);
+    }
+    ~TSilentServer() { ::close(m_Socket); }
+    // The kernel accepts for it: connections wait in the backlog unanswered.
+    QString Uri(const QString& query = {}) const {
+        return QString("postgresql://technician@127.0.0.1:%1/depot%2").arg(m_Port).arg(query);
+    }
+
+  private:
+    int m_Socket = -1;
+    int m_Port = 0;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each row: a depot that stalls, and how the program ends beside it. The
+// bounds are generous for a loaded machine; without them each case hangs.
+TEST_F(Depot, AStalledDepotNeverHoldsUpTheProgramAndGetsItsRecordOnceLater) {
+    TSilentServer silent;
+    struct Row {
+        const char* Case;
+        bool LockTable; // else the silent server
+        QString Query;
+        bool Signalled;
+        double MostSeconds;
+    } rows[] = {
+        {"a table another session locks", true, "", false, 2.5},
+        {"a table another session locks, and a signal", true, "", true, 1.2},
+        {"a server that never answers", false, "", false, 2.5},
+        {"a server that never answers, connect_timeout=0", false, "?connect_timeout=0", false, 2.5},
+        {"a server that never answers, and a signal", false, "", true, 1.2},
+    };
+    // The table exists, as after the first station's first record.
+    {
+        THistoryStore first(File(), Server.Uri());
+        RecordSession(first, "0A-00-00-00-00-00-00-00");
+    }
+    ASSERT_EQ(Count(), "1");
+    int serial = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Case);
+        QSqlDatabase locker = QSqlDatabase::addDatabase("QPSQL", "locker");
+        locker.setHostName(Server.SocketFolder());
+        locker.setDatabaseName("depot");
+        locker.setUserName("admin");
+        if (row.LockTable) {
+            ASSERT_TRUE(locker.open()) << locker.lastError().text().toStdString();
+            ASSERT_TRUE(locker.transaction());
+            ASSERT_TRUE(QSqlQuery(locker).exec("LOCK TABLE updates IN ACCESS EXCLUSIVE MODE"));
+        }
+        const std::string radio = "0A-00-00-00-00-00-00-0" + std::to_string(++serial);
+        std::chrono::steady_clock::time_point ended;
+        {
+            THistoryStore store(File(), row.LockTable ? Server.Uri() : silent.Uri(row.Query));
+            const TSessionRecord record = SampleHistoryRecord(radio);
+            store.Began(record);
+            store.Ended(record);
+            // The session is over: the writer is at the depot now.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (row.Signalled)
+                store.Terminate();
+            ended = std::chrono::steady_clock::now();
+        }
+        EXPECT_LT(SecondsSince(ended), row.MostSeconds) << "the program's end was held up";
+        if (row.LockTable) {
+            locker.rollback();
+            locker.close();
+        }
+        locker = {};
+        QSqlDatabase::removeDatabase("locker");
+        std::vector<THistoryRecord> records;
+        THistoryStore reader(File(), {}, THistoryStore::huRead);
+        ASSERT_TRUE(reader.Read({}, records, nullptr));
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records[0].Record.SerialNumber(), radio);
+        EXPECT_EQ(records[0].Outcome, "success") << "kept in the file while the depot stalls";
+    }
+    // The next program with a depot that answers sends what waited, once.
+    THistoryStore store(File(), Server.Uri());
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(Pending(store), 0);
+    EXPECT_EQ(Count(), QString::number(1 + serial));
+    EXPECT_EQ(Count("count(DISTINCT record_id)"), QString::number(1 + serial));
+}
+
+TEST_F(Depot, AnUpdateKilledMidwayReachesTheDepotCutShortWhoeverOpensTheFileFirst) {
+    QProcess writer;
+    writer.start(HISTORY_WRITER_PATH, {File(), "0C-00-00-00-00-00-00-01", "hang", Server.Uri()});
+    ASSERT_TRUE(writer.waitForReadyRead(30000));
+    writer.kill();
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    {
+        // `history`: no depot, and it must not forget the record is the depot's.
+        THistoryStore reader(File(), {}, THistoryStore::huRead);
+        std::vector<THistoryRecord> records;
+        ASSERT_TRUE(reader.Read({}, records, nullptr));
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].Outcome, "cut-short");
+    }
+    THistoryStore store(File(), Server.Uri());
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(Pending(store), 0);
+    EXPECT_EQ(Server.Query("SELECT outcome, serial_number FROM updates"),
+              (std::vector<QStringList>{{"cut-short", "0C-00-00-00-00-00-00-01"}}));
 }
 
 TEST(DepotPassword, AUriWithAPasswordIsRefusedAndRecordsStayLocal) {

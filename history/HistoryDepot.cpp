@@ -1,4 +1,4 @@
-#include "qt/HistoryDepot.h"
+#include "history/HistoryDepot.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -7,12 +7,15 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QSqlDriver>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
+#include <libpq-fe.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
-#include "qt/HistoryFormat.h"
-#include "qt/HistoryStore.h"
+#include "history/FieldValues.h"
 
 namespace {
 
@@ -21,54 +24,50 @@ std::atomic<int> ConnectionCount{0};
 // Any number will do as long as every Brantwick takes the same one.
 constexpr qint64 SchemaLockKey = 0x4272616e74;
 
-const char* const CreateSchema[] = {
-    "CREATE TABLE IF NOT EXISTS brantwick_schema (version integer NOT NULL)",
-    R"(CREATE TABLE IF NOT EXISTS updates (
-         id bigserial PRIMARY KEY,
-         record_id text NOT NULL UNIQUE,
-         kind text NOT NULL,
-         station text NOT NULL,
-         operator text NOT NULL,
-         pid bigint NOT NULL,
-         port text NOT NULL,
-         device text NOT NULL,
-         boot_update boolean NOT NULL,
-         serial_number text NOT NULL,
-         versions_before jsonb,
-         versions_after jsonb,
-         after_reading text NOT NULL,
-         adapter text NOT NULL,
-         firmware_label text NOT NULL,
-         set_sha256 text NOT NULL,
-         image_sha256 jsonb,
-         started_at timestamptz NOT NULL,
-         ended_at timestamptz,
-         duration_seconds double precision,
-         outcome text NOT NULL,
-         exit_code integer,
-         text text NOT NULL,
-         received_at timestamptz NOT NULL DEFAULT now()))",
-    "CREATE INDEX IF NOT EXISTS updates_serial_number ON updates (serial_number, started_at)",
-    "CREATE INDEX IF NOT EXISTS updates_started_at ON updates (started_at)",
-};
 
-const char* const Insert = R"(INSERT INTO updates (record_id, kind, station, operator, pid,
-    port, device, boot_update, serial_number, versions_before, versions_after, after_reading,
-    adapter, firmware_label, set_sha256, image_sha256, started_at, ended_at, duration_seconds,
-    outcome, exit_code, text)
-  VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS jsonb), CAST(? AS jsonb), ?, ?, ?, ?,
-    CAST(? AS jsonb), CAST(? AS timestamptz), CAST(? AS timestamptz), ?, ?, ?, ?)
-  ON CONFLICT (record_id) DO NOTHING)";
+bool InDepot(const TRecordField& field) {
+    return field.PostgresType != nullptr;
+}
+
+QStringList CreateSchema() {
+    QStringList columns = {"id bigserial PRIMARY KEY"};
+    for (const TRecordField& field : RecordFields())
+        if (InDepot(field))
+            columns << QString("%1 %2").arg(field.Column, field.PostgresType);
+    columns << "received_at timestamptz NOT NULL DEFAULT now()";
+    return {"CREATE TABLE IF NOT EXISTS brantwick_schema (version integer NOT NULL)",
+            "CREATE TABLE IF NOT EXISTS updates (" + columns.join(", ") + ")",
+            "CREATE INDEX IF NOT EXISTS updates_serial_number ON updates (serial_number, "
+            "started_at)",
+            "CREATE INDEX IF NOT EXISTS updates_started_at ON updates (started_at)"};
+}
+
+const QString& InsertStatement() {
+    static const QString statement = [] {
+        QStringList columns, places;
+        for (const TRecordField& field : RecordFields()) {
+            if (!InDepot(field))
+                continue;
+            columns << field.Column;
+            const QString type = QString(field.PostgresType).section(' ', 0, 0);
+            places << (type == "jsonb" || type == "timestamptz" ? "CAST(? AS " + type + ")" : "?");
+        }
+        return QString("INSERT INTO updates (%1) VALUES (%2) ON CONFLICT (record_id) DO NOTHING")
+            .arg(columns.join(", "), places.join(", "));
+    }();
+    return statement;
+}
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
 // UTC to the millisecond: the database shows it in its own zone.
-QString TimestampText(std::chrono::system_clock::time_point time) {
-    const qint64 ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+QVariant TimestampValue(const TFieldValue& value) {
+    const int64_t* microseconds = std::get_if<int64_t>(&value);
+    if (!microseconds)
+        return QVariant(QMetaType::fromType<QString>());
+    return QDateTime::fromMSecsSinceEpoch(*microseconds / 1000, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
 // A libpq keyword's value, quoted as a connection string wants it.
@@ -96,7 +95,8 @@ std::optional<TDepotAddress> ParseDepotUri(const QString& uri, TOperatorText& pr
     address.Port = url.port(-1);
     address.UserName = url.userName();
     address.DatabaseName = url.path().mid(1);
-    bool timeoutGiven = false;
+    int timeout = DepotConnectTimeoutSeconds;
+    QString serverOptions;
     QStringList options;
     static const QRegularExpression keyword("^[a-z_]+$");
     for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
@@ -110,13 +110,27 @@ std::optional<TDepotAddress> ParseDepotUri(const QString& uri, TOperatorText& pr
             address.DatabaseName = value;
         else if (!keyword.match(key).hasMatch() || value.contains(QLatin1Char(';')))
             return refuse(Text(otDepotOptionRefused, {key.toStdString()}));
-        else {
-            timeoutGiven |= key == "connect_timeout";
+        else if (key == "connect_timeout")
+            // Zero would wait for ever; more than ours would hold up a session.
+            timeout = value.toInt() > 0 ? std::min(value.toInt(), DepotConnectTimeoutSeconds)
+                                        : DepotConnectTimeoutSeconds;
+        else if (key == "options")
+            serverOptions = value + " ";
+        else
             options << key + "=" + Quoted(value);
-        }
     }
-    if (!timeoutGiven)
-        options << QString("connect_timeout=%1").arg(DepotConnectTimeoutSeconds);
+    options << QString("connect_timeout=%1").arg(timeout);
+    // The server's own bounds, after the URI's: a later -c wins.
+    options << "options=" + Quoted(serverOptions +
+                                   QString("-c statement_timeout=%1 -c lock_timeout=%2 "
+                                           "-c idle_in_transaction_session_timeout=%3")
+                                       .arg(DepotStatementTimeoutMs)
+                                       .arg(DepotLockTimeoutMs)
+                                       .arg(4 * DepotStatementTimeoutMs));
+    // A server that stops answering mid-statement: the kernel gives up on it.
+    options << QString("tcp_user_timeout=%1").arg(DepotStatementTimeoutMs + 1000)
+            << "keepalives=1" << "keepalives_idle=5" << "keepalives_interval=2"
+            << "keepalives_count=2";
     address.Options = options.join(QLatin1Char(';'));
     return address;
 }
@@ -142,6 +156,13 @@ bool THistoryDepot::Connect(TOperatorText& error) {
         error = Text(otNoPostgresDriver);
         return false;
     }
+    {
+        std::lock_guard<std::mutex> lock(m_SocketLock);
+        if (m_Cancelled) {
+            error = Verbatim("cancelled");
+            return false;
+        }
+    }
     database.setHostName(m_Address.Host);
     database.setPort(m_Address.Port);
     database.setDatabaseName(m_Address.DatabaseName);
@@ -151,20 +172,33 @@ bool THistoryDepot::Connect(TOperatorText& error) {
         error = Verbatim(database.lastError().text().toStdString());
         return false;
     }
+    {
+        const QVariant handle = database.driver()->handle();
+        std::lock_guard<std::mutex> lock(m_SocketLock);
+        if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0)
+            if (PGconn* connection = *static_cast<PGconn* const*>(handle.constData()))
+                m_Socket = PQsocket(connection);
+        if (m_Cancelled) {
+            error = Verbatim("cancelled");
+            Disconnect();
+            return false;
+        }
+    }
     QSqlQuery query(database);
     const auto fail = [&] {
         error = Verbatim(query.lastError().text().toStdString());
         database.rollback();
-        database.close();
+        Disconnect();
         return false;
     };
-    // Several stations may meet an empty database at once.
+    // Several stations may meet an empty database at once; the lock goes
+    // with the transaction, and lock_timeout bounds the wait for it.
     if (!database.transaction() ||
         !query.exec(QString("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLockKey)) ||
         // "already exists, skipping" is no news to an operator.
         !query.exec("SET LOCAL client_min_messages = warning"))
         return fail();
-    for (const char* statement : CreateSchema)
+    for (const QString& statement : CreateSchema())
         if (!query.exec(statement))
             return fail();
     if (!query.exec("SELECT max(version) FROM brantwick_schema") || !query.next())
@@ -176,7 +210,7 @@ bool THistoryDepot::Connect(TOperatorText& error) {
     } else if (query.value(0).toInt() > DepotSchemaVersion) {
         error = Text(otDepotSchemaLater, {query.value(0).toString().toStdString()});
         database.rollback();
-        database.close();
+        Disconnect();
         return false;
     }
     if (!database.commit())
@@ -186,9 +220,21 @@ bool THistoryDepot::Connect(TOperatorText& error) {
 }
 
 void THistoryDepot::Disconnect() {
+    {
+        std::lock_guard<std::mutex> lock(m_SocketLock);
+        m_Socket = -1;
+    }
     QSqlDatabase database = QSqlDatabase::database(m_Connection, false);
     database.close();
     m_Connected = false;
+}
+
+void THistoryDepot::Cancel() {
+    std::lock_guard<std::mutex> lock(m_SocketLock);
+    m_Cancelled = true;
+    // The blocked read returns at once; the descriptor stays the driver's to close.
+    if (m_Socket >= 0)
+        ::shutdown(m_Socket, SHUT_RDWR);
 }
 
 bool THistoryDepot::Send(const std::vector<THistoryRecord>& records, TOperatorText& error) {
@@ -201,41 +247,15 @@ bool THistoryDepot::Send(const std::vector<THistoryRecord>& records, TOperatorTe
         bool sent = database.transaction();
         QSqlQuery query(database);
         if (sent)
-            sent = query.prepare(Insert);
+            sent = query.prepare(InsertStatement());
         for (size_t i = 0; sent && i < records.size(); ++i) {
-            const THistoryRecord& entry = records[i];
-            const TSessionRecord& record = entry.Record;
-            const auto json = [](bool known, const QString& text) {
-                return known ? QVariant(text) : QVariant(QMetaType::fromType<QString>());
-            };
-            for (const QVariant& value : {
-                     QVariant(Q(entry.RecordId)),
-                     QVariant(record.Kind == skReadout ? "readout" : "update"),
-                     QVariant(Q(record.Station)),
-                     QVariant(Q(record.Operator)),
-                     QVariant(qint64(record.ProcessId)),
-                     QVariant(Q(record.Port)),
-                     QVariant(Q(record.Device)),
-                     QVariant(record.BootUpdate),
-                     QVariant(Q(record.SerialNumber())),
-                     json(!record.VersionsBefore.empty(), VersionsText(record.VersionsBefore)),
-                     json(!record.VersionsAfter.empty(), VersionsText(record.VersionsAfter)),
-                     QVariant(Q(ComposeText(record.AfterReading))),
-                     QVariant(Q(record.Adapter)),
-                     QVariant(Q(record.Firmware.Label)),
-                     QVariant(Q(record.Firmware.SetSha256)),
-                     json(!record.Firmware.Images.empty(),
-                          ImageDigestsText(record.Firmware.Images)),
-                     QVariant(TimestampText(record.StartedAt)),
-                     json(record.Ended, TimestampText(record.EndedAt)),
-                     record.Ended ? QVariant(record.DurationSeconds())
-                                  : QVariant(QMetaType::fromType<double>()),
-                     QVariant(Q(entry.Outcome)),
-                     entry.ExitCode ? QVariant(*entry.ExitCode)
-                                    : QVariant(QMetaType::fromType<int>()),
-                     QVariant(Q(record.Result.Text)),
-                 })
-                query.addBindValue(value);
+            for (const TRecordField& field : RecordFields()) {
+                if (!InDepot(field))
+                    continue;
+                const TFieldValue value = field.Get(records[i]);
+                query.addBindValue(field.Type == ftTime ? TimestampValue(value)
+                                                        : SqlValue(field, value, false));
+            }
             sent = query.exec();
         }
         if (sent && database.commit())
@@ -245,6 +265,9 @@ bool THistoryDepot::Send(const std::vector<THistoryRecord>& records, TOperatorTe
                              .toStdString());
         database.rollback();
         Disconnect();
+        std::lock_guard<std::mutex> lock(m_SocketLock);
+        if (m_Cancelled)
+            break;
     }
     return false;
 }

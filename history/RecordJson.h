@@ -9,5 +9,3 @@
 // kind, station, operator, afterReading, adapter. Versions are an object of
 // the seven version keys, or null when the radio was not read.
 QJsonObject RecordJson(const TSessionRecord& record);
-// Versions as an object of their keys; null when there are none.
-QJsonValue VersionsJson(const std::vector<TVersionLine>& versions);

@@ -1,0 +1,90 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "session/RecordFields.h"
+#include "texts/OperatorTexts.h"
+
+// Where a page of records ended: the next page starts after it.
+struct THistoryPosition {
+    int64_t StartedUs = 0;
+    int64_t RowId = 0;
+};
+
+struct THistoryFilter {
+    std::string SerialNumber; // empty: any
+    // SerialNumber is a part of the serial number, not all of it.
+    bool SerialPart = false;
+    std::optional<std::chrono::system_clock::time_point> Since;
+    std::string Outcome; // an outcome name; empty: any
+    int Limit = 0;       // 0: no limit
+    // Only records older than this one (newest first): the next page.
+    std::optional<THistoryPosition> After;
+};
+
+// Called for each record, newest first; false stops the reading.
+using THistoryVisitor = std::function<bool(const THistoryRecord&, const THistoryPosition&)>;
+
+// How a write went: a file that is busy or full is tried again later, with
+// nothing lost; any other problem is the file's.
+enum TWriteOutcome { woWritten, woBusy, woFull, woFailed };
+
+// One SQLite connection to the history file, used only on the thread that
+// made it. For writing, the file is made 0600 in a 0700 folder and its schema
+// created or migrated; a path that is not a regular file (a link, a FIFO) or
+// a file this user cannot write is refused with its own message, before
+// SQLite could follow it or leave a -shm behind. For reading, a file this user
+// cannot write is read as it stands, and a missing file holds no records.
+class THistoryFile {
+  public:
+    enum TAccess { faWrite, faRead };
+    THistoryFile(QString path, TAccess access);
+    ~THistoryFile();
+    THistoryFile(const THistoryFile&) = delete;
+    THistoryFile& operator=(const THistoryFile&) = delete;
+
+    const QString& Path() const { return m_Path; }
+    // Opens the file once; false with `problem` (and whether it is only busy).
+    TWriteOutcome Open(TOperatorText& problem);
+    bool IsOpen() const { return m_Open; }
+
+    // In one transaction; a record's newer revision replaces its older one,
+    // an older one changes nothing.
+    TWriteOutcome Write(const std::vector<THistoryRecord>& records, TOperatorText& problem);
+    // This station's in-progress records whose process is gone become
+    // "cut-short"; their depot mark stays as it is.
+    void MarkCutShort(const std::string& station);
+
+    bool Read(const THistoryFilter& filter, const THistoryVisitor& visit, TOperatorText& problem);
+    bool Count(const THistoryFilter& filter, int64_t& count, TOperatorText& problem);
+
+    // Completed records that wait for the depot, oldest first, with their row ids.
+    bool Pending(int limit, std::vector<THistoryRecord>& records, std::vector<int64_t>& rowIds);
+    bool PendingCount(int64_t& count);
+    bool MarkSent(const std::vector<int64_t>& rowIds);
+
+  private:
+    TWriteOutcome OpenForWriting(TOperatorText& problem);
+    TWriteOutcome OpenForReading(TOperatorText& problem);
+    TWriteOutcome Migrate(TOperatorText& problem);
+    void Close();
+
+    QString m_Path;
+    TAccess m_Access;
+    QString m_Connection;
+    bool m_Open = false;
+    // What is read for Columns(): NULL for a column an older file lacks.
+    QStringList m_SelectList;
+    // A reader's file that does not exist yet: no records, nothing made.
+    bool m_Missing = false;
+};
+
+// Why a path may not hold the history, or nothing: anything but a regular
+// file there (or at its -wal and -shm) is refused unopened.
+std::optional<TOperatorText> HistoryPathRefusal(const QString& path);
