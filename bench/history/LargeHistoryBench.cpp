@@ -31,7 +31,7 @@
 
 #include "bench/support/CliProcess.h"
 #include "download/FlashUpdate.h"
-#include "qt/HistoryStore.h"
+#include "history/HistoryStore.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/TempDir.h"
 

@@ -17,7 +17,7 @@
 #include "bench/support/AwakeProcessors.h"
 #include "bench/support/HistoryLock.h"
 #include "bench/support/PacedUpdate.h"
-#include "qt/HistoryStore.h"
+#include "history/HistoryStore.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "bench/support/HistoryLock.h"
 #include "download/FlashUpdate.h"
-#include "qt/HistoryStore.h"
+#include "history/HistoryStore.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/TempDir.h"
 
