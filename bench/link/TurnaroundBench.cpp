@@ -23,10 +23,7 @@
 #include <vector>
 
 #include "bench/support/AwakeProcessors.h"
-#include "bench/support/CliProcess.h"
-#include "bench/support/SampleSet.h"
-#include "bench/support/WireTime.h"
-#include "tests/support/RadioProcess.h"
+#include "bench/support/PacedUpdate.h"
 
 namespace {
 
@@ -109,66 +106,18 @@ struct TOptions {
     std::string Password = "pelican";
 };
 
-struct TFigures {
-    std::string Host;
-    bool Ok = false;
-    std::string Problem;
-    double Wall = 0;
-    double Wire = 0;
-    long long Count = -1, Median = -1, P99 = -1, Max = -1;
-};
-
-// The radio's report and images after a run.
-void ReadRadio(TFigures& figures, TRadioProcess& radio, const TTempDir& dir,
-               const TSampleSet& set) {
-    if (!radio.Wait(20000)) {
-        radio.Terminate();
-        figures.Problem += " the radio did not end after the update;";
-    }
-    const std::string report = ReadWhole(dir.File("report.json"));
-    if (report.find("\"violations\": []") == std::string::npos ||
-        ReportNumber(report, "updates_completed") != 1 || ReportNumber(report, "resends") != 0)
-        figures.Problem += " the radio saw something wrong;";
-    if (const std::string images = set.ImagesProblem(dir); !images.empty())
-        figures.Problem += " " + images + ";";
-    figures.Wire = ReportWireSeconds(ReportNumber(report, "bytes_received"),
-                                     ReportNumber(report, "bytes_sent"));
-    figures.Count = ReportNumber(report, "count");
-    figures.Median = ReportNumber(report, "median");
-    figures.P99 = ReportNumber(report, "p99");
-    figures.Max = ReportNumber(report, "max");
-    figures.Ok = figures.Problem.empty();
-}
-
-std::vector<std::string> UpdateArguments(const std::string& device, const TTempDir& dir) {
-    return {"update", "--port", device, "--settings", dir.File("brantwick.ini"), "--json"};
-}
+using TFigures = TUpdateFigures;
 
 // One update by brantwick-cli; with `exchanges` the radio records the frames.
 TFigures CliRun(const TOptions& options, const TSampleSet& set, bool paced,
                 const std::string& exchanges = {}) {
-    TFigures figures;
-    figures.Host = "brantwick-cli";
-    TTempDir dir;
-    std::vector<std::string> radioOptions;
-    if (paced)
-        radioOptions.push_back("--pace");
-    if (!exchanges.empty())
-        radioOptions.insert(radioOptions.end(), {"--record-exchanges", exchanges});
-    TRadioProcess radio(options.Radio, dir, radioOptions);
-    if (radio.Device.empty()) {
-        figures.Problem = "the virtual radio did not start";
-        return figures;
-    }
-    TCliProcess cli;
-    if (StartCli(cli, options.CliPath, UpdateArguments(radio.Device, dir), dir, options.Password))
-        WaitForCli(cli);
-    figures.Wall = cli.Wall();
-    if (cli.Status != 0)
-        figures.Problem =
-            " exit " + std::to_string(cli.Status) + ": " + ReadWhole(cli.Err).substr(0, 300) + ";";
-    ReadRadio(figures, radio, dir, set);
-    return figures;
+    TCliUpdate run;
+    run.Radio = options.Radio;
+    run.Cli = options.CliPath;
+    run.Password = options.Password;
+    run.Paced = paced;
+    run.RecordExchanges = exchanges;
+    return RunCliUpdate(run, set);
 }
 
 TFigures ReplayRun(const TOptions& options, const TSampleSet& set,
@@ -184,7 +133,7 @@ TFigures ReplayRun(const TOptions& options, const TSampleSet& set,
     const Clock::time_point start = Clock::now();
     figures.Problem = Replay(radio.Device, exchanges);
     figures.Wall = std::chrono::duration<double>(Clock::now() - start).count();
-    ReadRadio(figures, radio, dir, set);
+    ReadRadioReport(figures, radio, dir, set);
     return figures;
 }
 

@@ -49,11 +49,13 @@ struct TCliProcess {
     }
 };
 
-// Starts `cli arguments...` with `password` on its stdin; false (with the
-// reason on stderr) when it could not be started.
+// Starts `cli arguments...` with `password` on its stdin and `environment`
+// (NAME=VALUE) added to this program's; false (with the reason on stderr) when
+// it could not be started.
 inline bool StartCli(TCliProcess& process, const std::string& cli,
                      const std::vector<std::string>& arguments, const TTempDir& dir,
-                     const std::string& password) {
+                     const std::string& password,
+                     const std::vector<std::string>& environment = {}) {
     const std::string in = dir.File("password");
     std::ofstream(in) << password << "\n";
     process.Out = dir.File("cli.out");
@@ -67,10 +69,19 @@ inline bool StartCli(TCliProcess& process, const std::string& cli,
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env;
+    const auto overridden = [&](const std::string& entry) {
+        if (entry.rfind("TMPDIR=", 0) == 0)
+            return true;
+        for (const std::string& added : environment)
+            if (entry.compare(0, added.find('=') + 1, added, 0, added.find('=') + 1) == 0)
+                return true;
+        return false;
+    };
     for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("TMPDIR=", 0) != 0)
+        if (!overridden(*e))
             env.emplace_back(*e);
     env.push_back("TMPDIR=" + dir.File("tmp"));
+    env.insert(env.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
