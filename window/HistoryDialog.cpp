@@ -60,6 +60,7 @@ THistoryDialog::THistoryDialog(THistoryStore& store, TChooseExportFile chooseExp
     m_RecordTable->verticalHeader()->hide();
     // Rows of one height: the view need not measure a row to place the next.
     m_RecordTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_RecordTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     m_RecordTable->horizontalHeader()->setStretchLastSection(true);
     m_RecordTable->setModel(m_Model);
     layout->addWidget(m_RecordTable, 1);
@@ -107,6 +108,9 @@ THistoryFilter THistoryDialog::TypedFilter() const {
 
 void THistoryDialog::Reload() {
     m_FilterPause->stop();
+    // From the top: a view left scrolled to the end of the old rows would
+    // ask for a second page of the new ones at once.
+    m_RecordTable->scrollToTop();
     m_Model->SetFilter(TypedFilter());
     m_RecordTable->resizeColumnsToContents();
     if (!m_Model->Problem().Empty())
@@ -122,9 +126,8 @@ void THistoryDialog::Reload() {
 }
 
 void THistoryDialog::ShowReadProblem() {
-    m_StatusLabel->setText(
-        tr("The update history cannot be read: %1")
-            .arg(Q(ComposeText(m_Model->Problem(), OperatorTextTranslator()))));
+    m_StatusLabel->setText(tr("The update history cannot be read: %1")
+                               .arg(Q(ComposeText(m_Model->Problem(), OperatorTextTranslator()))));
 }
 
 bool THistoryDialog::ExportCsv() {

@@ -63,17 +63,12 @@ bool THistoryTableModel::ReadPage(std::vector<TCells>& rows) {
         page,
         [&](const THistoryRecord& entry, const THistoryPosition& position) {
             const TSessionRecord& record = entry.Record;
-            rows.push_back(TCells{
-                Q(IsoTime(record.StartedAt)),
-                record.Kind == skReadout ? readout : update,
-                Q(record.SerialNumber()),
-                Q(entry.Outcome),
-                Q(record.Port),
-                Q(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
-                record.Ended ? QString::number(record.DurationSeconds(), 'f', 1) : QString(),
-                Q(record.Operator),
-                Q(record.Station),
-                Q(record.Result.Text)});
+            rows.push_back(
+                TCells{Q(IsoTime(record.StartedAt)), record.Kind == skReadout ? readout : update,
+                       Q(record.SerialNumber()), Q(entry.Outcome), Q(record.Port),
+                       Q(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
+                       record.Ended ? QString::number(record.DurationSeconds(), 'f', 1) : QString(),
+                       Q(record.Operator), Q(record.Station), Q(record.Result.Text)});
             m_After = position;
             ++read;
             return true;
@@ -104,8 +99,7 @@ QVariant THistoryTableModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-QVariant THistoryTableModel::headerData(int section, Qt::Orientation orientation,
-                                        int role) const {
+QVariant THistoryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (section < 0 || section >= hcColumnCount)

@@ -50,10 +50,9 @@ const char SerialB[] = "0B-11-22-33-44-55-66-77";
 // Eight records in the order they are handed over, five starting at the same
 // second: newest first they are r2, then the five of second 200 last handed
 // first, then r1, r7. In pages of three the first page ends inside the five.
-const TMadeRecord PagedRecords[] = {{SerialA, 100, "r1"}, {SerialB, 300, "r2"},
-                                    {SerialA, 200, "r3"}, {SerialA, 200, "r4"},
-                                    {SerialB, 200, "r5"}, {SerialA, 200, "r6"},
-                                    {SerialA, 50, "r7"},  {SerialB, 200, "r8"}};
+const TMadeRecord PagedRecords[] = {
+    {SerialA, 100, "r1"}, {SerialB, 300, "r2"}, {SerialA, 200, "r3"}, {SerialA, 200, "r4"},
+    {SerialB, 200, "r5"}, {SerialA, 200, "r6"}, {SerialA, 50, "r7"},  {SerialB, 200, "r8"}};
 const std::vector<QString> PagedNewestFirst = {"r2", "r8", "r6", "r5", "r4", "r3", "r1", "r7"};
 
 class HistoryDialog : public testing::Test {
@@ -79,8 +78,8 @@ class HistoryDialog : public testing::Test {
     }
 
     void MakePaged() {
-        Make({PagedRecords[0], PagedRecords[1], PagedRecords[2], PagedRecords[3],
-              PagedRecords[4], PagedRecords[5], PagedRecords[6], PagedRecords[7]});
+        Make({PagedRecords[0], PagedRecords[1], PagedRecords[2], PagedRecords[3], PagedRecords[4],
+              PagedRecords[5], PagedRecords[6], PagedRecords[7]});
     }
 
     QTemporaryDir Dir;
@@ -146,13 +145,13 @@ TEST_F(HistoryDialog, PagesStayNewestFirstAcrossEqualStartTimes) {
     model.SetFilter(onlyB);
     while (model.canFetchMore({}))
         model.fetchMore({});
-    EXPECT_EQ(Column(model, THistoryTableModel::hcText),
-              (std::vector<QString>{"r2", "r8", "r5"}));
+    EXPECT_EQ(Column(model, THistoryTableModel::hcText), (std::vector<QString>{"r2", "r8", "r5"}));
 }
 
 TEST_F(HistoryDialog, ScrollingToTheLastRowReadsTheNextPage) {
     MakePaged();
-    THistoryDialog dialog(*Store, [](QWidget*, const QString&) { return QString(); }, nullptr, 3);
+    THistoryDialog dialog(
+        *Store, [](QWidget*, const QString&) { return QString(); }, nullptr, 3);
     const TDialogControls controls(dialog);
     ASSERT_TRUE(controls.Found());
     // Room for about one row: the first page overflows it, so nothing more
@@ -212,8 +211,8 @@ TEST_F(HistoryDialog, TheSerialFilterAppliesOnceTypingPausesOrAtEnter) {
 
 TEST_F(HistoryDialog, ExportWritesEveryRecordOfTheFilterAndSaysSo) {
     MakePaged();
-    THistoryDialog dialog(*Store, [this](QWidget*, const QString&) { return ExportPath; },
-                          nullptr, 3);
+    THistoryDialog dialog(
+        *Store, [this](QWidget*, const QString&) { return ExportPath; }, nullptr, 3);
     dialog.show();
     const TDialogControls controls(dialog);
     ASSERT_TRUE(controls.Found());
@@ -300,9 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         file.write(QByteArray(4096, 'x'));
                                     }},
                     TUnreadableCase{"AFolder",
-                                    [](const QString& path) {
-                                        ASSERT_TRUE(QDir().mkdir(path));
-                                    }}),
+                                    [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }}),
     [](const testing::TestParamInfo<TUnreadableCase>& info) { return info.param.Name; });
 
 class WindowHistory : public TDriverFixture {
