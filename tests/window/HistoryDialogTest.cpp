@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -172,6 +173,14 @@ TEST_F(HistoryDialog, ScrollingToTheLastRowReadsTheNextPage) {
     EXPECT_EQ(rows, (std::vector<int>{6, 8, 8, 8}));
     EXPECT_EQ(Column(*controls.Table->model(), THistoryTableModel::hcText), PagedNewestFirst);
     EXPECT_EQ(controls.Status->text(), "8 record(s)") << "counted, not the rows read";
+
+    // A new filter starts at the top with one page, however far the old
+    // rows were scrolled.
+    controls.Filter->setText(SerialA);
+    QTest::keyClick(controls.Filter, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controls.Rows(), 3);
+    EXPECT_EQ(controls.Table->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(HistoryDialog, TheSerialFilterAppliesOnceTypingPausesOrAtEnter) {
