@@ -2,17 +2,18 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
-#include <vector>
 
 #include "history/HistoryStore.h"
+#include "window/HistoryTableModel.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class QTimer;
 
-// Help → Update History: the station's records, newest first, narrowed by a
-// part of the serial number, and their export as CSV.
+// Help → Update History: the station's records, newest first and a page at a
+// time, narrowed by a part of the serial number, and their export as CSV.
 class THistoryDialog : public QDialog {
     Q_OBJECT
 
@@ -22,27 +23,31 @@ class THistoryDialog : public QDialog {
     using TChooseExportFile = std::function<QString(QWidget* parent, const QString& suggested)>;
 
     THistoryDialog(THistoryStore& store, TChooseExportFile chooseExportFile,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, int pageRows = HistoryPageRows);
 
-    // Reads the store again with the filter as it stands.
+    // Reads the store again with the filter as it stands, at once.
     void Reload();
     void SetSerialFilter(const QString& text);
-    // False when nothing was written: cancelled, or the file failed (the
-    // dialog says which).
+    // False when nothing was written: cancelled, or the history or the file
+    // failed (the dialog says which).
     bool ExportCsv();
-    const std::vector<THistoryRecord>& Records() const { return m_Records; }
+    const THistoryTableModel& Model() const { return *m_Model; }
 
   private:
-    void Fill();
+    THistoryFilter TypedFilter() const;
+    void ShowReadProblem();
 
     THistoryStore& m_Store;
     TChooseExportFile m_ChooseExportFile;
-    std::vector<THistoryRecord> m_Records;
+    THistoryTableModel* m_Model = nullptr;
     QLineEdit* m_SerialFilterEdit = nullptr;
-    QTableWidget* m_RecordTable = nullptr;
+    // Typing reloads once the operator pauses, not at every key: each
+    // reload is a query over the whole file.
+    QTimer* m_FilterPause = nullptr;
+    QTableView* m_RecordTable = nullptr;
     QPushButton* m_ExportButton = nullptr;
     QLabel* m_StatusLabel = nullptr;
 };
 
-// The window shows no more than this many; the export has them all.
-inline constexpr int HistoryDialogRows = 5000;
+// How long typing in the serial filter may pause before the table follows.
+inline constexpr int HistoryFilterPauseMs = 250;

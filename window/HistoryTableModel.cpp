@@ -1,0 +1,129 @@
+#include "window/HistoryTableModel.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+#include "qt/Translations.h"
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// In the dialog's context: to the translator these are the dialog's texts,
+// and they keep the translations they had there.
+constexpr const char* TranslationContext = "THistoryDialog";
+constexpr const char* ColumnHeadings[THistoryTableModel::hcColumnCount] = {
+    QT_TRANSLATE_NOOP("THistoryDialog", "Started"),
+    QT_TRANSLATE_NOOP("THistoryDialog", "Kind"),
+    QT_TRANSLATE_NOOP("THistoryDialog", "Serial number"),
+    QT_TRANSLATE_NOOP("THistoryDialog", "Outcome"),
+    QT_TRANSLATE_NOOP("THistoryDialog", "Port"),
+    QT_TRANSLATE_NOOP("THistoryDialog", "Firmware"),
+    QT_TRANSLATE_NOOP("THistoryDialog", "Seconds"),
+    QT_TRANSLATE_NOOP("THistoryDialog", "Operator"),
+    QT_TRANSLATE_NOOP("THistoryDialog", "Station"),
+    QT_TRANSLATE_NOOP("THistoryDialog", "Text")};
+constexpr const char* ReadoutKind = QT_TRANSLATE_NOOP("THistoryDialog", "readout");
+constexpr const char* UpdateKind = QT_TRANSLATE_NOOP("THistoryDialog", "update");
+
+QString DialogText(const char* text) {
+    return QCoreApplication::translate(TranslationContext, text);
+}
+
+} // namespace
+
+THistoryTableModel::THistoryTableModel(THistoryStore& store, int pageRows, QObject* parent)
+    : QAbstractTableModel(parent), m_Store(store), m_PageRows(std::max(pageRows, 1)) {}
+
+void THistoryTableModel::SetFilter(const THistoryFilter& filter) {
+    beginResetModel();
+    m_Filter = filter;
+    m_Filter.Limit = 0;
+    m_Filter.After.reset();
+    m_Rows.clear();
+    m_Rows.shrink_to_fit();
+    m_After.reset();
+    m_AtEnd = false;
+    const bool read = ReadPage(m_Rows);
+    endResetModel();
+    if (!read)
+        emit ReadFailed();
+}
+
+bool THistoryTableModel::ReadPage(std::vector<TCells>& rows) {
+    THistoryFilter page = m_Filter;
+    page.Limit = m_PageRows;
+    page.After = m_After;
+    int read = 0;
+    TOperatorText problem;
+    const QString readout = DialogText(ReadoutKind), update = DialogText(UpdateKind);
+    const bool readAll = m_Store.ForEach(
+        page,
+        [&](const THistoryRecord& entry, const THistoryPosition& position) {
+            const TSessionRecord& record = entry.Record;
+            rows.push_back(
+                TCells{Q(IsoTime(record.StartedAt)), record.Kind == skReadout ? readout : update,
+                       Q(record.SerialNumber()), Q(entry.Outcome), Q(record.Port),
+                       Q(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
+                       record.Ended ? QString::number(record.DurationSeconds(), 'f', 1) : QString(),
+                       Q(record.Operator), Q(record.Station), Q(record.Result.Text)});
+            m_After = position;
+            ++read;
+            return true;
+        },
+        &problem);
+    m_Problem = problem;
+    // A page that failed is not asked for again and again as the view
+    // scrolls: the operator sees the problem, and a new filter starts over.
+    m_AtEnd = !readAll || read < m_PageRows;
+    return readAll;
+}
+
+int THistoryTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_Rows.size());
+}
+
+int THistoryTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : hcColumnCount;
+}
+
+QVariant THistoryTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= hcColumnCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_Rows[size_t(index.row())][size_t(index.column())];
+    if (role == Qt::TextAlignmentRole && index.column() == hcSeconds)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant THistoryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section < 0 || section >= hcColumnCount)
+        return {};
+    return DialogText(ColumnHeadings[section]);
+}
+
+bool THistoryTableModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !m_AtEnd;
+}
+
+void THistoryTableModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    std::vector<TCells> page;
+    page.reserve(size_t(m_PageRows));
+    const bool read = ReadPage(page);
+    if (!page.empty()) {
+        const int first = rowCount();
+        beginInsertRows(QModelIndex(), first, first + static_cast<int>(page.size()) - 1);
+        m_Rows.insert(m_Rows.end(), std::make_move_iterator(page.begin()),
+                      std::make_move_iterator(page.end()));
+        endInsertRows();
+    }
+    if (!read)
+        emit ReadFailed();
+}
