@@ -85,6 +85,8 @@ QByteArray TableLine(const QStringList& cells, const std::vector<qsizetype>& wid
     return (text + "\n").toLocal8Bit();
 }
 
+constexpr size_t HistoryTableMeasuredRows = 1000;
+
 // One JSON array element as QJsonDocument indents it inside an array.
 QByteArray ArrayElement(const QJsonObject& object) {
     QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
@@ -133,24 +135,38 @@ int RunHistory(const QString& filePath, const THistoryFilter& filter, THistoryFo
         read = Stream(store, filter, HistoryCsvHeader(), {}, error, HistoryCsvRow);
         break;
     case hfTable: {
-        // Twice over the records: once for the columns' widths, once to print.
+        // The columns are as wide as the first records need: a person reads
+        // the newest, and a million are not held to measure them.
         const QStringList headings = TableHeadings();
         std::vector<qsizetype> widths;
         for (const QString& heading : headings)
             widths.push_back(heading.size());
-        read = store.ForEach(
-            filter,
-            [&](const THistoryRecord& entry, const THistoryPosition&) {
-                const QStringList row = TableRow(entry);
+        std::vector<QStringList> first;
+        QByteArray out;
+        const auto measured = [&] {
+            for (const QStringList& row : first)
                 for (qsizetype i = 0; i < row.size(); ++i)
                     widths[size_t(i)] = std::max(widths[size_t(i)], row[i].size());
-                return true;
-            },
-            &error);
-        if (!read)
-            break;
-        read = Stream(store, filter, TableLine(headings, widths), {}, error,
-                      [&](const THistoryRecord& entry) { return TableLine(TableRow(entry), widths); });
+            out = TableLine(headings, widths);
+            for (const QStringList& row : first)
+                out += TableLine(row, widths);
+            first.clear();
+        };
+        bool measuring = true;
+        read = Stream(store, filter, {}, {}, error, [&](const THistoryRecord& entry) {
+            if (!measuring)
+                return TableLine(TableRow(entry), widths);
+            first.push_back(TableRow(entry));
+            if (first.size() < HistoryTableMeasuredRows)
+                return QByteArray();
+            measuring = false;
+            measured();
+            return std::exchange(out, {});
+        });
+        if (read && measuring) {
+            measured();
+            Print(out);
+        }
         break;
     }
     }

@@ -198,9 +198,9 @@ void AddFilter(const THistoryFilter& filter, QString& text, QVariantList& values
         values << Q(filter.Outcome);
     }
     if (filter.After) {
-        text += " AND (started_us < ? OR (started_us = ? AND id < ?))";
-        values << qint64(filter.After->StartedUs) << qint64(filter.After->StartedUs)
-               << qint64(filter.After->RowId);
+        // A row value: SQLite walks the index from there.
+        text += " AND (started_us, id) < (?, ?)";
+        values << qint64(filter.After->StartedUs) << qint64(filter.After->RowId);
     }
 }
 

@@ -245,7 +245,9 @@ TFieldEntries VersionEntries(const std::vector<TVersionLine>& versions) {
 std::vector<TVersionLine> VersionsFromEntries(const TFieldEntries& entries) {
     std::vector<TVersionLine> lines;
     std::vector<bool> taken(entries.size(), false);
-    for (TVersionLine line : FormatVersionLines(TVersionBlock{}, 0)) {
+    // The panel's lines and headings, made once: a long history reads many.
+    static const std::vector<TVersionLine> panel = FormatVersionLines(TVersionBlock{}, 0);
+    for (TVersionLine line : panel) {
         for (size_t i = 0; i < entries.size(); ++i) {
             if (taken[i] || entries[i].Key != line.Key)
                 continue;

@@ -79,7 +79,7 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
 <context>
     <name>HistoryTable</name>
     <message>
-        <location filename="../cli/HistoryCommand.cpp" line="+71"/>
+        <location filename="../cli/HistoryCommand.cpp" line="+72"/>
         <source>Started</source>
         <translation>Beginn</translation>
     </message>
@@ -1019,6 +1019,11 @@ Sie warten in %2 und werden später übertragen.</translation>
         <source>%1 is read-only: records are not kept in it</source>
         <translation>%1 ist schreibgeschützt: Es werden keine Einträge darin geführt</translation>
     </message>
+    <message>
+        <location line="+1"/>
+        <source>it did not answer in time</source>
+        <translation>sie hat nicht rechtzeitig geantwortet</translation>
+    </message>
 </context>
 <context>
     <name>TBenchPortList</name>
@@ -1198,7 +1203,7 @@ Sie warten in %2 und werden später übertragen.</translation>
 <context>
     <name>THistoryDialog</name>
     <message>
-        <location filename="../window/HistoryDialog.cpp" line="+28"/>
+        <location filename="../window/HistoryDialog.cpp" line="+40"/>
         <source>Update History</source>
         <translation>Update-Verlauf</translation>
     </message>
@@ -1213,37 +1218,37 @@ Sie warten in %2 und werden später übertragen.</translation>
         <translation>alle Funkgeräte</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Update history</source>
         <translation>Update-Verlauf</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location filename="../window/HistoryTableModel.cpp" line="+18"/>
         <source>Started</source>
         <translation>Beginn</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Kind</source>
         <translation>Art</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Serial number</source>
         <translation>Seriennummer</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Outcome</source>
         <translation>Ergebnis</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Port</source>
         <translation>Port</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Firmware</source>
         <translation>Firmware</translation>
     </message>
@@ -1253,32 +1258,34 @@ Sie warten in %2 und werden später übertragen.</translation>
         <translation>Sekunden</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Operator</source>
         <translation>Bediener</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Station</source>
         <translation>Arbeitsplatz</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Text</source>
         <translation>Text</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location filename="../window/HistoryDialog.cpp" line="+18"/>
         <source>&amp;Export CSV...</source>
         <translation>Als CSV &amp;exportieren...</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+47"/>
+        <location line="+8"/>
+        <location line="+36"/>
         <source>The update history cannot be read: %1</source>
         <translation>Der Update-Verlauf kann nicht gelesen werden: %1</translation>
     </message>
     <message numerus="yes">
-        <location line="+4"/>
+        <location line="-40"/>
         <source>%n record(s)</source>
         <translation>
             <numerusform>%n Eintrag</numerusform>
@@ -1286,22 +1293,22 @@ Sie warten in %2 und werden später übertragen.</translation>
         </translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location filename="../window/HistoryTableModel.cpp" line="+1"/>
         <source>readout</source>
         <translation>Auslesen</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>update</source>
         <translation>Update</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location filename="../window/HistoryDialog.cpp" line="+18"/>
         <source>%1 cannot be written: %2</source>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
     </message>
     <message numerus="yes">
-        <location line="+4"/>
+        <location line="+29"/>
         <source>%n record(s) exported to %1</source>
         <translation>
             <numerusform>%n Eintrag nach %1 exportiert</numerusform>
@@ -1879,7 +1886,7 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
         <translation>der Leitungsmitschnitt kann nicht geschrieben werden: %1</translation>
     </message>
     <message>
-        <location line="+84"/>
+        <location line="+87"/>
         <source>Show this help and exit.</source>
         <translation>Diese Hilfe zeigen und beenden.</translation>
     </message>
