@@ -130,8 +130,14 @@ std::vector<THistorySpool::TOrphan> THistorySpool::TakeOrphans() {
         for (const QByteArray& line : ReadAll(fd).split('\n')) {
             // A line cut off by a kill is the one state that never was.
             const QJsonDocument document = QJsonDocument::fromJson(line);
-            if (document.isObject())
-                orphan.Records.push_back(RecordFromExactJson(document.object()));
+            if (!document.isObject())
+                continue;
+            // A line damaged into other JSON names no record: none is made of it.
+            THistoryRecord record = RecordFromExactJson(document.object());
+            if (!document.object().value("record_id").isString() || record.RecordId.empty() ||
+                record.Outcome.empty())
+                continue;
+            orphan.Records.push_back(std::move(record));
         }
         orphans.push_back(std::move(orphan));
     }

@@ -24,14 +24,16 @@ QString HistoryFilePath() {
            "/Brantwick/" + HistoryFileName;
 }
 
-THistoryStore::THistoryStore(const QString& filePath, const QString& depotUri, TUse use)
+THistoryStore::THistoryStore(const QString& filePath, const QString& depotUri, TUse use,
+                             const std::string& station)
     : m_FilePath(filePath), m_Use(use), m_Context(std::make_unique<QObject>()) {
+    const std::string stationName = station.empty() ? StationName() : station;
     if (use == huRead) {
         // Housekeeping a reader may do for the programs that are gone: their
         // spools written, their unfinished records marked. Only a file that
         // exists and can be written; a reader makes nothing.
         if (QFileInfo(filePath).isFile() && QFileInfo(filePath).isWritable()) {
-            THistoryWriter housekeeper(filePath, std::nullopt, StationName());
+            THistoryWriter housekeeper(filePath, std::nullopt, stationName);
             housekeeper.Flush(std::chrono::seconds(1));
         }
         return;
@@ -44,7 +46,7 @@ THistoryStore::THistoryStore(const QString& filePath, const QString& depotUri, T
             m_UntoldProblem = problem;
     }
     m_DepotConfigured = depot.has_value();
-    m_Writer = std::make_unique<THistoryWriter>(filePath, std::move(depot), StationName());
+    m_Writer = std::make_unique<THistoryWriter>(filePath, std::move(depot), stationName);
     QObject* context = m_Context.get();
     m_Writer->SetProblemSignal([this, context] {
         // Told on the store's own thread, when its loop runs next (or at

@@ -38,8 +38,10 @@ class THistoryStore final : public TSessionRecorder {
         huRead,   // only reads: makes nothing, contacts no depot
     };
     // `depotUri`: empty, or [History] Database's postgresql:// URI.
+    // `station`: the name this station's records carry, whose unfinished
+    // records it may mark cut short; empty: the host name.
     explicit THistoryStore(const QString& filePath, const QString& depotUri = QString(),
-                           TUse use = huRecord);
+                           TUse use = huRecord, const std::string& station = {});
     // Waits a bounded time for what was handed over; the rest stays spooled.
     ~THistoryStore() override;
     THistoryStore(const THistoryStore&) = delete;

@@ -7,7 +7,8 @@ TRecordedSession::TRecordedSession(TResourceStore& resources, TSettings& setting
                                    TSessionFrontEnd& frontEnd)
     : m_Session(resources, settings, port, pump, frontEnd),
       m_Log(SupportFilesDirectory().toStdString()),
-      m_History(HistoryFilePath(), HistoryDatabase(settings)) {
+      m_History(HistoryFilePath(), HistoryDatabase(settings), THistoryStore::huRecord,
+                StationName(settings)) {
     m_Session.AddRecorder(m_Log);
     m_Session.AddRecorder(m_History);
 }

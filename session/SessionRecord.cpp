@@ -59,3 +59,15 @@ std::string StationName() {
         return "unknown";
     return name;
 }
+
+std::string StationName(const TSettingsStore& settings) {
+    std::string name = settings.Text(StationSetting).value_or(std::string());
+    // One line of words: it heads tables and log lines.
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return StationName();
+    return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}

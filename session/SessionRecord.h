@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "images/FirmwareIdentity.h"
+#include "platform/SettingsStore.h"
 #include "session/SessionOutcome.h"
 #include "session/VersionText.h"
 
@@ -20,7 +21,7 @@ struct TSessionRecord {
     std::string Device;
     bool BootUpdate = false;
     TFirmwareIdentity Firmware;
-    std::string Station;  // the host name
+    std::string Station;  // [History] Station, else the host name
     std::string Operator; // the user the program runs as
     int64_t ProcessId = 0;
     std::chrono::system_clock::time_point StartedAt{};
@@ -46,3 +47,7 @@ std::string IsoTime(std::chrono::system_clock::time_point time);
 std::string CurrentUserName();
 // This machine's host name.
 std::string StationName();
+// What names this station in its records: [History] Station, else the host
+// name. Several stations on one machine each set their own.
+inline constexpr char StationSetting[] = "History/Station";
+std::string StationName(const TSettingsStore& settings);

@@ -135,7 +135,7 @@ void TUpdateSession::BeginRecord(TSessionKind kind, const TPortChoice& port, boo
     m_Record.Device = port.Device;
     m_Record.BootUpdate = bootUpdate;
     m_Record.Firmware = m_Firmware;
-    m_Record.Station = StationName();
+    m_Record.Station = StationName(m_Settings);
     m_Record.Operator = CurrentUserName();
     m_Record.ProcessId = ::getpid();
     m_Record.StartedAt = std::chrono::system_clock::now();

@@ -177,6 +177,8 @@ TEST_F(RecordsWait, ALockedHistoryHoldsUpNoFrameAndTheRecordIsWrittenOnceItIsFre
         << "the longest gap between frames grew from " << free.LongestGapMs << " ms ("
         << free.Where << ") to " << locked.LongestGapMs << " ms (" << locked.Where << ")";
     EXPECT_EQ(LinesWith(locked.Run.Err, "records wait"), 1) << locked.Run.Err;
+    std::printf("[ longest gap between frames: history free %.1f ms, held %.1f ms ]\n",
+                double(free.LongestGapMs), double(locked.LongestGapMs));
 
     const std::vector<QJsonObject> records = HistoryOf(Radio(2));
     ASSERT_EQ(records.size(), 1u);

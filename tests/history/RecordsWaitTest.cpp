@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "history/FieldValues.h"
 #include "history/HistoryStore.h"
 #include "tests/support/HistoryLock.h"
 #include "tests/support/HistoryRecords.h"
@@ -141,6 +143,31 @@ TEST_F(RecordsWait, WhatAProgramLeavesWaitingIsWrittenByTheNextOne) {
         EXPECT_EQ(records[0].Record.SerialNumber(), "0C-00-00-00-00-00-00-01");
         EXPECT_EQ(SpoolFiles(file), 0) << "the spool goes once written";
     }
+}
+
+TEST_F(RecordsWait, ADamagedSpoolGivesUpOnlyItsDamagedLines) {
+    TSessionRecord record = SampleHistoryRecord("0E-00-00-00-00-00-00-01");
+    THistoryRecord entry = CompletedRecord(record);
+    entry.RecordId = "spooled-record";
+    entry.Revision = 3;
+    const QByteArray whole = QJsonDocument(ExactRecordJson(entry)).toJson(QJsonDocument::Compact);
+    QDir().mkpath(File() + ".spool");
+    QFile spool(File() + ".spool/4242-0123456789ab.spool");
+    ASSERT_TRUE(spool.open(QIODevice::WriteOnly));
+    spool.write("not json at all\n[1, 2, 3]\n{\"record_id\": 7, \"revision\": \"x\"}\n");
+    spool.write(whole + "\n");
+    // A line a kill cut off.
+    spool.write(whole.left(whole.size() / 2));
+    spool.close();
+    // Not a spool: never opened.
+    ASSERT_EQ(::mkfifo((File() + ".spool/4243-fifo.spool").toLocal8Bit().constData(), 0600), 0);
+
+    const std::vector<THistoryRecord> records = ReadFile(File());
+    ASSERT_EQ(records.size(), 1u) << "the damaged lines make no record";
+    EXPECT_EQ(records[0].RecordId, "spooled-record");
+    EXPECT_EQ(records[0].Outcome, "success");
+    EXPECT_EQ(records[0].Record.SerialNumber(), "0E-00-00-00-00-00-00-01");
+    EXPECT_FALSE(QFile::exists(spool.fileName())) << "taken over and written";
 }
 
 // A small file system of its own, filled to the last block.

@@ -285,3 +285,34 @@ TEST_F(UpdateRecord, TheAdaptersLatencyIsRecordedAndASlowTimerToldOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StationName, IsTheSettingAsOneLineElseTheHostName) {
+    struct Row {
+        const char* Case;
+        std::optional<std::string> Setting;
+        std::string Expected; // empty: the host name
+    } rows[] = {
+        {"not set", std::nullopt, ""},
+        {"a name of its own", "Bench 2", "Bench 2"},
+        {"blanks around it and a line break in it", "  Bench\n2 ", "Bench 2"},
+        {"only blanks", "   ", ""},
+    };
+    for (const Row& row : rows) {
+        TMemorySettings settings;
+        if (row.Setting)
+            settings.Values[StationSetting] = *row.Setting;
+        EXPECT_EQ(StationName(settings), row.Expected.empty() ? StationName() : row.Expected)
+            << row.Case;
+    }
+}
+
+TEST_F(UpdateRecord, TheRecordNamesTheStationTheSettingsName) {
+    Settings.Values[StationSetting] = "Bench 2";
+    TUpdateSession& session = MakeSession(ShortPauseAttributes(utApplication));
+    ASSERT_EQ(Update("pelican").Outcome, soSuccess);
+    EXPECT_EQ(session.Record().Station, "Bench 2");
+}
+
+} // namespace
