@@ -2,13 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 #include "history/HistoryFormat.h"
@@ -25,21 +25,73 @@ void Print(const QByteArray& text) {
 } // namespace
 
 std::optional<std::chrono::system_clock::time_point> ParseSince(const QString& text) {
-    QDateTime time;
-    const QDate date = QDate::fromString(text, Qt::ISODate);
-    if (date.isValid())
-        time = date.startOfDay();
-    else
-        time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid())
+    using std::chrono::microseconds;
+    using std::chrono::system_clock;
+    // Qt's own ISO reading takes a date from the front of a date and time and
+    // lets odd hours through: the whole text has one of these shapes or none.
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(
+        "([0-9]{4})-([0-9]{2})-([0-9]{2})"
+        "(?:T([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:\\.([0-9]{1,9}))?)?"
+        "(Z|([+-])([0-9]{2})(?::([0-9]{2}))?)?)?"));
+    const QRegularExpressionMatch match = shape.match(text);
+    if (!match.hasMatch())
         return std::nullopt;
-    return std::chrono::system_clock::time_point(
-        std::chrono::milliseconds(time.toMSecsSinceEpoch()));
+    const auto number = [&](int group) { return match.captured(group).toInt(); };
+    const QDate date(number(1), number(2), number(3));
+    if (!date.isValid())
+        return std::nullopt;
+    qint64 instant = 0; // microseconds since the epoch
+    if (!match.hasCaptured(4)) {
+        const QDateTime midnight = date.startOfDay();
+        if (!midnight.isValid())
+            return std::nullopt;
+        instant = midnight.toMSecsSinceEpoch() * 1000;
+    } else {
+        const QTime time(number(4), number(5), number(6));
+        if (!time.isValid())
+            return std::nullopt;
+        const bool local = !match.hasCaptured(8);
+        const QDateTime wall(date, time, local ? Qt::LocalTime : Qt::UTC);
+        if (!wall.isValid())
+            return std::nullopt;
+        instant = wall.toMSecsSinceEpoch() * 1000;
+        if (match.hasCaptured(9)) {
+            const int hours = number(10);
+            const int minutes = number(11);
+            if (hours > 23 || minutes > 59)
+                return std::nullopt;
+            const qint64 offset = (hours * 60 + minutes) * 60 * qint64(1000000);
+            instant -= match.captured(9) == "-" ? -offset : offset;
+        }
+        // Records keep microseconds: a finer fraction rounds up, so that no
+        // record before the instant is taken.
+        const QString fraction = match.captured(7).leftJustified(9, '0');
+        instant += fraction.left(6).toLongLong() + (fraction.mid(6).toInt() > 0 ? 1 : 0);
+    }
+    // The clock holds a few centuries around 1970; any four-digit year fits
+    // in microseconds, and what lies beyond the clock is its nearest end.
+    const qint64 earliest =
+        std::chrono::duration_cast<microseconds>(system_clock::time_point::min().time_since_epoch())
+            .count();
+    const qint64 latest =
+        std::chrono::duration_cast<microseconds>(system_clock::time_point::max().time_since_epoch())
+            .count();
+    return system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(
+        microseconds(std::clamp(instant, earliest, latest))));
+}
+
+std::vector<std::string> HistoryOutcomeNames() {
+    std::vector<std::string> names;
+    for (int outcome = soSuccess; outcome <= LastSessionOutcome; ++outcome)
+        names.push_back(OutcomeName(TSessionOutcome(outcome)));
+    names.push_back(InProgressOutcome);
+    names.push_back(CutShortOutcome);
+    return names;
 }
 
 bool IsHistoryOutcome(const QString& name) {
-    const std::string text = name.toStdString();
-    return OutcomeNamed(text) || text == InProgressOutcome || text == CutShortOutcome;
+    const std::vector<std::string> names = HistoryOutcomeNames();
+    return std::find(names.begin(), names.end(), name.toStdString()) != names.end();
 }
 
 namespace {

@@ -2,15 +2,20 @@
 #include <QString>
 #include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "history/HistoryStore.h"
 
 enum THistoryFormat { hfTable, hfJson, hfCsv };
 
-// --since: a date (from its local midnight) or a date and time, with or
-// without an offset from UTC (without: local time).
+// --since: a date (from its local midnight) or a date and time, with an
+// offset from UTC or Z (without: local time), as an instant; nothing for
+// text it cannot read whole. An instant beyond what the clock holds is the
+// clock's nearest end.
 std::optional<std::chrono::system_clock::time_point> ParseSince(const QString& text);
-// Whether --outcome names something a record can hold.
+// What --outcome takes: every outcome a record can hold, in the table's order.
+std::vector<std::string> HistoryOutcomeNames();
 bool IsHistoryOutcome(const QString& name);
 
 // `history`: the records of the history file at `filePath` that pass

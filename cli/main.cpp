@@ -580,19 +580,31 @@ int RunCommandLine(bool& jsonWanted) {
         if (!history && parser.isSet(*option))
             return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--%1 is for history"),
                                  {S(option->names().front())}));
+    // The parser would quietly take the last of two.
+    for (const QCommandLineOption* option :
+         {&passwordFile, &settingsFile, &serial, &since, &outcome, &limit})
+        if (parser.values(*option).size() > 1)
+            return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--%1 is given more than once"),
+                                 {S(option->names().front())}));
     THistoryFilter filter;
     if (history) {
         if (parser.isSet(csv) && wantsJson)
             return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--json or --csv, not both")));
         filter.SerialNumber = parser.value(serial).toStdString();
         filter.Outcome = parser.value(outcome).toStdString();
-        if (parser.isSet(outcome) && !IsHistoryOutcome(parser.value(outcome)))
-            return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "no outcome is called %1"),
-                                 {S(parser.value(outcome))}));
-        if (parser.isSet(since) && !(filter.Since = ParseSince(parser.value(since))))
+        if (parser.isSet(outcome) && !IsHistoryOutcome(parser.value(outcome))) {
+            std::string names;
+            for (const std::string& name : HistoryOutcomeNames())
+                names += (names.empty() ? "" : ", ") + name;
             return usage(CliText(
-                QT_TRANSLATE_NOOP("brantwick-cli", "--since takes an ISO 8601 date, not %1"),
-                {S(parser.value(since))}));
+                QT_TRANSLATE_NOOP("brantwick-cli", "no outcome is called %1; --outcome takes %2"),
+                {S(parser.value(outcome)), names}));
+        }
+        if (parser.isSet(since) && !(filter.Since = ParseSince(parser.value(since))))
+            return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli",
+                                                   "--since takes an ISO 8601 date or date and "
+                                                   "time, not %1"),
+                                 {S(parser.value(since))}));
         bool number = true;
         filter.Limit = parser.isSet(limit) ? parser.value(limit).toInt(&number) : 0;
         if (!number || filter.Limit < 0 || (parser.isSet(limit) && filter.Limit == 0))
@@ -600,11 +612,6 @@ int RunCommandLine(bool& jsonWanted) {
                 QT_TRANSLATE_NOOP("brantwick-cli", "--limit takes a positive number, not %1"),
                 {S(parser.value(limit))}));
     }
-    // The parser would quietly take the last of two.
-    for (const QCommandLineOption* option : {&passwordFile, &settingsFile})
-        if (parser.values(*option).size() > 1)
-            return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--%1 is given more than once"),
-                                 {S(option->names().front())}));
 
     TRadioCommand radio;
     radio.Command = command;

@@ -79,7 +79,7 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
 <context>
     <name>HistoryTable</name>
     <message>
-        <location filename="../cli/HistoryCommand.cpp" line="+72"/>
+        <location filename="../cli/HistoryCommand.cpp" line="+124"/>
         <source>Started</source>
         <translation>Beginn</translation>
     </message>
@@ -2001,32 +2001,32 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
         <translation>--%1 gilt nur für history</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+11"/>
         <source>--json or --csv, not both</source>
         <translation>--json oder --csv, nicht beides</translation>
     </message>
     <message>
-        <location line="+4"/>
-        <source>no outcome is called %1</source>
-        <translation>kein Ergebnis heißt %1</translation>
-    </message>
-    <message>
-        <location line="+4"/>
-        <source>--since takes an ISO 8601 date, not %1</source>
-        <translation>--since erwartet ein Datum nach ISO 8601, nicht %1</translation>
-    </message>
-    <message>
-        <location line="+6"/>
+        <location line="+20"/>
         <source>--limit takes a positive number, not %1</source>
         <translation>--limit erwartet eine positive Zahl, nicht %1</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="-25"/>
         <source>--%1 is given more than once</source>
         <translation>--%1 ist mehr als einmal angegeben</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
+        <source>no outcome is called %1; --outcome takes %2</source>
+        <translation>kein Ergebnis heißt %1; --outcome erwartet %2</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>--since takes an ISO 8601 date or date and time, not %1</source>
+        <translation>--since erwartet ein Datum oder ein Datum mit Uhrzeit nach ISO 8601, nicht %1</translation>
+    </message>
+    <message>
+        <location line="+21"/>
         <source>--port takes COM1-COM64 or an absolute device path, not %1</source>
         <translation>--port erwartet COM1-COM64 oder einen absoluten Gerätepfad, nicht %1</translation>
     </message>

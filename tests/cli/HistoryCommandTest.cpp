@@ -12,6 +12,9 @@
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/RadioProcess.h"
+// The command's source is built into the program alone, not a library: its
+// --since reading is driven here directly.
+#include "cli/HistoryCommand.cpp"
 
 namespace {
 
@@ -76,7 +79,7 @@ class HistoryCommand : public testing::Test {
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString(Dir.File("config")));
         environment.insert("XDG_DATA_HOME", QString::fromStdString(Dir.File("data")));
         // The output is read in English, whatever the desk's language.
-        environment.insert("LANGUAGE", "");
+        environment.insert("LANGUAGE", Language);
         environment.insert("LC_ALL", "C.UTF-8");
         program.setProcessEnvironment(environment);
         QStringList list;
@@ -105,6 +108,7 @@ class HistoryCommand : public testing::Test {
     }
 
     TTempDir Dir;
+    QString Language;
 };
 
 TEST_F(HistoryCommand, PrintsTheChosenRecordsNewestFirstAsJsonOrCsv) {
@@ -155,6 +159,14 @@ TEST_F(HistoryCommand, PrintsTheChosenRecordsNewestFirstAsJsonOrCsv) {
         {"since",
          {"--since", QDate::currentDate().addDays(-2).toString(Qt::ISODate).toStdString()},
          {"Release 7", "Release 7, \"field\"\nsecond line"}},
+        {"since an instant",
+         {"--since",
+          QDateTime::currentDateTimeUtc().addSecs(-12 * 3600).toString(Qt::ISODate).toStdString()},
+         {"Release 7"}},
+        {"since year 9999", {"--since", "9999-12-31T23:59:59Z"}, {}},
+        {"since year 0001",
+         {"--since", "0001-01-01"},
+         {"Release 7", "Release 7, \"field\"\nsecond line", "Release 6"}},
         {"limit", {"--limit", "1"}, {"Release 7"}},
         {"no match", {"--serial", "FF"}, {}},
     };
@@ -198,6 +210,72 @@ TEST_F(HistoryCommand, WrongOptionsAreUsageErrors) {
     for (const Row& row : rows) {
         const TRun run = Run(row.Args);
         EXPECT_EQ(run.ExitCode, 2) << row.Case << ": " << run.Err;
+    }
+}
+
+// A filter the program cannot take as meant is refused with the reason, in
+// English for a script and in the operator's language on the terminal.
+TEST_F(HistoryCommand, RefusedFiltersSayWhatTheyTake) {
+    struct Row {
+        const char* Case;
+        std::vector<std::string> Args;
+        const char* Language;
+        std::vector<std::string> Said; // each on standard error
+    } rows[] = {
+        {"unknown outcome",
+         {"history", "--outcome", "failed"},
+         "",
+         {"no outcome is called failed; --outcome takes success, withdrawn, ",
+          ", transfer-failed, ", ", cable-lost, in-progress, cut-short"}},
+        {"unknown outcome in German",
+         {"history", "--outcome", "failed"},
+         "de",
+         {"kein Ergebnis heißt failed; --outcome erwartet success, ", "cut-short"}},
+        {"serial twice",
+         {"history", "--serial", "A", "--serial", "B"},
+         "",
+         {"--serial is given more than once"}},
+        {"since twice",
+         {"history", "--since", "2027-01-01", "--since", "nonsense"},
+         "",
+         {"--since is given more than once"}},
+        {"outcome twice",
+         {"history", "--outcome", "success", "--outcome", "stopped"},
+         "",
+         {"--outcome is given more than once"}},
+        {"limit twice in German",
+         {"history", "--limit", "1", "--limit", "2"},
+         "de",
+         {"--limit ist mehr als einmal angegeben"}},
+        {"malformed time",
+         {"history", "--since", "2027-01-02T25:00"},
+         "",
+         {"--since takes an ISO 8601 date or date and time, not 2027-01-02T25:00"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Case);
+        Language = row.Language;
+        const TRun run = Run(row.Args);
+        EXPECT_EQ(run.ExitCode, 2) << run.Err;
+        for (const std::string& said : row.Said)
+            EXPECT_NE(run.Err.find(said), std::string::npos) << run.Err;
+        EXPECT_TRUE(run.Out.empty()) << run.Out;
+
+        // --json keeps the English text whatever the language.
+        std::vector<std::string> args = row.Args;
+        args.push_back("--json");
+        const TRun json = Run(args);
+        EXPECT_EQ(json.ExitCode, 2) << json.Err;
+        const QJsonObject result =
+            QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).object();
+        EXPECT_EQ(result["outcome"].toString(), "usage-error");
+        EXPECT_EQ(result["exitCode"].toInt(-1), 2);
+        const std::string text = result["text"].toString().toStdString();
+        if (row.Language[0] == '\0')
+            EXPECT_NE(json.Err.find(text), std::string::npos) << json.Err;
+        else
+            EXPECT_EQ(json.Err.find(text), std::string::npos) << "German on the terminal";
+        EXPECT_NE(text.find(row.Args[1]), std::string::npos) << text;
     }
 }
 
@@ -258,6 +336,57 @@ TEST_F(HistoryCommand, AReadoutReachesTheDepotTheSettingsName) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].join('|').toStdString(),
               "readout|" + radio.Device + "|0C-11-22-33-44-55-66-77|success|0");
+}
+
+// --since read directly: what each text means as an instant, and what is
+// refused.
+TEST(HistorySince, ReadsDatesAndInstantsAndRefusesTheRest) {
+    using std::chrono::system_clock;
+    const auto utc = [](int year, int month, int day, int hour, int minute) {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch();
+    };
+    const auto local = [](const QDateTime& time) { return time.toMSecsSinceEpoch(); };
+    const qint64 earliest = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                system_clock::time_point::min().time_since_epoch())
+                                .count();
+    const qint64 latest = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              system_clock::time_point::max().time_since_epoch())
+                              .count();
+    struct Row {
+        const char* Case;
+        const char* Text;
+        std::optional<qint64> Milliseconds; // since the epoch; none: refused
+    } rows[] = {
+        {"a date, from its local midnight", "2027-01-02", local(QDate(2027, 1, 2).startOfDay())},
+        {"a date and time in UTC", "2027-01-02T23:00:00Z", utc(2027, 1, 2, 23, 0)},
+        {"ahead of UTC", "2027-01-02T23:00:00+01:00", utc(2027, 1, 2, 22, 0)},
+        {"behind UTC, across midnight", "2027-01-02T23:30-05:00", utc(2027, 1, 3, 4, 30)},
+        {"a fraction of a second", "2027-01-02T23:00:00.250Z", utc(2027, 1, 2, 23, 0) + 250},
+        {"without an offset: local time", "2027-01-02T23:00",
+         local(QDateTime(QDate(2027, 1, 2), QTime(23, 0)))},
+        {"year 9999: the clock's end", "9999-12-31T23:59:59Z", latest},
+        {"year 9999 as a date", "9999-12-31", latest},
+        {"year 0001: the clock's start", "0001-01-01", earliest},
+        {"hour 25", "2027-01-02T25:00", std::nullopt},
+        {"the 30th of February", "2027-02-30", std::nullopt},
+        {"an offset of 25 hours", "2027-01-02T23:00+25:00", std::nullopt},
+        {"something after the offset", "2027-01-02T23:00:00Zjunk", std::nullopt},
+        {"a line break after the date", "2027-01-02\n", std::nullopt},
+        {"a year of two digits", "27-01-02", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"garbage", "yesterday", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Case);
+        const std::optional<system_clock::time_point> since = ParseSince(row.Text);
+        ASSERT_EQ(since.has_value(), row.Milliseconds.has_value());
+        if (since) {
+            EXPECT_EQ(
+                std::chrono::duration_cast<std::chrono::milliseconds>(since->time_since_epoch())
+                    .count(),
+                *row.Milliseconds);
+        }
+    }
 }
 
 } // namespace
