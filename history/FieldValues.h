@@ -1,4 +1,5 @@
 #pragma once
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QVariant>

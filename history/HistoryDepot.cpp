@@ -58,10 +58,6 @@ const QString& InsertStatement() {
     return statement;
 }
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // UTC to the millisecond: the database shows it in its own zone.
 QVariant TimestampValue(const TFieldValue& value) {
     const int64_t* microseconds = std::get_if<int64_t>(&value);

@@ -127,21 +127,25 @@ std::vector<THistorySpool::TOrphan> THistorySpool::TakeOrphans() {
             continue;
         }
         TOrphan orphan{fd, path, {}};
-        for (const QByteArray& line : ReadAll(fd).split('\n')) {
-            // A line cut off by a kill is the one state that never was.
-            const QJsonDocument document = QJsonDocument::fromJson(line);
-            if (!document.isObject())
-                continue;
-            // A line damaged into other JSON names no record: none is made of it.
-            THistoryRecord record = RecordFromExactJson(document.object());
-            if (!document.object().value("record_id").isString() || record.RecordId.empty() ||
-                record.Outcome.empty())
-                continue;
-            orphan.Records.push_back(std::move(record));
-        }
+        for (const QByteArray& line : ReadAll(fd).split('\n'))
+            if (std::optional<THistoryRecord> record = SpoolRecordOf(line))
+                orphan.Records.push_back(std::move(*record));
         orphans.push_back(std::move(orphan));
     }
     return orphans;
+}
+
+std::optional<THistoryRecord> SpoolRecordOf(const QByteArray& line) {
+    // A line cut off by a kill is the one state that never was.
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isObject())
+        return std::nullopt;
+    // A line damaged into other JSON names no record: none is made of it.
+    THistoryRecord record = RecordFromExactJson(document.object());
+    if (!document.object().value("record_id").isString() || record.RecordId.empty() ||
+        record.Outcome.empty())
+        return std::nullopt;
+    return record;
 }
 
 void THistorySpool::Release(TOrphan& orphan, bool written) {

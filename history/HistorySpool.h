@@ -1,5 +1,7 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "session/RecordFields.h"
@@ -43,6 +45,10 @@ class THistorySpool {
     int m_Descriptor = -1;
     long long m_Bytes = 0;
 };
+
+// One line of a spool read back: the record it holds, or nothing for a line
+// that is not one (damaged, cut off by a kill, another program's words).
+std::optional<THistoryRecord> SpoolRecordOf(const QByteArray& line);
 
 // Bytes reserved for a process's spool: a hundred states of records.
 inline constexpr long long SpoolReserveBytes = 256 << 10;

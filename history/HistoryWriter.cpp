@@ -219,7 +219,9 @@ void THistoryWriter::RunFile(std::shared_ptr<TShared> shared) {
     std::set<std::string> running;
     bool housekept = false;
     Clock::time_point fileRetryAt{};
-    std::optional<Clock::time_point> busySince;
+    // Since when the file has been busy, while it is.
+    Clock::time_point busySince{};
+    bool busy = false;
     // The file's last answer: only a busy or full one is worth waiting for.
     TWriteOutcome lastOutcome = woWritten;
 
@@ -258,7 +260,7 @@ void THistoryWriter::RunFile(std::shared_ptr<TShared> shared) {
         const TWriteOutcome outcome = file.Write(records, problem);
         lastOutcome = outcome;
         if (outcome == woWritten) {
-            busySince.reset();
+            busy = false;
             unwritten.clear();
             spooled.clear();
             spool.Clear();
@@ -293,9 +295,10 @@ void THistoryWriter::RunFile(std::shared_ptr<TShared> shared) {
                 spooled[record.RecordId] = {record.Revision, now};
         // Several programs writing at once keep one another waiting a
         // moment: only a wait that lasts is news.
-        if (outcome != woBusy || !busySince)
+        if (outcome != woBusy || !busy)
             busySince = Clock::now();
-        if (outcome != woBusy || Clock::now() - *busySince >= BusyWorthTelling)
+        busy = outcome == woBusy;
+        if (outcome != woBusy || Clock::now() - busySince >= BusyWorthTelling)
             shared->Tell(problem, false);
         fileRetryAt = Clock::now() + (outcome == woBusy || outcome == woFull ? FileRetry
                                                                               : FailedFileRetry);

@@ -12,9 +12,7 @@
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/RadioProcess.h"
-// The command's source is built into the program alone, not a library: its
-// --since reading is driven here directly.
-#include "cli/HistoryCommand.cpp"
+#include "cli/HistoryCommand.h"
 
 namespace {
 

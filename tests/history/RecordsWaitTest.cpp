@@ -297,14 +297,18 @@ TEST(HistoryFiles, AreMadePrivateAndAnythingButAFileIsRefusedUnopened) {
         {"a new history", [](const TTempDir&) {}, ""},
         {"a symbolic link",
          [](const TTempDir& dir) {
-             ::symlink(dir.File("elsewhere.sqlite").c_str(), dir.File("data/h.sqlite").c_str());
+             EXPECT_EQ(::symlink(dir.File("elsewhere.sqlite").c_str(),
+                                 dir.File("data/h.sqlite").c_str()),
+                       0);
          },
          "is not a regular file"},
         {"a FIFO", [](const TTempDir& dir) { ::mkfifo(dir.File("data/h.sqlite").c_str(), 0600); },
          "is not a regular file"},
         {"a link in place of the -wal",
          [](const TTempDir& dir) {
-             ::symlink(dir.File("elsewhere-wal").c_str(), dir.File("data/h.sqlite-wal").c_str());
+             EXPECT_EQ(::symlink(dir.File("elsewhere-wal").c_str(),
+                                 dir.File("data/h.sqlite-wal").c_str()),
+                       0);
          },
          "is not a regular file"},
     };
@@ -379,8 +383,8 @@ TEST(HistoryFiles, AFileThisUserCannotWriteIsToldOrReadAsItStands) {
 
     // A history of its own that it may not write: told as read-only, and no
     // -shm left that would refuse the writes once it may again.
-    ::chown(dir.Path().c_str(), 65534, 65534);
-    ::chown(file.toLocal8Bit().constData(), 65534, 65534);
+    ASSERT_EQ(::chown(dir.Path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(file.toLocal8Bit().constData(), 65534, 65534), 0);
     ::chmod(file.toLocal8Bit().constData(), 0444);
     run = AsNobody({file, "0A-00-00-00-00-00-00-02", "1"});
     EXPECT_NE(run.ExitCode, 0);

@@ -882,13 +882,14 @@ void Soak::Readout(const TRunPlan& plan, TSoakRadio& radio,
         break;
     case sfSilence:
     case sfHangup: {
-        // A hang-up leaves its frame unanswered; a silence the one after.
-        const int answered = plan.Fault == sfSilence ? plan.Number : plan.Number - 1;
-        if (answered >= ReadoutFramesToSerial)
-            check(read, "the readout shows the serial number the radio gave" + seen);
-        else if (plan.Fault == sfHangup)
+        // A hang-up takes the line with it, whatever was read before: the
+        // operator reconnects and reads again. A silence after the serial
+        // number leaves only the optional versions unread.
+        if (plan.Fault == sfHangup)
             check(boxes.size() == 1 && boxes[0].text == ReadoutCableLostBox,
                   "the lost line's box is shown" + seen);
+        else if (plan.Number >= ReadoutFramesToSerial)
+            check(read, "the readout shows the serial number the radio gave" + seen);
         else
             check(failedBox, "the readout failure box is shown" + seen);
         break;
