@@ -11,7 +11,7 @@ QString Q(const std::string& text) {
 }
 
 std::chrono::system_clock::time_point TimeOf(int64_t microseconds) {
-    return std::chrono::system_clock::time_point(std::chrono::microseconds(microseconds));
+    return TimeOfMicroseconds(microseconds);
 }
 
 QMetaType ColumnType(const TRecordField& field) {

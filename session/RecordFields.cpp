@@ -1,5 +1,6 @@
 #include "session/RecordFields.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -11,8 +12,23 @@ int64_t Microseconds(system_clock::time_point time) {
     return std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch()).count();
 }
 
+} // namespace
+
+system_clock::time_point TimeOfMicroseconds(int64_t microseconds) {
+    using std::chrono::duration_cast;
+    constexpr int64_t Most =
+        duration_cast<std::chrono::microseconds>(system_clock::duration::max()).count();
+    constexpr int64_t Least =
+        duration_cast<std::chrono::microseconds>(system_clock::duration::min()).count();
+    return system_clock::time_point(
+        duration_cast<system_clock::duration>(std::chrono::microseconds(
+            std::clamp(microseconds, Least, Most))));
+}
+
+namespace {
+
 system_clock::time_point TimeOf(int64_t microseconds) {
-    return system_clock::time_point(std::chrono::microseconds(microseconds));
+    return TimeOfMicroseconds(microseconds);
 }
 
 std::string TextOf(const TFieldValue& value) {

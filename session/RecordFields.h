@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,6 +29,10 @@ struct THistoryRecord {
     // Made while a depot was configured, and not yet taken by it.
     bool DepotPending = false;
 };
+
+// A time the history keeps in microseconds; a damaged file may hold any
+// number, so it is clamped to what the clock can hold.
+std::chrono::system_clock::time_point TimeOfMicroseconds(int64_t microseconds);
 
 // The record as it stands once its session ended, or while it runs.
 THistoryRecord CompletedRecord(const TSessionRecord& record);

@@ -25,7 +25,10 @@ std::string TSessionRecord::SerialNumber() const {
 double TSessionRecord::DurationSeconds() const {
     if (EndedAt < StartedAt)
         return 0;
-    return std::chrono::duration<double>(EndedAt - StartedAt).count();
+    // In doubles: times read back from a damaged file may lie far apart.
+    using TSeconds = std::chrono::duration<double>;
+    return TSeconds(EndedAt.time_since_epoch()).count() -
+           TSeconds(StartedAt.time_since_epoch()).count();
 }
 
 std::string IsoTime(std::chrono::system_clock::time_point time) {
