@@ -170,6 +170,8 @@ void TUpdateLog::AddFields(TLogPhase phase, const TSessionRecord& record) {
             continue;
         const std::string label = field.LogLabel;
         const TFieldValue value = field.Get(entry);
+        if (field.Type == ftEntries && std::holds_alternative<std::monostate>(value))
+            continue; // none read, none listed
         if (const TFieldEntries* entries = std::get_if<TFieldEntries>(&value)) {
             for (const TFieldEntry& item : *entries)
                 Add(field.LogKeyedLines
