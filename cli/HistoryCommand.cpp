@@ -159,7 +159,8 @@ bool Stream(THistoryStore& store, const THistoryFilter& filter, QByteArray out,
             out += format(entry);
             if (out.size() > 1 << 16)
                 Print(std::exchange(out, {}));
-            return true;
+            // A reader that went away (`| head`) reads no more: the rest is not read.
+            return !std::ferror(stdout);
         },
         &error);
     if (read)
