@@ -55,7 +55,7 @@ Commands:
             process; --json then prints one object with each radio's result
             under "results"
   history   the updates and readouts recorded on this station, newest first
-            (--serial, --since, --outcome and --limit choose; --json or
+            (--serial, --since, --outcome, --kind and --limit choose; --json or
             --csv for machines)
 
 The factory password is the first line of standard input (without echo on a
@@ -508,7 +508,7 @@ int RunCommandLine(bool& jsonWanted) {
         "FILE");
     const QCommandLineOption serial(
         "serial",
-        QCoreApplication::translate("brantwick-cli", "history: records of this serial number."),
+        QCoreApplication::translate("brantwick-cli", "history: records of this serial number, or of those holding this part of one (dashes and case do not matter)."),
         "S");
     const QCommandLineOption since(
         "since",
@@ -517,13 +517,17 @@ int RunCommandLine(bool& jsonWanted) {
     const QCommandLineOption outcome(
         "outcome", QCoreApplication::translate("brantwick-cli", "history: records that ended so."),
         "NAME");
+    const QCommandLineOption kind(
+        "kind",
+        QCoreApplication::translate("brantwick-cli", "history: update or readout records only."),
+        "KIND");
     const QCommandLineOption limit(
         "limit", QCoreApplication::translate("brantwick-cli", "history: the newest N records."),
         "N");
     const QCommandLineOption csv(
         "csv", QCoreApplication::translate("brantwick-cli", "history: CSV with a header row."));
     const std::vector<const QCommandLineOption*> historyOptions = {&serial, &since, &outcome,
-                                                                   &limit, &csv};
+                                                                   &kind,   &limit, &csv};
     parser.addOptions({help, version, port, boot, passwordFile, json, events, settingsFile});
     for (const QCommandLineOption* option : historyOptions)
         parser.addOption(*option);
@@ -582,7 +586,7 @@ int RunCommandLine(bool& jsonWanted) {
                                  {S(option->names().front())}));
     // The parser would quietly take the last of two.
     for (const QCommandLineOption* option :
-         {&passwordFile, &settingsFile, &serial, &since, &outcome, &limit})
+         {&passwordFile, &settingsFile, &serial, &since, &outcome, &kind, &limit})
         if (parser.values(*option).size() > 1)
             return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--%1 is given more than once"),
                                  {S(option->names().front())}));
@@ -591,6 +595,12 @@ int RunCommandLine(bool& jsonWanted) {
         if (parser.isSet(csv) && wantsJson)
             return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--json or --csv, not both")));
         filter.SerialNumber = parser.value(serial).toStdString();
+        filter.SerialPart = true;
+        filter.Kind = parser.value(kind).toStdString();
+        if (parser.isSet(kind) && filter.Kind != "update" && filter.Kind != "readout")
+            return usage(CliText(
+                QT_TRANSLATE_NOOP("brantwick-cli", "--kind takes update or readout, not %1"),
+                {S(parser.value(kind))}));
         filter.Outcome = parser.value(outcome).toStdString();
         if (parser.isSet(outcome) && !IsHistoryOutcome(parser.value(outcome))) {
             std::string names;

@@ -19,6 +19,7 @@
 
 #include "history/FieldValues.h"
 #include "platform/AppendFile.h"
+#include "session/SerialNumber.h"
 
 namespace {
 
@@ -177,15 +178,20 @@ void RepairCompanion(const QString& path) {
 
 void AddFilter(const THistoryFilter& filter, QString& text, QVariantList& values) {
     if (!filter.SerialNumber.empty()) {
-        if (filter.SerialPart) {
-            QString pattern = Q(filter.SerialNumber);
-            pattern.replace("\\", "\\\\").replace("%", "\\%").replace("_", "\\_");
-            text += " AND serial_number LIKE ? ESCAPE '\\'";
-            values << "%" + pattern + "%";
-        } else {
+        const std::optional<std::string> whole = WholeSerialNumber(filter.SerialNumber);
+        if (whole || !filter.SerialPart) {
             text += " AND serial_number = ?";
-            values << Q(filter.SerialNumber);
+            values << Q(whole ? *whole : filter.SerialNumber);
+        } else {
+            QString pattern = Q(SerialSearchText(filter.SerialNumber));
+            pattern.replace("\\", "\\\\").replace("%", "\\%").replace("_", "\\_");
+            text += " AND replace(upper(serial_number), '-', '') LIKE ? ESCAPE '\\'";
+            values << "%" + pattern + "%";
         }
+    }
+    if (!filter.Kind.empty()) {
+        text += " AND kind = ?";
+        values << Q(filter.Kind);
     }
     if (filter.Since) {
         text += " AND started_us >= ?";

@@ -18,9 +18,12 @@ struct THistoryPosition {
 };
 
 struct THistoryFilter {
-    std::string SerialNumber; // empty: any
-    // SerialNumber is a part of the serial number, not all of it.
+    // As typed (see SerialNumber.h); empty: any.
+    std::string SerialNumber;
+    // SerialNumber may be a part of the serial number; a whole one is
+    // always matched whole, which an index finds.
     bool SerialPart = false;
+    std::string Kind; // "update", "readout"; empty: any
     std::optional<std::chrono::system_clock::time_point> Since;
     std::string Outcome; // an outcome name; empty: any
     int Limit = 0;       // 0: no limit
