@@ -166,7 +166,10 @@ TEST_F(HistoryCommand, PrintsTheChosenRecordsNewestFirstAsJsonOrCsv) {
          {"--since", "0001-01-01"},
          {"Release 7", "Release 7, \"field\"\nsecond line", "Release 6"}},
         {"limit", {"--limit", "1"}, {"Release 7"}},
-        {"no match", {"--serial", "FF"}, {}},
+        {"serial undashed, lower case", {"--serial", "0a00ff1001020304"}, {"Release 7", "Release 6"}},
+        {"part of a serial", {"--serial", "33-44"}, {"Release 7, \"field\"\nsecond line"}},
+        {"no match", {"--serial", "0A-00-FF-10-01-02-03-05"}, {}},
+        {"kind", {"--kind", "readout"}, {}},
     };
     for (const Row& row : rows) {
         std::vector<std::string> args = {"history", "--csv"};
