@@ -165,25 +165,52 @@ void THistoryStore::Hand(const TSessionRecord& record, bool ended) {
     m_Writer->Hand(std::move(entry));
 }
 
+namespace {
+
+// Steps of an update that run only once its password was taken.
+bool PastThePassword(TTransferStep step) {
+    return step >= tsExtracting && step <= tsFinished;
+}
+
+// Endings before the password was taken that are no radio's record.
+bool NoRecord(TSessionOutcome outcome) {
+    return outcome == soWithdrawn || outcome == soWrongPassword || outcome == soUsageError;
+}
+
+} // namespace
+
 void THistoryStore::Began(const TSessionRecord& record) {
     DeliverProblems();
     m_RecordId = NewRecordId();
     m_Revision = 0;
     m_LastStep.clear();
     m_Current = record;
-    Hand(record, false);
+    m_Handed = record.Kind == skReadout;
+    if (m_Handed)
+        Hand(record, false);
 }
 
 void THistoryStore::RadioIdentified(const TSessionRecord& record, bool /*afterUpdate*/) {
     // A record cut short later still says which radio it was.
     m_Current = record;
+    m_Handed = true;
+    Hand(record, false);
+}
+
+void THistoryStore::DownloadBegan(const TSessionRecord& record) {
+    m_Current = record;
+    m_Handed = true;
     Hand(record, false);
 }
 
 void THistoryStore::Step(const TStepEvent& event) {
     m_LastStep = StepText(event);
-    if (!m_RecordId.empty())
-        Hand(m_Current, false);
+    if (m_RecordId.empty())
+        return;
+    if (!m_Handed && !PastThePassword(event.Step))
+        return;
+    m_Handed = true;
+    Hand(m_Current, false);
 }
 
 void THistoryStore::Stopped() {}
@@ -193,7 +220,9 @@ void THistoryStore::Ended(const TSessionRecord& record) {
         m_RecordId = NewRecordId();
         m_Revision = 0;
     }
-    Hand(record, true);
+    if (m_Handed || !NoRecord(record.Result.Outcome))
+        Hand(record, true);
     m_RecordId.clear();
+    m_Handed = false;
     DeliverProblems();
 }

@@ -24,7 +24,8 @@ inline constexpr char HistoryFileName[] = "brantwick-history.sqlite";
 // waits for a file or a server. A record is "in-progress" from the session's
 // beginning and completed at its end; one whose process is gone without
 // completing it becomes "cut-short". Records for the depot wait in the file,
-// marked pending, until the depot takes them, between sessions.
+// marked pending, until the depot takes them, between sessions. An update
+// whose password was refused or withdrawn is no record: it stays in the log.
 //
 // Reading happens on the caller's thread with a connection of its own, and
 // never waits long for a writer: WAL readers do not.
@@ -73,6 +74,7 @@ class THistoryStore final : public TSessionRecorder {
 
     void Began(const TSessionRecord& record) override;
     void RadioIdentified(const TSessionRecord& record, bool afterUpdate) override;
+    void DownloadBegan(const TSessionRecord& record) override;
     void Step(const TStepEvent& event) override;
     void Stopped() override;
     void Ended(const TSessionRecord& record) override;
@@ -98,6 +100,9 @@ class THistoryStore final : public TSessionRecorder {
     int64_t m_Revision = 0;
     TSessionRecord m_Current;
     std::string m_LastStep;
+    // An update is recorded once its password was taken: one refused or
+    // withdrawn touched no radio and stays in the log only.
+    bool m_Handed = false;
 };
 
 // <data folder>/brantwick-history.sqlite, beside the update log.

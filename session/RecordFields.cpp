@@ -66,7 +66,7 @@ constexpr bool OmitEmpty = true, Keyed = true, UpdatesOnly = true;
 constexpr bool InCsv = true;
 
 // clang-format off
-constexpr std::array<TRecordField, 24> Fields = {{
+constexpr std::array<TRecordField, 25> Fields = {{
     {"record id", ftText, nullptr, false, "record_id", "TEXT NOT NULL UNIQUE", nullptr,
      "text NOT NULL UNIQUE", 1, nullptr, lpNone, false, false, false,
      [](const THistoryRecord& r) -> TFieldValue { return r.RecordId; },
@@ -109,16 +109,16 @@ constexpr std::array<TRecordField, 24> Fields = {{
      [](THistoryRecord& r, const TFieldValue& v) { r.Record.BootUpdate = IntegerOf(v) != 0; },
      [](const THistoryRecord& r) { return std::string(r.Record.BootUpdate ? "yes" : "no"); }},
     {"firmware label", ftText, "firmwareLabel", InCsv, "firmware_label", "TEXT NOT NULL",
-     nullptr, "text NOT NULL", 1, "firmware", lpBegin, false, false, false,
+     nullptr, "text NOT NULL", 1, "firmware", lpBegin, false, false, UpdatesOnly,
      [](const THistoryRecord& r) -> TFieldValue { return r.Record.Firmware.Label; },
      [](THistoryRecord& r, const TFieldValue& v) { r.Record.Firmware.Label = TextOf(v); },
      [](const THistoryRecord& r) { return r.Record.Firmware.DisplayName(); }},
     {"set digest", ftText, "setSha256", InCsv, "set_sha256", "TEXT NOT NULL", nullptr,
-     "text NOT NULL", 1, "set-sha256", lpBegin, OmitEmpty, false, false,
+     "text NOT NULL", 1, "set-sha256", lpBegin, OmitEmpty, false, UpdatesOnly,
      [](const THistoryRecord& r) -> TFieldValue { return r.Record.Firmware.SetSha256; },
      [](THistoryRecord& r, const TFieldValue& v) { r.Record.Firmware.SetSha256 = TextOf(v); }},
     {"image digests", ftEntries, nullptr, false, "image_sha256", "TEXT", nullptr, "jsonb", 1,
-     "image-sha256", lpBegin, OmitEmpty, false, false,
+     "image-sha256", lpBegin, OmitEmpty, false, UpdatesOnly,
      [](const THistoryRecord& r) -> TFieldValue {
          TFieldEntries entries;
          for (const TImageDigest& image : r.Record.Firmware.Images)
@@ -206,6 +206,14 @@ constexpr std::array<TRecordField, 24> Fields = {{
      "INTEGER NOT NULL DEFAULT 0", nullptr, nullptr, 1, nullptr, lpNone, false, false, false,
      [](const THistoryRecord& r) -> TFieldValue { return r.DepotPending; },
      [](THistoryRecord& r, const TFieldValue& v) { r.DepotPending = IntegerOf(v) != 0; }},
+    // Whether the radio may have been written: none for records made before
+    // it was kept, which count as begun.
+    {"download began", ftBoolean, nullptr, false, "download_began", "INTEGER", nullptr, "boolean",
+     3, nullptr, lpNone, false, false, false,
+     [](const THistoryRecord& r) -> TFieldValue { return r.Record.DownloadBegan; },
+     [](THistoryRecord& r, const TFieldValue& v) {
+         r.Record.DownloadBegan = !Known(v) || IntegerOf(v) != 0;
+     }},
 }};
 // clang-format on
 

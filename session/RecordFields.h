@@ -88,7 +88,7 @@ struct TRecordField {
 // Every field, in the CSV's and the log's order.
 std::span<const TRecordField> RecordFields();
 // The history schema the table describes.
-inline constexpr int HistorySchemaVersion = 2;
+inline constexpr int HistorySchemaVersion = 3;
 
 // A text the history keeps in English, read back: the words of the text table
 // it may hold are those texts again, anything else stays as it is written.

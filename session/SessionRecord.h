@@ -33,6 +33,9 @@ struct TSessionRecord {
     TOperatorText AfterReading;
     // What opening the port found of the adapter's latency, for support.
     std::string Adapter;
+    // The first block of the download was about to go: from here on the
+    // radio may be left without working firmware.
+    bool DownloadBegan = false;
     bool Ended = false;
     TSessionResult Result;
 

@@ -134,7 +134,9 @@ void TUpdateSession::BeginRecord(TSessionKind kind, const TPortChoice& port, boo
     m_Record.Port = port.Name;
     m_Record.Device = port.Device;
     m_Record.BootUpdate = bootUpdate;
-    m_Record.Firmware = m_Firmware;
+    // A readout sends nothing: the record names what was read, no firmware.
+    if (kind == skUpdate)
+        m_Record.Firmware = m_Firmware;
     m_Record.Station = StationName(m_Settings);
     m_Record.Operator = CurrentUserName();
     m_Record.ProcessId = ::getpid();
@@ -452,6 +454,11 @@ bool TUpdateSession::CheckTargetRadio(TSessionResult& result) {
 }
 
 void TUpdateSession::Download(TSessionResult& result) {
+    const auto begin = [&] {
+        m_Record.DownloadBegan = true;
+        for (TSessionRecorder* recorder : m_Recorders)
+            recorder->DownloadBegan(m_Record);
+    };
     TStream loader(std::fopen(m_WorkingDirectory.FilePath("Loader.hex").c_str(), "re"));
     TLinkResult answer = lrOk;
     TTransferFailure failure;
@@ -462,6 +469,7 @@ void TUpdateSession::Download(TSessionResult& result) {
             Say(result, soFileProblem, Text(otFilesNotOpened));
             return;
         }
+        begin();
         answer = DspDownload(m_Link, loader.get(), code.fd, m_Relay,
                              m_WorkingDirectory.Path() + "/", &failure);
     } else {
@@ -470,6 +478,7 @@ void TUpdateSession::Download(TSessionResult& result) {
             Say(result, soFileProblem, Text(otFilesNotOpened));
             return;
         }
+        begin();
         answer = FlashUpdate(m_Link, loader.get(), code.get(), m_Relay, m_RadioType,
                              m_Attributes.UpgradeType == utBoot, &failure);
     }

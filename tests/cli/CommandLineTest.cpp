@@ -433,9 +433,15 @@ TEST_F(CommandLine, EveryFailureEndsWithItsExitCode) {
         const TRun history = Run({"history", "--json", "--limit", "1"});
         const QJsonArray records =
             QJsonDocument::fromJson(QByteArray::fromStdString(history.Out)).array();
-        ASSERT_EQ(records.size(), 1) << history.Out;
-        EXPECT_EQ(records[0].toObject()["port"].toString().toStdString(), radio.Device);
-        EXPECT_EQ(records[0].toObject()["device"].toString().toStdString(), radio.Device);
+        // A refused or withdrawn password touched no radio: the log keeps
+        // it, the history does not (these rows come first).
+        const bool recorded =
+            std::string(row.outcome) != "wrong-password" && std::string(row.outcome) != "withdrawn";
+        ASSERT_EQ(records.size(), recorded ? 1 : 0) << history.Out;
+        if (recorded) {
+            EXPECT_EQ(records[0].toObject()["port"].toString().toStdString(), radio.Device);
+            EXPECT_EQ(records[0].toObject()["device"].toString().toStdString(), radio.Device);
+        }
         for (const std::string& text : {run.Out, run.Err, log, history.Out})
             EXPECT_EQ(text.find("COM1"), std::string::npos) << text;
         EXPECT_EQ(entries.back().Field("outcome"), row.outcome);

@@ -159,7 +159,8 @@ TEST_F(UpdateLog, ARetrieveAppendsAReadoutEntry) {
     EXPECT_TRUE(parsed[0].Complete);
     EXPECT_EQ(parsed[0].Kind, "readout");
     EXPECT_EQ(parsed[0].Field("port"), "COM1");
-    EXPECT_EQ(parsed[0].Field("firmware"), "Release 7");
+    // A readout sends no firmware: the entry names none.
+    EXPECT_EQ(parsed[0].Field("firmware"), "(none)");
     EXPECT_EQ(parsed[0].Field("radio serialNumber"), "0A-00-FF-10-01-02-03-04");
     EXPECT_EQ(parsed[0].Field("outcome"), "success");
 }
