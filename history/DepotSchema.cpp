@@ -38,7 +38,7 @@ QStringList DepotInitStatements() {
             .arg(DepotStationRole, DepotReaderRole),
         "CREATE TABLE IF NOT EXISTS brantwick_schema (version integer NOT NULL)",
         QString("DO $$ BEGIN IF (SELECT max(version) FROM brantwick_schema) > %1 THEN "
-                "RAISE EXCEPTION 'the depot''s schema is version %%, newer than this "
+                "RAISE EXCEPTION 'the depot''s schema is version %, newer than this "
                 "program''s %1', (SELECT max(version) FROM brantwick_schema); END IF; END $$")
             .arg(DepotSchemaVersion),
         "CREATE TABLE IF NOT EXISTS updates (" + Columns() + ")"};

@@ -15,32 +15,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "history/DepotSchema.h"
 #include "history/FieldValues.h"
+#include "history/HistoryQuery.h"
 
 namespace {
 
 std::atomic<int> ConnectionCount{0};
-
-// Any number will do as long as every Brantwick takes the same one.
-constexpr qint64 SchemaLockKey = 0x4272616e74;
-
-
-bool InDepot(const TRecordField& field) {
-    return field.PostgresType != nullptr;
-}
-
-QStringList CreateSchema() {
-    QStringList columns = {"id bigserial PRIMARY KEY"};
-    for (const TRecordField& field : RecordFields())
-        if (InDepot(field))
-            columns << QString("%1 %2").arg(field.Column, field.PostgresType);
-    columns << "received_at timestamptz NOT NULL DEFAULT now()";
-    return {"CREATE TABLE IF NOT EXISTS brantwick_schema (version integer NOT NULL)",
-            "CREATE TABLE IF NOT EXISTS updates (" + columns.join(", ") + ")",
-            "CREATE INDEX IF NOT EXISTS updates_serial_number ON updates (serial_number, "
-            "started_at)",
-            "CREATE INDEX IF NOT EXISTS updates_started_at ON updates (started_at)"};
-}
 
 const QString& InsertStatement() {
     static const QString statement = [] {
@@ -74,6 +55,10 @@ QString Quoted(QString value) {
 }
 
 } // namespace
+
+QString DepotIdentity(const TDepotAddress& address) {
+    return QString("%1:%2/%3").arg(address.Host).arg(address.Port).arg(address.DatabaseName);
+}
 
 std::optional<TDepotAddress> ParseDepotUri(const QString& uri, TOperatorText& problem) {
     const QUrl url(uri.trimmed(), QUrl::StrictMode);
@@ -180,37 +165,26 @@ bool THistoryDepot::Connect(TOperatorText& error) {
             return false;
         }
     }
+    // The owner's schema, checked, never made: a station may not.
     QSqlQuery query(database);
-    const auto fail = [&] {
-        error = Verbatim(query.lastError().text().toStdString());
-        database.rollback();
-        Disconnect();
-        return false;
-    };
-    // Several stations may meet an empty database at once; the lock goes
-    // with the transaction, and lock_timeout bounds the wait for it.
-    if (!database.transaction() ||
-        !query.exec(QString("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLockKey)) ||
-        // "already exists, skipping" is no news to an operator.
-        !query.exec("SET LOCAL client_min_messages = warning"))
-        return fail();
-    for (const QString& statement : CreateSchema())
-        if (!query.exec(statement))
-            return fail();
-    if (!query.exec("SELECT max(version) FROM brantwick_schema") || !query.next())
-        return fail();
-    if (query.value(0).isNull()) {
-        if (!query.exec(
-                QString("INSERT INTO brantwick_schema VALUES (%1)").arg(DepotSchemaVersion)))
-            return fail();
-    } else if (query.value(0).toInt() > DepotSchemaVersion) {
-        error = Text(otDepotSchemaLater, {query.value(0).toString().toStdString()});
-        database.rollback();
+    if (!query.exec("SELECT max(version) FROM brantwick_schema") || !query.next()) {
+        // 42P01: no such table.
+        error = query.lastError().nativeErrorCode() == "42P01"
+                    ? Text(otDepotSchemaMissing)
+                    : Verbatim(query.lastError().text().toStdString());
         Disconnect();
         return false;
     }
-    if (!database.commit())
-        return fail();
+    const int version = query.value(0).toInt();
+    query.finish();
+    if (version != DepotSchemaVersion) {
+        error = query.value(0).isNull() || version < DepotSchemaVersion
+                    ? Text(otDepotSchemaOlder, {std::to_string(version),
+                                                std::to_string(DepotSchemaVersion)})
+                    : Text(otDepotSchemaLater, {std::to_string(version)});
+        Disconnect();
+        return false;
+    }
     m_Connected = true;
     return true;
 }
@@ -265,5 +239,138 @@ bool THistoryDepot::Send(const std::vector<THistoryRecord>& records, TOperatorTe
         if (m_Cancelled)
             break;
     }
+    return false;
+}
+
+bool THistoryDepot::Stream(const QString& text, const QVariantList& values,
+                           const std::function<bool(const QSqlQuery&)>& row,
+                           TOperatorText& error) {
+    if (!m_Connected && !Connect(error))
+        return false;
+    QSqlDatabase database = QSqlDatabase::database(m_Connection, false);
+    QSqlQuery query(database);
+    const auto fail = [&](const QSqlQuery& failed) {
+        error = Verbatim(failed.lastError().text().toStdString());
+        database.rollback();
+        Disconnect();
+        return false;
+    };
+    // A cursor keeps the rows on the server: a million of them cost this
+    // program a page at a time. Reading is no radio's wait; a page still
+    // has its bound.
+    if (!database.transaction() || !query.exec("SET LOCAL statement_timeout = '60s'"))
+        return fail(query);
+    QSqlQuery declare(database);
+    declare.prepare("DECLARE brantwick_rows NO SCROLL CURSOR FOR " + text);
+    for (const QVariant& value : values)
+        declare.addBindValue(value);
+    if (!declare.exec())
+        return fail(declare);
+    for (bool more = true; more;) {
+        QSqlQuery page(database);
+        page.setForwardOnly(true);
+        if (!page.exec("FETCH 1000 FROM brantwick_rows"))
+            return fail(page);
+        int rows = 0;
+        while (page.next()) {
+            ++rows;
+            if (!row(page)) {
+                more = false;
+                break;
+            }
+        }
+        if (page.lastError().isValid())
+            return fail(page);
+        more = more && rows == 1000;
+    }
+    database.rollback();
+    return true;
+}
+
+bool THistoryDepot::Read(const THistoryFilter& filter, const THistoryVisitor& visit,
+                         TOperatorText& error) {
+    QStringList columns = DepotSelectList();
+    const int idColumn = static_cast<int>(columns.size());
+    columns << "id" << "(extract(epoch FROM started_at) * 1000000)::bigint";
+    QString text = "SELECT " + columns.join(", ") + " FROM updates WHERE true";
+    QVariantList values;
+    AddRecordFilter(sdPostgres, filter, text, values);
+    text += " ORDER BY started_at DESC, id DESC";
+    if (filter.Limit > 0)
+        text += QString(" LIMIT %1").arg(filter.Limit);
+    return Stream(
+        text, values,
+        [&](const QSqlQuery& query) {
+            const THistoryPosition position{query.value(idColumn + 1).toLongLong(),
+                                            query.value(idColumn).toLongLong()};
+            return visit(DepotRecordOf(query), position);
+        },
+        error);
+}
+
+bool THistoryDepot::Count(const THistoryFilter& filter, int64_t& count, TOperatorText& error) {
+    count = 0;
+    QString text = "SELECT count(*) FROM updates WHERE true";
+    QVariantList values;
+    AddRecordFilter(sdPostgres, filter, text, values);
+    return Stream(
+        text, values,
+        [&](const QSqlQuery& query) {
+            count = query.value(0).toLongLong();
+            return false;
+        },
+        error);
+}
+
+bool THistoryDepot::Radios(const TRadioFilter& filter, const TRadioVisitor& visit,
+                           TOperatorText& error) {
+    QVariantList values;
+    const QString text = RadiosQuery(sdPostgres, filter, DepotSelectList, values);
+    const int width = static_cast<int>(DepotSelectList().size()) + 1;
+    return Stream(
+        text, values,
+        [&](const QSqlQuery& query) {
+            TRadioSummary radio;
+            radio.SerialNumber = query.value(0).toString().toStdString();
+            std::optional<THistoryRecord>* const picks[] = {&radio.LastSuccess, &radio.LastReading,
+                                                            &radio.Unfinished};
+            for (int i = 0; i < 3; ++i)
+                if (!query.value(1 + i * width + width - 1).isNull())
+                    *picks[i] = DepotRecordOf(query, 1 + i * width);
+            return visit(radio);
+        },
+        error);
+}
+
+bool THistoryDepot::Init(const TDepotAddress& address, TOperatorText& error) {
+    THistoryDepot depot(address);
+    QSqlDatabase database = QSqlDatabase::database(depot.m_Connection, false);
+    if (!database.isValid()) {
+        error = Text(otNoPostgresDriver);
+        return false;
+    }
+    database.setHostName(address.Host);
+    database.setPort(address.Port);
+    database.setDatabaseName(address.DatabaseName);
+    database.setUserName(address.UserName);
+    database.setConnectOptions(address.Options);
+    if (!database.open()) {
+        error = Verbatim(database.lastError().text().toStdString());
+        return false;
+    }
+    QSqlQuery query(database);
+    // The owner's one-time work: an index over a large table takes its time,
+    // and stations inserting meanwhile are waited for.
+    bool made = database.transaction() && query.exec("SET LOCAL statement_timeout = 0") &&
+                query.exec("SET LOCAL lock_timeout = '30s'");
+    for (const QString& statement : DepotInitStatements())
+        if (made)
+            made = query.exec(statement);
+    if (made && database.commit())
+        return true;
+    error = Verbatim((query.lastError().isValid() ? query.lastError() : database.lastError())
+                         .text()
+                         .toStdString());
+    database.rollback();
     return false;
 }

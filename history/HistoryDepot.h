@@ -1,12 +1,17 @@
 #pragma once
-#include "texts/OperatorTexts.h"
 #include <QString>
+#include <QVariantList>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "history/HistoryFile.h"
 #include "session/RecordFields.h"
+#include "texts/OperatorTexts.h"
+
+class QSqlQuery;
 
 // A depot's PostgreSQL as [History] Database names it.
 struct TDepotAddress {
@@ -32,9 +37,14 @@ inline constexpr int DepotConnectTimeoutSeconds = 2;
 inline constexpr int DepotStatementTimeoutMs = 2500;
 inline constexpr int DepotLockTimeoutMs = 2000;
 
-// The depot's table `updates` over Qt's QPSQL driver, created when missing.
-// Its schema version is the one row of table brantwick_schema. Used on one
-// thread; Cancel, from any other, ends what it waits for at once.
+// What names a depot for the records this file offered it: its host, port
+// and database, not the login.
+QString DepotIdentity(const TDepotAddress& address);
+
+// The depot's table `updates` over Qt's QPSQL driver. Its schema is its
+// owner's (see DepotSchema.h): a connection only checks the version, and says
+// plainly when the schema is missing, older or newer. Used on one thread;
+// Cancel, from any other, ends what it waits for at once.
 class THistoryDepot {
   public:
     explicit THistoryDepot(TDepotAddress address);
@@ -42,16 +52,27 @@ class THistoryDepot {
     THistoryDepot(const THistoryDepot&) = delete;
     THistoryDepot& operator=(const THistoryDepot&) = delete;
 
-    // In one transaction; a record the depot already holds is skipped. False,
-    // with `error`, when none was sent.
+    // In one transaction; a record the depot already holds is skipped: a
+    // station only ever inserts. False, with `error`, when none was sent.
     bool Send(const std::vector<THistoryRecord>& records, TOperatorText& error);
     // Closes the connection under a statement that waits, so the call
     // returns now and the server ends the statement; nothing is sent after.
     void Cancel();
 
+    // The fleet's records and radios, as the file gives its own: newest
+    // first, a cursor's rows at a time.
+    bool Read(const THistoryFilter& filter, const THistoryVisitor& visit, TOperatorText& error);
+    bool Count(const THistoryFilter& filter, int64_t& count, TOperatorText& error);
+    bool Radios(const TRadioFilter& filter, const TRadioVisitor& visit, TOperatorText& error);
+
+    // Makes or migrates the schema and its roles, as the depot's owner.
+    static bool Init(const TDepotAddress& address, TOperatorText& error);
+
   private:
     bool Connect(TOperatorText& error);
     void Disconnect();
+    bool Stream(const QString& text, const QVariantList& values,
+                const std::function<bool(const QSqlQuery&)>& row, TOperatorText& error);
 
     TDepotAddress m_Address;
     QString m_Connection;
@@ -60,5 +81,3 @@ class THistoryDepot {
     int m_Socket = -1;
     bool m_Cancelled = false;
 };
-
-inline constexpr int DepotSchemaVersion = 1;

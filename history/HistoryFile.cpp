@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include "history/FieldValues.h"
+#include "history/HistoryQuery.h"
 #include "platform/AppendFile.h"
-#include "session/SerialNumber.h"
 
 namespace {
 
@@ -61,6 +61,9 @@ const QStringList& Columns() {
 // the columns the table says that version added.
 QStringList ExtraMigration(int version) {
     switch (version) {
+    case 3:
+        // The depots this file's records were all offered to.
+        return {"CREATE TABLE depot_backfills (depot TEXT PRIMARY KEY, at TEXT NOT NULL)"};
     case 1:
         return {"CREATE INDEX updates_serial_number ON updates (serial_number, started_us)",
                 "CREATE INDEX updates_started ON updates (started_us)",
@@ -112,9 +115,9 @@ void Bind(QSqlQuery& query, const THistoryRecord& entry) {
     }
 }
 
-THistoryRecord RecordOf(const QSqlQuery& query) {
+THistoryRecord RecordOf(const QSqlQuery& query, int first = 0) {
     THistoryRecord entry;
-    int column = 0;
+    int column = first;
     for (const TRecordField& field : RecordFields()) {
         if (!InSqlite(field))
             continue;
@@ -174,40 +177,6 @@ void RepairCompanion(const QString& path) {
     if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
         info.st_uid == ::geteuid() && (info.st_mode & S_IWUSR) == 0)
         ::chmod(name.constData(), 0600);
-}
-
-void AddFilter(const THistoryFilter& filter, QString& text, QVariantList& values) {
-    if (!filter.SerialNumber.empty()) {
-        const std::optional<std::string> whole = WholeSerialNumber(filter.SerialNumber);
-        if (whole || !filter.SerialPart) {
-            text += " AND serial_number = ?";
-            values << Q(whole ? *whole : filter.SerialNumber);
-        } else {
-            QString pattern = Q(SerialSearchText(filter.SerialNumber));
-            pattern.replace("\\", "\\\\").replace("%", "\\%").replace("_", "\\_");
-            text += " AND replace(upper(serial_number), '-', '') LIKE ? ESCAPE '\\'";
-            values << "%" + pattern + "%";
-        }
-    }
-    if (!filter.Kind.empty()) {
-        text += " AND kind = ?";
-        values << Q(filter.Kind);
-    }
-    if (filter.Since) {
-        text += " AND started_us >= ?";
-        values << qint64(std::chrono::duration_cast<std::chrono::microseconds>(
-                             filter.Since->time_since_epoch())
-                             .count());
-    }
-    if (!filter.Outcome.empty()) {
-        text += " AND outcome = ?";
-        values << Q(filter.Outcome);
-    }
-    if (filter.After) {
-        // A row value: SQLite walks the index from there.
-        text += " AND (started_us, id) < (?, ?)";
-        values << qint64(filter.After->StartedUs) << qint64(filter.After->RowId);
-    }
 }
 
 } // namespace
@@ -497,7 +466,7 @@ bool THistoryFile::Read(const THistoryFilter& filter, const THistoryVisitor& vis
         return true;
     QString text = QString("SELECT %1, id FROM updates WHERE 1 = 1").arg(m_SelectList.join(", "));
     QVariantList values;
-    AddFilter(filter, text, values);
+    AddRecordFilter(sdSqlite, filter, text, values);
     text += " ORDER BY started_us DESC, id DESC";
     if (filter.Limit > 0)
         text += QString(" LIMIT %1").arg(filter.Limit);
@@ -533,7 +502,7 @@ bool THistoryFile::Count(const THistoryFilter& filter, int64_t& count, TOperator
         return true;
     QString text = "SELECT count(*) FROM updates WHERE 1 = 1";
     QVariantList values;
-    AddFilter(filter, text, values);
+    AddRecordFilter(sdSqlite, filter, text, values);
     QSqlQuery query(QSqlDatabase::database(m_Connection, false));
     query.prepare(text);
     for (const QVariant& value : values)
@@ -584,4 +553,77 @@ bool THistoryFile::MarkSent(const std::vector<int64_t>& rowIds) {
         ids << QString::number(id);
     QSqlQuery query(QSqlDatabase::database(m_Connection, false));
     return query.exec("UPDATE updates SET depot_pending = 0 WHERE id IN (" + ids.join(',') + ")");
+}
+
+bool THistoryFile::Radios(const TRadioFilter& filter, const TRadioVisitor& visit,
+                          TOperatorText& problem) {
+    if (Open(problem) != woWritten)
+        return false;
+    if (m_Missing)
+        return true;
+    QVariantList values;
+    const QStringList& selected = m_SelectList;
+    const QString text = RadiosQuery(
+        sdSqlite, filter,
+        [&](const QString& prefix) {
+            QStringList columns;
+            for (const QString& column : selected)
+                columns << (column == "NULL" ? column : prefix + "." + column);
+            return columns;
+        },
+        values);
+    QSqlQuery query(QSqlDatabase::database(m_Connection, false));
+    query.setForwardOnly(true);
+    query.prepare(text);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        problem = ProblemOf(m_Path, query.lastError());
+        return false;
+    }
+    const int width = static_cast<int>(selected.size()) + 1;
+    while (query.next()) {
+        TRadioSummary radio;
+        radio.SerialNumber = S(query.value(0).toString());
+        std::optional<THistoryRecord>* const picks[] = {&radio.LastSuccess, &radio.LastReading,
+                                                        &radio.Unfinished};
+        for (int i = 0; i < 3; ++i)
+            if (!query.value(1 + i * width + width - 1).isNull())
+                *picks[i] = RecordOf(query, 1 + i * width);
+        if (!visit(radio))
+            break;
+    }
+    if (query.lastError().isValid()) {
+        problem = ProblemOf(m_Path, query.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool THistoryFile::OfferAllTo(const QString& depot) {
+    if (!m_Open || m_Access != faWrite)
+        return false;
+    QSqlDatabase database = QSqlDatabase::database(m_Connection, false);
+    QSqlQuery query(database);
+    query.prepare("SELECT 1 FROM depot_backfills WHERE depot = ?");
+    query.addBindValue(depot);
+    if (!query.exec())
+        return false;
+    if (query.next())
+        return true;
+    query.finish();
+    // Every completed record, once; the depot's record ids keep each once.
+    if (!query.exec("BEGIN IMMEDIATE"))
+        return false;
+    QSqlQuery mark(database);
+    mark.prepare("INSERT INTO depot_backfills (depot, at) VALUES (?, ?)");
+    mark.addBindValue(depot);
+    mark.addBindValue(QString::fromStdString(IsoTime(std::chrono::system_clock::now())));
+    if (!QSqlQuery(database).exec(
+            "UPDATE updates SET depot_pending = 1 WHERE outcome <> 'in-progress'") ||
+        !mark.exec() || !query.exec("COMMIT")) {
+        QSqlQuery(database).exec("ROLLBACK");
+        return false;
+    }
+    return true;
 }

@@ -34,6 +34,28 @@ struct THistoryFilter {
 // Called for each record, newest first; false stops the reading.
 using THistoryVisitor = std::function<bool(const THistoryRecord&, const THistoryPosition&)>;
 
+// One radio as the history knows it: what its last successful update sent,
+// its last reading, and an update since that did not finish.
+struct TRadioSummary {
+    std::string SerialNumber;
+    // The newest update that succeeded: firmware, versions after, when,
+    // station, technician.
+    std::optional<THistoryRecord> LastSuccess;
+    // The newest record that read it, of either kind.
+    std::optional<THistoryRecord> LastReading;
+    // The newest update after LastSuccess whose download began and that did
+    // not succeed: stopped, failed, cut short, cable lost.
+    std::optional<THistoryRecord> Unfinished;
+    bool NeedsUpdate() const { return Unfinished.has_value(); }
+};
+
+struct TRadioFilter {
+    std::string SerialNumber; // as typed, a part too; empty: every radio
+    bool NeedsUpdateOnly = false;
+};
+
+using TRadioVisitor = std::function<bool(const TRadioSummary&)>;
+
 // How a write went: a file that is busy or full is tried again later, with
 // nothing lost; any other problem is the file's.
 enum TWriteOutcome { woWritten, woBusy, woFull, woFailed };
@@ -66,6 +88,14 @@ class THistoryFile {
 
     bool Read(const THistoryFilter& filter, const THistoryVisitor& visit, TOperatorText& problem);
     bool Count(const THistoryFilter& filter, int64_t& count, TOperatorText& problem);
+
+    // Each radio the file knows, by serial number.
+    bool Radios(const TRadioFilter& filter, const TRadioVisitor& visit, TOperatorText& problem);
+
+    // The first time a depot is named (host, port and database): every
+    // completed record waits for it, those made before it was configured too.
+    // False when the file could not say or mark.
+    bool OfferAllTo(const QString& depot);
 
     // Completed records that wait for the depot, oldest first, with their row ids.
     bool Pending(int limit, std::vector<THistoryRecord>& records, std::vector<int64_t>& rowIds);

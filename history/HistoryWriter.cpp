@@ -377,10 +377,14 @@ void THistoryWriter::RunDepot(std::shared_ptr<TShared> shared) {
     THistoryFile file(shared->Path, THistoryFile::faWrite);
     THistoryDepot depot(*shared->DepotAddress);
 
+    // Records made before this depot was named go to it too, once.
+    bool offered = false;
     const auto sendPending = [&]() {
         TOperatorText problem;
         if (file.Open(problem) != woWritten)
             return false;
+        if (!offered)
+            offered = file.OfferAllTo(DepotIdentity(*shared->DepotAddress));
         for (;;) {
             std::vector<THistoryRecord> records;
             std::vector<int64_t> rowIds;

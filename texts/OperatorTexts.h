@@ -225,6 +225,12 @@ enum TTextId : int32_t {
     otHistoryNotRegular,
     otHistoryReadOnly,
     otDepotNoAnswer,
+    otDepotSchemaMissing,
+    otDepotSchemaOlder,
+    otDepotUnreadable,
+    otDepotReady,
+    otDepotNotMade,
+    otNoDepotConfigured,
 
     otTextCount
 };

@@ -1024,6 +1024,30 @@ Sie warten in %2 und werden später übertragen.</translation>
         <source>it did not answer in time</source>
         <translation>sie hat nicht rechtzeitig geantwortet</translation>
     </message>
+    <message>
+        <source>it has no Brantwick schema yet: its owner makes it with brantwick-cli depot init --database URI</source>
+        <translation>sie hat noch kein Brantwick-Schema: ihr Eigentümer legt es mit brantwick-cli depot init --database URI an</translation>
+    </message>
+    <message>
+        <source>its schema is version %1, older than this program&apos;s %2: its owner brings it up to date with brantwick-cli depot init --database URI</source>
+        <translation>ihr Schema hat Version %1, älter als Version %2 dieses Programms: ihr Eigentümer bringt es mit brantwick-cli depot init --database URI auf den neuesten Stand</translation>
+    </message>
+    <message>
+        <source>The depot&apos;s history cannot be read: %1</source>
+        <translation>Die Historie des Depots kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The depot holds schema version %1. Grant %2 to each station&apos;s login and %3 to each reader&apos;s.</source>
+        <translation>Das Depot hat Schema-Version %1. Gewähren Sie %2 jedem Login eines Arbeitsplatzes und %3 jedem lesenden Login.</translation>
+    </message>
+    <message>
+        <source>The depot&apos;s schema could not be made: %1</source>
+        <translation>Das Schema des Depots konnte nicht angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>No depot is configured: [History] Database in the settings names one.</source>
+        <translation>Kein Depot eingerichtet: [History] Database in den Einstellungen nennt eines.</translation>
+    </message>
 </context>
 <context>
     <name>TBenchPortList</name>

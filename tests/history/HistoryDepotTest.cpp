@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include "history/DepotSchema.h"
 #include "history/HistoryDepot.h"
 #include "history/HistoryStore.h"
 #include "qt/Settings.h"

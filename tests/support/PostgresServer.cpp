@@ -13,10 +13,14 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "history/DepotSchema.h"
+
 namespace {
 
 const char AdminPassword[] = "admin-secret";
-const char TechnicianPassword[] = "technician-secret";
+// Every login's password is its name's: they reach libpq through the
+// PGPASSFILE, as a depot's would.
+const char* const Logins[] = {"owner", "technician", "station_b", "reader"};
 int ConnectionCount = 0;
 
 QString LatestBinDir() {
@@ -39,7 +43,7 @@ bool WriteFile(const QString& path, const QByteArray& text, QFile::Permissions p
 
 } // namespace
 
-TPostgresServer::TPostgresServer() {
+TPostgresServer::TPostgresServer(TDepotState state) {
     m_BinDir = LatestBinDir();
     if (m_BinDir.isEmpty()) {
         m_Problem = "PostgreSQL's server programs (/usr/lib/postgresql/<version>/bin/initdb) are "
@@ -79,18 +83,27 @@ TPostgresServer::TPostgresServer() {
     if (m_HadPassFile)
         m_SavedPassFile = QString::fromLocal8Bit(std::getenv("PGPASSFILE"));
     const QString passFile = m_Folder + "/pgpass";
-    if (!WriteFile(passFile,
-                   QByteArray("*:*:*:technician:") + TechnicianPassword +
-                       "\n*:*:*:admin:" + AdminPassword + "\n",
-                   QFile::ReadOwner | QFile::WriteOwner)) {
+    QByteArray passwords = QByteArray("*:*:*:admin:") + AdminPassword + "\n";
+    for (const char* login : Logins)
+        passwords += QByteArray("*:*:*:") + login + ":" + login + "-secret\n";
+    if (!WriteFile(passFile, passwords, QFile::ReadOwner | QFile::WriteOwner)) {
         m_Problem = "cannot write the password file";
         return;
     }
     ::setenv("PGPASSFILE", passFile.toLocal8Bit().constData(), 1);
     if (!Start())
         return;
-    Query(QString("CREATE ROLE technician LOGIN PASSWORD '%1'").arg(TechnicianPassword));
-    Query("CREATE DATABASE depot OWNER technician");
+    // The depot's owner makes the roles stations are granted.
+    for (const char* login : Logins)
+        Query(QString("CREATE ROLE %1 LOGIN PASSWORD '%1-secret'%2")
+                  .arg(login, QString(login) == "owner" ? " CREATEROLE" : ""));
+    Query("CREATE DATABASE depot OWNER owner");
+    if (state == dsEmpty)
+        return;
+    // As a depot's lead sets one up: the owner's schema, each login its role.
+    Query(QStringList{"BEGIN"} + DepotInitStatements() + QStringList{"COMMIT"}, "owner");
+    Query(QString("GRANT %1 TO technician, station_b").arg(DepotStationRole));
+    Query(QString("GRANT %1 TO reader").arg(DepotReaderRole));
 }
 
 TPostgresServer::~TPostgresServer() {
@@ -117,8 +130,8 @@ bool TPostgresServer::Run(const QStringList& arguments, std::string* output) {
     return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-QString TPostgresServer::Uri() const {
-    return "postgresql:///depot?host=" + m_Folder + "&user=technician";
+QString TPostgresServer::Uri(const QString& login) const {
+    return "postgresql:///depot?host=" + m_Folder + "&user=" + login;
 }
 
 bool TPostgresServer::Start() {
@@ -142,7 +155,13 @@ bool TPostgresServer::Stop() {
     return !m_Running;
 }
 
-std::vector<QStringList> TPostgresServer::Query(const QString& sql) {
+std::vector<QStringList> TPostgresServer::Query(const QString& sql, const QString& login) {
+    return Query(QStringList{sql}, login);
+}
+
+std::vector<QStringList> TPostgresServer::Query(const QStringList& statements,
+                                                const QString& login) {
+    const QString& sql = statements.front();
     std::vector<QStringList> rows;
     const QString name = QString("postgres-server-%1").arg(ConnectionCount++);
     {
@@ -151,14 +170,15 @@ std::vector<QStringList> TPostgresServer::Query(const QString& sql) {
         database.setDatabaseName(sql.startsWith("CREATE DATABASE") || sql.startsWith("CREATE ROLE")
                                      ? "postgres"
                                      : "depot");
-        database.setUserName("admin");
+        database.setUserName(login);
         if (!database.open()) {
             ADD_FAILURE() << database.lastError().text().toStdString();
         } else {
             QSqlQuery query(database);
-            if (!query.exec(sql))
-                ADD_FAILURE() << sql.toStdString() << ": "
-                              << query.lastError().text().toStdString();
+            for (const QString& statement : statements)
+                if (!query.exec(statement))
+                    ADD_FAILURE() << statement.toStdString() << ": "
+                                  << query.lastError().text().toStdString();
             while (query.isSelect() && query.next()) {
                 QStringList row;
                 for (int i = 0; i < query.record().count(); ++i)
