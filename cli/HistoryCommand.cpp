@@ -150,10 +150,10 @@ QByteArray ArrayElement(const QJsonObject& object) {
 
 // Each record goes out as it is read, a few at a time: a million take no more
 // memory than one. Nothing is printed when the file cannot be read at all.
-bool Stream(THistoryStore& store, const THistoryFilter& filter, QByteArray out,
+bool Stream(THistorySource& source, const THistoryFilter& filter, QByteArray out,
             const QByteArray& end, TOperatorText& error,
             const std::function<QByteArray(const THistoryRecord&)>& format) {
-    const bool read = store.ForEach(
+    const bool read = source.Read(
         filter,
         [&](const THistoryRecord& entry, const THistoryPosition&) {
             out += format(entry);
@@ -162,7 +162,7 @@ bool Stream(THistoryStore& store, const THistoryFilter& filter, QByteArray out,
             // A reader that went away (`| head`) reads no more: the rest is not read.
             return !std::ferror(stdout);
         },
-        &error);
+        error);
     if (read)
         Print(out + end);
     return read;
@@ -170,14 +170,13 @@ bool Stream(THistoryStore& store, const THistoryFilter& filter, QByteArray out,
 
 } // namespace
 
-int RunHistory(const QString& filePath, const THistoryFilter& filter, THistoryFormat format) {
-    THistoryStore store(filePath, QString(), THistoryStore::huRead);
+int RunHistory(THistorySource& source, const THistoryFilter& filter, THistoryFormat format) {
     TOperatorText error;
     bool read = false;
     switch (format) {
     case hfJson: {
         bool first = true;
-        read = Stream(store, filter, "[", "\n]\n", error, [&](const THistoryRecord& entry) {
+        read = Stream(source, filter, "[", "\n]\n", error, [&](const THistoryRecord& entry) {
             const QByteArray element = (first ? "\n" : ",\n") + ArrayElement(HistoryJson(entry));
             first = false;
             return element;
@@ -185,7 +184,7 @@ int RunHistory(const QString& filePath, const THistoryFilter& filter, THistoryFo
         break;
     }
     case hfCsv:
-        read = Stream(store, filter, HistoryCsvHeader(), {}, error, HistoryCsvRow);
+        read = Stream(source, filter, HistoryCsvHeader(), {}, error, HistoryCsvRow);
         break;
     case hfTable: {
         // The columns are as wide as the first records need: a person reads
@@ -206,7 +205,7 @@ int RunHistory(const QString& filePath, const THistoryFilter& filter, THistoryFo
             first.clear();
         };
         bool measuring = true;
-        read = Stream(store, filter, {}, {}, error, [&](const THistoryRecord& entry) {
+        read = Stream(source, filter, {}, {}, error, [&](const THistoryRecord& entry) {
             if (!measuring)
                 return TableLine(TableRow(entry), widths);
             first.push_back(TableRow(entry));
@@ -224,7 +223,7 @@ int RunHistory(const QString& filePath, const THistoryFilter& filter, THistoryFo
     }
     }
     if (!read) {
-        const TOperatorText message = Text(otHistoryUnreadable, {error});
+        const TOperatorText& message = error;
         const std::string text = ComposeText(message);
         std::fprintf(stderr, "brantwick-cli: %s\n",
                      ComposeText(message, OperatorTextTranslator()).c_str());

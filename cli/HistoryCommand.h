@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "history/HistorySource.h"
 #include "history/HistoryStore.h"
 
 enum THistoryFormat { hfTable, hfJson, hfCsv };
@@ -18,7 +19,7 @@ std::optional<std::chrono::system_clock::time_point> ParseSince(const QString& t
 std::vector<std::string> HistoryOutcomeNames();
 bool IsHistoryOutcome(const QString& name);
 
-// `history`: the records of the history file at `filePath` that pass
-// `filter`, newest first, on standard output. ecOtherFailure when the file
-// cannot be read.
-int RunHistory(const QString& filePath, const THistoryFilter& filter, THistoryFormat format);
+// `history`: the records of `source` (this station's file, or the depot)
+// that pass `filter`, newest first, on standard output. ecOtherFailure when
+// it cannot be read.
+int RunHistory(THistorySource& source, const THistoryFilter& filter, THistoryFormat format);

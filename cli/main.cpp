@@ -16,6 +16,7 @@
 #include "cli/EventStreamFrontEnd.h"
 #include "cli/JsonOutput.h"
 #include "cli/HistoryCommand.h"
+#include "cli/RadiosCommand.h"
 #include "cli/PortArgument.h"
 #include "images/FirmwareSetCheck.h"
 #include "multiradio/EventLine.h"
@@ -526,21 +527,41 @@ int RunCommandLine(bool& jsonWanted) {
         "N");
     const QCommandLineOption csv(
         "csv", QCoreApplication::translate("brantwick-cli", "history: CSV with a header row."));
-    const std::vector<const QCommandLineOption*> historyOptions = {&serial, &since, &outcome,
-                                                                   &kind,   &limit, &csv};
+    const QCommandLineOption depot(
+        "depot", QCoreApplication::translate(
+                     "brantwick-cli", "history, radios: read the depot (every station's records)."));
+    const QCommandLineOption needsUpdate(
+        "needs-update",
+        QCoreApplication::translate("brantwick-cli",
+                                    "radios: only those whose last update did not finish."));
+    const QCommandLineOption database(
+        "database",
+        QCoreApplication::translate("brantwick-cli",
+                                    "depot init: the depot's postgresql:// URI, as its owner."),
+        "URI");
+    // Which command takes which option beyond the common ones.
+    const std::vector<std::pair<const QCommandLineOption*, QStringList>> commandOptions = {
+        {&serial, {"history", "radios"}}, {&since, {"history"}},   {&outcome, {"history"}},
+        {&kind, {"history"}},             {&limit, {"history"}},   {&csv, {"history", "radios"}},
+        {&depot, {"history", "radios"}},  {&needsUpdate, {"radios"}}, {&database, {"depot"}},
+    };
     parser.addOptions({help, version, port, boot, passwordFile, json, events, settingsFile});
-    for (const QCommandLineOption* option : historyOptions)
+    for (const auto& [option, commands] : commandOptions)
         parser.addOption(*option);
     parser.addPositionalArgument(
         "command",
-        QCoreApplication::translate("brantwick-cli", "ports, info, versions, update or history."));
+        QCoreApplication::translate("brantwick-cli",
+                                    "ports, info, versions, update, history, radios or depot init."));
 
     // Known before the arguments are: a usage error answers in JSON too.
     const bool parsed = parser.parse(QCoreApplication::arguments());
     const bool wantsJson = parsed ? parser.isSet(json)
                                   : QCoreApplication::arguments().contains(QLatin1String("--json"));
     const QStringList positional = parsed ? parser.positionalArguments() : QStringList();
-    const QString command = positional.size() == 1 ? positional.front() : QString();
+    // `depot init` is one command in two words.
+    const bool depotInit = positional == QStringList{"depot", "init"};
+    const QString command =
+        positional.size() == 1 || depotInit ? positional.front() : QString();
     const auto usage = [&](const TCliText& text) { return UsageError(text, wantsJson, command); };
     if (!parsed)
         return usage(ParseError(parser, QCoreApplication::arguments()));
@@ -558,13 +579,16 @@ int RunCommandLine(bool& jsonWanted) {
         return ecSuccess;
     }
     jsonWanted = wantsJson;
-    if (positional.size() != 1)
+    if (positional.size() == 1 && positional.front() == "depot")
+        return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "depot takes init")));
+    if (positional.size() != 1 && !depotInit)
         return usage(positional.isEmpty()
                          ? CliText(QT_TRANSLATE_NOOP("brantwick-cli", "no command given"))
                          : CliText(QT_TRANSLATE_NOOP("brantwick-cli", "one command at a time")));
     const bool onRadio = command == "versions" || command == "update";
     const bool history = command == "history";
-    if (!onRadio && !history && command != "ports" && command != "info")
+    const bool radios = command == "radios";
+    if (!onRadio && !history && !radios && !depotInit && command != "ports" && command != "info")
         return usage(
             CliText(QT_TRANSLATE_NOOP("brantwick-cli", "unknown command %1"), {S(command)}));
     if (onRadio != parser.isSet(port))
@@ -580,17 +604,21 @@ int RunCommandLine(bool& jsonWanted) {
     if (command != "update" && (parser.isSet(boot) || parser.isSet(passwordFile)))
         return usage(CliText(
             QT_TRANSLATE_NOOP("brantwick-cli", "--boot and --password-file are for update")));
-    for (const QCommandLineOption* option : historyOptions)
-        if (!history && parser.isSet(*option))
-            return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--%1 is for history"),
-                                 {S(option->names().front())}));
+    for (const auto& [option, commands] : commandOptions)
+        if (!commands.contains(command) && parser.isSet(*option))
+            return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--%1 is for %2"),
+                                 {S(option->names().front()), S(commands.join(", "))}));
+    if (depotInit && !parser.isSet(database))
+        return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "depot init needs --database")));
     // The parser would quietly take the last of two.
     for (const QCommandLineOption* option :
-         {&passwordFile, &settingsFile, &serial, &since, &outcome, &kind, &limit})
+         {&passwordFile, &settingsFile, &serial, &since, &outcome, &kind, &limit, &database})
         if (parser.values(*option).size() > 1)
             return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--%1 is given more than once"),
                                  {S(option->names().front())}));
     THistoryFilter filter;
+    if ((history || radios) && parser.isSet(csv) && wantsJson)
+        return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--json or --csv, not both")));
     if (history) {
         if (parser.isSet(csv) && wantsJson)
             return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--json or --csv, not both")));
@@ -637,9 +665,29 @@ int RunCommandLine(bool& jsonWanted) {
                                  {S(text)}));
 
     try {
-        if (history)
-            return RunHistory(HistoryFilePath(), filter,
-                              wantsJson ? hfJson : (parser.isSet(csv) ? hfCsv : hfTable));
+        if (depotInit)
+            return RunDepotInit(parser.value(database));
+        if (history || radios) {
+            const THistoryFormat format = wantsJson ? hfJson : (parser.isSet(csv) ? hfCsv : hfTable);
+            std::unique_ptr<THistorySource> source;
+            if (parser.isSet(depot)) {
+                const auto settings = parser.value(settingsFile).isEmpty()
+                                          ? std::make_unique<TSettings>()
+                                          : std::make_unique<TSettings>(parser.value(settingsFile));
+                TOperatorText problem;
+                source = DepotHistory(HistoryDatabase(*settings), problem);
+                if (!source)
+                    return usage({ComposeText(problem), ComposeText(problem, OperatorTextTranslator())});
+            } else {
+                source = FileHistory(HistoryFilePath());
+            }
+            if (history)
+                return RunHistory(*source, filter, format);
+            TRadioFilter chosen;
+            chosen.SerialNumber = parser.value(serial).toStdString();
+            chosen.NeedsUpdateOnly = parser.isSet(needsUpdate);
+            return RunRadios(*source, chosen, format);
+        }
         TWorkingDirectory::RemoveStale();
         TAssembly assembly(parser.value(settingsFile));
         const TSettingsPortDirectory directory(assembly.Settings());

@@ -175,10 +175,11 @@ bool THistoryDepot::Connect(TOperatorText& error) {
         Disconnect();
         return false;
     }
+    const bool none = query.value(0).isNull();
     const int version = query.value(0).toInt();
     query.finish();
-    if (version != DepotSchemaVersion) {
-        error = query.value(0).isNull() || version < DepotSchemaVersion
+    if (none || version != DepotSchemaVersion) {
+        error = none || version < DepotSchemaVersion
                     ? Text(otDepotSchemaOlder, {std::to_string(version),
                                                 std::to_string(DepotSchemaVersion)})
                     : Text(otDepotSchemaLater, {std::to_string(version)});
@@ -249,41 +250,30 @@ bool THistoryDepot::Stream(const QString& text, const QVariantList& values,
         return false;
     QSqlDatabase database = QSqlDatabase::database(m_Connection, false);
     QSqlQuery query(database);
-    const auto fail = [&](const QSqlQuery& failed) {
-        error = Verbatim(failed.lastError().text().toStdString());
-        database.rollback();
+    // Forward only: the driver takes the rows one at a time as they come, so
+    // a million cost this program one. Reading is no radio's wait, yet it
+    // has its bound.
+    query.setForwardOnly(true);
+    const auto fail = [&] {
+        error = Verbatim(query.lastError().text().toStdString());
         Disconnect();
         return false;
     };
-    // A cursor keeps the rows on the server: a million of them cost this
-    // program a page at a time. Reading is no radio's wait; a page still
-    // has its bound.
-    if (!database.transaction() || !query.exec("SET LOCAL statement_timeout = '60s'"))
-        return fail(query);
-    QSqlQuery declare(database);
-    declare.prepare("DECLARE brantwick_rows NO SCROLL CURSOR FOR " + text);
+    if (!query.exec(QString("SET statement_timeout = %1").arg(DepotReadTimeoutMs)))
+        return fail();
+    query.prepare(text);
     for (const QVariant& value : values)
-        declare.addBindValue(value);
-    if (!declare.exec())
-        return fail(declare);
-    for (bool more = true; more;) {
-        QSqlQuery page(database);
-        page.setForwardOnly(true);
-        if (!page.exec("FETCH 1000 FROM brantwick_rows"))
-            return fail(page);
-        int rows = 0;
-        while (page.next()) {
-            ++rows;
-            if (!row(page)) {
-                more = false;
-                break;
-            }
+        query.addBindValue(value);
+    if (!query.exec())
+        return fail();
+    while (query.next())
+        if (!row(query)) {
+            // The rest is not wanted: the connection goes with it.
+            Disconnect();
+            return true;
         }
-        if (page.lastError().isValid())
-            return fail(page);
-        more = more && rows == 1000;
-    }
-    database.rollback();
+    if (query.lastError().isValid())
+        return fail();
     return true;
 }
 

@@ -36,6 +36,8 @@ inline constexpr int DepotConnectTimeoutSeconds = 2;
 // What the server may spend on one statement, and on waiting for a lock.
 inline constexpr int DepotStatementTimeoutMs = 2500;
 inline constexpr int DepotLockTimeoutMs = 2000;
+// What one question of the fleet's may take: a person waits, no radio does.
+inline constexpr int DepotReadTimeoutMs = 60000;
 
 // What names a depot for the records this file offered it: its host, port
 // and database, not the login.
