@@ -57,7 +57,14 @@ Commands:
             under "results"
   history   the updates and readouts recorded on this station, newest first
             (--serial, --since, --outcome, --kind and --limit choose; --json or
-            --csv for machines)
+            --csv for machines; --depot reads every station's, from the depot)
+  radios    one row per radio the history knows: the firmware its last
+            successful update sent, when, where and by whom, its last reading,
+            and whether an update since did not finish (--needs-update: only
+            those; --serial, --depot, --json and --csv as for history)
+  depot init
+            makes or migrates the depot's schema and its roles brantwick_station
+            and brantwick_reader (--database URI, as the depot's owner)
 
 The factory password is the first line of standard input (without echo on a
 terminal) or of --password-file; one LF or CR LF ending it is dropped. Progress
@@ -509,7 +516,9 @@ int RunCommandLine(bool& jsonWanted) {
         "FILE");
     const QCommandLineOption serial(
         "serial",
-        QCoreApplication::translate("brantwick-cli", "history: records of this serial number, or of those holding this part of one (dashes and case do not matter)."),
+        QCoreApplication::translate("brantwick-cli",
+                                    "history, radios: records of this serial number, or of those "
+                                    "holding this part of one (dashes and case do not matter)."),
         "S");
     const QCommandLineOption since(
         "since",
@@ -526,7 +535,7 @@ int RunCommandLine(bool& jsonWanted) {
         "limit", QCoreApplication::translate("brantwick-cli", "history: the newest N records."),
         "N");
     const QCommandLineOption csv(
-        "csv", QCoreApplication::translate("brantwick-cli", "history: CSV with a header row."));
+        "csv", QCoreApplication::translate("brantwick-cli", "history, radios: CSV with a header row."));
     const QCommandLineOption depot(
         "depot", QCoreApplication::translate(
                      "brantwick-cli", "history, radios: read the depot (every station's records)."));
@@ -579,7 +588,7 @@ int RunCommandLine(bool& jsonWanted) {
         return ecSuccess;
     }
     jsonWanted = wantsJson;
-    if (positional.size() == 1 && positional.front() == "depot")
+    if (!positional.isEmpty() && positional.front() == "depot" && !depotInit)
         return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "depot takes init")));
     if (positional.size() != 1 && !depotInit)
         return usage(positional.isEmpty()

@@ -341,12 +341,28 @@ constexpr TTextRow TextTable[] = {
     {otHistoryReadOnly,
      BW_TRANSLATE_NOOP("OperatorText", "%1 is read-only: records are not kept in it")},
     {otDepotNoAnswer, BW_TRANSLATE_NOOP("OperatorText", "it did not answer in time")},
-    {otDepotSchemaMissing, BW_TRANSLATE_NOOP("OperatorText", "it has no Brantwick schema yet: its owner makes it with brantwick-cli depot init --database URI")},
-    {otDepotSchemaOlder, BW_TRANSLATE_NOOP("OperatorText", "its schema is version %1, older than this program's %2: its owner brings it up to date with brantwick-cli depot init --database URI")},
-    {otDepotUnreadable, BW_TRANSLATE_NOOP("OperatorText", "The depot's history cannot be read: %1")},
-    {otDepotReady, BW_TRANSLATE_NOOP("OperatorText", "The depot holds schema version %1. Grant %2 to each station's login and %3 to each reader's.")},
-    {otDepotNotMade, BW_TRANSLATE_NOOP("OperatorText", "The depot's schema could not be made: %1")},
-    {otNoDepotConfigured, BW_TRANSLATE_NOOP("OperatorText", "No depot is configured: [History] Database in the settings names one.")},
+    {otDepotSchemaMissing,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "it has no Brantwick schema yet: its owner makes it with "
+                       "brantwick-cli depot init --database URI")},
+    {otDepotSchemaOlder,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "its schema is version %1, older than this program's %2: its owner "
+                       "brings it up to date with brantwick-cli depot init --database URI")},
+    {otDepotUnreadable,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "The depot's history cannot be read: %1")},
+    {otDepotReady,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "The depot holds schema version %1. Grant %2 to each station's login "
+                       "and %3 to each reader's.")},
+    {otDepotNotMade,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "The depot's schema could not be made: %1")},
+    {otNoDepotConfigured,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "No depot is configured: [History] Database in the settings names "
+                       "one.")},
 };
 
 constexpr bool InIdOrder() {

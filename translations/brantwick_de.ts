@@ -1768,8 +1768,15 @@ Commands:
             process; --json then prints one object with each radio&apos;s result
             under &quot;results&quot;
   history   the updates and readouts recorded on this station, newest first
-            (--serial, --since, --outcome and --limit choose; --json or
-            --csv for machines)
+            (--serial, --since, --outcome, --kind and --limit choose; --json or
+            --csv for machines; --depot reads every station's, from the depot)
+  radios    one row per radio the history knows: the firmware its last
+            successful update sent, when, where and by whom, its last reading,
+            and whether an update since did not finish (--needs-update: only
+            those; --serial, --depot, --json and --csv as for history)
+  depot init
+            makes or migrates the depot's schema and its roles brantwick_station
+            and brantwick_reader (--database URI, as the depot's owner)
 
 The factory password is the first line of standard input (without echo on a
 terminal) or of --password-file; one LF or CR LF ending it is dropped. Progress
@@ -1793,8 +1800,18 @@ Befehle:
             einem eigenen Prozess; --json schreibt dann ein Objekt mit dem
             Ergebnis jedes Funkgeräts unter &quot;results&quot;
   history   die an diesem Arbeitsplatz aufgezeichneten Updates und Auslesungen,
-            neueste zuerst (Auswahl mit --serial, --since, --outcome und
-            --limit; --json oder --csv für Maschinen)
+            neueste zuerst (Auswahl mit --serial, --since, --outcome, --kind
+            und --limit; --json oder --csv für Maschinen; --depot liest die
+            aller Arbeitsplätze aus dem Depot)
+  radios    eine Zeile je Funkgerät, das die Historie kennt: die Firmware, die
+            sein letztes erfolgreiches Update sandte, wann, wo und von wem,
+            seine letzte Auslesung und ob ein Update seitdem nicht fertig wurde
+            (--needs-update: nur diese; --serial, --depot, --json und --csv wie
+            bei history)
+  depot init
+            legt das Schema des Depots und seine Rollen brantwick_station und
+            brantwick_reader an oder bringt sie auf den neuesten Stand
+            (--database URI, als Eigentümer des Depots)
 
 Das Werkspasswort ist die erste Zeile der Standardeingabe (ohne Echo auf einem
 Terminal) oder von --password-file; ein abschließendes LF oder CR LF entfällt.
@@ -1949,12 +1966,7 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
         <source>Use only this settings file (for tests and administrators); the default is the user&apos;s settings over the system-wide ones.</source>
         <translation>Nur diese Einstellungsdatei verwenden (für Tests und Administratoren); sonst gelten die Einstellungen des Benutzers vor den systemweiten.</translation>
     </message>
-    <message>
-        <location line="+7"/>
-        <source>history: records of this serial number.</source>
-        <translation>history: Einträge dieser Seriennummer.</translation>
-    </message>
-    <message>
+        <message>
         <location line="+4"/>
         <source>history: records from DATE (ISO 8601) on.</source>
         <translation>history: Einträge ab DATE (ISO 8601).</translation>
@@ -1969,17 +1981,7 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
         <source>history: the newest N records.</source>
         <translation>history: die neuesten N Einträge.</translation>
     </message>
-    <message>
-        <location line="+3"/>
-        <source>history: CSV with a header row.</source>
-        <translation>history: CSV mit Kopfzeile.</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>ports, info, versions, update or history.</source>
-        <translation>ports, info, versions, update oder history.</translation>
-    </message>
-    <message>
+            <message>
         <location line="+27"/>
         <source>no command given</source>
         <translation>kein Befehl angegeben</translation>
@@ -2019,12 +2021,7 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
         <source>--boot and --password-file are for update</source>
         <translation>--boot und --password-file gelten nur für update</translation>
     </message>
-    <message>
-        <location line="+3"/>
-        <source>--%1 is for history</source>
-        <translation>--%1 gilt nur für history</translation>
-    </message>
-    <message>
+        <message>
         <location line="+11"/>
         <source>--json or --csv, not both</source>
         <translation>--json oder --csv, nicht beides</translation>
@@ -2064,5 +2061,80 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
         <source>--events takes one --port</source>
         <translation>--events nimmt einen --port</translation>
     </message>
-</context>
+<message>
+        <source>history, radios: records of this serial number, or of those holding this part of one (dashes and case do not matter).</source>
+        <translation>history, radios: Einträge dieser Seriennummer oder der Seriennummern, die diesen Teil enthalten (Bindestriche und Groß-/Kleinschreibung zählen nicht).</translation>
+    </message>
+    <message>
+        <source>history, radios: CSV with a header row.</source>
+        <translation>history, radios: CSV mit Kopfzeile.</translation>
+    </message>
+    <message>
+        <source>--%1 is for %2</source>
+        <translation>--%1 gilt nur für %2</translation>
+    </message>
+    <message>
+        <source>ports, info, versions, update, history, radios or depot init.</source>
+        <translation>ports, info, versions, update, history, radios oder depot init.</translation>
+    </message>
+    <message>
+        <source>history: update or readout records only.</source>
+        <translation>history: nur Updates oder nur Auslesungen.</translation>
+    </message>
+    <message>
+        <source>--kind takes update or readout, not %1</source>
+        <translation>--kind nimmt update oder readout, nicht %1</translation>
+    </message>
+    <message>
+        <source>history, radios: read the depot (every station&apos;s records).</source>
+        <translation>history, radios: das Depot lesen (die Einträge aller Arbeitsplätze).</translation>
+    </message>
+    <message>
+        <source>radios: only those whose last update did not finish.</source>
+        <translation>radios: nur die, deren letztes Update nicht fertig wurde.</translation>
+    </message>
+    <message>
+        <source>depot init: the depot&apos;s postgresql:// URI, as its owner.</source>
+        <translation>depot init: die postgresql://-URI des Depots, als sein Eigentümer.</translation>
+    </message>
+    <message>
+        <source>depot takes init</source>
+        <translation>depot nimmt init</translation>
+    </message>
+    <message>
+        <source>depot init needs --database</source>
+        <translation>depot init braucht --database</translation>
+    </message>
+    </context>
+<context>
+    <name>RadiosTable</name>
+<message>
+        <source>Serial number</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Updated</source>
+        <translation>Aktualisiert</translation>
+    </message>
+    <message>
+        <source>By</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>Last read</source>
+        <translation>Zuletzt gelesen</translation>
+    </message>
+    <message>
+        <source>Needs update</source>
+        <translation>Braucht Update</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    </context>
 </TS>

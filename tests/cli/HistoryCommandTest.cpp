@@ -252,6 +252,21 @@ TEST_F(HistoryCommand, RefusedFiltersSayWhatTheyTake) {
          {"history", "--since", "2027-01-02T25:00"},
          "",
          {"--since takes an ISO 8601 date or date and time, not 2027-01-02T25:00"}},
+        {"unknown kind", {"history", "--kind", "flash"}, "", {"--kind takes update or readout, not flash"}},
+        {"a history filter for radios",
+         {"radios", "--outcome", "success"},
+         "",
+         {"--outcome is for history"}},
+        {"radios' own option for history",
+         {"history", "--needs-update"},
+         "de",
+         {"--needs-update gilt nur für radios"}},
+        {"depot without init", {"depot"}, "", {"depot takes init"}},
+        {"depot init without its URI", {"depot", "init"}, "", {"depot init needs --database"}},
+        {"--database for another command",
+         {"history", "--database", "postgresql:///depot"},
+         "",
+         {"--database is for depot"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Case);
@@ -276,7 +291,8 @@ TEST_F(HistoryCommand, RefusedFiltersSayWhatTheyTake) {
             EXPECT_NE(json.Err.find(text), std::string::npos) << json.Err;
         else
             EXPECT_EQ(json.Err.find(text), std::string::npos) << "German on the terminal";
-        EXPECT_NE(text.find(row.Args[1]), std::string::npos) << text;
+        if (row.Args.size() > 1)
+            EXPECT_NE(text.find(row.Args[1]), std::string::npos) << text;
     }
 }
 
