@@ -114,7 +114,10 @@ QStringList TableRow(const THistoryRecord& entry) {
             line(record.SerialNumber()),
             line(entry.Outcome),
             line(record.Port),
-            line(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
+            // A readout sent nothing: no firmware to name.
+            record.Kind == skReadout
+                ? QString("-")
+                : line(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
             line(record.Operator) + "@" + line(record.Station)};
 }
 
