@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 #include "cli/BenchCommand.h"
@@ -31,6 +32,8 @@
 #include "qt/TerminationSignals.h"
 #include "qt/Translations.h"
 #include "qt/UdevPorts.h"
+#include "report/UpdateReport.h"
+#include "session/SerialNumber.h"
 #include "session/SessionOutcome.h"
 #include "session/UpdateSession.h"
 #include "session/VersionText.h"
@@ -526,8 +529,15 @@ int RunCommandLine(bool& jsonWanted) {
         "N");
     const QCommandLineOption csv(
         "csv", QCoreApplication::translate("brantwick-cli", "history: CSV with a header row."));
+    const QCommandLineOption report(
+        "report",
+        QCoreApplication::translate("brantwick-cli", "history: the latest update of the radio "
+                                                     "--serial names, as a one-page PDF report "
+                                                     "for its owner, written to FILE."),
+        "FILE");
     const std::vector<const QCommandLineOption*> historyOptions = {&serial, &since, &outcome,
-                                                                   &kind,   &limit, &csv};
+                                                                   &kind,   &limit, &csv,
+                                                                   &report};
     parser.addOptions({help, version, port, boot, passwordFile, json, events, settingsFile});
     for (const QCommandLineOption* option : historyOptions)
         parser.addOption(*option);
@@ -586,11 +596,24 @@ int RunCommandLine(bool& jsonWanted) {
                                  {S(option->names().front())}));
     // The parser would quietly take the last of two.
     for (const QCommandLineOption* option :
-         {&passwordFile, &settingsFile, &serial, &since, &outcome, &kind, &limit})
+         {&passwordFile, &settingsFile, &serial, &since, &outcome, &kind, &limit, &report})
         if (parser.values(*option).size() > 1)
             return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--%1 is given more than once"),
                                  {S(option->names().front())}));
     THistoryFilter filter;
+    std::string reportSerial;
+    if (history && parser.isSet(report)) {
+        for (const QCommandLineOption* other : {&since, &outcome, &kind, &limit, &csv, &json})
+            if (parser.isSet(*other))
+                return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--report takes no --%1"),
+                                     {S(other->names().front())}));
+        const std::optional<std::string> whole = WholeSerialNumber(S(parser.value(serial)));
+        if (!whole)
+            return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli",
+                                                   "--report needs --serial with the radio's "
+                                                   "whole serial number (16 hex digits)")));
+        reportSerial = *whole;
+    }
     if (history) {
         if (parser.isSet(csv) && wantsJson)
             return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--json or --csv, not both")));
@@ -637,6 +660,8 @@ int RunCommandLine(bool& jsonWanted) {
                                  {S(text)}));
 
     try {
+        if (history && !reportSerial.empty())
+            return RunHistoryReport(HistoryFilePath(), reportSerial, parser.value(report));
         if (history)
             return RunHistory(HistoryFilePath(), filter,
                               wantsJson ? hfJson : (parser.isSet(csv) ? hfCsv : hfTable));
@@ -681,7 +706,9 @@ int RunCommandLine(bool& jsonWanted) {
 
 int main(int argc, char* argv[]) {
     PrepareStandardStreams();
-    QCoreApplication application(argc, argv);
+    const std::unique_ptr<QCoreApplication> application =
+        AsksForReport(argc, argv) ? ReportApplication(argc, argv)
+                                  : std::make_unique<QCoreApplication>(argc, argv);
     const TTranslations translations;
     bool json = false;
     const int code = RunCommandLine(json);
