@@ -267,11 +267,11 @@ int RunHistoryReport(const QString& filePath, const std::string& serialNumber,
     problem = WriteUpdateReport(*update, reportPath);
     if (!problem.Empty())
         return failed(problem);
-    const QString said =
-        QCoreApplication::translate("brantwick-cli", "Wrote the report on the update of %1 (%2) to %3.")
-            .arg(QString::fromStdString(serialNumber),
-                 QString::fromStdString(IsoTime(update->Record.StartedAt)),
-                 QFileInfo(reportPath).absoluteFilePath());
+    const QString said = QCoreApplication::translate(
+                             "brantwick-cli", "Wrote the report on the update of %1 (%2) to %3.")
+                             .arg(QString::fromStdString(serialNumber),
+                                  QString::fromStdString(IsoTime(update->Record.StartedAt)),
+                                  QFileInfo(reportPath).absoluteFilePath());
     Print((said + "\n").toLocal8Bit());
     return ecSuccess;
 }

@@ -535,9 +535,8 @@ int RunCommandLine(bool& jsonWanted) {
                                                      "--serial names, as a one-page PDF report "
                                                      "for its owner, written to FILE."),
         "FILE");
-    const std::vector<const QCommandLineOption*> historyOptions = {&serial, &since, &outcome,
-                                                                   &kind,   &limit, &csv,
-                                                                   &report};
+    const std::vector<const QCommandLineOption*> historyOptions = {&serial, &since, &outcome, &kind,
+                                                                   &limit,  &csv,   &report};
     parser.addOptions({help, version, port, boot, passwordFile, json, events, settingsFile});
     for (const QCommandLineOption* option : historyOptions)
         parser.addOption(*option);

@@ -85,8 +85,7 @@ const char* OutcomeWords(const std::string& outcome) {
     case soNoAnswer:
         return QT_TRANSLATE_NOOP("UpdateReport", "Not updated: the radio did not answer");
     case soWrongRadio:
-        return QT_TRANSLATE_NOOP("UpdateReport",
-                                 "Not updated: the firmware is not for this radio");
+        return QT_TRANSLATE_NOOP("UpdateReport", "Not updated: the firmware is not for this radio");
     case soTransferFailed:
         return QT_TRANSLATE_NOOP("UpdateReport",
                                  "Failed: the firmware did not arrive intact. Update the radio "
@@ -135,7 +134,8 @@ QString LocalTime(std::chrono::system_clock::time_point time) {
                              .arg(offset < 0 ? QStringLiteral("-") : QStringLiteral("+"))
                              .arg(minutes / 60, 2, 10, QLatin1Char('0'))
                              .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-    return OperatorLocale().toString(local, TReportText::tr("d MMMM yyyy, HH:mm:ss")) + " (" + zone + ")";
+    return OperatorLocale().toString(local, TReportText::tr("d MMMM yyyy, HH:mm:ss")) + " (" +
+           zone + ")";
 }
 
 QString Duration(const TSessionRecord& record) {
@@ -222,11 +222,10 @@ class TPage {
     void Field(const QString& label, const QString& value, const QFont* font = nullptr) {
         const double labelWidth = m_Area.width() * 0.3;
         const double gap = Mm(3);
-        const double labelHeight =
-            Put(m_Area.left(), labelWidth - gap, label, m_Body, LabelColor);
-        const double valueHeight = Put(m_Area.left() + labelWidth, m_Area.width() - labelWidth,
-                                       value.isEmpty() ? Missing : value,
-                                       font ? *font : m_Body, Qt::black);
+        const double labelHeight = Put(m_Area.left(), labelWidth - gap, label, m_Body, LabelColor);
+        const double valueHeight =
+            Put(m_Area.left() + labelWidth, m_Area.width() - labelWidth,
+                value.isEmpty() ? Missing : value, font ? *font : m_Body, Qt::black);
         Advance(std::max(labelHeight, valueHeight));
         Gap(1.5);
     }
@@ -238,14 +237,15 @@ class TPage {
         const auto row = [&](const QString& label, const QString& before, const QString& after,
                              const QFont& font, const QColor& labelColor) {
             const double left = m_Area.left();
-            const double height = std::max(
-                {Put(left, labelWidth - gap, label, font, labelColor),
-                 Put(left + labelWidth, valueWidth - gap, before, font, Qt::black),
-                 Put(left + labelWidth + valueWidth, valueWidth, after, font, Qt::black)});
+            const double height =
+                std::max({Put(left, labelWidth - gap, label, font, labelColor),
+                          Put(left + labelWidth, valueWidth - gap, before, font, Qt::black),
+                          Put(left + labelWidth + valueWidth, valueWidth, after, font, Qt::black)});
             Advance(height);
             Gap(1);
         };
-        row(QString(), TReportText::tr("Before the update"), TReportText::tr("After the update"), m_Bold, LabelColor);
+        row(QString(), TReportText::tr("Before the update"), TReportText::tr("After the update"),
+            m_Bold, LabelColor);
         for (const TVersionRow& version : rows)
             row(version.Label, version.Before, version.After, m_Body, LabelColor);
     }
@@ -322,12 +322,13 @@ class TPage {
 // Lays the report out on `page`; where it ends.
 double LayOut(TPage& page, const THistoryRecord& entry) {
     const TSessionRecord& record = entry.Record;
-    const double footer =
-        page.Footer(entry.RecordId.empty()
-                        ? TReportText::tr("Made with Brantwick")
-                        : TReportText::tr("Made with Brantwick from record %1").arg(Printable(entry.RecordId)));
+    const double footer = page.Footer(
+        entry.RecordId.empty()
+            ? TReportText::tr("Made with Brantwick")
+            : TReportText::tr("Made with Brantwick from record %1").arg(Printable(entry.RecordId)));
     page.Title(TReportText::tr("Firmware Update Report"));
-    page.Field(TReportText::tr("Radio serial number"), Printable(record.SerialNumber()), &page.Bold());
+    page.Field(TReportText::tr("Radio serial number"), Printable(record.SerialNumber()),
+               &page.Bold());
     page.Field(TReportText::tr("Date and time"), LocalTime(record.StartedAt));
     page.Field(TReportText::tr("Duration"), Duration(record));
     page.Field(TReportText::tr("Outcome"), OutcomeText(entry.Outcome), &page.Bold());
@@ -344,7 +345,8 @@ double LayOut(TPage& page, const THistoryRecord& entry) {
     else
         page.Versions(rows);
     if (record.VersionsAfter.empty() && !record.AfterReading.Empty())
-        page.Note(TReportText::tr("After the update: %1").arg(Printable(Shown(record.AfterReading))));
+        page.Note(
+            TReportText::tr("After the update: %1").arg(Printable(Shown(record.AfterReading))));
 
     page.Heading(TReportText::tr("Done by"));
     page.Field(TReportText::tr("Technician"), Printable(record.Operator));

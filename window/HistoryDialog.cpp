@@ -81,10 +81,11 @@ THistoryDialog::THistoryDialog(THistoryStore& store, TChooseExportFile chooseExp
         store,
         [this] {
             const QModelIndex current = m_RecordTable->currentIndex();
-            return current.isValid() ? m_Model->index(current.row(), THistoryTableModel::hcSerialNumber)
-                                           .data()
-                                           .toString()
-                                     : QString();
+            return current.isValid()
+                       ? m_Model->index(current.row(), THistoryTableModel::hcSerialNumber)
+                             .data()
+                             .toString()
+                       : QString();
         },
         this);
     connect(reportButton, &QPushButton::clicked, report, &THistoryReportAction::Run);
@@ -183,8 +184,9 @@ bool THistoryDialog::ExportCsv() {
     }
     if (!file.commit())
         return writeFailed();
-    m_StatusLabel->setText(exported == 1 ? tr("Wrote 1 record to %1.").arg(path)
-                                         : tr("Wrote %1 records to %2.")
-                                               .arg(OperatorLocale().toString(exported), path));
+    m_StatusLabel->setText(
+        exported == 1
+            ? tr("Wrote 1 record to %1.").arg(path)
+            : tr("Wrote %1 records to %2.").arg(OperatorLocale().toString(exported), path));
     return true;
 }

@@ -30,8 +30,7 @@ class TBusyCursor {
 } // namespace
 
 THistoryReportAction::THistoryReportAction(THistoryStore& store,
-                                           std::function<QString()> selectedSerial,
-                                           QWidget* parent)
+                                           std::function<QString()> selectedSerial, QWidget* parent)
     : QObject(parent), m_Store(store), m_SelectedSerial(std::move(selectedSerial)) {
     m_ChooseFile = [](QWidget* owner, const QString& suggested) {
         return QFileDialog::getSaveFileName(owner, tr("Customer Report"), suggested,
