@@ -303,6 +303,12 @@ constexpr TTextRow TextTable[] = {
     {otSentence, BW_TRANSLATE_NOOP("OperatorText", "%1.")},
     {otTimeLeft, BW_TRANSLATE_NOOP("OperatorText", "%1 left")},
 
+    {otNoUpdateRecorded,
+     BW_TRANSLATE_NOOP("OperatorText", "No update of the radio %1 is recorded in this station's "
+                                       "update history")},
+    {otReportNotWritten, BW_TRANSLATE_NOOP("OperatorText", "The report cannot be written to %1: %2")},
+    {otReportNotDrawn, BW_TRANSLATE_NOOP("OperatorText", "the PDF could not be drawn")},
+
     {otNoSqliteDriver,
      BW_TRANSLATE_NOOP("OperatorText", "Qt's SQLite driver (QSQLITE) is not installed")},
     {otFolderNotMade, BW_TRANSLATE_NOOP("OperatorText", "%1: the folder cannot be made")},

@@ -125,6 +125,13 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
     </message>
 </context>
 <context>
+    <name>OperatorLocale</name>
+    <message>
+        <source>en_US</source>
+        <translation>de_DE</translation>
+    </message>
+</context>
+<context>
     <name>OperatorText</name>
     <message>
         <location filename="../texts/OperatorTexts.cpp" line="+16"/>
@@ -943,6 +950,18 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <translation>noch %1</translation>
     </message>
     <message>
+        <source>No update of the radio %1 is recorded in this station&apos;s update history</source>
+        <translation>Für das Funkgerät %1 ist im Update-Verlauf dieses Arbeitsplatzes kein Update verzeichnet</translation>
+    </message>
+    <message>
+        <source>The report cannot be written to %1: %2</source>
+        <translation>Der Bericht kann nicht nach %1 geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>the PDF could not be drawn</source>
+        <translation>das PDF konnte nicht erstellt werden</translation>
+    </message>
+    <message>
         <location line="+3"/>
         <source>Qt&apos;s SQLite driver (QSQLITE) is not installed</source>
         <translation>Qts SQLite-Treiber (QSQLITE) ist nicht installiert</translation>
@@ -1331,13 +1350,40 @@ Sie warten in %2 und werden später übertragen.</translation>
         <source>%1 cannot be written: %2</source>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
     </message>
-    <message numerus="yes">
-        <location line="+29"/>
-        <source>%n record(s) exported to %1</source>
-        <translation>
-            <numerusform>%n Eintrag nach %1 exportiert</numerusform>
-            <numerusform>%n Einträge nach %1 exportiert</numerusform>
-        </translation>
+    <message>
+        <source>C&amp;ustomer report...</source>
+        <translation>K&amp;undenbericht...</translation>
+    </message>
+    <message>
+        <source>Wrote 1 record to %1.</source>
+        <translation>1 Eintrag nach %1 geschrieben.</translation>
+    </message>
+    <message>
+        <source>Wrote %1 records to %2.</source>
+        <translation>%1 Einträge nach %2 geschrieben.</translation>
+    </message>
+</context>
+<context>
+    <name>THistoryReportAction</name>
+    <message>
+        <source>Customer Report</source>
+        <translation>Kundenbericht</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>PDF-Dateien (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Select a record of the radio whose report you want.</source>
+        <translation>Zuerst einen Eintrag des Funkgeräts auswählen, für das der Bericht gedacht ist.</translation>
+    </message>
+    <message>
+        <source>report-%1.pdf</source>
+        <translation>bericht-%1.pdf</translation>
+    </message>
+    <message>
+        <source>Wrote the report on the latest update of %1 to %2.</source>
+        <translation>Der Bericht über das letzte Update von %1 wurde nach %2 geschrieben.</translation>
     </message>
 </context>
 <context>
@@ -1696,6 +1742,157 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
         <location line="+7"/>
         <source>Controller Version:</source>
         <translation>Controller-Version:</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateReport</name>
+    <message>
+        <source>Still running when this report was made</source>
+        <translation>Lief noch, als dieser Bericht erstellt wurde</translation>
+    </message>
+    <message>
+        <source>Cut short: the program ended before the update did. Update the radio again before it is used.</source>
+        <translation>Abgebrochen: Das Programm endete vor dem Update. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
+    </message>
+    <message>
+        <source>Updated successfully</source>
+        <translation>Erfolgreich aktualisiert</translation>
+    </message>
+    <message>
+        <source>Not updated: no password was given</source>
+        <translation>Nicht aktualisiert: Es wurde kein Passwort angegeben</translation>
+    </message>
+    <message>
+        <source>Not updated: the password was wrong</source>
+        <translation>Nicht aktualisiert: Das Passwort war falsch</translation>
+    </message>
+    <message>
+        <source>Not updated: the settings could not be used</source>
+        <translation>Nicht aktualisiert: Die Einstellungen waren nicht verwendbar</translation>
+    </message>
+    <message>
+        <source>Not updated: the firmware could not be read or sent</source>
+        <translation>Nicht aktualisiert: Die Firmware konnte nicht gelesen oder gesendet werden</translation>
+    </message>
+    <message>
+        <source>Not updated: the port could not be used</source>
+        <translation>Nicht aktualisiert: Der Port war nicht verwendbar</translation>
+    </message>
+    <message>
+        <source>Not updated: the radio did not answer</source>
+        <translation>Nicht aktualisiert: Das Funkgerät hat nicht geantwortet</translation>
+    </message>
+    <message>
+        <source>Not updated: the firmware is not for this radio</source>
+        <translation>Nicht aktualisiert: Die Firmware ist nicht für dieses Funkgerät</translation>
+    </message>
+    <message>
+        <source>Failed: the firmware did not arrive intact. Update the radio again before it is used.</source>
+        <translation>Fehlgeschlagen: Die Firmware kam nicht fehlerfrei an. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
+    </message>
+    <message>
+        <source>Stopped before its end. Update the radio again before it is used.</source>
+        <translation>Vor dem Ende angehalten. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
+    </message>
+    <message>
+        <source>Not updated: another update was running</source>
+        <translation>Nicht aktualisiert: Ein anderes Update lief bereits</translation>
+    </message>
+    <message>
+        <source>Failed: the cable or the radio was disconnected. Update the radio again before it is used.</source>
+        <translation>Fehlgeschlagen: Kabel oder Funkgerät wurde getrennt. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
+    </message>
+    <message>
+        <source>Not updated: an unexpected error</source>
+        <translation>Nicht aktualisiert: ein unerwarteter Fehler</translation>
+    </message>
+    <message>
+        <source>d MMMM yyyy, HH:mm:ss</source>
+        <translation>d. MMMM yyyy, HH:mm:ss</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>Before the update</source>
+        <translation>Vor dem Update</translation>
+    </message>
+    <message>
+        <source>After the update</source>
+        <translation>Nach dem Update</translation>
+    </message>
+    <message>
+        <source>Made with Brantwick</source>
+        <translation>Erstellt mit Brantwick</translation>
+    </message>
+    <message>
+        <source>Made with Brantwick from record %1</source>
+        <translation>Erstellt mit Brantwick aus Eintrag %1</translation>
+    </message>
+    <message>
+        <source>Firmware Update Report</source>
+        <translation>Bericht zum Firmware-Update</translation>
+    </message>
+    <message>
+        <source>Radio serial number</source>
+        <translation>Seriennummer des Funkgeräts</translation>
+    </message>
+    <message>
+        <source>Date and time</source>
+        <translation>Datum und Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Meldung</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Bezeichnung</translation>
+    </message>
+    <message>
+        <source>Set SHA-256</source>
+        <translation>SHA-256 des Satzes</translation>
+    </message>
+    <message>
+        <source>Radio versions</source>
+        <translation>Versionen des Funkgeräts</translation>
+    </message>
+    <message>
+        <source>The radio&apos;s versions were not read.</source>
+        <translation>Die Versionen des Funkgeräts wurden nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>After the update: %1</source>
+        <translation>Nach dem Update: %1</translation>
+    </message>
+    <message>
+        <source>Done by</source>
+        <translation>Durchgeführt von</translation>
+    </message>
+    <message>
+        <source>Technician</source>
+        <translation>Techniker</translation>
+    </message>
+    <message>
+        <source>Station</source>
+        <translation>Arbeitsplatz</translation>
     </message>
 </context>
 <context>
@@ -2104,6 +2301,22 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
     <message>
         <source>depot init needs --database</source>
         <translation>depot init braucht --database</translation>
+    </message>
+    <message>
+        <source>history: the latest update of the radio --serial names, as a one-page PDF report for its owner, written to FILE.</source>
+        <translation>history: das letzte Update des Funkgeräts, das --serial nennt, als einseitiger PDF-Bericht für seinen Besitzer, nach FILE geschrieben.</translation>
+    </message>
+    <message>
+        <source>--report takes no --%1</source>
+        <translation>--report nimmt kein --%1</translation>
+    </message>
+    <message>
+        <source>--report needs --serial with the radio&apos;s whole serial number (16 hex digits)</source>
+        <translation>--report braucht --serial mit der ganzen Seriennummer des Funkgeräts (16 Hex-Ziffern)</translation>
+    </message>
+    <message>
+        <source>Wrote the report on the update of %1 (%2) to %3.</source>
+        <translation>Bericht über das Update von %1 (%2) nach %3 geschrieben.</translation>
     </message>
     </context>
 <context>

@@ -15,6 +15,7 @@
 
 #include "history/HistoryFormat.h"
 #include "qt/Translations.h"
+#include "window/HistoryReportAction.h"
 
 namespace {
 
@@ -73,6 +74,21 @@ THistoryDialog::THistoryDialog(THistoryStore& store, TChooseExportFile chooseExp
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     m_ExportButton = buttons->addButton(tr("&Export CSV..."), QDialogButtonBox::ActionRole);
     m_ExportButton->setObjectName("exportCsv");
+    QPushButton* reportButton =
+        buttons->addButton(tr("C&ustomer report..."), QDialogButtonBox::ActionRole);
+    reportButton->setObjectName("customerReport");
+    auto* report = new THistoryReportAction(
+        store,
+        [this] {
+            const QModelIndex current = m_RecordTable->currentIndex();
+            return current.isValid()
+                       ? m_Model->index(current.row(), THistoryTableModel::hcSerialNumber)
+                             .data()
+                             .toString()
+                       : QString();
+        },
+        this);
+    connect(reportButton, &QPushButton::clicked, report, &THistoryReportAction::Run);
     // Enter in the filter applies it; with a default button it would also
     // close the dialog or start an export.
     for (QAbstractButton* button : buttons->buttons())
@@ -169,6 +185,8 @@ bool THistoryDialog::ExportCsv() {
     if (!file.commit())
         return writeFailed();
     m_StatusLabel->setText(
-        tr("%n record(s) exported to %1", nullptr, static_cast<int>(exported)).arg(path));
+        exported == 1
+            ? tr("Wrote 1 record to %1.").arg(path)
+            : tr("Wrote %1 records to %2.").arg(OperatorLocale().toString(exported), path));
     return true;
 }
