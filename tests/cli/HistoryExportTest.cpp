@@ -108,7 +108,9 @@ class HistoryExport : public testing::Test {
             ASSERT_TRUE(store.Flush());
         }
         if (begun) {
+            // Past its password: from here on an update is a record.
             store.Began(*begun);
+            store.Step({tsExtracting, Text(otExtracting)});
             ASSERT_TRUE(store.Flush());
         }
     }
