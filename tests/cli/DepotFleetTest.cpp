@@ -14,6 +14,7 @@
 #include "history/HistoryStore.h"
 #include "tests/support/CliProgram.h"
 #include "tests/support/HistoryRecords.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/TempDir.h"
 
@@ -282,6 +283,15 @@ TEST_F(Fleet, HistoryAndRadiosAnswerAcrossStations) {
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one[0]["lastUpdate"]["firmwareLabel"].toString(), "Release 8");
     EXPECT_EQ(one[0]["lastUpdate"]["station"].toString(), "Bench A");
+
+    // The customer's report, of the depot's latest update of the radio.
+    const std::string report = Dir.File("report.pdf");
+    const TCliRun reported =
+        Cli.Run({"history", "--depot", "--serial", radio, "--report", report});
+    ASSERT_EQ(reported.ExitCode, 0) << reported.Err;
+    const std::string page = PdfText(report);
+    for (const char* field : {"Release 8", "Bench A", "0A-00-FF-10-01-02-03-31"})
+        EXPECT_NE(page.find(field), std::string::npos) << field << "\n" << page;
 
     // This station's file alone answers the same question the same way.
     EXPECT_EQ(LinesWith(Cli.Run({"radios", "--csv"}).Out, radio), 0) << "nothing recorded here";
