@@ -85,7 +85,8 @@ class TFleetRecords {
         for (int label = 0; label < LabelCount; ++label) {
             const QByteArray name = Labels[label];
             m_SetDigest.push_back(Digest(name + " set"));
-            m_Images.push_back({{"loader", Digest(name + " loader")}, {"code", Digest(name + " code")}});
+            m_Images.push_back(
+                {{"loader", Digest(name + " loader")}, {"code", Digest(name + " code")}});
         }
     }
 
@@ -129,9 +130,10 @@ class TFleetRecords {
             record.Kind = skReadout;
             record.Firmware = {};
             outcome = !answered ? "no-answer" : Chance(0.03) ? "cable-lost" : "success";
-            record.Result.Text = outcome == "success"      ? "Versions read."
-                                 : outcome == "cable-lost" ? "The cable or the radio was disconnected."
-                                                           : "The radio did not answer.";
+            record.Result.Text = outcome == "success" ? "Versions read."
+                                 : outcome == "cable-lost"
+                                     ? "The cable or the radio was disconnected."
+                                     : "The radio did not answer.";
         } else {
             record.Kind = skUpdate;
             record.BootUpdate = Chance(0.01);
@@ -158,12 +160,13 @@ class TFleetRecords {
             seconds = outcome == "success" ? 340 + double(m_Random() % 60)
                       : answered           ? 5 + double(m_Random() % 330)
                                            : 6;
-            record.Result.Text = outcome == "success"         ? "Download finished."
-                                 : outcome == "transfer-failed" ? "Block 812 of the code image was not accepted."
-                                 : outcome == "cable-lost" ? "The cable or the radio was disconnected."
-                                 : outcome == "stopped"    ? "Update stopped."
-                                 : outcome == "no-answer"  ? "The radio did not answer."
-                                                           : "Sending the code image: block 1290 of 4410";
+            record.Result.Text =
+                outcome == "success"           ? "Download finished."
+                : outcome == "transfer-failed" ? "Block 812 of the code image was not accepted."
+                : outcome == "cable-lost"      ? "The cable or the radio was disconnected."
+                : outcome == "stopped"         ? "Update stopped."
+                : outcome == "no-answer"       ? "The radio did not answer."
+                                               : "Sending the code image: block 1290 of 4410";
             if (outcome == "success") {
                 record.VersionsAfter = Versions(release, radio);
                 m_Label[size_t(radio)] = release;
@@ -172,8 +175,8 @@ class TFleetRecords {
                 m_Unfinished[size_t(radio)] = true;
             }
         }
-        record.VersionsBefore = answered ? Versions(m_Label[size_t(radio)], radio)
-                                         : std::vector<TVersionLine>{};
+        record.VersionsBefore =
+            answered ? Versions(m_Label[size_t(radio)], radio) : std::vector<TVersionLine>{};
         if (outcome == CutShortOutcome || outcome == InProgressOutcome)
             record.Ended = false;
         record.EndedAt = started + std::chrono::duration_cast<system_clock::duration>(
@@ -237,11 +240,20 @@ class TFleetRecords {
 void AppendCopyText(std::string& line, const QString& text) {
     for (const char c : text.toUtf8()) {
         switch (c) {
-        case '\\': line += "\\\\"; break;
-        case '\t': line += "\\t"; break;
-        case '\n': line += "\\n"; break;
-        case '\r': line += "\\r"; break;
-        default: line += c;
+        case '\\':
+            line += "\\\\";
+            break;
+        case '\t':
+            line += "\\t";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
+        default:
+            line += c;
         }
     }
 }
@@ -258,7 +270,8 @@ void AppendCopyValue(std::string& line, const TRecordField& field, const TFieldV
                     .toString("yyyy-MM-dd HH:mm:ss")
                     .toStdString();
         char fraction[16];
-        std::snprintf(fraction, sizeof fraction, ".%06lld+00", static_cast<long long>(us % 1000000));
+        std::snprintf(fraction, sizeof fraction, ".%06lld+00",
+                      static_cast<long long>(us % 1000000));
         line += fraction;
         break;
     }
@@ -331,9 +344,9 @@ QByteArray FillKey(const TOptions& options) {
         .arg(options.Records)
         .arg(options.Radios)
         .arg(options.Stations)
-        .arg(QString(QCryptographicHash::hash(DepotInitScript().toUtf8(),
-                                              QCryptographicHash::Sha256)
-                         .toHex()))
+        .arg(
+            QString(QCryptographicHash::hash(DepotInitScript().toUtf8(), QCryptographicHash::Sha256)
+                        .toHex()))
         .toUtf8();
 }
 
@@ -396,11 +409,10 @@ bool PrepareDepot(const TOptions& options, TPostgresCluster& cluster, const TTem
                   "pg_size_pretty(pg_indexes_size('updates')) || ' indexes'"},
                  "depot", &size);
     std::printf("  depot: made in %.0f s (COPY %.0f s), %s, in %s\n",
-                std::chrono::duration<double>(Clock::now() - start).count(), copied,
-                size.c_str(), cluster.Folder().toLocal8Bit().constData());
+                std::chrono::duration<double>(Clock::now() - start).count(), copied, size.c_str(),
+                cluster.Folder().toLocal8Bit().constData());
     QFile key(keyFile);
-    return key.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           key.write(FillKey(options)) > 0;
+    return key.open(QIODevice::WriteOnly | QIODevice::Truncate) && key.write(FillKey(options)) > 0;
 }
 
 struct TMeasure {
@@ -418,11 +430,10 @@ bool Measure(const TOptions& options, const TMeasure& measure, const std::string
     for (const std::vector<std::string>& arguments : measure.Runs) {
         std::vector<std::string> args = {"--settings", settings};
         args.insert(args.end(), arguments.begin(), arguments.end());
-        const TPipedRun run =
-            RunCliPiped(options.Cli, args,
-                        {"XDG_DATA_HOME=" + scratch.File("data"),
-                         "XDG_CONFIG_HOME=" + scratch.File("config")},
-                        scratch);
+        const TPipedRun run = RunCliPiped(
+            options.Cli, args,
+            {"XDG_DATA_HOME=" + scratch.File("data"), "XDG_CONFIG_HOME=" + scratch.File("config")},
+            scratch);
         if (run.Status != 0) {
             std::printf("  %-30s FAILED (exit %d): %s\n", measure.Label, run.Status,
                         run.Error.c_str());
@@ -467,14 +478,13 @@ void Explain(const TOptions& options, const TPostgresCluster& cluster,
         const qint64 from = log.size();
         std::vector<std::string> args = {"--settings", settings};
         args.insert(args.end(), measure.Runs.front().begin(), measure.Runs.front().end());
-        RunCliPiped(options.Cli, args,
-                    {"XDG_DATA_HOME=" + scratch.File("data"),
-                     "XDG_CONFIG_HOME=" + scratch.File("config")},
-                    scratch);
+        RunCliPiped(
+            options.Cli, args,
+            {"XDG_DATA_HOME=" + scratch.File("data"), "XDG_CONFIG_HOME=" + scratch.File("config")},
+            scratch);
         if (!log.open(QIODevice::ReadOnly) || !log.seek(from))
             continue;
-        std::printf("\n== %s: the server's plans ==\n%s", measure.Label,
-                    log.readAll().constData());
+        std::printf("\n== %s: the server's plans ==\n%s", measure.Label, log.readAll().constData());
     }
     cluster.Exec("admin", {"ALTER ROLE reader RESET ALL"});
 }

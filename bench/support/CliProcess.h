@@ -123,10 +123,10 @@ inline void WaitForCli(TCliProcess& process) {
 // One run with its standard output read through a pipe as a pager would, and
 // counted; its peak memory from wait4.
 struct TPipedRun {
-    double Wall = 0;     // seconds
-    double PeakMb = 0;   // the child's largest resident set
+    double Wall = 0;       // seconds
+    double PeakMb = 0;     // the child's largest resident set
     double CpuSeconds = 0; // the child's user and system time
-    long long Bytes = 0; // of standard output
+    long long Bytes = 0;   // of standard output
     long long Lines = 0;
     int Status = -1; // exit code; -1 when a signal ended it or it never ran
     std::string Error;
@@ -135,8 +135,7 @@ struct TPipedRun {
 // `cli arguments...` with stdin from /dev/null, stderr into a file of
 // `scratch`, and `environment` (NAME=VALUE) over this program's.
 inline TPipedRun RunCliPiped(const std::string& cli, const std::vector<std::string>& arguments,
-                             const std::vector<std::string>& environment,
-                             const TTempDir& scratch) {
+                             const std::vector<std::string>& environment, const TTempDir& scratch) {
     TPipedRun run;
     std::vector<std::string> args{cli};
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -147,11 +146,11 @@ inline TPipedRun RunCliPiped(const std::string& cli, const std::vector<std::stri
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        const bool overridden = std::any_of(environment.begin(), environment.end(),
-                                            [&](const std::string& added) {
-                                                const size_t name = added.find('=') + 1;
-                                                return entry.compare(0, name, added, 0, name) == 0;
-                                            });
+        const bool overridden =
+            std::any_of(environment.begin(), environment.end(), [&](const std::string& added) {
+                const size_t name = added.find('=') + 1;
+                return entry.compare(0, name, added, 0, name) == 0;
+            });
         if (!overridden)
             env.push_back(entry);
     }

@@ -94,11 +94,11 @@ class TPostgresCluster {
             // Left running by a run that was killed.
             Run({m_BinDir + "/pg_ctl", "-D", m_Folder + "/data", "-m", "fast", "-w", "stop"});
         std::string output;
-        if (!Run({m_BinDir + "/pg_ctl", "-D", m_Folder + "/data", "-l", LogFile(), "-w", "-o",
-                  "-c listen_addresses='' -c unix_socket_directories='" + m_Folder + "' " +
-                      settings,
-                  "start"},
-                 &output))
+        if (!Run(
+                {m_BinDir + "/pg_ctl", "-D", m_Folder + "/data", "-l", LogFile(), "-w", "-o",
+                 "-c listen_addresses='' -c unix_socket_directories='" + m_Folder + "' " + settings,
+                 "start"},
+                &output))
             return Fail("the server did not start: " + output);
         m_Running = true;
         return true;
@@ -112,9 +112,8 @@ class TPostgresCluster {
 
     // A connection as `login`; null (the reason on stderr) when refused.
     PGconn* Connect(const QString& login, const QString& database = "depot") const {
-        const QByteArray info = QString("host='%1' dbname='%2' user='%3'")
-                                    .arg(m_Folder, database, login)
-                                    .toUtf8();
+        const QByteArray info =
+            QString("host='%1' dbname='%2' user='%3'").arg(m_Folder, database, login).toUtf8();
         PGconn* connection = PQconnectdb(info.constData());
         if (PQstatus(connection) != CONNECTION_OK) {
             std::fprintf(stderr, "cannot connect as %s: %s", login.toLocal8Bit().constData(),

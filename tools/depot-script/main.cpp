@@ -20,8 +20,7 @@ int main(int argc, char** argv) {
                    : 1;
     // Whole or not at all: a build stopped halfway leaves no half a script.
     QSaveFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size() ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size() || !file.commit()) {
         std::fprintf(stderr, "depot-script: cannot write %s: %s\n", argv[1],
                      file.errorString().toLocal8Bit().constData());
         return 1;
