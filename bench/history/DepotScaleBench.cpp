@@ -499,10 +499,11 @@ int Usage() {
         "100000) from S stations (default 50). The filled depot is kept for the next run\n"
         "while it fits the build's schema; --fresh makes it again. Then, as a reader with\n"
         "brantwick-cli: history --depot --serial S and radios --depot --serial S (10 C runs,\n"
-        "a radio each; C defaults to 3), history --depot --limit 50 (10 C), and radios\n"
-        "--depot, --needs-update, --csv and --json over every radio (C each), output read\n"
-        "through a pipe; peak memory from wait4. --explain then runs each once with the\n"
-        "server logging its plans. --cli defaults to $BRANTWICK_CLI, else the build tree's.\n",
+        "a radio each; C defaults to 3), the same with the serial's last six digits and\n"
+        "history --depot --limit 50 (10 C each), and radios --depot, --needs-update, --csv\n"
+        "and --json over every radio (C each), output read through a pipe; peak memory\n"
+        "from wait4. --explain then runs each once with the server logging its plans.\n"
+        "--cli defaults to $BRANTWICK_CLI, else the build tree's.\n",
         stderr);
     return 2;
 }
@@ -552,28 +553,35 @@ int main(int argc, char** argv) {
     const std::string settings = scratch.File("brantwick.ini");
     std::ofstream(settings) << "[History]\nDatabase=" << cluster.Uri("reader").toStdString()
                             << "\nStation=Bench 3\n";
-    const auto each = [&](int runs, std::vector<std::string> arguments, bool bySerial) {
+    enum TSerial { tsNone, tsWhole, tsPart };
+    const auto each = [&](int runs, std::vector<std::string> arguments, TSerial serial) {
         std::vector<std::vector<std::string>> all;
         for (int n = 0; n < runs; ++n) {
             std::vector<std::string> run = arguments;
-            if (bySerial)
+            // Not radio 0: its last digits are zeros that many serial numbers hold.
+            const QString whole = SerialOf((n * 7919 + 12345) % options.Radios);
+            // As a technician types one off a label: the last six digits.
+            const QString part = QString(whole).remove('-').right(6);
+            if (serial != tsNone)
                 run.insert(run.end(),
-                           {"--serial", SerialOf((n * 7919) % options.Radios).toStdString()});
+                           {"--serial", (serial == tsWhole ? whole : part).toStdString()});
             all.push_back(run);
         }
         return all;
     };
     const int many = 10 * options.Count;
     const std::vector<TMeasure> measures = {
-        {"history --depot --serial S", each(many, {"history", "--depot"}, true), OneRadioGoalMs},
-        {"radios --depot --serial S", each(many, {"radios", "--depot"}, true), OneRadioGoalMs},
-        {"history --depot --limit 50", each(many, {"history", "--depot", "--limit", "50"}, false),
+        {"history --depot --serial S", each(many, {"history", "--depot"}, tsWhole), OneRadioGoalMs},
+        {"radios --depot --serial S", each(many, {"radios", "--depot"}, tsWhole), OneRadioGoalMs},
+        {"history --depot --serial PART", each(many, {"history", "--depot"}, tsPart), 0},
+        {"radios --depot --serial PART", each(many, {"radios", "--depot"}, tsPart), 0},
+        {"history --depot --limit 50", each(many, {"history", "--depot", "--limit", "50"}, tsNone),
          0},
-        {"radios --depot", each(options.Count, {"radios", "--depot"}, false), AllRadiosGoalMs},
+        {"radios --depot", each(options.Count, {"radios", "--depot"}, tsNone), AllRadiosGoalMs},
         {"radios --depot --needs-update",
-         each(options.Count, {"radios", "--depot", "--needs-update"}, false), 0},
-        {"radios --depot --csv", each(options.Count, {"radios", "--depot", "--csv"}, false), 0},
-        {"radios --depot --json", each(options.Count, {"radios", "--depot", "--json"}, false), 0},
+         each(options.Count, {"radios", "--depot", "--needs-update"}, tsNone), 0},
+        {"radios --depot --csv", each(options.Count, {"radios", "--depot", "--csv"}, tsNone), 0},
+        {"radios --depot --json", each(options.Count, {"radios", "--depot", "--json"}, tsNone), 0},
     };
     // cpu: the program's own processor time, the median run's; the rest of
     // the wall time is the server's and the wait for it.
