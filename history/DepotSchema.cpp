@@ -55,6 +55,12 @@ QStringList DepotInitStatements() {
         // What a radio's last good update is found by.
         << "CREATE INDEX IF NOT EXISTS updates_successes ON updates (serial_number, started_at) "
            "WHERE kind = 'update' AND outcome = 'success'"
+        // And its unfinished one, which most radios never have. The radios
+        // query (HistoryQuery.cpp) asks this very condition; one that did not
+        // imply it would leave the index unused.
+        << "CREATE INDEX IF NOT EXISTS updates_unfinished ON updates (serial_number, started_at) "
+           "WHERE kind = 'update' AND outcome NOT IN ('success', 'in-progress') AND "
+           "download_began IS NOT FALSE"
         // Nobody but the owner and the two roles; stations never change a row.
         << "REVOKE ALL ON updates, brantwick_schema FROM PUBLIC"
         << "REVOKE ALL ON SEQUENCE updates_id_seq FROM PUBLIC"

@@ -48,7 +48,8 @@ void AddSerial(const std::string& typed, bool part, const QString& column, QStri
     values << "%" + pattern + "%";
 }
 
-// An update that may have left the radio half-written.
+// An update that may have left the radio half-written; the depot's index
+// updates_unfinished holds exactly these rows.
 const char UnfinishedCondition[] =
     "u.kind = 'update' AND u.outcome NOT IN ('success', 'in-progress') AND "
     "u.download_began IS NOT FALSE";
@@ -82,10 +83,31 @@ QString RadiosQuery(TSqlDialect dialect, const TRadioFilter& filter,
                     const std::function<QStringList(const QString& prefix)>& selectList,
                     QVariantList& values) {
     const QString time = TimeColumn(dialect, "u");
-    QString radios = "SELECT DISTINCT serial_number FROM updates WHERE serial_number <> ''";
+    QString radios = "SELECT DISTINCT serial_number FROM updates u WHERE serial_number <> ''";
     if (!filter.SerialNumber.empty())
         AddSerial(filter.SerialNumber, true, "serial_number", radios, values);
+    // Only a radio that ever had an unfinished update can need one: most
+    // radios are passed over without a look at their records.
+    if (filter.NeedsUpdateOnly)
+        radios += QString(" AND ") + UnfinishedCondition;
     const QString newest = QString(" ORDER BY %1 DESC, u.id DESC LIMIT 1)").arg(time);
+    const QString columns = "SELECT p.serial_number, " + (selectList("s") << "s.id").join(", ") +
+                            ", " + (selectList("r") << "r.id").join(", ") + ", " +
+                            (selectList("un") << "un.id").join(", ");
+    const QString afterSuccess = QString(" AND (s.id IS NULL OR (%1, u.id) > (%2, s.id))")
+                                     .arg(time, TimeColumn(dialect, "s"));
+    if (dialect == sdPostgres)
+        // Radio by radio, each record found through its index: joined by
+        // id instead, the planner hashes the whole table once per record.
+        return columns + " FROM (" + radios +
+               ") p LEFT JOIN LATERAL (SELECT * FROM updates u WHERE u.serial_number = "
+               "p.serial_number AND u.kind = 'update' AND u.outcome = 'success'" +
+               newest +
+               " s ON true LEFT JOIN LATERAL (SELECT * FROM updates u WHERE u.serial_number = "
+               "p.serial_number" +
+               newest + " r ON true" + (filter.NeedsUpdateOnly ? " JOIN" : " LEFT JOIN") +
+               " LATERAL (SELECT * FROM updates u WHERE u.serial_number = p.serial_number AND " +
+               UnfinishedCondition + afterSuccess + newest + " un ON true ORDER BY p.serial_number";
     QString text =
         "WITH radios AS (" + radios +
         "), picks AS (SELECT r.serial_number, "
@@ -94,17 +116,12 @@ QString RadiosQuery(TSqlDialect dialect, const TRadioFilter& filter,
         newest +
         " AS success_id, "
         "(SELECT u.id FROM updates u WHERE u.serial_number = r.serial_number" +
-        newest + " AS reading_id FROM radios r) " + "SELECT p.serial_number, " +
-        (selectList("s") << "s.id").join(", ") + ", " + (selectList("r") << "r.id").join(", ") +
-        ", " + (selectList("un") << "un.id").join(", ") +
+        newest + " AS reading_id FROM radios r) " + columns +
         " FROM picks p LEFT JOIN updates s ON s.id = p.success_id "
         "LEFT JOIN updates r ON r.id = p.reading_id "
         "LEFT JOIN updates un ON un.id = (SELECT u.id FROM updates u WHERE u.serial_number = "
         "p.serial_number AND " +
-        UnfinishedCondition +
-        QString(" AND (s.id IS NULL OR (%1, u.id) > (%2, s.id))")
-            .arg(time, TimeColumn(dialect, "s")) +
-        newest;
+        UnfinishedCondition + afterSuccess + newest;
     if (filter.NeedsUpdateOnly)
         text += " WHERE un.id IS NOT NULL";
     return text + " ORDER BY p.serial_number";

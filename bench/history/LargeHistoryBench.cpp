@@ -5,13 +5,6 @@
 //
 //   large_history_bench [--cli PATH] [--records N] [--radios R] [--count C]
 //                       [--cache DIR] [--fresh]
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,11 +14,9 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -231,79 +222,6 @@ bool PrepareHistory(const TOptions& options, const QString& file) {
     return records == options.Records;
 }
 
-struct TCall {
-    double Wall = 0;     // seconds
-    double PeakMb = 0;   // the child's largest resident set
-    long long Bytes = 0; // of standard output
-    long long Lines = 0;
-    int Status = -1;
-    std::string Error;
-};
-
-// One `brantwick-cli arguments...`, its output read through a pipe as a pager
-// would, its peak memory from wait4.
-TCall RunCli(const TOptions& options, const std::vector<std::string>& arguments,
-             const std::string& dataHome, const TTempDir& scratch) {
-    TCall call;
-    std::vector<std::string> args{options.Cli};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
-            env.emplace_back(*e);
-    env.push_back("XDG_DATA_HOME=" + dataHome);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        return call;
-    const std::string errFile = scratch.File("cli.err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const Clock::time_point start = Clock::now();
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (failed) {
-        ::close(out[0]);
-        call.Error = std::string("cannot start: ") + std::strerror(failed);
-        return call;
-    }
-    static char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        call.Bytes += n;
-        call.Lines += std::count(buffer, buffer + n, '\n');
-    }
-    ::close(out[0]);
-    int status = 0;
-    rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    call.Wall = std::chrono::duration<double>(Clock::now() - start).count();
-    call.PeakMb = static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-    call.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (call.Status != 0)
-        call.Error = ReadFile(errFile).substr(0, 300);
-    return call;
-}
-
 // Runs one command `count` times and prints its figures against the goals.
 bool Measure(const TOptions& options, const char* label,
              const std::vector<std::vector<std::string>>& commands, const std::string& dataHome,
@@ -313,7 +231,8 @@ bool Measure(const TOptions& options, const char* label,
     long long bytes = 0, lines = 0;
     bool ok = true;
     for (const std::vector<std::string>& arguments : commands) {
-        const TCall call = RunCli(options, arguments, dataHome, scratch);
+        const TPipedRun call =
+            RunCliPiped(options.Cli, arguments, {"XDG_DATA_HOME=" + dataHome}, scratch);
         if (call.Status != 0) {
             std::printf("  %-24s FAILED (exit %d): %s\n", label, call.Status, call.Error.c_str());
             ok = false;
