@@ -109,7 +109,8 @@ QStringList TableRow(const THistoryRecord& entry) {
     const TSessionRecord& record = entry.Record;
     // Line breaks in a label or a name would break the table's shape.
     const auto line = [](const std::string& text) {
-        return QString::fromStdString(text).replace(QRegularExpression("[\\x00-\\x1f\\x7f]"), " ");
+        static const QRegularExpression controls("[\\x00-\\x1f\\x7f]");
+        return QString::fromStdString(text).replace(controls, " ");
     };
     return {QString::fromStdString(IsoTime(record.StartedAt)),
             record.Kind == skReadout ? shown(QT_TRANSLATE_NOOP("HistoryTable", "readout"))

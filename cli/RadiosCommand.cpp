@@ -51,7 +51,8 @@ QString VersionsText(const std::vector<TVersionLine>& lines) {
 
 QString Line(const std::string& text) {
     // Line breaks in a label or a name would break the table's shape.
-    return Q(text).replace(QRegularExpression("[\\x00-\\x1f\\x7f]"), " ");
+    static const QRegularExpression controls("[\\x00-\\x1f\\x7f]");
+    return Q(text).replace(controls, " ");
 }
 
 QString Translated(const char* source) {

@@ -259,7 +259,10 @@ bool THistoryDepot::Stream(const QString& text, const QVariantList& values,
         Disconnect();
         return false;
     };
-    if (!query.exec(QString("SET statement_timeout = %1").arg(DepotReadTimeoutMs)))
+    // A question of the fleet's is planned afresh each time: compiling it
+    // costs the server more than it saves.
+    if (!query.exec(QString("SET statement_timeout = %1").arg(DepotReadTimeoutMs)) ||
+        !query.exec("SET jit = off"))
         return fail();
     query.prepare(text);
     for (const QVariant& value : values)
