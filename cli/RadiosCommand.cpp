@@ -267,7 +267,12 @@ int RunDepotInit(const QString& uri) {
         std::printf("%s\n", ComposeText(ready, OperatorTextTranslator()).c_str());
         return ecSuccess;
     }
-    const TOperatorText message = address ? Text(otDepotNotMade, {problem}) : problem;
+    // A URI refused: why, without the station's words about its records.
+    const TTextArgument why = !address && problem.Id == otDepotUnusable &&
+                                      !problem.Arguments.empty()
+                                  ? problem.Arguments.front()
+                                  : TTextArgument(problem);
+    const TOperatorText message = Text(otDepotNotMade, {why});
     std::fprintf(stderr, "brantwick-cli: %s\n",
                  ComposeText(message, OperatorTextTranslator()).c_str());
     return ecOtherFailure;

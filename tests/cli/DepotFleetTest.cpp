@@ -107,6 +107,9 @@ TEST(DepotFleet, TheOwnerMakesTheSchemaOnceAndStationsMayOnlyInsertAndRead) {
         cli.Run({"depot", "init", "--database", "postgresql://owner:secret@localhost/depot"});
     EXPECT_EQ(withPassword.ExitCode, 1);
     EXPECT_EQ(withPassword.Err.find("secret"), std::string::npos) << withPassword.Err;
+    EXPECT_NE(withPassword.Err.find("The depot's schema could not be made: it holds a password"),
+              std::string::npos)
+        << withPassword.Err;
 
     server.Query("GRANT brantwick_station TO technician, station_b");
     server.Query("GRANT brantwick_reader TO reader");
