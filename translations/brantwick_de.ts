@@ -1227,22 +1227,22 @@ Sie warten in %2 und werden später übertragen.</translation>
 <context>
     <name>THistoryDialog</name>
     <message>
-        <location filename="../window/HistoryDialog.cpp" line="+40"/>
+        <location filename="../window/HistoryDialog.cpp" line="+45"/>
         <source>Update History</source>
         <translation>Update-Verlauf</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+92"/>
         <source>&amp;Serial number:</source>
         <translation>&amp;Seriennummer:</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-4"/>
         <source>all radios</source>
         <translation>alle Funkgeräte</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="-80"/>
         <source>Update history</source>
         <translation>Update-Verlauf</translation>
     </message>
@@ -1297,19 +1297,12 @@ Sie warten in %2 und werden später übertragen.</translation>
         <translation>Text</translation>
     </message>
     <message>
-        <location filename="../window/HistoryDialog.cpp" line="+18"/>
+        <location filename="../window/HistoryDialog.cpp" line="+28"/>
         <source>&amp;Export CSV...</source>
         <translation>Als CSV &amp;exportieren...</translation>
     </message>
-    <message>
-        <location line="+47"/>
-        <location line="+8"/>
-        <location line="+36"/>
-        <source>The update history cannot be read: %1</source>
-        <translation>Der Update-Verlauf kann nicht gelesen werden: %1</translation>
-    </message>
     <message numerus="yes">
-        <location line="-40"/>
+        <location line="+126"/>
         <source>%n record(s)</source>
         <translation>
             <numerusform>%n Eintrag</numerusform>
@@ -1317,22 +1310,70 @@ Sie warten in %2 und werden später übertragen.</translation>
         </translation>
     </message>
     <message>
+        <location line="-56"/>
         <location filename="../window/HistoryTableModel.cpp" line="+1"/>
         <source>readout</source>
         <translation>Auslesen</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-25"/>
+        <source>S&amp;ource:</source>
+        <translation>&amp;Quelle:</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>A whole serial number or a part of one, with or without dashes, in either case</source>
+        <translation>Eine ganze Seriennummer oder ein Teil davon, mit oder ohne Bindestriche, in Groß- oder Kleinbuchstaben</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+8"/>
+        <source>any</source>
+        <translation>alle</translation>
+    </message>
+    <message>
+        <location line="-4"/>
+        <source>Out&amp;come:</source>
+        <translation>Er&amp;gebnis:</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location filename="../window/HistoryTableModel.cpp" line="+1"/>
         <source>update</source>
         <translation>Update</translation>
     </message>
     <message>
-        <location filename="../window/HistoryDialog.cpp" line="+18"/>
+        <location line="+2"/>
+        <source>&amp;Kind:</source>
+        <translation>&amp;Art:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Si&amp;nce:</source>
+        <translation>Sei&amp;t:</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Since</source>
+        <translation>Seit</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Records from this day&apos;s midnight on</source>
+        <translation>Einträge ab Mitternacht dieses Tages</translation>
+    </message>
+    <message>
+        <location line="+67"/>
+        <source>Exporting to %1…</source>
+        <translation>Export nach %1 …</translation>
+    </message>
+    <message>
+        <location line="+11"/>
         <source>%1 cannot be written: %2</source>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
     </message>
     <message numerus="yes">
-        <location line="+29"/>
+        <location line="+5"/>
         <source>%n record(s) exported to %1</source>
         <translation>
             <numerusform>%n Eintrag nach %1 exportiert</numerusform>
@@ -1341,9 +1382,44 @@ Sie warten in %2 und werden später übertragen.</translation>
     </message>
 </context>
 <context>
+    <name>THistorySourceBox</name>
+    <message>
+        <location filename="../window/HistorySourceBox.cpp" line="+11"/>
+        <source>This station</source>
+        <translation>Dieser Arbeitsplatz</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Depot</source>
+        <translation>Depot</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>This station: the records kept on this computer.
+Depot: every station&apos;s records, in the database [History] Database names.</source>
+        <translation>Dieser Arbeitsplatz: die Einträge auf diesem Computer.
+Depot: die Einträge aller Arbeitsplätze, in der Datenbank, die [History] Database nennt.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>History source</source>
+        <translation>Quelle des Verlaufs</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Reading the depot…</source>
+        <translation>Das Depot wird gelesen …</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Reading this station&apos;s history…</source>
+        <translation>Der Verlauf dieses Arbeitsplatzes wird gelesen …</translation>
+    </message>
+</context>
+<context>
     <name>TMainWindow</name>
     <message>
-        <location filename="../window/MainWindow.cpp" line="+80"/>
+        <location filename="../window/MainWindow.cpp" line="+81"/>
         <source>Brantwick — %1</source>
         <translation>Brantwick — %1</translation>
     </message>
@@ -1369,6 +1445,21 @@ Sie warten in %2 und werden später übertragen.</translation>
     </message>
     <message>
         <location line="+1"/>
+        <source>Hi&amp;story</source>
+        <translation>&amp;Verlauf</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Update History...</source>
+        <translation>&amp;Update-Verlauf...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Radios...</source>
+        <translation>&amp;Funkgeräte...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
@@ -1379,16 +1470,11 @@ Sie warten in %2 und werden später übertragen.</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Update &amp;History</source>
-        <translation>Update-&amp;Verlauf</translation>
-    </message>
-    <message>
-        <location line="+1"/>
         <source>&amp;About</source>
         <translation>&amp;Über</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+41"/>
         <source>Name:</source>
         <translation>Name:</translation>
     </message>
@@ -1441,12 +1527,12 @@ Firmware-Satz: %2</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+23"/>
+        <location line="+28"/>
         <source>Update Log</source>
         <translation>Update-Protokoll</translation>
     </message>
     <message>
-        <location line="-16"/>
+        <location line="-21"/>
         <source>Export Update History</source>
         <translation>Update-Verlauf exportieren</translation>
     </message>
@@ -1456,7 +1542,7 @@ Firmware-Satz: %2</translation>
         <translation>CSV-Dateien (*.csv)</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+16"/>
         <source>The update log cannot be written:
 %1</source>
         <translation>Das Update-Protokoll kann nicht geschrieben werden:
@@ -1542,6 +1628,155 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
         <location line="+105"/>
         <source>%1, serial %2</source>
         <translation>%1, Seriennummer %2</translation>
+    </message>
+</context>
+<context>
+    <name>TRadiosDialog</name>
+    <message>
+        <location filename="../window/RadiosDialog.cpp" line="+23"/>
+        <location line="+34"/>
+        <source>Radios</source>
+        <translation>Funkgeräte</translation>
+    </message>
+    <message>
+        <location line="-28"/>
+        <source>S&amp;ource:</source>
+        <translation>&amp;Quelle:</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>all radios</source>
+        <translation>alle Funkgeräte</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A whole serial number or a part of one, with or without dashes, in either case</source>
+        <translation>Eine ganze Seriennummer oder ein Teil davon, mit oder ohne Bindestriche, in Groß- oder Kleinbuchstaben</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&amp;Serial number:</source>
+        <translation>&amp;Seriennummer:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&amp;Needs update only</source>
+        <translation>&amp;Nur Funkgeräte, die ein Update brauchen</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Only radios whose last update began its download and did not finish</source>
+        <translation>Nur Funkgeräte, deren letztes Update den Download begonnen und nicht beendet hat</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+76"/>
+        <source>%n radio(s)</source>
+        <translation>
+            <numerusform>%n Funkgerät</numerusform>
+            <numerusform>%n Funkgeräte</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>, %n needing an update</source>
+        <translation>
+            <numerusform>, %n braucht ein Update</numerusform>
+            <numerusform>, %n brauchen ein Update</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>%1 %2 so far</source>
+        <translation>%1 bisher %2</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1 (%2 shown)</source>
+        <translation>%1 (%2 angezeigt)</translation>
+    </message>
+    <message>
+        <location filename="../window/RadiosTableModel.cpp" line="+19"/>
+        <source>Serial number</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Needs update</source>
+        <translation>Update nötig</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set SHA-256</source>
+        <translation>SHA-256 des Satzes</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Versions after</source>
+        <translation>Versionen danach</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Updated</source>
+        <translation>Aktualisiert</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Station</source>
+        <translation>Arbeitsplatz</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Technician</source>
+        <translation>Techniker</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Last read</source>
+        <translation>Zuletzt gelesen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Read at</source>
+        <translation>Gelesen an</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>controller %1</source>
+        <translation>Controller %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>DSP %1</source>
+        <translation>DSP %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>boot %1</source>
+        <translation>Boot %1</translation>
+    </message>
+    <message>
+        <location line="+85"/>
+        <source>yes: %1 at %2, %3</source>
+        <translation>ja: %1 an %2, %3</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The update of %1 at %2 by %3 did not finish: %4
+%5</source>
+        <translation>Das Update vom %1 an %2 durch %3 wurde nicht beendet: %4
+%5</translation>
+    </message>
+    <message>
+        <location line="+72"/>
+        <source>%1
+Set SHA-256 %2</source>
+        <translation>%1
+SHA-256 des Satzes %2</translation>
     </message>
 </context>
 <context>

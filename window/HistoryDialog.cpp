@@ -20,6 +20,7 @@
 #include "qt/Translations.h"
 #include "window/ControlNames.h"
 #include "window/HistorySourceBox.h"
+#include "window/ScreenFit.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ THistoryDialog::THistoryDialog(THistoryStore& store, const QString& depotUri,
             [this](THistoryQuestion, const TOperatorText& problem) { ShowProblem(problem); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_ExportButton, &QPushButton::clicked, this, [this] { ExportCsv(); });
-    resize(1040, 520);
+    resize(FittedToScreen(QSize(1200, 560), this));
     Reload();
 }
 
@@ -152,9 +153,16 @@ void THistoryDialog::BuildFilterRows(QVBoxLayout& layout) {
 
     m_SinceFilterOn = new QCheckBox(tr("Si&nce:"), this);
     m_SinceFilterOn->setObjectName(ControlName::SinceFilterOn);
-    m_SinceFilter = new QDateEdit(QDate::currentDate(), this);
+    m_SinceFilter = new QDateEdit(this);
     m_SinceFilter->setObjectName(ControlName::SinceFilter);
+    // As the table writes its dates, in every language; set before the date,
+    // so the box is measured for it.
+    m_SinceFilter->setDisplayFormat("yyyy-MM-dd");
+    m_SinceFilter->setDate(QDate::currentDate());
     m_SinceFilter->setCalendarPopup(true);
+    // Measured as a spin box, drawn with a combo box's wider arrow.
+    m_SinceFilter->setMinimumWidth(m_SinceFilter->sizeHint().width() +
+                                   m_SinceFilter->fontMetrics().horizontalAdvance("00"));
     m_SinceFilter->setAccessibleName(tr("Since"));
     m_SinceFilter->setToolTip(tr("Records from this day's midnight on"));
     m_SinceFilter->setEnabled(false);

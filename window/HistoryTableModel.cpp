@@ -78,12 +78,15 @@ void THistoryTableModel::TakePage(const THistoryPage& page) {
                         firstRow + static_cast<int>(page.Records.size()) - 1);
         for (const THistoryRecord& entry : page.Records) {
             const TSessionRecord& record = entry.Record;
-            m_Rows.push_back(
-                TCells{Q(IsoTime(record.StartedAt)), record.Kind == skReadout ? readout : update,
-                       Q(record.SerialNumber()), Q(entry.Outcome), Q(record.Port),
-                       Q(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
-                       record.Ended ? QString::number(record.DurationSeconds(), 'f', 1) : QString(),
-                       Q(record.Operator), Q(record.Station), Q(record.Result.Text)});
+            m_Rows.push_back(TCells{
+                Q(IsoTime(record.StartedAt)), record.Kind == skReadout ? readout : update,
+                Q(record.SerialNumber()), Q(entry.Outcome), Q(record.Port),
+                // A readout sends no firmware.
+                record.Kind == skReadout
+                    ? QString()
+                    : Q(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
+                record.Ended ? QString::number(record.DurationSeconds(), 'f', 1) : QString(),
+                Q(record.Operator), Q(record.Station), Q(record.Result.Text)});
         }
         endInsertRows();
     }

@@ -16,6 +16,7 @@
 #include "window/ControlNames.h"
 #include "window/HistoryDialog.h"
 #include "window/HistorySourceBox.h"
+#include "window/ScreenFit.h"
 
 TRadiosDialog::TRadiosDialog(const QString& filePath, const QString& depotUri, QWidget* parent)
     : QDialog(parent) {
@@ -102,7 +103,7 @@ TRadiosDialog::TRadiosDialog(const QString& filePath, const QString& depotUri, Q
     connect(m_Reader, &THistoryReader::Failed, this,
             [this](THistoryQuestion, const TOperatorText& problem) { ShowProblem(problem); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    resize(1180, 560);
+    resize(FittedToScreen(QSize(1560, 600), this));
     Reload();
 }
 

@@ -4,6 +4,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFont>
 #include <QStringList>
 #include <QStyle>
@@ -16,6 +17,7 @@ namespace {
 constexpr const char* TranslationContext = "TRadiosDialog";
 constexpr const char* ColumnHeadings[TRadiosTableModel::rcColumnCount] = {
     QT_TRANSLATE_NOOP("TRadiosDialog", "Serial number"),
+    QT_TRANSLATE_NOOP("TRadiosDialog", "Needs update"),
     QT_TRANSLATE_NOOP("TRadiosDialog", "Firmware"),
     QT_TRANSLATE_NOOP("TRadiosDialog", "Set SHA-256"),
     QT_TRANSLATE_NOOP("TRadiosDialog", "Versions after"),
@@ -23,8 +25,7 @@ constexpr const char* ColumnHeadings[TRadiosTableModel::rcColumnCount] = {
     QT_TRANSLATE_NOOP("TRadiosDialog", "Station"),
     QT_TRANSLATE_NOOP("TRadiosDialog", "Technician"),
     QT_TRANSLATE_NOOP("TRadiosDialog", "Last read"),
-    QT_TRANSLATE_NOOP("TRadiosDialog", "Read at"),
-    QT_TRANSLATE_NOOP("TRadiosDialog", "Needs update")};
+    QT_TRANSLATE_NOOP("TRadiosDialog", "Read at")};
 
 // The versions a technician compares at a glance; the tooltip has the rest.
 struct TMainVersion {
@@ -43,19 +44,32 @@ QString Translated(const char* text) {
 
 // Outside text on one line: a label or a station's name holding a line
 // break would break the row's shape.
-QString OneLine(const std::string& text) {
-    QString line = QString::fromStdString(text);
-    for (QChar& c : line)
+QString OneLine(QString text) {
+    for (QChar& c : text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = QLatin1Char(' ');
-    return line;
+    return text;
+}
+
+QString OneLine(const std::string& text) {
+    return OneLine(QString::fromStdString(text));
 }
 
 QString Composed(const TOperatorText& text) {
     return QString::fromStdString(ComposeText(text, OperatorTextTranslator()));
 }
 
+// To the minute in local time, so that the row fits a screen; the tooltip
+// has it whole, with its offset from UTC.
 QString When(const TRadioRow::TTime& time) {
+    if (!time)
+        return {};
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(time->time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(milliseconds).toString("yyyy-MM-dd HH:mm");
+}
+
+QString WhenExactly(const TRadioRow::TTime& time) {
     return time ? QString::fromStdString(IsoTime(*time)) : QString();
 }
 
@@ -89,7 +103,7 @@ TRadioRow RadioRowOf(const TRadioSummary& radio, TSharedTexts& shared) {
                 if (line.Key == version.Key && line.Value.Id != otNotApplicable)
                     main << Translated(version.Name).arg(OneLine(ComposeText(line.Value)));
         for (const TVersionLine& line : record.VersionsAfter)
-            all << Composed(line.Heading) + ": " + OneLine(Composed(line.Value).toStdString());
+            all << Composed(line.Heading) + ": " + OneLine(Composed(line.Value));
         row.MainVersions = shared.Shared(main.join(", "));
         row.AllVersions = shared.Shared(all.join('\n'));
         row.UpdatedAt = record.StartedAt;
@@ -105,12 +119,13 @@ TRadioRow RadioRowOf(const TRadioSummary& radio, TSharedTexts& shared) {
         const QString outcome = OneLine(update.Outcome);
         const QString station = OneLine(update.Record.Station);
         const QString when = When(update.Record.StartedAt);
+        const QString exactly = WhenExactly(update.Record.StartedAt);
         row.Unfinished = Translated(QT_TRANSLATE_NOOP("TRadiosDialog", "yes: %1 at %2, %3"))
                              .arg(outcome, station, when);
         row.UnfinishedDetails =
             Translated(QT_TRANSLATE_NOOP("TRadiosDialog",
                                          "The update of %1 at %2 by %3 did not finish: %4\n%5"))
-                .arg(when, station, OneLine(update.Record.Operator), outcome,
+                .arg(exactly, station, OneLine(update.Record.Operator), outcome,
                      OneLine(update.Record.Result.Text));
     }
     return row;
@@ -187,6 +202,10 @@ QVariant TRadiosTableModel::ToolTip(const TRadioRow& row, int column) const {
     case rcSerialNumber:
     case rcNeedsUpdate:
         return row.NeedsUpdate() ? QVariant(row.UnfinishedDetails) : QVariant();
+    case rcUpdatedAt:
+        return WhenExactly(row.UpdatedAt);
+    case rcReadAt:
+        return WhenExactly(row.ReadAt);
     }
     return {};
 }

@@ -52,8 +52,11 @@ class TRadiosTableModel final : public QAbstractTableModel {
     Q_OBJECT
 
   public:
+    // Whether a radio needs its update again comes first after its serial
+    // number: it is what the view is opened for.
     enum TColumn {
         rcSerialNumber,
+        rcNeedsUpdate,
         rcFirmware,
         rcSetSha256,
         rcVersionsAfter,
@@ -62,7 +65,6 @@ class TRadiosTableModel final : public QAbstractTableModel {
         rcTechnician,
         rcReadAt,
         rcReadAtStation,
-        rcNeedsUpdate,
         rcColumnCount
     };
 
