@@ -18,6 +18,13 @@
 #include "window/HistorySourceBox.h"
 #include "window/ScreenFit.h"
 
+namespace {
+
+// Rows enough to size the columns by: the table measures up to a thousand.
+constexpr int ColumnFitRows = 1000;
+
+} // namespace
+
 TRadiosDialog::TRadiosDialog(const QString& filePath, const QString& depotUri, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(tr("Radios"));
@@ -111,7 +118,7 @@ void TRadiosDialog::Reload() {
     m_FilterPause->stop();
     m_Reader->Restart();
     m_Model->Clear();
-    m_ColumnsFitted = false;
+    m_FittedRows = 0;
     TRadioFilter filter;
     filter.SerialNumber = m_SerialFilterEdit->text().trimmed().toStdString();
     filter.NeedsUpdateOnly = m_NeedsUpdateOnly->isChecked();
@@ -129,11 +136,14 @@ QString TRadiosDialog::CountText() const {
 
 void TRadiosDialog::TakeRows(const std::vector<TRadioRow>& rows, bool last) {
     m_Model->Append(rows);
-    // Fitted to the first rows once: measuring again at every batch would
-    // cost more as the table grows, and move the columns under the pointer.
-    if (!m_ColumnsFitted && m_Model->rowCount() > 0) {
+    // Fitted to the first rows as they show, and once more when there are
+    // enough to measure (or all came): measuring at every batch would cost
+    // more as the table grows, and move the columns under the pointer.
+    const int rowsNow = m_Model->rowCount();
+    if ((m_FittedRows == 0 && rowsNow > 0) ||
+        (m_FittedRows > 0 && m_FittedRows < ColumnFitRows && (rowsNow >= ColumnFitRows || last))) {
         m_RadioTable->resizeColumnsToContents();
-        m_ColumnsFitted = true;
+        m_FittedRows = rowsNow;
     }
     m_StatusLabel->setText(last ? CountText()
                                 : tr("%1 %2 so far").arg(m_SourceBox->ReadingText(), CountText()));

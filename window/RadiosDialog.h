@@ -44,5 +44,6 @@ class TRadiosDialog : public QDialog {
     QTableView* m_RadioTable = nullptr;
     QLabel* m_StatusIcon = nullptr;
     QLabel* m_StatusLabel = nullptr;
-    bool m_ColumnsFitted = false;
+    // How many rows the columns were last fitted to.
+    int m_FittedRows = 0;
 };

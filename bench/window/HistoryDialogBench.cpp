@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
     };
     const TFilterCase filters[] = {
         {"a part every record has (\"0A-00\")", "0A-00"},
-        {"a part 1 radio in 16 has (\"-0F-\")", "-0F-"},
+        // Dashes do not count: "0027" is in radios 0x2700 to 0x270F and 0x0027.
+        {"a part 17 radios have (\"00-27\")", "00-27"},
         {"one radio's whole serial number", SerialOf(4242)},
         {"a serial number no record has", "FF-FF-FF"},
         {"back to no filter", ""},
