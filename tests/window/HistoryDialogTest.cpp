@@ -660,6 +660,46 @@ TEST(HistoryDialogDepot, GoesAtOnceWhileADepotStatementWaits) {
     QSqlDatabase::removeDatabase("history-dialog-locker");
 }
 
+// A question the view no longer wants stops being waited for at once: the
+// next one is asked on a new connection while the server still holds the old
+// statement (it notices the closed connection only at its lock timeout).
+TEST(HistoryDialogDepot, TheNextQuestionDoesNotWaitBehindACancelledOne) {
+    TPostgresServer server;
+    ASSERT_EQ(server.Problem(), "") << "the test's PostgreSQL server";
+    QTemporaryDir dir;
+    QSqlDatabase locker = QSqlDatabase::addDatabase("QPSQL", "history-reader-locker");
+    locker.setHostName(server.SocketFolder());
+    locker.setDatabaseName("depot");
+    locker.setUserName("admin");
+    ASSERT_TRUE(locker.open()) << locker.lastError().text().toStdString();
+    ASSERT_TRUE(locker.transaction());
+    ASSERT_TRUE(QSqlQuery(locker).exec("LOCK TABLE updates IN ACCESS EXCLUSIVE MODE"));
+    const auto waiting = [&] {
+        const std::vector<QStringList> rows =
+            server.Query("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'");
+        return rows.empty() ? -1 : rows[0].value(0).toInt();
+    };
+
+    THistoryReader reader(dir.filePath("here.sqlite"), server.Uri());
+    THistoryFilter page;
+    page.Limit = 10;
+    reader.ReadRecords(hoDepot, page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() == 1; }, 5000))
+        << "the read waits on the lock";
+    reader.Restart();
+    reader.CountRecords(hoDepot, {});
+    // The server's lock timeout is 2 s: until then the old statement holds
+    // its place, and a reader still inside it would not have asked anew.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waiting() == 2; }, 1200))
+        << "the next question waited for the cancelled one";
+
+    locker.rollback();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.Busy(); }, 5000));
+    locker.close();
+    locker = {};
+    QSqlDatabase::removeDatabase("history-reader-locker");
+}
+
 struct TUnreadableCase {
     const char* Name;
     // Puts something that is not a history at `path`.
