@@ -2,17 +2,20 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <utility>
 
 #include "history/HistoryFormat.h"
 #include "qt/Translations.h"
+#include "report/UpdateReport.h"
 #include "session/SessionOutcome.h"
 
 namespace {
@@ -105,7 +108,10 @@ QStringList TableRow(const THistoryRecord& entry) {
             line(record.SerialNumber()),
             line(entry.Outcome),
             line(record.Port),
-            line(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
+            // A readout sent nothing: no firmware to name.
+            record.Kind == skReadout
+                ? QString("-")
+                : line(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
             line(record.Operator) + "@" + line(record.Station)};
 }
 
@@ -226,5 +232,38 @@ int RunHistory(THistorySource& source, const THistoryFilter& filter, THistoryFor
                       .toJson(QJsonDocument::Indented));
         return ecOtherFailure;
     }
+    return ecSuccess;
+}
+
+bool AsksForReport(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        if (std::strcmp(argv[i], "--report") == 0 || std::strncmp(argv[i], "--report=", 9) == 0)
+            return true;
+    }
+    return false;
+}
+
+int RunHistoryReport(THistorySource& source, const std::string& serialNumber,
+                     const QString& reportPath) {
+    const auto failed = [](const TOperatorText& problem) {
+        std::fprintf(stderr, "brantwick-cli: %s\n",
+                     ComposeText(problem, OperatorTextTranslator()).c_str());
+        return ecOtherFailure;
+    };
+    TOperatorText problem;
+    const std::optional<THistoryRecord> update = LatestUpdate(source, serialNumber, problem);
+    if (!update)
+        return failed(problem);
+    problem = WriteUpdateReport(*update, reportPath);
+    if (!problem.Empty())
+        return failed(problem);
+    const QString said = QCoreApplication::translate(
+                             "brantwick-cli", "Wrote the report on the update of %1 (%2) to %3.")
+                             .arg(QString::fromStdString(serialNumber),
+                                  QString::fromStdString(IsoTime(update->Record.StartedAt)),
+                                  QFileInfo(reportPath).absoluteFilePath());
+    Print((said + "\n").toLocal8Bit());
     return ecSuccess;
 }

@@ -22,3 +22,14 @@ bool IsHistoryOutcome(const QString& name);
 // that pass `filter`, newest first, on standard output. ecOtherFailure when
 // it cannot be read.
 int RunHistory(THistorySource& source, const THistoryFilter& filter, THistoryFormat format);
+
+// Whether the arguments hold --report, known before they are parsed: a
+// report needs the program to start as a GUI application (ReportApplication).
+bool AsksForReport(int argc, char** argv);
+// `history --report`: the latest update in `source` of the radio whose whole
+// serial number is `serialNumber` as the customer's report at `reportPath`; where it
+// went on standard output. ecOtherFailure, with why on standard error, when
+// the history cannot be read, holds no update of the radio, or the report
+// cannot be written.
+int RunHistoryReport(THistorySource& source, const std::string& serialNumber,
+                     const QString& reportPath);

@@ -86,8 +86,9 @@ QStringList TableRow(const TRadioSummary& radio) {
             radio.LastSuccess ? Line(radio.LastSuccess->Record.Firmware.Label) : QString("-"),
             at(radio.LastSuccess),
             by(radio.LastSuccess),
-            radio.LastReading ? at(radio.LastReading) + "@" + Line(radio.LastReading->Record.Station)
-                              : QString("-"),
+            radio.LastReading
+                ? at(radio.LastReading) + "@" + Line(radio.LastReading->Record.Station)
+                : QString("-"),
             needs};
 }
 
@@ -155,14 +156,17 @@ QByteArray RadiosCsvHeader() {
 }
 
 QByteArray RadioCsvRow(const TRadioSummary& radio) {
-    const auto text = [](const QJsonValue& value) { return value.isNull() ? QString() : value.toString(); };
+    const auto text = [](const QJsonValue& value) {
+        return value.isNull() ? QString() : value.toString();
+    };
     const auto field = [](const std::optional<THistoryRecord>& record,
                           const std::function<QString(const THistoryRecord&)>& get) {
         return record ? get(*record) : QString();
     };
     const QStringList cells = {
         Q(radio.SerialNumber),
-        field(radio.LastSuccess, [](const THistoryRecord& r) { return Q(r.Record.Firmware.Label); }),
+        field(radio.LastSuccess,
+              [](const THistoryRecord& r) { return Q(r.Record.Firmware.Label); }),
         field(radio.LastSuccess,
               [](const THistoryRecord& r) { return Q(r.Record.Firmware.SetSha256); }),
         text(When(radio.LastSuccess)),
@@ -257,8 +261,8 @@ int RunDepotInit(const QString& uri) {
     TOperatorText problem;
     const std::optional<TDepotAddress> address = ParseDepotUri(uri, problem);
     if (address && THistoryDepot::Init(*address, problem)) {
-        const TOperatorText ready = Text(otDepotReady, {std::to_string(DepotSchemaVersion),
-                                                        DepotStationRole, DepotReaderRole});
+        const TOperatorText ready = Text(
+            otDepotReady, {std::to_string(DepotSchemaVersion), DepotStationRole, DepotReaderRole});
         std::printf("%s\n", ComposeText(ready, OperatorTextTranslator()).c_str());
         return ecSuccess;
     }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 #include "cli/BenchCommand.h"
@@ -32,6 +33,8 @@
 #include "qt/TerminationSignals.h"
 #include "qt/Translations.h"
 #include "qt/UdevPorts.h"
+#include "report/UpdateReport.h"
+#include "session/SerialNumber.h"
 #include "session/SessionOutcome.h"
 #include "session/UpdateSession.h"
 #include "session/VersionText.h"
@@ -57,7 +60,14 @@ Commands:
             under "results"
   history   the updates and readouts recorded on this station, newest first
             (--serial, --since, --outcome, --kind and --limit choose; --json or
-            --csv for machines)
+            --csv for machines; --depot reads every station's, from the depot)
+  radios    one row per radio the history knows: the firmware its last
+            successful update sent, when, where and by whom, its last reading,
+            and whether an update since did not finish (--needs-update: only
+            those; --serial, --depot, --json and --csv as for history)
+  depot init
+            makes or migrates the depot's schema and its roles brantwick_station
+            and brantwick_reader (--database URI, as the depot's owner)
 
 The factory password is the first line of standard input (without echo on a
 terminal) or of --password-file; one LF or CR LF ending it is dropped. Progress
@@ -509,7 +519,9 @@ int RunCommandLine(bool& jsonWanted) {
         "FILE");
     const QCommandLineOption serial(
         "serial",
-        QCoreApplication::translate("brantwick-cli", "history: records of this serial number, or of those holding this part of one (dashes and case do not matter)."),
+        QCoreApplication::translate("brantwick-cli",
+                                    "history, radios: records of this serial number, or of those "
+                                    "holding this part of one (dashes and case do not matter)."),
         "S");
     const QCommandLineOption since(
         "since",
@@ -526,7 +538,7 @@ int RunCommandLine(bool& jsonWanted) {
         "limit", QCoreApplication::translate("brantwick-cli", "history: the newest N records."),
         "N");
     const QCommandLineOption csv(
-        "csv", QCoreApplication::translate("brantwick-cli", "history: CSV with a header row."));
+        "csv", QCoreApplication::translate("brantwick-cli", "history, radios: CSV with a header row."));
     const QCommandLineOption depot(
         "depot", QCoreApplication::translate(
                      "brantwick-cli", "history, radios: read the depot (every station's records)."));
@@ -539,11 +551,18 @@ int RunCommandLine(bool& jsonWanted) {
         QCoreApplication::translate("brantwick-cli",
                                     "depot init: the depot's postgresql:// URI, as its owner."),
         "URI");
+    const QCommandLineOption report(
+        "report",
+        QCoreApplication::translate("brantwick-cli", "history: the latest update of the radio "
+                                                     "--serial names, as a one-page PDF report "
+                                                     "for its owner, written to FILE."),
+        "FILE");
     // Which command takes which option beyond the common ones.
     const std::vector<std::pair<const QCommandLineOption*, QStringList>> commandOptions = {
         {&serial, {"history", "radios"}}, {&since, {"history"}},   {&outcome, {"history"}},
         {&kind, {"history"}},             {&limit, {"history"}},   {&csv, {"history", "radios"}},
         {&depot, {"history", "radios"}},  {&needsUpdate, {"radios"}}, {&database, {"depot"}},
+        {&report, {"history"}},
     };
     parser.addOptions({help, version, port, boot, passwordFile, json, events, settingsFile});
     for (const auto& [option, commands] : commandOptions)
@@ -579,7 +598,7 @@ int RunCommandLine(bool& jsonWanted) {
         return ecSuccess;
     }
     jsonWanted = wantsJson;
-    if (positional.size() == 1 && positional.front() == "depot")
+    if (!positional.isEmpty() && positional.front() == "depot" && !depotInit)
         return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "depot takes init")));
     if (positional.size() != 1 && !depotInit)
         return usage(positional.isEmpty()
@@ -612,13 +631,27 @@ int RunCommandLine(bool& jsonWanted) {
         return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "depot init needs --database")));
     // The parser would quietly take the last of two.
     for (const QCommandLineOption* option :
-         {&passwordFile, &settingsFile, &serial, &since, &outcome, &kind, &limit, &database})
+         {&passwordFile, &settingsFile, &serial, &since, &outcome, &kind, &limit, &database,
+          &report})
         if (parser.values(*option).size() > 1)
             return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--%1 is given more than once"),
                                  {S(option->names().front())}));
     THistoryFilter filter;
     if ((history || radios) && parser.isSet(csv) && wantsJson)
         return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--json or --csv, not both")));
+    std::string reportSerial;
+    if (history && parser.isSet(report)) {
+        for (const QCommandLineOption* other : {&since, &outcome, &kind, &limit, &csv, &json})
+            if (parser.isSet(*other))
+                return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--report takes no --%1"),
+                                     {S(other->names().front())}));
+        const std::optional<std::string> whole = WholeSerialNumber(S(parser.value(serial)));
+        if (!whole)
+            return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli",
+                                                   "--report needs --serial with the radio's "
+                                                   "whole serial number (16 hex digits)")));
+        reportSerial = *whole;
+    }
     if (history) {
         if (parser.isSet(csv) && wantsJson)
             return usage(CliText(QT_TRANSLATE_NOOP("brantwick-cli", "--json or --csv, not both")));
@@ -681,6 +714,8 @@ int RunCommandLine(bool& jsonWanted) {
             } else {
                 source = FileHistory(HistoryFilePath());
             }
+            if (history && !reportSerial.empty())
+                return RunHistoryReport(*source, reportSerial, parser.value(report));
             if (history)
                 return RunHistory(*source, filter, format);
             TRadioFilter chosen;
@@ -729,7 +764,9 @@ int RunCommandLine(bool& jsonWanted) {
 
 int main(int argc, char* argv[]) {
     PrepareStandardStreams();
-    QCoreApplication application(argc, argv);
+    const std::unique_ptr<QCoreApplication> application =
+        AsksForReport(argc, argv) ? ReportApplication(argc, argv)
+                                  : std::make_unique<QCoreApplication>(argc, argv);
     const TTranslations translations;
     bool json = false;
     const int code = RunCommandLine(json);

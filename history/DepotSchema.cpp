@@ -87,7 +87,8 @@ QString DepotInitScript() {
 QStringList DepotSelectList(const QString& prefix) {
     QStringList columns;
     for (const TRecordField& field : RecordFields()) {
-        const QString column = prefix.isEmpty() ? QString(field.Column) : prefix + "." + field.Column;
+        const QString column =
+            prefix.isEmpty() ? QString(field.Column) : prefix + "." + field.Column;
         if (!InDepot(field))
             columns << "NULL";
         else if (field.Type == ftTime)

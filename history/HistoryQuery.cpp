@@ -94,15 +94,16 @@ QString RadiosQuery(TSqlDialect dialect, const TRadioFilter& filter,
         newest +
         " AS success_id, "
         "(SELECT u.id FROM updates u WHERE u.serial_number = r.serial_number" +
-        newest + " AS reading_id FROM radios r) " +
-        "SELECT p.serial_number, " + (selectList("s") << "s.id").join(", ") + ", " +
-        (selectList("r") << "r.id").join(", ") + ", " + (selectList("un") << "un.id").join(", ") +
+        newest + " AS reading_id FROM radios r) " + "SELECT p.serial_number, " +
+        (selectList("s") << "s.id").join(", ") + ", " + (selectList("r") << "r.id").join(", ") +
+        ", " + (selectList("un") << "un.id").join(", ") +
         " FROM picks p LEFT JOIN updates s ON s.id = p.success_id "
         "LEFT JOIN updates r ON r.id = p.reading_id "
         "LEFT JOIN updates un ON un.id = (SELECT u.id FROM updates u WHERE u.serial_number = "
         "p.serial_number AND " +
-        UnfinishedCondition + QString(" AND (s.id IS NULL OR (%1, u.id) > (%2, s.id))")
-                                  .arg(time, TimeColumn(dialect, "s")) +
+        UnfinishedCondition +
+        QString(" AND (s.id IS NULL OR (%1, u.id) > (%2, s.id))")
+            .arg(time, TimeColumn(dialect, "s")) +
         newest;
     if (filter.NeedsUpdateOnly)
         text += " WHERE un.id IS NOT NULL";

@@ -1,6 +1,9 @@
 #include "history/HistorySource.h"
 
+#include <QFileInfo>
+
 #include "history/HistoryDepot.h"
+#include "history/HistoryWriter.h"
 
 namespace {
 
@@ -58,6 +61,13 @@ class TDepotHistory final : public THistorySource {
 } // namespace
 
 std::unique_ptr<THistorySource> FileHistory(const QString& path) {
+    // What programs that are gone left undone, done before anyone reads:
+    // their spools written, their unfinished records marked cut short. Only
+    // a file that exists and this user may write; a reader makes nothing.
+    if (QFileInfo(path).isFile() && QFileInfo(path).isWritable()) {
+        THistoryWriter housekeeper(path, std::nullopt, StationName());
+        housekeeper.Flush(std::chrono::seconds(1));
+    }
     return std::make_unique<TFileHistory>(path);
 }
 

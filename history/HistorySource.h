@@ -25,7 +25,8 @@ class THistorySource {
     virtual void Cancel() {}
 };
 
-// The history file at `path`, read as it stands: nothing is made or migrated.
+// The history file at `path`, read as it stands: nothing is made or migrated,
+// but what programs that are gone left undone is done first.
 std::unique_ptr<THistorySource> FileHistory(const QString& path);
 // The depot [History] Database names; null, with `problem`, when that is
 // empty or no usable URI. Its connection is made at the first question.

@@ -125,3 +125,10 @@ TTextTranslator OperatorTextTranslator() {
         return QCoreApplication::translate(OperatorTextContext, source).toStdString();
     };
 }
+
+QLocale OperatorLocale() {
+    // Each translation names its locale; the pseudo-language names none.
+    const QLocale locale(QCoreApplication::translate("OperatorLocale", "en_US"));
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                           : locale;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <QLocale>
 #include <QString>
 #include <QTranslator>
 #include <functional>
@@ -67,3 +68,6 @@ class TTranslations {
 
 // The core's operator texts in the installed language.
 TTextTranslator OperatorTextTranslator();
+// How the installed language writes numbers and dates ("1,204" in English,
+// "1.204" in German): named by its translation, so it always fits the texts.
+QLocale OperatorLocale();

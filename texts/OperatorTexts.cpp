@@ -303,6 +303,12 @@ constexpr TTextRow TextTable[] = {
     {otSentence, BW_TRANSLATE_NOOP("OperatorText", "%1.")},
     {otTimeLeft, BW_TRANSLATE_NOOP("OperatorText", "%1 left")},
 
+    {otNoUpdateRecorded,
+     BW_TRANSLATE_NOOP("OperatorText", "No update of the radio %1 is recorded in this station's "
+                                       "update history")},
+    {otReportNotWritten, BW_TRANSLATE_NOOP("OperatorText", "The report cannot be written to %1: %2")},
+    {otReportNotDrawn, BW_TRANSLATE_NOOP("OperatorText", "the PDF could not be drawn")},
+
     {otNoSqliteDriver,
      BW_TRANSLATE_NOOP("OperatorText", "Qt's SQLite driver (QSQLITE) is not installed")},
     {otFolderNotMade, BW_TRANSLATE_NOOP("OperatorText", "%1: the folder cannot be made")},
@@ -341,12 +347,28 @@ constexpr TTextRow TextTable[] = {
     {otHistoryReadOnly,
      BW_TRANSLATE_NOOP("OperatorText", "%1 is read-only: records are not kept in it")},
     {otDepotNoAnswer, BW_TRANSLATE_NOOP("OperatorText", "it did not answer in time")},
-    {otDepotSchemaMissing, BW_TRANSLATE_NOOP("OperatorText", "it has no Brantwick schema yet: its owner makes it with brantwick-cli depot init --database URI")},
-    {otDepotSchemaOlder, BW_TRANSLATE_NOOP("OperatorText", "its schema is version %1, older than this program's %2: its owner brings it up to date with brantwick-cli depot init --database URI")},
-    {otDepotUnreadable, BW_TRANSLATE_NOOP("OperatorText", "The depot's history cannot be read: %1")},
-    {otDepotReady, BW_TRANSLATE_NOOP("OperatorText", "The depot holds schema version %1. Grant %2 to each station's login and %3 to each reader's.")},
-    {otDepotNotMade, BW_TRANSLATE_NOOP("OperatorText", "The depot's schema could not be made: %1")},
-    {otNoDepotConfigured, BW_TRANSLATE_NOOP("OperatorText", "No depot is configured: [History] Database in the settings names one.")},
+    {otDepotSchemaMissing,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "it has no Brantwick schema yet: its owner makes it with "
+                       "brantwick-cli depot init --database URI")},
+    {otDepotSchemaOlder,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "its schema is version %1, older than this program's %2: its owner "
+                       "brings it up to date with brantwick-cli depot init --database URI")},
+    {otDepotUnreadable,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "The depot's history cannot be read: %1")},
+    {otDepotReady,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "The depot holds schema version %1. Grant %2 to each station's login "
+                       "and %3 to each reader's.")},
+    {otDepotNotMade,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "The depot's schema could not be made: %1")},
+    {otNoDepotConfigured,
+     BW_TRANSLATE_NOOP("OperatorText",
+                       "No depot is configured: [History] Database in the settings names "
+                       "one.")},
 };
 
 constexpr bool InIdOrder() {

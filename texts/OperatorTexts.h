@@ -208,6 +208,11 @@ enum TTextId : int32_t {
     otSentence,
     otTimeLeft,
 
+    // The customer's report on an update
+    otNoUpdateRecorded,
+    otReportNotWritten,
+    otReportNotDrawn,
+
     // The update history and the depot's
     otNoSqliteDriver,
     otFolderNotMade,

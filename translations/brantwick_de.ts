@@ -125,6 +125,13 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
     </message>
 </context>
 <context>
+    <name>OperatorLocale</name>
+    <message>
+        <source>en_US</source>
+        <translation>de_DE</translation>
+    </message>
+</context>
+<context>
     <name>OperatorText</name>
     <message>
         <location filename="../texts/OperatorTexts.cpp" line="+16"/>
@@ -943,6 +950,18 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
         <translation>noch %1</translation>
     </message>
     <message>
+        <source>No update of the radio %1 is recorded in this station&apos;s update history</source>
+        <translation>Für das Funkgerät %1 ist im Update-Verlauf dieses Arbeitsplatzes kein Update verzeichnet</translation>
+    </message>
+    <message>
+        <source>The report cannot be written to %1: %2</source>
+        <translation>Der Bericht kann nicht nach %1 geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>the PDF could not be drawn</source>
+        <translation>das PDF konnte nicht erstellt werden</translation>
+    </message>
+    <message>
         <location line="+3"/>
         <source>Qt&apos;s SQLite driver (QSQLITE) is not installed</source>
         <translation>Qts SQLite-Treiber (QSQLITE) ist nicht installiert</translation>
@@ -1049,6 +1068,37 @@ Sie warten in %2 und werden später übertragen.</translation>
         <translation>Kein Depot eingerichtet: [History] Database in den Einstellungen nennt eines.</translation>
     </message>
 </context>
+<context>
+    <name>RadiosTable</name>
+<message>
+        <source>Serial number</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Updated</source>
+        <translation>Aktualisiert</translation>
+    </message>
+    <message>
+        <source>By</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>Last read</source>
+        <translation>Zuletzt gelesen</translation>
+    </message>
+    <message>
+        <source>Needs update</source>
+        <translation>Braucht Update</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    </context>
 <context>
     <name>TBenchPortList</name>
     <message>
@@ -1227,12 +1277,12 @@ Sie warten in %2 und werden später übertragen.</translation>
 <context>
     <name>THistoryDialog</name>
     <message>
-        <location filename="../window/HistoryDialog.cpp" line="+45"/>
+        <location filename="../window/HistoryDialog.cpp" line="+46"/>
         <source>Update History</source>
         <translation>Update-Verlauf</translation>
     </message>
     <message>
-        <location line="+92"/>
+        <location line="+107"/>
         <source>&amp;Serial number:</source>
         <translation>&amp;Seriennummer:</translation>
     </message>
@@ -1242,7 +1292,7 @@ Sie warten in %2 und werden später übertragen.</translation>
         <translation>alle Funkgeräte</translation>
     </message>
     <message>
-        <location line="-80"/>
+        <location line="-95"/>
         <source>Update history</source>
         <translation>Update-Verlauf</translation>
     </message>
@@ -1302,7 +1352,7 @@ Sie warten in %2 und werden später übertragen.</translation>
         <translation>Als CSV &amp;exportieren...</translation>
     </message>
     <message numerus="yes">
-        <location line="+126"/>
+        <location line="+141"/>
         <source>%n record(s)</source>
         <translation>
             <numerusform>%n Eintrag</numerusform>
@@ -1372,13 +1422,43 @@ Sie warten in %2 und werden später übertragen.</translation>
         <source>%1 cannot be written: %2</source>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
     </message>
-    <message numerus="yes">
-        <location line="+5"/>
-        <source>%n record(s) exported to %1</source>
-        <translation>
-            <numerusform>%n Eintrag nach %1 exportiert</numerusform>
-            <numerusform>%n Einträge nach %1 exportiert</numerusform>
-        </translation>
+    <message>
+        <location line="-176"/>
+        <source>C&amp;ustomer report...</source>
+        <translation>K&amp;undenbericht...</translation>
+    </message>
+    <message>
+        <location line="+182"/>
+        <source>Wrote 1 record to %1.</source>
+        <translation>1 Eintrag nach %1 geschrieben.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wrote %1 records to %2.</source>
+        <translation>%1 Einträge nach %2 geschrieben.</translation>
+    </message>
+</context>
+<context>
+    <name>THistoryReportAction</name>
+    <message>
+        <source>Customer Report</source>
+        <translation>Kundenbericht</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>PDF-Dateien (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Select a record of the radio whose report you want.</source>
+        <translation>Zuerst einen Eintrag des Funkgeräts auswählen, für das der Bericht gedacht ist.</translation>
+    </message>
+    <message>
+        <source>report-%1.pdf</source>
+        <translation>bericht-%1.pdf</translation>
+    </message>
+    <message>
+        <source>Wrote the report on the latest update of %1 to %2.</source>
+        <translation>Der Bericht über das letzte Update von %1 wurde nach %2 geschrieben.</translation>
     </message>
 </context>
 <context>
@@ -1633,7 +1713,7 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
 <context>
     <name>TRadiosDialog</name>
     <message>
-        <location filename="../window/RadiosDialog.cpp" line="+23"/>
+        <location filename="../window/RadiosDialog.cpp" line="+30"/>
         <location line="+34"/>
         <source>Radios</source>
         <translation>Funkgeräte</translation>
@@ -1685,7 +1765,7 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
         </translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+16"/>
         <source>%1 %2 so far</source>
         <translation>%1 bisher %2</translation>
     </message>
@@ -2003,8 +2083,15 @@ Commands:
             process; --json then prints one object with each radio&apos;s result
             under &quot;results&quot;
   history   the updates and readouts recorded on this station, newest first
-            (--serial, --since, --outcome and --limit choose; --json or
-            --csv for machines)
+            (--serial, --since, --outcome, --kind and --limit choose; --json or
+            --csv for machines; --depot reads every station's, from the depot)
+  radios    one row per radio the history knows: the firmware its last
+            successful update sent, when, where and by whom, its last reading,
+            and whether an update since did not finish (--needs-update: only
+            those; --serial, --depot, --json and --csv as for history)
+  depot init
+            makes or migrates the depot's schema and its roles brantwick_station
+            and brantwick_reader (--database URI, as the depot's owner)
 
 The factory password is the first line of standard input (without echo on a
 terminal) or of --password-file; one LF or CR LF ending it is dropped. Progress
@@ -2028,8 +2115,18 @@ Befehle:
             einem eigenen Prozess; --json schreibt dann ein Objekt mit dem
             Ergebnis jedes Funkgeräts unter &quot;results&quot;
   history   die an diesem Arbeitsplatz aufgezeichneten Updates und Auslesungen,
-            neueste zuerst (Auswahl mit --serial, --since, --outcome und
-            --limit; --json oder --csv für Maschinen)
+            neueste zuerst (Auswahl mit --serial, --since, --outcome, --kind
+            und --limit; --json oder --csv für Maschinen; --depot liest die
+            aller Arbeitsplätze aus dem Depot)
+  radios    eine Zeile je Funkgerät, das die Historie kennt: die Firmware, die
+            sein letztes erfolgreiches Update sandte, wann, wo und von wem,
+            seine letzte Auslesung und ob ein Update seitdem nicht fertig wurde
+            (--needs-update: nur diese; --serial, --depot, --json und --csv wie
+            bei history)
+  depot init
+            legt das Schema des Depots und seine Rollen brantwick_station und
+            brantwick_reader an oder bringt sie auf den neuesten Stand
+            (--database URI, als Eigentümer des Depots)
 
 Das Werkspasswort ist die erste Zeile der Standardeingabe (ohne Echo auf einem
 Terminal) oder von --password-file; ein abschließendes LF oder CR LF entfällt.
@@ -2184,12 +2281,7 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
         <source>Use only this settings file (for tests and administrators); the default is the user&apos;s settings over the system-wide ones.</source>
         <translation>Nur diese Einstellungsdatei verwenden (für Tests und Administratoren); sonst gelten die Einstellungen des Benutzers vor den systemweiten.</translation>
     </message>
-    <message>
-        <location line="+7"/>
-        <source>history: records of this serial number.</source>
-        <translation>history: Einträge dieser Seriennummer.</translation>
-    </message>
-    <message>
+        <message>
         <location line="+4"/>
         <source>history: records from DATE (ISO 8601) on.</source>
         <translation>history: Einträge ab DATE (ISO 8601).</translation>
@@ -2204,17 +2296,7 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
         <source>history: the newest N records.</source>
         <translation>history: die neuesten N Einträge.</translation>
     </message>
-    <message>
-        <location line="+3"/>
-        <source>history: CSV with a header row.</source>
-        <translation>history: CSV mit Kopfzeile.</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>ports, info, versions, update or history.</source>
-        <translation>ports, info, versions, update oder history.</translation>
-    </message>
-    <message>
+            <message>
         <location line="+27"/>
         <source>no command given</source>
         <translation>kein Befehl angegeben</translation>
@@ -2254,12 +2336,7 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
         <source>--boot and --password-file are for update</source>
         <translation>--boot und --password-file gelten nur für update</translation>
     </message>
-    <message>
-        <location line="+3"/>
-        <source>--%1 is for history</source>
-        <translation>--%1 gilt nur für history</translation>
-    </message>
-    <message>
+        <message>
         <location line="+11"/>
         <source>--json or --csv, not both</source>
         <translation>--json oder --csv, nicht beides</translation>
@@ -2298,6 +2375,217 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
         <location line="+3"/>
         <source>--events takes one --port</source>
         <translation>--events nimmt einen --port</translation>
+    </message>
+<message>
+        <source>history, radios: records of this serial number, or of those holding this part of one (dashes and case do not matter).</source>
+        <translation>history, radios: Einträge dieser Seriennummer oder der Seriennummern, die diesen Teil enthalten (Bindestriche und Groß-/Kleinschreibung zählen nicht).</translation>
+    </message>
+    <message>
+        <source>history, radios: CSV with a header row.</source>
+        <translation>history, radios: CSV mit Kopfzeile.</translation>
+    </message>
+    <message>
+        <source>--%1 is for %2</source>
+        <translation>--%1 gilt nur für %2</translation>
+    </message>
+    <message>
+        <source>ports, info, versions, update, history, radios or depot init.</source>
+        <translation>ports, info, versions, update, history, radios oder depot init.</translation>
+    </message>
+    <message>
+        <source>history: update or readout records only.</source>
+        <translation>history: nur Updates oder nur Auslesungen.</translation>
+    </message>
+    <message>
+        <source>--kind takes update or readout, not %1</source>
+        <translation>--kind nimmt update oder readout, nicht %1</translation>
+    </message>
+    <message>
+        <source>history, radios: read the depot (every station&apos;s records).</source>
+        <translation>history, radios: das Depot lesen (die Einträge aller Arbeitsplätze).</translation>
+    </message>
+    <message>
+        <source>radios: only those whose last update did not finish.</source>
+        <translation>radios: nur die, deren letztes Update nicht fertig wurde.</translation>
+    </message>
+    <message>
+        <source>depot init: the depot&apos;s postgresql:// URI, as its owner.</source>
+        <translation>depot init: die postgresql://-URI des Depots, als sein Eigentümer.</translation>
+    </message>
+    <message>
+        <source>depot takes init</source>
+        <translation>depot nimmt init</translation>
+    </message>
+    <message>
+        <source>depot init needs --database</source>
+        <translation>depot init braucht --database</translation>
+    </message>
+    <message>
+        <source>history: the latest update of the radio --serial names, as a one-page PDF report for its owner, written to FILE.</source>
+        <translation>history: das letzte Update des Funkgeräts, das --serial nennt, als einseitiger PDF-Bericht für seinen Besitzer, nach FILE geschrieben.</translation>
+    </message>
+    <message>
+        <source>--report takes no --%1</source>
+        <translation>--report nimmt kein --%1</translation>
+    </message>
+    <message>
+        <source>--report needs --serial with the radio&apos;s whole serial number (16 hex digits)</source>
+        <translation>--report braucht --serial mit der ganzen Seriennummer des Funkgeräts (16 Hex-Ziffern)</translation>
+    </message>
+    <message>
+        <source>Wrote the report on the update of %1 (%2) to %3.</source>
+        <translation>Bericht über das Update von %1 (%2) nach %3 geschrieben.</translation>
+    </message>
+    </context>
+<context>
+    <name>UpdateReport</name>
+    <message>
+        <source>Still running when this report was made</source>
+        <translation>Lief noch, als dieser Bericht erstellt wurde</translation>
+    </message>
+    <message>
+        <source>Cut short: the program ended before the update did. Update the radio again before it is used.</source>
+        <translation>Abgebrochen: Das Programm endete vor dem Update. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
+    </message>
+    <message>
+        <source>Updated successfully</source>
+        <translation>Erfolgreich aktualisiert</translation>
+    </message>
+    <message>
+        <source>Not updated: no password was given</source>
+        <translation>Nicht aktualisiert: Es wurde kein Passwort angegeben</translation>
+    </message>
+    <message>
+        <source>Not updated: the password was wrong</source>
+        <translation>Nicht aktualisiert: Das Passwort war falsch</translation>
+    </message>
+    <message>
+        <source>Not updated: the settings could not be used</source>
+        <translation>Nicht aktualisiert: Die Einstellungen waren nicht verwendbar</translation>
+    </message>
+    <message>
+        <source>Not updated: the firmware could not be read or sent</source>
+        <translation>Nicht aktualisiert: Die Firmware konnte nicht gelesen oder gesendet werden</translation>
+    </message>
+    <message>
+        <source>Not updated: the port could not be used</source>
+        <translation>Nicht aktualisiert: Der Port war nicht verwendbar</translation>
+    </message>
+    <message>
+        <source>Not updated: the radio did not answer</source>
+        <translation>Nicht aktualisiert: Das Funkgerät hat nicht geantwortet</translation>
+    </message>
+    <message>
+        <source>Not updated: the firmware is not for this radio</source>
+        <translation>Nicht aktualisiert: Die Firmware ist nicht für dieses Funkgerät</translation>
+    </message>
+    <message>
+        <source>Failed: the firmware did not arrive intact. Update the radio again before it is used.</source>
+        <translation>Fehlgeschlagen: Die Firmware kam nicht fehlerfrei an. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
+    </message>
+    <message>
+        <source>Stopped before its end. Update the radio again before it is used.</source>
+        <translation>Vor dem Ende angehalten. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
+    </message>
+    <message>
+        <source>Not updated: another update was running</source>
+        <translation>Nicht aktualisiert: Ein anderes Update lief bereits</translation>
+    </message>
+    <message>
+        <source>Failed: the cable or the radio was disconnected. Update the radio again before it is used.</source>
+        <translation>Fehlgeschlagen: Kabel oder Funkgerät wurde getrennt. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
+    </message>
+    <message>
+        <source>Not updated: an unexpected error</source>
+        <translation>Nicht aktualisiert: ein unerwarteter Fehler</translation>
+    </message>
+    <message>
+        <source>d MMMM yyyy, HH:mm:ss</source>
+        <translation>d. MMMM yyyy, HH:mm:ss</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>Before the update</source>
+        <translation>Vor dem Update</translation>
+    </message>
+    <message>
+        <source>After the update</source>
+        <translation>Nach dem Update</translation>
+    </message>
+    <message>
+        <source>Made with Brantwick</source>
+        <translation>Erstellt mit Brantwick</translation>
+    </message>
+    <message>
+        <source>Made with Brantwick from record %1</source>
+        <translation>Erstellt mit Brantwick aus Eintrag %1</translation>
+    </message>
+    <message>
+        <source>Firmware Update Report</source>
+        <translation>Bericht zum Firmware-Update</translation>
+    </message>
+    <message>
+        <source>Radio serial number</source>
+        <translation>Seriennummer des Funkgeräts</translation>
+    </message>
+    <message>
+        <source>Date and time</source>
+        <translation>Datum und Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Meldung</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Bezeichnung</translation>
+    </message>
+    <message>
+        <source>Set SHA-256</source>
+        <translation>SHA-256 des Satzes</translation>
+    </message>
+    <message>
+        <source>Radio versions</source>
+        <translation>Versionen des Funkgeräts</translation>
+    </message>
+    <message>
+        <source>The radio&apos;s versions were not read.</source>
+        <translation>Die Versionen des Funkgeräts wurden nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>After the update: %1</source>
+        <translation>Nach dem Update: %1</translation>
+    </message>
+    <message>
+        <source>Done by</source>
+        <translation>Durchgeführt von</translation>
+    </message>
+    <message>
+        <source>Technician</source>
+        <translation>Techniker</translation>
+    </message>
+    <message>
+        <source>Station</source>
+        <translation>Arbeitsplatz</translation>
     </message>
 </context>
 </TS>

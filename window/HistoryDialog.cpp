@@ -19,6 +19,7 @@
 
 #include "qt/Translations.h"
 #include "window/ControlNames.h"
+#include "window/HistoryReportAction.h"
 #include "window/HistorySourceBox.h"
 #include "window/ScreenFit.h"
 
@@ -80,6 +81,21 @@ THistoryDialog::THistoryDialog(THistoryStore& store, const QString& depotUri,
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     m_ExportButton = buttons->addButton(tr("&Export CSV..."), QDialogButtonBox::ActionRole);
     m_ExportButton->setObjectName(ControlName::ExportCsv);
+    QPushButton* reportButton =
+        buttons->addButton(tr("C&ustomer report..."), QDialogButtonBox::ActionRole);
+    reportButton->setObjectName("customerReport");
+    auto* report = new THistoryReportAction(
+        store,
+        [this] {
+            const QModelIndex current = m_RecordTable->currentIndex();
+            return current.isValid()
+                       ? m_Model->index(current.row(), THistoryTableModel::hcSerialNumber)
+                             .data()
+                             .toString()
+                       : QString();
+        },
+        this);
+    connect(reportButton, &QPushButton::clicked, report, &THistoryReportAction::Run);
     // Enter in the filter applies it; with a default button it would also
     // close the dialog or start an export.
     for (QAbstractButton* button : buttons->buttons())
@@ -247,7 +263,9 @@ void THistoryDialog::ShowExported(const THistoryExport& result) {
         ShowProblem(result.ReadProblem);
     else
         m_StatusLabel->setText(
-            tr("%n record(s) exported to %1", nullptr, static_cast<int>(result.Records))
-                .arg(result.Path));
+            result.Records == 1
+                ? tr("Wrote 1 record to %1.").arg(result.Path)
+                : tr("Wrote %1 records to %2.")
+                      .arg(OperatorLocale().toString(qint64(result.Records)), result.Path));
     emit ExportFinished(result.Written);
 }

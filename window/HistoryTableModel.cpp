@@ -81,8 +81,10 @@ void THistoryTableModel::TakePage(const THistoryPage& page) {
             m_Rows.push_back(TCells{
                 Q(IsoTime(record.StartedAt)), record.Kind == skReadout ? readout : update,
                 Q(record.SerialNumber()), Q(entry.Outcome), Q(record.Port),
-                // A readout sends no firmware.
-                record.Kind == skReadout
+                // A readout sends no firmware: "unidentified set" would say
+                // one was sent.
+                record.Kind == skReadout && record.Firmware.Label.empty() &&
+                        record.Firmware.SetSha256.empty()
                     ? QString()
                     : Q(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
                 record.Ended ? QString::number(record.DurationSeconds(), 'f', 1) : QString(),

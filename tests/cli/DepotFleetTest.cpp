@@ -8,12 +8,13 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
-#include <thread>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "history/HistoryStore.h"
 #include "tests/support/CliProgram.h"
 #include "tests/support/HistoryRecords.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/TempDir.h"
 
@@ -88,7 +89,8 @@ TEST(DepotFleet, TheOwnerMakesTheSchemaOnceAndStationsMayOnlyInsertAndRead) {
 
     // The owner, twice: the second finds the work done.
     for (int run = 0; run < 2; ++run) {
-        const TCliRun init = cli.Run({"depot", "init", "--database", server.Uri("owner").toStdString()});
+        const TCliRun init =
+            cli.Run({"depot", "init", "--database", server.Uri("owner").toStdString()});
         ASSERT_EQ(init.ExitCode, 0) << init.Err;
         EXPECT_NE(init.Out.find("brantwick_station"), std::string::npos) << init.Out;
     }
@@ -101,8 +103,8 @@ TEST(DepotFleet, TheOwnerMakesTheSchemaOnceAndStationsMayOnlyInsertAndRead) {
     EXPECT_NE(refused.Err.find("The depot's schema could not be made"), std::string::npos)
         << refused.Err;
     // A password in the URI is refused before anything is sent.
-    const TCliRun withPassword = cli.Run(
-        {"depot", "init", "--database", "postgresql://owner:secret@localhost/depot"});
+    const TCliRun withPassword =
+        cli.Run({"depot", "init", "--database", "postgresql://owner:secret@localhost/depot"});
     EXPECT_EQ(withPassword.ExitCode, 1);
     EXPECT_EQ(withPassword.Err.find("secret"), std::string::npos) << withPassword.Err;
 
@@ -110,7 +112,8 @@ TEST(DepotFleet, TheOwnerMakesTheSchemaOnceAndStationsMayOnlyInsertAndRead) {
     server.Query("GRANT brantwick_reader TO reader");
 
     // Two stations at once, each with its own login and file.
-    const auto station = [&](const QString& login, const std::string& name, const std::string& serial) {
+    const auto station = [&](const QString& login, const std::string& name,
+                             const std::string& serial) {
         THistoryStore store(QString::fromStdString(dir.File(name + ".sqlite")), server.Uri(login),
                             THistoryStore::huRecord, name);
         for (int i = 0; i < 20; ++i)
@@ -139,8 +142,7 @@ TEST(DepotFleet, TheOwnerMakesTheSchemaOnceAndStationsMayOnlyInsertAndRead) {
         {"alter", "station_b", "ALTER TABLE updates ADD COLUMN x integer"},
         {"create", "station_b", "CREATE TABLE mine (x integer)"},
         {"schema version", "station_b", "UPDATE brantwick_schema SET version = 9"},
-        {"a reader inserts", "reader",
-         "INSERT INTO updates (record_id) VALUES ('forged')"},
+        {"a reader inserts", "reader", "INSERT INTO updates (record_id) VALUES ('forged')"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(Refusal(server, row.Login, row.Sql), Insufficient) << row.Case;
@@ -178,8 +180,8 @@ TEST_F(Fleet, RecordsMadeBeforeADepotWasNamedArriveOnce) {
     {
         THistoryStore local(File("a.sqlite"), QString(), THistoryStore::huRecord, "Bench A");
         for (int i = 0; i < 3; ++i)
-            Record(local, At("0A-00-00-00-00-00-00-0" + std::to_string(i), 50 - i, soSuccess,
-                             "Bench A"));
+            Record(local,
+                   At("0A-00-00-00-00-00-00-0" + std::to_string(i), 50 - i, soSuccess, "Bench A"));
         local.Flush();
     }
     for (int run = 0; run < 2; ++run) {
@@ -221,7 +223,8 @@ TEST_F(Fleet, HistoryAndRadiosAnswerAcrossStations) {
         b.Flush();
     }
 
-    const TCliRun history = Cli.Run({"history", "--depot", "--json", "--serial", "0a00ff1001020331"});
+    const TCliRun history =
+        Cli.Run({"history", "--depot", "--json", "--serial", "0a00ff1001020331"});
     ASSERT_EQ(history.ExitCode, 0) << history.Err;
     const QJsonArray records = JsonArray(history.Out);
     ASSERT_EQ(records.size(), 3) << history.Out;
@@ -280,6 +283,15 @@ TEST_F(Fleet, HistoryAndRadiosAnswerAcrossStations) {
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one[0]["lastUpdate"]["firmwareLabel"].toString(), "Release 8");
     EXPECT_EQ(one[0]["lastUpdate"]["station"].toString(), "Bench A");
+
+    // The customer's report, of the depot's latest update of the radio.
+    const std::string report = Dir.File("report.pdf");
+    const TCliRun reported =
+        Cli.Run({"history", "--depot", "--serial", radio, "--report", report});
+    ASSERT_EQ(reported.ExitCode, 0) << reported.Err;
+    const std::string page = PdfText(report);
+    for (const char* field : {"Release 8", "Bench A", "0A-00-FF-10-01-02-03-31"})
+        EXPECT_NE(page.find(field), std::string::npos) << field << "\n" << page;
 
     // This station's file alone answers the same question the same way.
     EXPECT_EQ(LinesWith(Cli.Run({"radios", "--csv"}).Out, radio), 0) << "nothing recorded here";

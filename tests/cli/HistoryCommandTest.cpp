@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "history/HistoryStore.h"
+#include "tests/support/CsvTable.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/RadioProcess.h"
@@ -21,40 +22,6 @@ struct TRun {
     std::string Out;
     std::string Err;
 };
-
-// RFC 4180: quoted fields may hold commas, doubled quotes and line breaks.
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
-    std::vector<std::vector<std::string>> rows(1);
-    std::string field;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
-                field += text[++i];
-            else if (c == '"')
-                quoted = false;
-            else
-                field += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            rows.back().push_back(std::move(field));
-            field.clear();
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            rows.back().push_back(std::move(field));
-            field.clear();
-            rows.emplace_back();
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    EXPECT_FALSE(quoted) << "a quote left open";
-    if (rows.back().empty())
-        rows.pop_back();
-    return rows;
-}
 
 QJsonArray ParseArray(const std::string& text) {
     QJsonParseError error{};
@@ -252,6 +219,21 @@ TEST_F(HistoryCommand, RefusedFiltersSayWhatTheyTake) {
          {"history", "--since", "2027-01-02T25:00"},
          "",
          {"--since takes an ISO 8601 date or date and time, not 2027-01-02T25:00"}},
+        {"unknown kind", {"history", "--kind", "flash"}, "", {"--kind takes update or readout, not flash"}},
+        {"a history filter for radios",
+         {"radios", "--outcome", "success"},
+         "",
+         {"--outcome is for history"}},
+        {"radios' own option for history",
+         {"history", "--needs-update"},
+         "de",
+         {"--needs-update gilt nur für radios"}},
+        {"depot without init", {"depot"}, "", {"depot takes init"}},
+        {"depot init without its URI", {"depot", "init"}, "", {"depot init needs --database"}},
+        {"--database for another command",
+         {"history", "--database", "postgresql:///depot"},
+         "",
+         {"--database is for depot"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Case);
@@ -276,7 +258,8 @@ TEST_F(HistoryCommand, RefusedFiltersSayWhatTheyTake) {
             EXPECT_NE(json.Err.find(text), std::string::npos) << json.Err;
         else
             EXPECT_EQ(json.Err.find(text), std::string::npos) << "German on the terminal";
-        EXPECT_NE(text.find(row.Args[1]), std::string::npos) << text;
+        if (row.Args.size() > 1)
+            EXPECT_NE(text.find(row.Args[1]), std::string::npos) << text;
     }
 }
 

@@ -328,7 +328,7 @@ TEST_F(HistoryDialog, ExportWritesEveryRecordOfTheFilterAndSaysSo) {
                 names << name;
     }
     EXPECT_EQ(names, (QStringList{"r6", "r4", "r3", "r1", "r7"}));
-    EXPECT_EQ(controls.Status->text(), "5 record(s) exported to " + ExportPath);
+    EXPECT_EQ(controls.Status->text(), "Wrote 5 records to " + ExportPath + ".");
 
     // A filter typed a moment ago is the one exported.
     controls.Filter->setText(SerialB);
