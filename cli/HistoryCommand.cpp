@@ -83,15 +83,6 @@ std::optional<std::chrono::system_clock::time_point> ParseSince(const QString& t
         microseconds(std::clamp(instant, earliest, latest))));
 }
 
-std::vector<std::string> HistoryOutcomeNames() {
-    std::vector<std::string> names;
-    for (int outcome = soSuccess; outcome <= LastSessionOutcome; ++outcome)
-        names.push_back(OutcomeName(TSessionOutcome(outcome)));
-    names.push_back(InProgressOutcome);
-    names.push_back(CutShortOutcome);
-    return names;
-}
-
 bool IsHistoryOutcome(const QString& name) {
     const std::vector<std::string> names = HistoryOutcomeNames();
     return std::find(names.begin(), names.end(), name.toStdString()) != names.end();

@@ -15,8 +15,7 @@ enum THistoryFormat { hfTable, hfJson, hfCsv };
 // text it cannot read whole. An instant beyond what the clock holds is the
 // clock's nearest end.
 std::optional<std::chrono::system_clock::time_point> ParseSince(const QString& text);
-// What --outcome takes: every outcome a record can hold, in the table's order.
-std::vector<std::string> HistoryOutcomeNames();
+// What --outcome takes: HistoryOutcomeNames() (session/RecordFields.h).
 bool IsHistoryOutcome(const QString& name);
 
 // `history`: the records of `source` (this station's file, or the depot)

@@ -156,7 +156,9 @@ bool THistoryDepot::Connect(TOperatorText& error) {
     {
         const QVariant handle = database.driver()->handle();
         std::lock_guard<std::mutex> lock(m_SocketLock);
-        if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0)
+        // Qt names the handle's type by the struct behind libpq's typedef.
+        if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
+                                 qstrcmp(handle.typeName(), "pg_conn*") == 0))
             if (PGconn* connection = *static_cast<PGconn* const*>(handle.constData()))
                 m_Socket = PQsocket(connection);
         if (m_Cancelled) {

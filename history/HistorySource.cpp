@@ -47,6 +47,7 @@ class TDepotHistory final : public THistorySource {
                 TOperatorText& problem) override {
         return Said(m_Depot.Radios(filter, visit, problem), problem);
     }
+    void Cancel() override { m_Depot.Cancel(); }
 
   private:
     static bool Said(bool read, TOperatorText& problem) {

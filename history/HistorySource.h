@@ -19,6 +19,10 @@ class THistorySource {
     // One summary per radio, by serial number.
     virtual bool Radios(const TRadioFilter& filter, const TRadioVisitor& visit,
                         TOperatorText& problem) = 0;
+    // From any thread: a question the source waits on ends now, and the
+    // source answers none after; the next question needs a new one. A file
+    // is never waited on.
+    virtual void Cancel() {}
 };
 
 // The history file at `path`, read as it stands: nothing is made or migrated,

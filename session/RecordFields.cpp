@@ -238,6 +238,15 @@ std::span<const TRecordField> RecordFields() {
     return Fields;
 }
 
+std::vector<std::string> HistoryOutcomeNames() {
+    std::vector<std::string> names;
+    for (int outcome = soSuccess; outcome <= LastSessionOutcome; ++outcome)
+        names.push_back(OutcomeName(TSessionOutcome(outcome)));
+    names.push_back(InProgressOutcome);
+    names.push_back(CutShortOutcome);
+    return names;
+}
+
 THistoryRecord CompletedRecord(const TSessionRecord& record) {
     THistoryRecord entry;
     entry.Record = record;

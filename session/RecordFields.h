@@ -12,6 +12,9 @@
 // Outcomes of a record that has no session outcome (yet).
 inline constexpr char InProgressOutcome[] = "in-progress";
 inline constexpr char CutShortOutcome[] = "cut-short";
+// Every outcome a record can hold, in the outcome table's order, then those
+// two: what a filter on the outcome takes.
+std::vector<std::string> HistoryOutcomeNames();
 
 // One record as the history keeps it. Outcome is OutcomeName() of the
 // session's outcome, "in-progress", or "cut-short" for a record whose process

@@ -1069,6 +1069,37 @@ Sie warten in %2 und werden später übertragen.</translation>
     </message>
 </context>
 <context>
+    <name>RadiosTable</name>
+<message>
+        <source>Serial number</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Updated</source>
+        <translation>Aktualisiert</translation>
+    </message>
+    <message>
+        <source>By</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>Last read</source>
+        <translation>Zuletzt gelesen</translation>
+    </message>
+    <message>
+        <source>Needs update</source>
+        <translation>Braucht Update</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    </context>
+<context>
     <name>TBenchPortList</name>
     <message>
         <location filename="../window/BenchPortList.cpp" line="+22"/>
@@ -1246,22 +1277,22 @@ Sie warten in %2 und werden später übertragen.</translation>
 <context>
     <name>THistoryDialog</name>
     <message>
-        <location filename="../window/HistoryDialog.cpp" line="+40"/>
+        <location filename="../window/HistoryDialog.cpp" line="+46"/>
         <source>Update History</source>
         <translation>Update-Verlauf</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+107"/>
         <source>&amp;Serial number:</source>
         <translation>&amp;Seriennummer:</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-4"/>
         <source>all radios</source>
         <translation>alle Funkgeräte</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="-95"/>
         <source>Update history</source>
         <translation>Update-Verlauf</translation>
     </message>
@@ -1316,19 +1347,12 @@ Sie warten in %2 und werden später übertragen.</translation>
         <translation>Text</translation>
     </message>
     <message>
-        <location filename="../window/HistoryDialog.cpp" line="+18"/>
+        <location filename="../window/HistoryDialog.cpp" line="+28"/>
         <source>&amp;Export CSV...</source>
         <translation>Als CSV &amp;exportieren...</translation>
     </message>
-    <message>
-        <location line="+47"/>
-        <location line="+8"/>
-        <location line="+36"/>
-        <source>The update history cannot be read: %1</source>
-        <translation>Der Update-Verlauf kann nicht gelesen werden: %1</translation>
-    </message>
     <message numerus="yes">
-        <location line="-40"/>
+        <location line="+141"/>
         <source>%n record(s)</source>
         <translation>
             <numerusform>%n Eintrag</numerusform>
@@ -1336,29 +1360,80 @@ Sie warten in %2 und werden später übertragen.</translation>
         </translation>
     </message>
     <message>
+        <location line="-56"/>
         <location filename="../window/HistoryTableModel.cpp" line="+1"/>
         <source>readout</source>
         <translation>Auslesen</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-25"/>
+        <source>S&amp;ource:</source>
+        <translation>&amp;Quelle:</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>A whole serial number or a part of one, with or without dashes, in either case</source>
+        <translation>Eine ganze Seriennummer oder ein Teil davon, mit oder ohne Bindestriche, in Groß- oder Kleinbuchstaben</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+8"/>
+        <source>any</source>
+        <translation>alle</translation>
+    </message>
+    <message>
+        <location line="-4"/>
+        <source>Out&amp;come:</source>
+        <translation>Er&amp;gebnis:</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location filename="../window/HistoryTableModel.cpp" line="+1"/>
         <source>update</source>
         <translation>Update</translation>
     </message>
     <message>
-        <location filename="../window/HistoryDialog.cpp" line="+18"/>
+        <location line="+2"/>
+        <source>&amp;Kind:</source>
+        <translation>&amp;Art:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Si&amp;nce:</source>
+        <translation>Sei&amp;t:</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Since</source>
+        <translation>Seit</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Records from this day&apos;s midnight on</source>
+        <translation>Einträge ab Mitternacht dieses Tages</translation>
+    </message>
+    <message>
+        <location line="+67"/>
+        <source>Exporting to %1…</source>
+        <translation>Export nach %1 …</translation>
+    </message>
+    <message>
+        <location line="+11"/>
         <source>%1 cannot be written: %2</source>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
     </message>
     <message>
+        <location line="-176"/>
         <source>C&amp;ustomer report...</source>
         <translation>K&amp;undenbericht...</translation>
     </message>
     <message>
+        <location line="+182"/>
         <source>Wrote 1 record to %1.</source>
         <translation>1 Eintrag nach %1 geschrieben.</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Wrote %1 records to %2.</source>
         <translation>%1 Einträge nach %2 geschrieben.</translation>
     </message>
@@ -1387,9 +1462,44 @@ Sie warten in %2 und werden später übertragen.</translation>
     </message>
 </context>
 <context>
+    <name>THistorySourceBox</name>
+    <message>
+        <location filename="../window/HistorySourceBox.cpp" line="+11"/>
+        <source>This station</source>
+        <translation>Dieser Arbeitsplatz</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Depot</source>
+        <translation>Depot</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>This station: the records kept on this computer.
+Depot: every station&apos;s records, in the database [History] Database names.</source>
+        <translation>Dieser Arbeitsplatz: die Einträge auf diesem Computer.
+Depot: die Einträge aller Arbeitsplätze, in der Datenbank, die [History] Database nennt.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>History source</source>
+        <translation>Quelle des Verlaufs</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Reading the depot…</source>
+        <translation>Das Depot wird gelesen …</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Reading this station&apos;s history…</source>
+        <translation>Der Verlauf dieses Arbeitsplatzes wird gelesen …</translation>
+    </message>
+</context>
+<context>
     <name>TMainWindow</name>
     <message>
-        <location filename="../window/MainWindow.cpp" line="+80"/>
+        <location filename="../window/MainWindow.cpp" line="+81"/>
         <source>Brantwick — %1</source>
         <translation>Brantwick — %1</translation>
     </message>
@@ -1415,6 +1525,21 @@ Sie warten in %2 und werden später übertragen.</translation>
     </message>
     <message>
         <location line="+1"/>
+        <source>Hi&amp;story</source>
+        <translation>&amp;Verlauf</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Update History...</source>
+        <translation>&amp;Update-Verlauf...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Radios...</source>
+        <translation>&amp;Funkgeräte...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
@@ -1425,16 +1550,11 @@ Sie warten in %2 und werden später übertragen.</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Update &amp;History</source>
-        <translation>Update-&amp;Verlauf</translation>
-    </message>
-    <message>
-        <location line="+1"/>
         <source>&amp;About</source>
         <translation>&amp;Über</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+41"/>
         <source>Name:</source>
         <translation>Name:</translation>
     </message>
@@ -1487,12 +1607,12 @@ Firmware-Satz: %2</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+23"/>
+        <location line="+28"/>
         <source>Update Log</source>
         <translation>Update-Protokoll</translation>
     </message>
     <message>
-        <location line="-16"/>
+        <location line="-21"/>
         <source>Export Update History</source>
         <translation>Update-Verlauf exportieren</translation>
     </message>
@@ -1502,7 +1622,7 @@ Firmware-Satz: %2</translation>
         <translation>CSV-Dateien (*.csv)</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+16"/>
         <source>The update log cannot be written:
 %1</source>
         <translation>Das Update-Protokoll kann nicht geschrieben werden:
@@ -1588,6 +1708,155 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
         <location line="+105"/>
         <source>%1, serial %2</source>
         <translation>%1, Seriennummer %2</translation>
+    </message>
+</context>
+<context>
+    <name>TRadiosDialog</name>
+    <message>
+        <location filename="../window/RadiosDialog.cpp" line="+30"/>
+        <location line="+34"/>
+        <source>Radios</source>
+        <translation>Funkgeräte</translation>
+    </message>
+    <message>
+        <location line="-28"/>
+        <source>S&amp;ource:</source>
+        <translation>&amp;Quelle:</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>all radios</source>
+        <translation>alle Funkgeräte</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A whole serial number or a part of one, with or without dashes, in either case</source>
+        <translation>Eine ganze Seriennummer oder ein Teil davon, mit oder ohne Bindestriche, in Groß- oder Kleinbuchstaben</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&amp;Serial number:</source>
+        <translation>&amp;Seriennummer:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&amp;Needs update only</source>
+        <translation>&amp;Nur Funkgeräte, die ein Update brauchen</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Only radios whose last update began its download and did not finish</source>
+        <translation>Nur Funkgeräte, deren letztes Update den Download begonnen und nicht beendet hat</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+76"/>
+        <source>%n radio(s)</source>
+        <translation>
+            <numerusform>%n Funkgerät</numerusform>
+            <numerusform>%n Funkgeräte</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>, %n needing an update</source>
+        <translation>
+            <numerusform>, %n braucht ein Update</numerusform>
+            <numerusform>, %n brauchen ein Update</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>%1 %2 so far</source>
+        <translation>%1 bisher %2</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1 (%2 shown)</source>
+        <translation>%1 (%2 angezeigt)</translation>
+    </message>
+    <message>
+        <location filename="../window/RadiosTableModel.cpp" line="+19"/>
+        <source>Serial number</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Needs update</source>
+        <translation>Update nötig</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set SHA-256</source>
+        <translation>SHA-256 des Satzes</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Versions after</source>
+        <translation>Versionen danach</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Updated</source>
+        <translation>Aktualisiert</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Station</source>
+        <translation>Arbeitsplatz</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Technician</source>
+        <translation>Techniker</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Last read</source>
+        <translation>Zuletzt gelesen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Read at</source>
+        <translation>Gelesen an</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>controller %1</source>
+        <translation>Controller %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>DSP %1</source>
+        <translation>DSP %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>boot %1</source>
+        <translation>Boot %1</translation>
+    </message>
+    <message>
+        <location line="+85"/>
+        <source>yes: %1 at %2, %3</source>
+        <translation>ja: %1 an %2, %3</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The update of %1 at %2 by %3 did not finish: %4
+%5</source>
+        <translation>Das Update vom %1 an %2 durch %3 wurde nicht beendet: %4
+%5</translation>
+    </message>
+    <message>
+        <location line="+72"/>
+        <source>%1
+Set SHA-256 %2</source>
+        <translation>%1
+SHA-256 des Satzes %2</translation>
     </message>
 </context>
 <context>
@@ -1742,157 +2011,6 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
         <location line="+7"/>
         <source>Controller Version:</source>
         <translation>Controller-Version:</translation>
-    </message>
-</context>
-<context>
-    <name>UpdateReport</name>
-    <message>
-        <source>Still running when this report was made</source>
-        <translation>Lief noch, als dieser Bericht erstellt wurde</translation>
-    </message>
-    <message>
-        <source>Cut short: the program ended before the update did. Update the radio again before it is used.</source>
-        <translation>Abgebrochen: Das Programm endete vor dem Update. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
-    </message>
-    <message>
-        <source>Updated successfully</source>
-        <translation>Erfolgreich aktualisiert</translation>
-    </message>
-    <message>
-        <source>Not updated: no password was given</source>
-        <translation>Nicht aktualisiert: Es wurde kein Passwort angegeben</translation>
-    </message>
-    <message>
-        <source>Not updated: the password was wrong</source>
-        <translation>Nicht aktualisiert: Das Passwort war falsch</translation>
-    </message>
-    <message>
-        <source>Not updated: the settings could not be used</source>
-        <translation>Nicht aktualisiert: Die Einstellungen waren nicht verwendbar</translation>
-    </message>
-    <message>
-        <source>Not updated: the firmware could not be read or sent</source>
-        <translation>Nicht aktualisiert: Die Firmware konnte nicht gelesen oder gesendet werden</translation>
-    </message>
-    <message>
-        <source>Not updated: the port could not be used</source>
-        <translation>Nicht aktualisiert: Der Port war nicht verwendbar</translation>
-    </message>
-    <message>
-        <source>Not updated: the radio did not answer</source>
-        <translation>Nicht aktualisiert: Das Funkgerät hat nicht geantwortet</translation>
-    </message>
-    <message>
-        <source>Not updated: the firmware is not for this radio</source>
-        <translation>Nicht aktualisiert: Die Firmware ist nicht für dieses Funkgerät</translation>
-    </message>
-    <message>
-        <source>Failed: the firmware did not arrive intact. Update the radio again before it is used.</source>
-        <translation>Fehlgeschlagen: Die Firmware kam nicht fehlerfrei an. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
-    </message>
-    <message>
-        <source>Stopped before its end. Update the radio again before it is used.</source>
-        <translation>Vor dem Ende angehalten. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
-    </message>
-    <message>
-        <source>Not updated: another update was running</source>
-        <translation>Nicht aktualisiert: Ein anderes Update lief bereits</translation>
-    </message>
-    <message>
-        <source>Failed: the cable or the radio was disconnected. Update the radio again before it is used.</source>
-        <translation>Fehlgeschlagen: Kabel oder Funkgerät wurde getrennt. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
-    </message>
-    <message>
-        <source>Not updated: an unexpected error</source>
-        <translation>Nicht aktualisiert: ein unerwarteter Fehler</translation>
-    </message>
-    <message>
-        <source>d MMMM yyyy, HH:mm:ss</source>
-        <translation>d. MMMM yyyy, HH:mm:ss</translation>
-    </message>
-    <message>
-        <source>%1 s</source>
-        <translation>%1 s</translation>
-    </message>
-    <message>
-        <source>%1 min %2 s</source>
-        <translation>%1 min %2 s</translation>
-    </message>
-    <message>
-        <source>Before the update</source>
-        <translation>Vor dem Update</translation>
-    </message>
-    <message>
-        <source>After the update</source>
-        <translation>Nach dem Update</translation>
-    </message>
-    <message>
-        <source>Made with Brantwick</source>
-        <translation>Erstellt mit Brantwick</translation>
-    </message>
-    <message>
-        <source>Made with Brantwick from record %1</source>
-        <translation>Erstellt mit Brantwick aus Eintrag %1</translation>
-    </message>
-    <message>
-        <source>Firmware Update Report</source>
-        <translation>Bericht zum Firmware-Update</translation>
-    </message>
-    <message>
-        <source>Radio serial number</source>
-        <translation>Seriennummer des Funkgeräts</translation>
-    </message>
-    <message>
-        <source>Date and time</source>
-        <translation>Datum und Uhrzeit</translation>
-    </message>
-    <message>
-        <source>Duration</source>
-        <translation>Dauer</translation>
-    </message>
-    <message>
-        <source>Outcome</source>
-        <translation>Ergebnis</translation>
-    </message>
-    <message>
-        <source>Message</source>
-        <translation>Meldung</translation>
-    </message>
-    <message>
-        <source>Firmware</source>
-        <translation>Firmware</translation>
-    </message>
-    <message>
-        <source>Label</source>
-        <translation>Bezeichnung</translation>
-    </message>
-    <message>
-        <source>Set SHA-256</source>
-        <translation>SHA-256 des Satzes</translation>
-    </message>
-    <message>
-        <source>Radio versions</source>
-        <translation>Versionen des Funkgeräts</translation>
-    </message>
-    <message>
-        <source>The radio&apos;s versions were not read.</source>
-        <translation>Die Versionen des Funkgeräts wurden nicht gelesen.</translation>
-    </message>
-    <message>
-        <source>After the update: %1</source>
-        <translation>Nach dem Update: %1</translation>
-    </message>
-    <message>
-        <source>Done by</source>
-        <translation>Durchgeführt von</translation>
-    </message>
-    <message>
-        <source>Technician</source>
-        <translation>Techniker</translation>
-    </message>
-    <message>
-        <source>Station</source>
-        <translation>Arbeitsplatz</translation>
     </message>
 </context>
 <context>
@@ -2320,34 +2438,154 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
     </message>
     </context>
 <context>
-    <name>RadiosTable</name>
-<message>
-        <source>Serial number</source>
-        <translation>Seriennummer</translation>
+    <name>UpdateReport</name>
+    <message>
+        <source>Still running when this report was made</source>
+        <translation>Lief noch, als dieser Bericht erstellt wurde</translation>
+    </message>
+    <message>
+        <source>Cut short: the program ended before the update did. Update the radio again before it is used.</source>
+        <translation>Abgebrochen: Das Programm endete vor dem Update. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
+    </message>
+    <message>
+        <source>Updated successfully</source>
+        <translation>Erfolgreich aktualisiert</translation>
+    </message>
+    <message>
+        <source>Not updated: no password was given</source>
+        <translation>Nicht aktualisiert: Es wurde kein Passwort angegeben</translation>
+    </message>
+    <message>
+        <source>Not updated: the password was wrong</source>
+        <translation>Nicht aktualisiert: Das Passwort war falsch</translation>
+    </message>
+    <message>
+        <source>Not updated: the settings could not be used</source>
+        <translation>Nicht aktualisiert: Die Einstellungen waren nicht verwendbar</translation>
+    </message>
+    <message>
+        <source>Not updated: the firmware could not be read or sent</source>
+        <translation>Nicht aktualisiert: Die Firmware konnte nicht gelesen oder gesendet werden</translation>
+    </message>
+    <message>
+        <source>Not updated: the port could not be used</source>
+        <translation>Nicht aktualisiert: Der Port war nicht verwendbar</translation>
+    </message>
+    <message>
+        <source>Not updated: the radio did not answer</source>
+        <translation>Nicht aktualisiert: Das Funkgerät hat nicht geantwortet</translation>
+    </message>
+    <message>
+        <source>Not updated: the firmware is not for this radio</source>
+        <translation>Nicht aktualisiert: Die Firmware ist nicht für dieses Funkgerät</translation>
+    </message>
+    <message>
+        <source>Failed: the firmware did not arrive intact. Update the radio again before it is used.</source>
+        <translation>Fehlgeschlagen: Die Firmware kam nicht fehlerfrei an. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
+    </message>
+    <message>
+        <source>Stopped before its end. Update the radio again before it is used.</source>
+        <translation>Vor dem Ende angehalten. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
+    </message>
+    <message>
+        <source>Not updated: another update was running</source>
+        <translation>Nicht aktualisiert: Ein anderes Update lief bereits</translation>
+    </message>
+    <message>
+        <source>Failed: the cable or the radio was disconnected. Update the radio again before it is used.</source>
+        <translation>Fehlgeschlagen: Kabel oder Funkgerät wurde getrennt. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
+    </message>
+    <message>
+        <source>Not updated: an unexpected error</source>
+        <translation>Nicht aktualisiert: ein unerwarteter Fehler</translation>
+    </message>
+    <message>
+        <source>d MMMM yyyy, HH:mm:ss</source>
+        <translation>d. MMMM yyyy, HH:mm:ss</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>Before the update</source>
+        <translation>Vor dem Update</translation>
+    </message>
+    <message>
+        <source>After the update</source>
+        <translation>Nach dem Update</translation>
+    </message>
+    <message>
+        <source>Made with Brantwick</source>
+        <translation>Erstellt mit Brantwick</translation>
+    </message>
+    <message>
+        <source>Made with Brantwick from record %1</source>
+        <translation>Erstellt mit Brantwick aus Eintrag %1</translation>
+    </message>
+    <message>
+        <source>Firmware Update Report</source>
+        <translation>Bericht zum Firmware-Update</translation>
+    </message>
+    <message>
+        <source>Radio serial number</source>
+        <translation>Seriennummer des Funkgeräts</translation>
+    </message>
+    <message>
+        <source>Date and time</source>
+        <translation>Datum und Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Meldung</translation>
     </message>
     <message>
         <source>Firmware</source>
         <translation>Firmware</translation>
     </message>
     <message>
-        <source>Updated</source>
-        <translation>Aktualisiert</translation>
+        <source>Label</source>
+        <translation>Bezeichnung</translation>
     </message>
     <message>
-        <source>By</source>
-        <translation>Von</translation>
+        <source>Set SHA-256</source>
+        <translation>SHA-256 des Satzes</translation>
     </message>
     <message>
-        <source>Last read</source>
-        <translation>Zuletzt gelesen</translation>
+        <source>Radio versions</source>
+        <translation>Versionen des Funkgeräts</translation>
     </message>
     <message>
-        <source>Needs update</source>
-        <translation>Braucht Update</translation>
+        <source>The radio&apos;s versions were not read.</source>
+        <translation>Die Versionen des Funkgeräts wurden nicht gelesen.</translation>
     </message>
     <message>
-        <source>yes</source>
-        <translation>ja</translation>
+        <source>After the update: %1</source>
+        <translation>Nach dem Update: %1</translation>
     </message>
-    </context>
+    <message>
+        <source>Done by</source>
+        <translation>Durchgeführt von</translation>
+    </message>
+    <message>
+        <source>Technician</source>
+        <translation>Techniker</translation>
+    </message>
+    <message>
+        <source>Station</source>
+        <translation>Arbeitsplatz</translation>
+    </message>
+</context>
 </TS>

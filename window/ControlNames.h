@@ -9,11 +9,13 @@ inline constexpr char ProgramName[] = "programName";
 inline constexpr char VersionPanelToggle[] = "versionPanelToggle";
 inline constexpr char FileMenuButton[] = "fileMenuButton";
 inline constexpr char HelpMenuButton[] = "helpMenuButton";
+inline constexpr char HistoryMenuButton[] = "historyMenuButton";
 inline constexpr char ViewMenuButton[] = "viewMenuButton";
 inline constexpr char ExitCommand[] = "exitCommand";
 inline constexpr char BenchCommand[] = "benchCommand";
 inline constexpr char ShowUpdateLogCommand[] = "showUpdateLogCommand";
 inline constexpr char UpdateHistoryCommand[] = "updateHistoryCommand";
+inline constexpr char RadiosCommand[] = "radiosCommand";
 inline constexpr char AboutCommand[] = "aboutCommand";
 
 // Target panel: what the embedded firmware set is for, and which part of it goes.
@@ -60,6 +62,22 @@ inline constexpr char PasswordPrompt[] = "passwordPrompt";
 inline constexpr char PasswordField[] = "passwordField";
 inline constexpr char PasswordOk[] = "passwordOk";
 inline constexpr char PasswordCancel[] = "passwordCancel";
+
+// The history views: Update History and Radios share the source and the
+// serial number filter.
+inline constexpr char HistorySource[] = "historySource";
+inline constexpr char SerialFilter[] = "serialFilter";
+inline constexpr char SerialFilterPause[] = "serialFilterPause";
+inline constexpr char OutcomeFilter[] = "outcomeFilter";
+inline constexpr char KindFilter[] = "kindFilter";
+inline constexpr char SinceFilterOn[] = "sinceFilterOn";
+inline constexpr char SinceFilter[] = "sinceFilter";
+inline constexpr char HistoryTable[] = "historyTable";
+inline constexpr char HistoryStatus[] = "historyStatus";
+inline constexpr char ExportCsv[] = "exportCsv";
+inline constexpr char NeedsUpdateOnly[] = "needsUpdateOnly";
+inline constexpr char RadiosTable[] = "radiosTable";
+inline constexpr char RadiosStatus[] = "radiosStatus";
 
 // Bench window: several radios at once.
 inline constexpr char BenchWindow[] = "benchWindow";

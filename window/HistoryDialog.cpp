@@ -1,6 +1,9 @@
 #include "window/HistoryDialog.h"
 
-#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -8,14 +11,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 
-#include "history/HistoryFormat.h"
 #include "qt/Translations.h"
+#include "window/ControlNames.h"
 #include "window/HistoryReportAction.h"
+#include "window/HistorySourceBox.h"
+#include "window/ScreenFit.h"
 
 namespace {
 
@@ -23,37 +29,28 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// The export of a long history holds the window for seconds; the pointer
-// says so meanwhile.
-class TBusyCursor {
-  public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
+// A label and its control, the label's accelerator reaching the control.
+void AddLabelled(QBoxLayout& row, const QString& caption, QWidget* control, int stretch = 0) {
+    auto* label = new QLabel(caption, control->parentWidget());
+    label->setBuddy(control);
+    row.addWidget(label);
+    row.addWidget(control, stretch);
+}
 
 } // namespace
 
-THistoryDialog::THistoryDialog(THistoryStore& store, TChooseExportFile chooseExportFile,
-                               QWidget* parent, int pageRows)
-    : QDialog(parent), m_Store(store), m_ChooseExportFile(std::move(chooseExportFile)) {
+THistoryDialog::THistoryDialog(THistoryStore& store, const QString& depotUri,
+                               TChooseExportFile chooseExportFile, QWidget* parent, int pageRows)
+    : QDialog(parent), m_Store(store), m_DepotUri(depotUri),
+      m_ChooseExportFile(std::move(chooseExportFile)) {
     setWindowTitle(tr("Update History"));
+    m_Reader = new THistoryReader(store.FilePath(), depotUri, this);
     auto* layout = new QVBoxLayout(this);
-    auto* filterRow = new QHBoxLayout;
-    auto* filterLabel = new QLabel(tr("&Serial number:"), this);
-    m_SerialFilterEdit = new QLineEdit(this);
-    m_SerialFilterEdit->setObjectName("serialFilter");
-    m_SerialFilterEdit->setPlaceholderText(tr("all radios"));
-    m_SerialFilterEdit->setClearButtonEnabled(true);
-    filterLabel->setBuddy(m_SerialFilterEdit);
-    filterRow->addWidget(filterLabel);
-    filterRow->addWidget(m_SerialFilterEdit, 1);
-    layout->addLayout(filterRow);
+    BuildFilterRows(*layout);
 
-    m_Model = new THistoryTableModel(store, pageRows, this);
+    m_Model = new THistoryTableModel(*m_Reader, pageRows, this);
     m_RecordTable = new QTableView(this);
-    m_RecordTable->setObjectName("historyTable");
+    m_RecordTable->setObjectName(ControlName::HistoryTable);
     m_RecordTable->setAccessibleName(tr("Update history"));
     m_RecordTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_RecordTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -66,14 +63,24 @@ THistoryDialog::THistoryDialog(THistoryStore& store, TChooseExportFile chooseExp
     m_RecordTable->setModel(m_Model);
     layout->addWidget(m_RecordTable, 1);
 
+    auto* statusRow = new QHBoxLayout;
+    m_StatusIcon = new QLabel(this);
+    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    m_StatusIcon->setPixmap(style()
+                                ->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this)
+                                .pixmap(iconSize, iconSize));
+    m_StatusIcon->hide();
     m_StatusLabel = new QLabel(this);
-    m_StatusLabel->setObjectName("historyStatus");
+    m_StatusLabel->setObjectName(ControlName::HistoryStatus);
     m_StatusLabel->setWordWrap(true);
-    layout->addWidget(m_StatusLabel);
+    m_StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusRow->addWidget(m_StatusIcon, 0, Qt::AlignTop);
+    statusRow->addWidget(m_StatusLabel, 1);
+    layout->addLayout(statusRow);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     m_ExportButton = buttons->addButton(tr("&Export CSV..."), QDialogButtonBox::ActionRole);
-    m_ExportButton->setObjectName("exportCsv");
+    m_ExportButton->setObjectName(ControlName::ExportCsv);
     QPushButton* reportButton =
         buttons->addButton(tr("C&ustomer report..."), QDialogButtonBox::ActionRole);
     reportButton->setObjectName("customerReport");
@@ -97,18 +104,87 @@ THistoryDialog::THistoryDialog(THistoryStore& store, TChooseExportFile chooseExp
     layout->addWidget(buttons);
 
     m_FilterPause = new QTimer(this);
-    m_FilterPause->setObjectName("serialFilterPause");
+    m_FilterPause->setObjectName(ControlName::SerialFilterPause);
     m_FilterPause->setSingleShot(true);
     m_FilterPause->setInterval(HistoryFilterPauseMs);
     connect(m_FilterPause, &QTimer::timeout, this, &THistoryDialog::Reload);
     connect(m_SerialFilterEdit, &QLineEdit::textChanged, m_FilterPause,
             qOverload<>(&QTimer::start));
     connect(m_SerialFilterEdit, &QLineEdit::returnPressed, this, &THistoryDialog::Reload);
-    connect(m_Model, &THistoryTableModel::ReadFailed, this, &THistoryDialog::ShowReadProblem);
+    connect(m_SourceBox, &THistorySourceBox::OriginChanged, this, &THistoryDialog::Reload);
+    for (QComboBox* choice : {m_OutcomeFilter, m_KindFilter})
+        connect(choice, &QComboBox::currentIndexChanged, this, &THistoryDialog::Reload);
+    connect(m_SinceFilterOn, &QCheckBox::toggled, this, [this](bool on) {
+        m_SinceFilter->setEnabled(on);
+        Reload();
+    });
+    // A date is typed a part at a time: each part is a date of its own.
+    connect(m_SinceFilter, &QDateEdit::dateChanged, this, [this] {
+        if (m_SinceFilterOn->isChecked())
+            m_FilterPause->start();
+    });
+    connect(m_Model, &THistoryTableModel::PageRead, this, [this](bool first) {
+        if (first)
+            m_RecordTable->resizeColumnsToContents();
+    });
+    connect(m_Reader, &THistoryReader::RecordsCounted, this, &THistoryDialog::ShowCount);
+    connect(m_Reader, &THistoryReader::Failed, this,
+            [this](THistoryQuestion, const TOperatorText& problem) { ShowProblem(problem); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_ExportButton, &QPushButton::clicked, this, [this] { ExportCsv(); });
-    resize(960, 480);
+    resize(FittedToScreen(QSize(1200, 560), this));
     Reload();
+}
+
+void THistoryDialog::BuildFilterRows(QVBoxLayout& layout) {
+    auto* sourceRow = new QHBoxLayout;
+    m_SourceBox = new THistorySourceBox(m_DepotUri, this);
+    AddLabelled(*sourceRow, tr("S&ource:"), m_SourceBox);
+    sourceRow->addStretch(1);
+    layout.addLayout(sourceRow);
+
+    auto* filterRow = new QHBoxLayout;
+    m_SerialFilterEdit = new QLineEdit(this);
+    m_SerialFilterEdit->setObjectName(ControlName::SerialFilter);
+    m_SerialFilterEdit->setPlaceholderText(tr("all radios"));
+    m_SerialFilterEdit->setToolTip(
+        tr("A whole serial number or a part of one, with or without dashes, in either case"));
+    m_SerialFilterEdit->setClearButtonEnabled(true);
+    AddLabelled(*filterRow, tr("&Serial number:"), m_SerialFilterEdit, 1);
+
+    m_OutcomeFilter = new QComboBox(this);
+    m_OutcomeFilter->setObjectName(ControlName::OutcomeFilter);
+    m_OutcomeFilter->addItem(tr("any"), QString());
+    // The names the table and the command line show.
+    for (const std::string& outcome : HistoryOutcomeNames())
+        m_OutcomeFilter->addItem(Q(outcome), Q(outcome));
+    AddLabelled(*filterRow, tr("Out&come:"), m_OutcomeFilter);
+
+    m_KindFilter = new QComboBox(this);
+    m_KindFilter->setObjectName(ControlName::KindFilter);
+    m_KindFilter->addItem(tr("any"), QString());
+    m_KindFilter->addItem(tr("update"), QStringLiteral("update"));
+    m_KindFilter->addItem(tr("readout"), QStringLiteral("readout"));
+    AddLabelled(*filterRow, tr("&Kind:"), m_KindFilter);
+
+    m_SinceFilterOn = new QCheckBox(tr("Si&nce:"), this);
+    m_SinceFilterOn->setObjectName(ControlName::SinceFilterOn);
+    m_SinceFilter = new QDateEdit(this);
+    m_SinceFilter->setObjectName(ControlName::SinceFilter);
+    // As the table writes its dates, in every language; set before the date,
+    // so the box is measured for it.
+    m_SinceFilter->setDisplayFormat("yyyy-MM-dd");
+    m_SinceFilter->setDate(QDate::currentDate());
+    m_SinceFilter->setCalendarPopup(true);
+    // Measured as a spin box, drawn with a combo box's wider arrow.
+    m_SinceFilter->setMinimumWidth(m_SinceFilter->sizeHint().width() +
+                                   m_SinceFilter->fontMetrics().horizontalAdvance("00"));
+    m_SinceFilter->setAccessibleName(tr("Since"));
+    m_SinceFilter->setToolTip(tr("Records from this day's midnight on"));
+    m_SinceFilter->setEnabled(false);
+    filterRow->addWidget(m_SinceFilterOn);
+    filterRow->addWidget(m_SinceFilter);
+    layout.addLayout(filterRow);
 }
 
 void THistoryDialog::SetSerialFilter(const QString& text) {
@@ -119,74 +195,77 @@ THistoryFilter THistoryDialog::TypedFilter() const {
     THistoryFilter filter;
     filter.SerialNumber = m_SerialFilterEdit->text().trimmed().toStdString();
     filter.SerialPart = true;
+    filter.Outcome = m_OutcomeFilter->currentData().toString().toStdString();
+    filter.Kind = m_KindFilter->currentData().toString().toStdString();
+    if (m_SinceFilterOn->isChecked()) {
+        // From the day's local midnight, as the command line's --since takes a date.
+        const QDateTime midnight(m_SinceFilter->date(), QTime(0, 0));
+        filter.Since = std::chrono::system_clock::time_point(
+            std::chrono::milliseconds(midnight.toMSecsSinceEpoch()));
+    }
     return filter;
 }
 
 void THistoryDialog::Reload() {
     m_FilterPause->stop();
+    // What was asked for the old filter or source is not waited for.
+    m_Reader->Restart();
     // From the top: a view left scrolled to the end of the old rows would
     // ask for a second page of the new ones at once.
     m_RecordTable->scrollToTop();
-    m_Model->SetFilter(TypedFilter());
-    m_RecordTable->resizeColumnsToContents();
-    if (!m_Model->Problem().Empty())
-        return; // the model told ShowReadProblem
-    int64_t count = 0;
-    TOperatorText error;
-    if (!m_Store.Count(m_Model->Filter(), count, &error)) {
-        m_StatusLabel->setText(tr("The update history cannot be read: %1")
-                                   .arg(Q(ComposeText(error, OperatorTextTranslator()))));
-        return;
-    }
-    m_StatusLabel->setText(tr("%n record(s)", nullptr, static_cast<int>(count)));
+    m_Model->SetFilter(m_SourceBox->Origin(), TypedFilter());
+    m_Reader->CountRecords(m_Model->Origin(), m_Model->Filter());
+    ShowStatus(m_SourceBox->ReadingText(), false);
 }
 
-void THistoryDialog::ShowReadProblem() {
-    m_StatusLabel->setText(tr("The update history cannot be read: %1")
-                               .arg(Q(ComposeText(m_Model->Problem(), OperatorTextTranslator()))));
+void THistoryDialog::ShowCount(qint64 count) {
+    if (m_Model->Problem().Empty())
+        ShowStatus(tr("%n record(s)", nullptr, static_cast<int>(count)), false);
+}
+
+void THistoryDialog::ShowProblem(const TOperatorText& problem) {
+    ShowStatus(Q(ComposeText(problem, OperatorTextTranslator())), true);
+}
+
+void THistoryDialog::ShowStatus(const QString& text, bool problem) {
+    m_StatusIcon->setVisible(problem);
+    m_StatusLabel->setText(text);
 }
 
 bool THistoryDialog::ExportCsv() {
-    // What is exported is what the filter box says, typed a moment ago too.
+    if (m_Exporting)
+        return false;
+    // What is exported is what the filters say, typed a moment ago too.
     if (m_FilterPause->isActive())
         Reload();
     const QString path = m_ChooseExportFile(this, QDir::homePath() + "/brantwick-history.csv");
     if (path.isEmpty())
         return false;
-    const TBusyCursor busy;
-    QSaveFile file(path);
-    const auto writeFailed = [&] {
-        m_StatusLabel->setText(tr("%1 cannot be written: %2").arg(path, file.errorString()));
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly) || file.write(HistoryCsvHeader()) < 0)
-        return writeFailed();
-    // Streamed from the store a record at a time: the whole history never
-    // sits in memory, whatever its length.
-    int64_t exported = 0;
-    bool written = true;
-    TOperatorText problem;
-    const bool read = m_Store.ForEach(
-        m_Model->Filter(),
-        [&](const THistoryRecord& entry, const THistoryPosition&) {
-            written = file.write(HistoryCsvRow(entry)) >= 0;
-            exported += written;
-            return written;
-        },
-        &problem);
-    if (!written)
-        return writeFailed();
-    if (!read) {
-        file.cancelWriting();
-        m_StatusLabel->setText(tr("The update history cannot be read: %1")
-                                   .arg(Q(ComposeText(problem, OperatorTextTranslator()))));
-        return false;
+    if (!m_Exporter) {
+        m_Exporter = new THistoryReader(m_Store.FilePath(), m_DepotUri, this);
+        connect(m_Exporter, &THistoryReader::RecordsExported, this, &THistoryDialog::ShowExported);
     }
-    if (!file.commit())
-        return writeFailed();
-    m_StatusLabel->setText(
-        exported == 1
-            ? tr("Wrote 1 record to %1.").arg(path)
-            : tr("Wrote %1 records to %2.").arg(OperatorLocale().toString(exported), path));
+    m_Exporting = true;
+    m_ExportButton->setEnabled(false);
+    ShowStatus(tr("Exporting to %1…").arg(path), false);
+    // A problem an earlier export met is asked about again.
+    m_Exporter->Restart();
+    m_Exporter->ExportRecords(m_Model->Origin(), m_Model->Filter(), path);
     return true;
+}
+
+void THistoryDialog::ShowExported(const THistoryExport& result) {
+    m_Exporting = false;
+    m_ExportButton->setEnabled(true);
+    if (!result.WriteProblem.isEmpty())
+        ShowStatus(tr("%1 cannot be written: %2").arg(result.Path, result.WriteProblem), true);
+    else if (!result.Written)
+        ShowProblem(result.ReadProblem);
+    else
+        m_StatusLabel->setText(
+            result.Records == 1
+                ? tr("Wrote 1 record to %1.").arg(result.Path)
+                : tr("Wrote %1 records to %2.")
+                      .arg(OperatorLocale().toString(qint64(result.Records)), result.Path));
+    emit ExportFinished(result.Written);
 }

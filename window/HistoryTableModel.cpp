@@ -34,11 +34,15 @@ QString DialogText(const char* text) {
 
 } // namespace
 
-THistoryTableModel::THistoryTableModel(THistoryStore& store, int pageRows, QObject* parent)
-    : QAbstractTableModel(parent), m_Store(store), m_PageRows(std::max(pageRows, 1)) {}
+THistoryTableModel::THistoryTableModel(THistoryReader& reader, int pageRows, QObject* parent)
+    : QAbstractTableModel(parent), m_Reader(reader), m_PageRows(std::max(pageRows, 1)) {
+    connect(&m_Reader, &THistoryReader::RecordsRead, this, &THistoryTableModel::TakePage);
+    connect(&m_Reader, &THistoryReader::Failed, this, &THistoryTableModel::TakeFailure);
+}
 
-void THistoryTableModel::SetFilter(const THistoryFilter& filter) {
+void THistoryTableModel::SetFilter(THistoryOrigin origin, const THistoryFilter& filter) {
     beginResetModel();
+    m_Origin = origin;
     m_Filter = filter;
     m_Filter.Limit = 0;
     m_Filter.After.reset();
@@ -46,39 +50,60 @@ void THistoryTableModel::SetFilter(const THistoryFilter& filter) {
     m_Rows.shrink_to_fit();
     m_After.reset();
     m_AtEnd = false;
-    const bool read = ReadPage(m_Rows);
+    m_Problem = {};
     endResetModel();
-    if (!read)
-        emit ReadFailed();
+    AskForPage();
 }
 
-bool THistoryTableModel::ReadPage(std::vector<TCells>& rows) {
+void THistoryTableModel::AskForPage() {
     THistoryFilter page = m_Filter;
     page.Limit = m_PageRows;
     page.After = m_After;
-    int read = 0;
-    TOperatorText problem;
-    const QString readout = DialogText(ReadoutKind), update = DialogText(UpdateKind);
-    const bool readAll = m_Store.ForEach(
-        page,
-        [&](const THistoryRecord& entry, const THistoryPosition& position) {
+    m_Asked = true;
+    m_Reader.ReadRecords(m_Origin, page);
+}
+
+void THistoryTableModel::TakePage(const THistoryPage& page) {
+    if (!m_Asked)
+        return;
+    m_Asked = false;
+    const bool first = !m_After;
+    m_AtEnd = static_cast<int>(page.Records.size()) < m_PageRows;
+    if (page.Last)
+        m_After = page.Last;
+    if (!page.Records.empty()) {
+        const QString readout = DialogText(ReadoutKind), update = DialogText(UpdateKind);
+        const int firstRow = rowCount();
+        beginInsertRows(QModelIndex(), firstRow,
+                        firstRow + static_cast<int>(page.Records.size()) - 1);
+        for (const THistoryRecord& entry : page.Records) {
             const TSessionRecord& record = entry.Record;
-            rows.push_back(
-                TCells{Q(IsoTime(record.StartedAt)), record.Kind == skReadout ? readout : update,
-                       Q(record.SerialNumber()), Q(entry.Outcome), Q(record.Port),
-                       Q(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
-                       record.Ended ? QString::number(record.DurationSeconds(), 'f', 1) : QString(),
-                       Q(record.Operator), Q(record.Station), Q(record.Result.Text)});
-            m_After = position;
-            ++read;
-            return true;
-        },
-        &problem);
+            m_Rows.push_back(TCells{
+                Q(IsoTime(record.StartedAt)), record.Kind == skReadout ? readout : update,
+                Q(record.SerialNumber()), Q(entry.Outcome), Q(record.Port),
+                // A readout sends no firmware: "unidentified set" would say
+                // one was sent.
+                record.Kind == skReadout && record.Firmware.Label.empty() &&
+                        record.Firmware.SetSha256.empty()
+                    ? QString()
+                    : Q(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
+                record.Ended ? QString::number(record.DurationSeconds(), 'f', 1) : QString(),
+                Q(record.Operator), Q(record.Station), Q(record.Result.Text)});
+        }
+        endInsertRows();
+    }
+    emit PageRead(first);
+}
+
+void THistoryTableModel::TakeFailure(THistoryQuestion question, const TOperatorText& problem) {
+    if (question != hqRecords || !m_Asked)
+        return;
+    m_Asked = false;
     m_Problem = problem;
     // A page that failed is not asked for again and again as the view
     // scrolls: the operator sees the problem, and a new filter starts over.
-    m_AtEnd = !readAll || read < m_PageRows;
-    return readAll;
+    m_AtEnd = true;
+    emit ReadFailed();
 }
 
 int THistoryTableModel::rowCount(const QModelIndex& parent) const {
@@ -108,22 +133,10 @@ QVariant THistoryTableModel::headerData(int section, Qt::Orientation orientation
 }
 
 bool THistoryTableModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !m_AtEnd;
+    return !parent.isValid() && !m_AtEnd && !m_Asked;
 }
 
 void THistoryTableModel::fetchMore(const QModelIndex& parent) {
-    if (!canFetchMore(parent))
-        return;
-    std::vector<TCells> page;
-    page.reserve(size_t(m_PageRows));
-    const bool read = ReadPage(page);
-    if (!page.empty()) {
-        const int first = rowCount();
-        beginInsertRows(QModelIndex(), first, first + static_cast<int>(page.size()) - 1);
-        m_Rows.insert(m_Rows.end(), std::make_move_iterator(page.begin()),
-                      std::make_move_iterator(page.end()));
-        endInsertRows();
-    }
-    if (!read)
-        emit ReadFailed();
+    if (canFetchMore(parent))
+        AskForPage();
 }

@@ -27,6 +27,7 @@
 #include "window/LabelStyle.h"
 #include "window/PasswordDialog.h"
 #include "window/PortPicker.h"
+#include "window/RadiosDialog.h"
 #include "window/TargetPanel.h"
 #include "window/TransferPanel.h"
 
@@ -122,26 +123,32 @@ void TMainWindow::BuildMenuBar() {
     QAction* exit = fileMenu->addAction(tr("E&xit"));
     auto* viewMenu = new QMenu(tr("&View"), this);
     QAction* bench = viewMenu->addAction(tr("&Bench"));
+    auto* historyMenu = new QMenu(tr("Hi&story"), this);
+    QAction* updateHistory = historyMenu->addAction(tr("&Update History..."));
+    QAction* radios = historyMenu->addAction(tr("&Radios..."));
     auto* helpMenu = new QMenu(tr("&Help"), this);
     QAction* showUpdateLog = helpMenu->addAction(tr("Show Update &Log"));
-    QAction* updateHistory = helpMenu->addAction(tr("Update &History"));
     QAction* about = helpMenu->addAction(tr("&About"));
     exit->setObjectName(ControlName::ExitCommand);
     bench->setObjectName(ControlName::BenchCommand);
-    showUpdateLog->setObjectName(ControlName::ShowUpdateLogCommand);
     updateHistory->setObjectName(ControlName::UpdateHistoryCommand);
+    radios->setObjectName(ControlName::RadiosCommand);
+    showUpdateLog->setObjectName(ControlName::ShowUpdateLogCommand);
     about->setObjectName(ControlName::AboutCommand);
     auto* fileButton = new QToolButton(m_MenuBar);
     fileButton->setObjectName(ControlName::FileMenuButton);
     auto* viewButton = new QToolButton(m_MenuBar);
     viewButton->setObjectName(ControlName::ViewMenuButton);
+    auto* historyButton = new QToolButton(m_MenuBar);
+    historyButton->setObjectName(ControlName::HistoryMenuButton);
     auto* helpButton = new QToolButton(m_MenuBar);
     helpButton->setObjectName(ControlName::HelpMenuButton);
     auto* menuRow = new QHBoxLayout(m_MenuBar);
     menuRow->setContentsMargins(2, 2, 2, 2);
     menuRow->setSpacing(2);
-    for (auto [button, menu] : {std::pair{fileButton, fileMenu}, std::pair{viewButton, viewMenu},
-                                std::pair{helpButton, helpMenu}}) {
+    for (auto [button, menu] :
+         {std::pair{fileButton, fileMenu}, std::pair{viewButton, viewMenu},
+          std::pair{historyButton, historyMenu}, std::pair{helpButton, helpMenu}}) {
         button->setText(menu->title());
         button->setMenu(menu);
         button->setPopupMode(QToolButton::InstantPopup);
@@ -156,6 +163,7 @@ void TMainWindow::BuildMenuBar() {
     connect(bench, &QAction::triggered, this, [this] { ShowBench(); });
     connect(showUpdateLog, &QAction::triggered, this, [this] { ShowUpdateLog(); });
     connect(updateHistory, &QAction::triggered, this, [this] { ShowHistory(); });
+    connect(radios, &QAction::triggered, this, [this] { ShowRadios(); });
     connect(about, &QAction::triggered, this, [this] { ShowAbout(); });
 }
 
@@ -416,12 +424,17 @@ void TMainWindow::ShowUpdateLog() {
 
 void TMainWindow::ShowHistory() {
     THistoryDialog dialog(
-        m_Recorded.History(),
+        m_Recorded.History(), HistoryDatabase(m_Settings),
         [this](QWidget* parent, const QString& suggested) {
             return m_Dialogs.SaveFileName(parent, tr("Export Update History"), suggested,
                                           tr("CSV files (*.csv)"));
         },
         this);
+    dialog.exec();
+}
+
+void TMainWindow::ShowRadios() {
+    TRadiosDialog dialog(m_Recorded.History().FilePath(), HistoryDatabase(m_Settings), this);
     dialog.exec();
 }
 

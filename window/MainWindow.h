@@ -89,8 +89,11 @@ class TMainWindow : public QWidget {
     void ShowAbout();
     // The update log in the desktop's viewer, or its folder while there is none.
     void ShowUpdateLog();
-    // The station's history of updates and readouts, in a dialog of its own.
+    // The history of updates and readouts, this station's or the depot's,
+    // in a dialog of its own.
     void ShowHistory();
+    // Every radio the history knows, and which of them need an update again.
+    void ShowRadios();
     void RetrieveVersions();
     // Start, or Stop while an update runs.
     void StartOrStopUpdate();

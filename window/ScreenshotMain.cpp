@@ -7,8 +7,14 @@
 // ticked, Start is pressed with the password read from standard input, and
 // the shot is taken SECONDS later; then every radio is stopped and waited for.
 //
+// With --history or --radios it saves that view over a small fleet's history
+// of the tool's own (two benches, both kinds, an update stopped and one whose
+// cable was lost after the radio's last success), once every row is read;
+// with --depot URI reading that depot instead.
+//
 //   brantwick-screenshot FILE.png [--collapsed] [--dark]
 //   brantwick-screenshot FILE.png --bench COM,COM... SECONDS [--dark] < password
+//   brantwick-screenshot FILE.png --history|--radios [--depot URI] [--dark]
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -18,18 +24,22 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "history/HistoryStore.h"
 #include "platform/StandardStreams.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
@@ -38,8 +48,11 @@
 #include "qt/Translations.h"
 #include "window/BenchWindow.h"
 #include "window/ControlNames.h"
+#include "window/HistoryDialog.h"
+#include "window/HistorySourceBox.h"
 #include "window/MainWindow.h"
 #include "window/PasswordDialog.h"
+#include "window/RadiosDialog.h"
 
 namespace {
 
@@ -162,6 +175,113 @@ int ShootBench(TMainWindow& form, const std::vector<int>& comNumbers, int second
     return 0;
 }
 
+// One session of the sample fleet, started `hoursAgo`.
+TSessionRecord SampleSession(const std::string& serial, double hoursAgo, TSessionKind kind,
+                             TSessionOutcome outcome, const std::string& station,
+                             const std::string& technician, const std::string& controller) {
+    TSessionRecord record;
+    record.Kind = kind;
+    record.Port = station == "Bench 1" ? "COM3" : "COM7";
+    record.Device = "/dev/ttyUSB0";
+    if (kind == skUpdate) {
+        record.Firmware.Label = "Release 7.2 (field)";
+        record.Firmware.SetSha256 =
+            "3f6c2a91d04be87715aa90c3e2d6b41f8e0c7d95a12b36fe4c81d07a59e2b6c3";
+        // A radio that never answered was sent nothing.
+        record.DownloadBegan = outcome != soNoAnswer;
+    }
+    record.Station = station;
+    record.Operator = technician;
+    record.StartedAt = std::chrono::system_clock::now() -
+                       std::chrono::seconds(static_cast<int64_t>(hoursAgo * 3600));
+    record.EndedAt = record.StartedAt + std::chrono::seconds(kind == skUpdate ? 212 : 9);
+    const auto versions = [&](const std::string& controllerVersion) {
+        return std::vector<TVersionLine>{
+            {Text(otFileFormatVersion), "fileFormatVersion", Verbatim("1.2")},
+            {Text(otDspSoftwareVersion), "dspSoftwareVersion", Verbatim("3.4.5")},
+            {Text(otControllerVersion), "controllerVersion", Verbatim(controllerVersion)},
+            {Text(otHardwareRevision), "hardwareRevision", Text(otNotApplicable)},
+            {Text(otRadioSerialNumber), "serialNumber", Verbatim(serial)},
+            {Text(otBootLoadVersion), "bootLoadVersion", Verbatim("2.0")},
+            {Text(otTpxVersion), "tpxVersion", Text(otNotApplicable)},
+        };
+    };
+    record.VersionsBefore = versions(controller);
+    if (kind == skUpdate && outcome == soSuccess)
+        record.VersionsAfter = versions("7.2.0");
+    record.Ended = true;
+    record.Result.Outcome = outcome;
+    record.Result.Text = outcome == soSuccess     ? "Download finished."
+                         : outcome == soStopped   ? "Update stopped."
+                         : outcome == soCableLost ? "Cable or radio disconnected."
+                                                  : "The radio did not answer.";
+    return record;
+}
+
+void RecordSampleFleet(THistoryStore& store) {
+    struct TSample {
+        const char* Serial;
+        double HoursAgo;
+        TSessionKind Kind;
+        TSessionOutcome Outcome;
+        const char* Station;
+        const char* Technician;
+        const char* Controller;
+    };
+    const TSample samples[] = {
+        {"0A-00-FF-10-01-02-03-04", 340, skUpdate, soSuccess, "Bench 1", "ana", "7.1.0"},
+        {"0A-00-FF-10-01-02-03-04", 30, skReadout, soSuccess, "Bench 2", "jonas", "7.2.0"},
+        {"0A-00-FF-10-01-02-05-99", 200, skUpdate, soSuccess, "Bench 2", "jonas", "7.1.0"},
+        {"0A-00-FF-10-01-02-05-99", 26, skUpdate, soCableLost, "Bench 1", "ana", "7.2.0"},
+        {"0A-00-FF-10-01-02-07-12", 50, skUpdate, soStopped, "Bench 1", "ana", "6.9.3"},
+        {"0A-00-FF-10-01-02-07-12", 49, skUpdate, soSuccess, "Bench 1", "ana", "6.9.3"},
+        {"0A-00-FF-10-01-02-08-40", 5, skReadout, soSuccess, "Bench 2", "jonas", "6.9.3"},
+        {"0A-00-FF-10-01-02-09-0B", 3, skUpdate, soNoAnswer, "Bench 2", "jonas", "7.1.0"},
+        {"0A-00-FF-10-01-02-0A-7E", 1, skUpdate, soSuccess, "Bench 1", "ana", "7.1.0"},
+    };
+    for (const TSample& sample : samples) {
+        const TSessionRecord record =
+            SampleSession(sample.Serial, sample.HoursAgo, sample.Kind, sample.Outcome,
+                          sample.Station, sample.Technician, sample.Controller);
+        store.Began(record);
+        store.RadioIdentified(record, false);
+        if (record.DownloadBegan)
+            store.DownloadBegan(record);
+        store.Ended(record);
+        store.Flush();
+    }
+}
+
+// The Update History or the Radios view over the sample fleet, once read.
+int ShootHistoryView(bool radios, const QString& depotUri, const QString& file) {
+    QTemporaryDir folder;
+    THistoryStore store(folder.filePath("history.sqlite"));
+    RecordSampleFleet(store);
+    std::unique_ptr<QDialog> view;
+    std::function<bool()> reading;
+    if (radios) {
+        auto* dialog = new TRadiosDialog(store.FilePath(), depotUri);
+        reading = [dialog] { return dialog->Reading(); };
+        view.reset(dialog);
+    } else {
+        auto* dialog =
+            new THistoryDialog(store, depotUri, [](QWidget*, const QString&) { return QString(); });
+        reading = [dialog] { return dialog->Reading(); };
+        view.reset(dialog);
+    }
+    view->show();
+    if (auto* source = view->findChild<THistorySourceBox*>(); source && !depotUri.isEmpty())
+        source->SetOrigin(hoDepot);
+    for (int waited = 0; reading() && waited < 10000; waited += 20)
+        RunFor(20);
+    RunFor(100);
+    if (!view->grab().save(file)) {
+        std::fprintf(stderr, "could not write %s\n", file.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+
 std::vector<int> ComNumbers(const std::string& list) {
     std::vector<int> numbers;
     std::istringstream items(list);
@@ -179,6 +299,9 @@ int main(int argc, char* argv[]) {
     const TTranslations translations;
     bool collapsed = false;
     bool dark = false;
+    bool history = false;
+    bool radios = false;
+    QString depotUri;
     std::optional<std::vector<int>> bench;
     int benchSeconds = 0;
     bool usage = argc < 2;
@@ -186,18 +309,26 @@ int main(int argc, char* argv[]) {
         const std::string option = argv[i];
         collapsed |= option == "--collapsed";
         dark |= option == "--dark";
+        history |= option == "--history";
+        radios |= option == "--radios";
+        if (option == "--depot" && i + 1 < argc) {
+            depotUri = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
         if (option == "--bench" && i + 2 < argc) {
             bench = ComNumbers(argv[++i]);
             benchSeconds = std::atoi(argv[++i]);
             continue;
         }
-        usage |= option != "--collapsed" && option != "--dark";
+        usage |= option != "--collapsed" && option != "--dark" && option != "--history" &&
+                 option != "--radios";
     }
     if (usage) {
         std::fprintf(stderr,
                      "usage: %s FILE.png [--collapsed] [--dark]\n"
-                     "       %s FILE.png --bench COM,COM... SECONDS [--dark] < password\n",
-                     argv[0], argv[0]);
+                     "       %s FILE.png --bench COM,COM... SECONDS [--dark] < password\n"
+                     "       %s FILE.png --history|--radios [--depot URI] [--dark]\n",
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
     std::string password;
@@ -208,6 +339,8 @@ int main(int argc, char* argv[]) {
         QApplication::setStyle(fusion);
         QApplication::setPalette(dark ? DarkPalette() : fusion->standardPalette());
     }
+    if (history || radios)
+        return ShootHistoryView(radios, depotUri, QString::fromLocal8Bit(argv[1]));
     TQtMessagePump pump;
     TSettings settings;
     TQtResourceStore resources;

@@ -1,7 +1,8 @@
-// Help → Update History over a long history, offscreen: 1,000,000 records of
-// 10,000 radios in a SQLite file. Opening the dialog (to its first paint), the
-// memory it adds, a filter change (typed text applied with Enter), the pages
-// read as the table is scrolled, and the export of a filter to CSV.
+// History → Update History over a long history, offscreen: 1,000,000 records
+// of 10,000 radios in a SQLite file. Opening the dialog (to its first page
+// shown, read on the reader's thread), the memory it adds, a filter change
+// (typed text applied with Enter), the pages read as the table is scrolled,
+// and the export of a filter to CSV.
 // Goals: the dialog opens in under 1 s and adds under 100 MB.
 //
 //   history_dialog_bench [--records N] [--screenshots DIR]
@@ -17,6 +18,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,144 +34,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/window/HistoryBench.h"
 #include "history/HistoryStore.h"
-#include "tests/support/HistoryRecords.h"
 #include "window/HistoryDialog.h"
 
 namespace {
 
 constexpr int Radios = 10000;
-constexpr int TemplateRecords = 4;
-
-// A value of /proc/self/status in kB ("VmRSS", "VmHWM").
-long StatusKilobytes(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    return -1;
-}
-
-double Milliseconds(const QElapsedTimer& timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-QString SerialOf(int radio) {
-    return QString("0A-00-FF-10-00-%1-%2-%3")
-        .arg((radio >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((radio >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg(radio & 0xFF, 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
-
-// A few records written by the store itself, then multiplied in SQL: every
-// column as the store wrote it, but a record id, start and end, serial number
-// (and the versions that carry it) of each row's own. Record n starts a
-// minute after record n - 1 and belongs to radio n % 10,000.
-bool Fill(const QString& file, int records) {
-    {
-        THistoryStore store(file);
-        for (int n = 0; n < TemplateRecords; ++n) {
-            TSessionRecord record =
-                SampleHistoryRecord(SerialOf(n).toStdString(), 0, n == 3 ? soStopped : soSuccess);
-            if (n == 2)
-                record.Kind = skReadout;
-            store.Began(record);
-            store.Ended(record);
-        }
-        if (!store.Flush())
-            return false;
-    }
-    bool filled = false;
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "fill");
-        database.setDatabaseName(file);
-        QSqlQuery query(database);
-        if (database.open() && query.exec("PRAGMA table_info(updates)")) {
-            QStringList columns, values;
-            while (query.next())
-                if (query.value(1).toString() != "id")
-                    columns << query.value(1).toString();
-            query.finish();
-            const qint64 first = std::chrono::duration_cast<std::chrono::microseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count() -
-                                 qint64(records) * 60000000;
-            // Put together with +, not arg(): printf's %02X would read as a place.
-            const QString started = "(" + QString::number(first) + " + s.n * 60000000)";
-            const QString serial = "printf('0A-00-FF-10-00-%02X-%02X-%02X', (s.n % 10000) / "
-                                   "65536, (s.n % 10000) / 256 % 256, s.n % 10000 % 256)";
-            const auto isoTime = [](const QString& microseconds) {
-                return "strftime('%Y-%m-%dT%H:%M:%S+00:00', " + microseconds +
-                       " / 1000000, 'unixepoch')";
-            };
-            for (const QString& column : columns) {
-                if (column == "record_id")
-                    values << "'fill-' || s.n";
-                else if (column == "started_us")
-                    values << started;
-                else if (column == "started_at")
-                    values << isoTime(started);
-                else if (column == "ended_us")
-                    values << started + " + 61500000";
-                else if (column == "ended_at")
-                    values << isoTime(started + " + 61500000");
-                else if (column == "serial_number")
-                    values << serial;
-                else if (column == "versions_before" || column == "versions_after")
-                    values << "replace(t." + column + ", t.serial_number, " + serial + ")";
-                else if (column == "depot_pending")
-                    values << "0";
-                else
-                    values << "t." + column;
-            }
-            const QString insert =
-                "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < " +
-                QString::number(records - TemplateRecords) + ") INSERT INTO updates (" +
-                columns.join(", ") + ") SELECT " + values.join(", ") +
-                " FROM s JOIN updates t ON t.id = 1 + s.n % " + QString::number(TemplateRecords);
-            filled = database.transaction() && query.exec(insert) && database.commit();
-            if (!filled)
-                std::fprintf(stderr, "fill: %s\n", query.lastError().text().toUtf8().constData());
-        }
-        database.close();
-    }
-    QSqlDatabase::removeDatabase("fill");
-    return filled;
-}
-
-QPalette DarkPalette() {
-    QPalette palette;
-    const QColor window(53, 53, 53), base(35, 35, 35), text(230, 230, 230), disabled(127, 127, 127),
-        highlight(42, 130, 218);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::PlaceholderText, disabled);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, window);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, highlight);
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    for (const QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, disabled);
-    return palette;
-}
-
-// Until the events the dialog posted are done, its first paint among them.
-void Settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using namespace bench;
 
 } // namespace
 
@@ -192,7 +64,7 @@ int main(int argc, char** argv) {
     const QString file = dir.filePath("history.sqlite");
     QElapsedTimer timer;
     timer.start();
-    if (!Fill(file, records)) {
+    if (!Fill(file, records, Radios)) {
         std::fprintf(stderr, "the history could not be filled\n");
         return 1;
     }
@@ -208,9 +80,9 @@ int main(int argc, char** argv) {
     for (int run = 0; run < 5; ++run) {
         const long rssBefore = StatusKilobytes("VmRSS"), peakBefore = StatusKilobytes("VmHWM");
         timer.restart();
-        THistoryDialog dialog(store, noExport);
+        THistoryDialog dialog(store, QString(), noExport);
         dialog.show();
-        Settle();
+        Settle(dialog);
         opens.push_back(Milliseconds(timer));
         if (run == 0) {
             firstRss = StatusKilobytes("VmRSS") - rssBefore;
@@ -219,8 +91,8 @@ int main(int argc, char** argv) {
                         dialog.findChild<QLabel*>("historyStatus")->text().toUtf8().constData());
         }
     }
-    std::printf("\n%-58s %10.1f ms\n", "open to first paint, first (connection made)", opens[0]);
-    std::printf("%-58s %10.1f ms\n", "open to first paint, median of 4 more",
+    std::printf("\n%-58s %10.1f ms\n", "open to first page and count shown, first", opens[0]);
+    std::printf("%-58s %10.1f ms\n", "open to first page and count shown, median of 4 more",
                 Median({opens.begin() + 1, opens.end()}));
     std::printf("%-58s %10ld kB\n", "memory added by the first open (VmRSS after - before)",
                 firstRss);
@@ -229,9 +101,9 @@ int main(int argc, char** argv) {
                 opens[0] < 1000 && firstRss < 100 * 1024 && firstPeak < 100 * 1024 ? "met"
                                                                                    : "missed");
 
-    THistoryDialog dialog(store, noExport);
+    THistoryDialog dialog(store, QString(), noExport);
     dialog.show();
-    Settle();
+    Settle(dialog);
     auto* filter = dialog.findChild<QLineEdit*>("serialFilter");
     auto* table = dialog.findChild<QTableView*>("historyTable");
     auto* status = dialog.findChild<QLabel*>("historyStatus");
@@ -241,10 +113,10 @@ int main(int argc, char** argv) {
         dialog.grab().save(screenshots + "/history-light.png");
         const QPalette light = QApplication::palette();
         QApplication::setPalette(DarkPalette());
-        Settle();
+        Settle(dialog);
         dialog.grab().save(screenshots + "/history-dark.png");
         QApplication::setPalette(light);
-        Settle();
+        Settle(dialog);
         std::printf("\nscreenshots in %s\n", screenshots.toUtf8().constData());
     }
 
@@ -257,7 +129,8 @@ int main(int argc, char** argv) {
         QElapsedTimer one;
         one.start();
         table->scrollToBottom();
-        Settle();
+        QCoreApplication::processEvents();
+        Settle(dialog);
         pageTimes.push_back(Milliseconds(one));
     }
     std::printf("%-58s %10d\n", "rows read after scrolling to the end 50 times",
@@ -274,7 +147,8 @@ int main(int argc, char** argv) {
     };
     const TFilterCase filters[] = {
         {"a part every record has (\"0A-00\")", "0A-00"},
-        {"a part 1 radio in 16 has (\"-0F-\")", "-0F-"},
+        // Dashes do not count: "0027" is in radios 0x2700 to 0x270F and 0x0027.
+        {"a part 17 radios have (\"00-27\")", "00-27"},
         {"one radio's whole serial number", SerialOf(4242)},
         {"a serial number no record has", "FF-FF-FF"},
         {"back to no filter", ""},
@@ -285,7 +159,7 @@ int main(int argc, char** argv) {
         filter->setText(change.Text);
         timer.restart();
         QTest::keyClick(filter, Qt::Key_Return);
-        Settle();
+        Settle(dialog);
         const double elapsed = Milliseconds(timer);
         std::printf("%-58s %10.1f %10d   %s\n", change.Name, elapsed, table->model()->rowCount(),
                     status->text().toUtf8().constData());
@@ -362,12 +236,15 @@ int main(int argc, char** argv) {
     std::printf("\n%-58s %10s %10s\n", "export CSV", "ms", "MB");
     for (const TFilterCase& change : {filters[2], filters[4]}) {
         const QString path = dir.filePath("export.csv");
-        THistoryDialog exporting(store, [&](QWidget*, const QString&) { return path; });
+        THistoryDialog exporting(store, QString(), [&](QWidget*, const QString&) { return path; });
         exporting.SetSerialFilter(change.Text);
         exporting.Reload();
+        Settle(exporting);
         const long peakBefore = StatusKilobytes("VmHWM");
+        QSignalSpy finished(&exporting, &THistoryDialog::ExportFinished);
         timer.restart();
-        const bool exported = exporting.ExportCsv();
+        const bool exported =
+            exporting.ExportCsv() && finished.wait(600000) && finished.at(0).at(0).toBool();
         std::printf("%-58s %10.1f %10.1f   %s; peak memory +%ld kB\n", change.Name,
                     Milliseconds(timer), double(QFile(path).size()) / 1e6,
                     exported

@@ -29,11 +29,13 @@ struct TWindowControls {
     explicit TWindowControls(const QWidget& window)
         : FileMenuButton(FindControl<QToolButton>(window, ControlName::FileMenuButton)),
           ViewMenuButton(FindControl<QToolButton>(window, ControlName::ViewMenuButton)),
+          HistoryMenuButton(FindControl<QToolButton>(window, ControlName::HistoryMenuButton)),
           HelpMenuButton(FindControl<QToolButton>(window, ControlName::HelpMenuButton)),
           Exit(FindControl<QAction>(window, ControlName::ExitCommand)),
           Bench(FindControl<QAction>(window, ControlName::BenchCommand)),
           ShowUpdateLog(FindControl<QAction>(window, ControlName::ShowUpdateLogCommand)),
           UpdateHistory(FindControl<QAction>(window, ControlName::UpdateHistoryCommand)),
+          Radios(FindControl<QAction>(window, ControlName::RadiosCommand)),
           About(FindControl<QAction>(window, ControlName::AboutCommand)),
           ProgramName(FindControl<QLabel>(window, ControlName::ProgramName)),
           VersionPanelToggle(FindControl<QToolButton>(window, ControlName::VersionPanelToggle)),
@@ -72,11 +74,13 @@ struct TWindowControls {
 
     QToolButton* FileMenuButton;
     QToolButton* ViewMenuButton;
+    QToolButton* HistoryMenuButton;
     QToolButton* HelpMenuButton;
     QAction* Exit;
     QAction* Bench;
     QAction* ShowUpdateLog;
     QAction* UpdateHistory;
+    QAction* Radios;
     QAction* About;
     QLabel* ProgramName;
     QToolButton* VersionPanelToggle;

@@ -1,9 +1,10 @@
-// Help → Update History's customer report and what its export says,
+// History → Update History's customer report and what its export says,
 // offscreen, over a store of the test's own.
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "history/HistoryStore.h"
 #include "qt/Translations.h"
 #include "tests/support/HistoryRecords.h"
+#include "tests/support/HistoryViews.h"
 #include "tests/support/PdfText.h"
 #include "window/HistoryDialog.h"
 #include "window/HistoryReportAction.h"
@@ -115,8 +117,10 @@ TEST_F(HistoryReport, IsOfTheSelectedRadiosLatestUpdateAndSaysWhereItWent) {
     for (const auto& language : languages) {
         SCOPED_TRACE(language.Language);
         const TTranslations translations(language.Language);
-        THistoryDialog dialog(*Store, [](QWidget*, const QString&) { return QString(); });
+        THistoryDialog dialog(*Store, QString(),
+                              [](QWidget*, const QString&) { return QString(); });
         dialog.show();
+        ASSERT_TRUE(Settle(dialog));
         QPushButton* button = ReportButton(dialog);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), language.Button);
@@ -145,8 +149,9 @@ TEST_F(HistoryReport, IsOfTheSelectedRadiosLatestUpdateAndSaysWhereItWent) {
 TEST_F(HistoryReport, SaysWhyNothingWasWritten) {
     Make(SerialA, skUpdate, "Release 7");
     Make(SerialC, skReadout, "Readout set");
-    THistoryDialog dialog(*Store, [](QWidget*, const QString&) { return QString(); });
+    THistoryDialog dialog(*Store, QString(), [](QWidget*, const QString&) { return QString(); });
     dialog.show();
+    ASSERT_TRUE(Settle(dialog));
     QPushButton* button = ReportButton(dialog);
     ASSERT_NE(button, nullptr);
     ASSERT_NE(Answer(dialog), nullptr);
@@ -211,10 +216,12 @@ TEST_F(HistoryReport, ExportSaysHowManyRecordsItWroteWhere) {
         SCOPED_TRACE(std::string(row.Language) + " " + row.Serial);
         const TTranslations translations(row.Language);
         const QString path = Dir.filePath("history.csv");
-        THistoryDialog dialog(*Store, [&](QWidget*, const QString&) { return path; });
+        THistoryDialog dialog(*Store, QString(), [&](QWidget*, const QString&) { return path; });
         dialog.SetSerialFilter(row.Serial);
         dialog.Reload();
+        QSignalSpy finished(&dialog, &THistoryDialog::ExportFinished);
         ASSERT_TRUE(dialog.ExportCsv());
+        ASSERT_TRUE(finished.wait(20000));
         EXPECT_EQ(dialog.findChild<QLabel*>("historyStatus")->text(), row.Said.arg(path));
     }
 }

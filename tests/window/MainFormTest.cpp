@@ -63,16 +63,24 @@ TEST_F(TMainForm, StartsIdleShowingTheSetsRecordAndEveryPort) {
     EXPECT_EQ(form->frameGeometry().width(), c.VersionPanel->x() + 5);
 }
 
-// File holds Exit; Help the update log, the history and About, in that order.
+// File holds Exit; History the records and the radios; Help the update log
+// and About, in that order; the menus' buttons in the bar in theirs.
 TEST_F(TMainForm, MenusHoldTheirCommands) {
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
     const TWindowControls c = Controls(*form);
-    ASSERT_NE(c.FileMenuButton->menu(), nullptr);
-    ASSERT_NE(c.HelpMenuButton->menu(), nullptr);
+    for (QToolButton* button :
+         {c.FileMenuButton, c.ViewMenuButton, c.HistoryMenuButton, c.HelpMenuButton})
+        ASSERT_NE(button->menu(), nullptr) << button->objectName().toStdString();
     EXPECT_EQ(c.FileMenuButton->menu()->actions(), QList<QAction*>{c.Exit});
-    EXPECT_EQ(c.HelpMenuButton->menu()->actions(),
-              (QList<QAction*>{c.ShowUpdateLog, c.UpdateHistory, c.About}));
+    EXPECT_EQ(c.ViewMenuButton->menu()->actions(), QList<QAction*>{c.Bench});
+    EXPECT_EQ(c.HistoryMenuButton->menu()->actions(), (QList<QAction*>{c.UpdateHistory, c.Radios}));
+    EXPECT_EQ(c.HelpMenuButton->menu()->actions(), (QList<QAction*>{c.ShowUpdateLog, c.About}));
+    EXPECT_EQ(c.HistoryMenuButton->text(), "Hi&story");
+    EXPECT_EQ(c.Radios->text(), "&Radios...");
+    const auto left = [](QWidget* button) { return button->mapToGlobal(QPoint()).x(); };
+    EXPECT_LT(left(c.ViewMenuButton), left(c.HistoryMenuButton));
+    EXPECT_LT(left(c.HistoryMenuButton), left(c.HelpMenuButton));
 }
 
 TEST_F(TMainForm, ShowsOnlyTheDesignedControls) {
