@@ -258,8 +258,9 @@ TEST_F(HistoryCommand, RefusedFiltersSayWhatTheyTake) {
             EXPECT_NE(json.Err.find(text), std::string::npos) << json.Err;
         else
             EXPECT_EQ(json.Err.find(text), std::string::npos) << "German on the terminal";
-        if (row.Args.size() > 1)
+        if (row.Args.size() > 1) {
             EXPECT_NE(text.find(row.Args[1]), std::string::npos) << text;
+        }
     }
 }
 
