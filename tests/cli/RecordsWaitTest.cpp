@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 
+#include "session/SerialNumber.h"
 #include "tests/support/CliProgram.h"
 #include "tests/support/DepotTableLock.h"
 #include "tests/support/HistoryLock.h"
@@ -296,6 +297,14 @@ TEST_F(RecordsWait, AnUpdateKilledMidDownloadReachesTheDepotCutShort) {
     const std::vector<QJsonObject> records = HistoryOf(killed);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["outcome"].toString(), "cut-short");
+    // Killed mid-download, it may be half-written: the radio needs its update.
+    const TCliRun radios = Cli.Run({"radios", "--json", "--needs-update"});
+    const QJsonArray needing = QJsonDocument::fromJson(QByteArray::fromStdString(radios.Out)).array();
+    ASSERT_EQ(needing.size(), 1) << radios.Out;
+    EXPECT_EQ(needing[0].toObject()["serialNumber"].toString().toStdString(),
+              *WholeSerialNumber(killed));
+    EXPECT_EQ(needing[0].toObject()["unfinishedUpdate"].toObject()["outcome"].toString(),
+              "cut-short");
     const TCliRun next = Readout(Radio(2));
     EXPECT_EQ(next.ExitCode, 0) << next.Err;
     EXPECT_EQ(DepotOutcomes(server, killed), std::vector<std::string>{"cut-short"});
