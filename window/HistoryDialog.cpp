@@ -85,7 +85,12 @@ THistoryDialog::THistoryDialog(THistoryStore& store, const QString& depotUri,
         buttons->addButton(tr("C&ustomer report..."), QDialogButtonBox::ActionRole);
     reportButton->setObjectName("customerReport");
     auto* report = new THistoryReportAction(
-        store,
+        // The report is of the radio as the view shows it: this station's
+        // records or the depot's.
+        [this](TOperatorText& problem) {
+            return m_SourceBox->Origin() == hoDepot ? DepotHistory(m_DepotUri, problem)
+                                                    : FileHistory(m_Store.FilePath());
+        },
         [this] {
             const QModelIndex current = m_RecordTable->currentIndex();
             return current.isValid()

@@ -29,9 +29,10 @@ class TBusyCursor {
 
 } // namespace
 
-THistoryReportAction::THistoryReportAction(THistoryStore& store,
+THistoryReportAction::THistoryReportAction(TOpenSource openSource,
                                            std::function<QString()> selectedSerial, QWidget* parent)
-    : QObject(parent), m_Store(store), m_SelectedSerial(std::move(selectedSerial)) {
+    : QObject(parent), m_OpenSource(std::move(openSource)),
+      m_SelectedSerial(std::move(selectedSerial)) {
     m_ChooseFile = [](QWidget* owner, const QString& suggested) {
         return QFileDialog::getSaveFileName(owner, tr("Customer Report"), suggested,
                                             tr("PDF files (*.pdf)"));
@@ -57,8 +58,13 @@ bool THistoryReportAction::Run() {
     // Looked up before the file is asked for: a radio without an update has
     // no report to save.
     TOperatorText problem;
-    const std::unique_ptr<THistorySource> source = FileHistory(m_Store.FilePath());
-    const std::optional<THistoryRecord> update = LatestUpdate(*source, *serial, problem);
+    std::optional<THistoryRecord> update;
+    {
+        // A depot's answer is bounded by its connect and statement timeouts.
+        const TBusyCursor busy;
+        if (const std::unique_ptr<THistorySource> source = m_OpenSource(problem))
+            update = LatestUpdate(*source, *serial, problem);
+    }
     if (!update) {
         m_Tell(ParentWidget(), Shown(problem), true);
         return false;

@@ -2,8 +2,9 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
-#include "history/HistoryStore.h"
+#include "history/HistorySource.h"
 
 class QWidget;
 
@@ -21,9 +22,13 @@ class THistoryReportAction final : public QObject {
     // How the outcome is told: a message box in the window.
     using TTell = std::function<void(QWidget* parent, const QString& text, bool problem)>;
 
+    // Where the view reads now: a source made for the report, or null with
+    // why not.
+    using TOpenSource = std::function<std::unique_ptr<THistorySource>(TOperatorText& problem)>;
+
     // `selectedSerial`: the serial number of the selected record, "" when
     // none is selected. A save dialog and message boxes unless set below.
-    THistoryReportAction(THistoryStore& store, std::function<QString()> selectedSerial,
+    THistoryReportAction(TOpenSource openSource, std::function<QString()> selectedSerial,
                          QWidget* parent);
 
     void SetChooseFile(TChooseFile chooseFile) { m_ChooseFile = std::move(chooseFile); }
@@ -36,7 +41,7 @@ class THistoryReportAction final : public QObject {
   private:
     QWidget* ParentWidget() const;
 
-    THistoryStore& m_Store;
+    TOpenSource m_OpenSource;
     std::function<QString()> m_SelectedSerial;
     TChooseFile m_ChooseFile;
     TTell m_Tell;

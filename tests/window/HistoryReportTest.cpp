@@ -16,8 +16,10 @@
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/HistoryViews.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/PostgresServer.h"
 #include "window/HistoryDialog.h"
 #include "window/HistoryReportAction.h"
+#include "window/HistorySourceBox.h"
 #include "window/HistoryTableModel.h"
 
 namespace {
@@ -227,3 +229,35 @@ TEST_F(HistoryReport, ExportSaysHowManyRecordsItWroteWhere) {
 }
 
 } // namespace
+
+// With the depot chosen, the report is of the depot's latest update: a radio
+// this station never saw has one there.
+TEST_F(HistoryReport, FollowsTheSourceTheViewReads) {
+    TPostgresServer server;
+    ASSERT_EQ(server.Problem(), "") << "the test's PostgreSQL server";
+    {
+        THistoryStore elsewhere(Dir.filePath("other-station.sqlite"), server.Uri(),
+                                THistoryStore::huRecord, "Bench 7");
+        TSessionRecord record = SampleHistoryRecord(SerialC);
+        record.Station = "Bench 7";
+        record.Firmware.Label = "Depot release";
+        elsewhere.Began(record);
+        elsewhere.Ended(record);
+        ASSERT_TRUE(elsewhere.Flush());
+    }
+    THistoryDialog dialog(*Store, server.Uri("reader"),
+                          [](QWidget*, const QString&) { return QString(); });
+    dialog.show();
+    auto* source = dialog.findChild<THistorySourceBox*>();
+    ASSERT_NE(source, nullptr);
+    source->SetOrigin(hoDepot);
+    ASSERT_TRUE(Settle(dialog));
+    THistoryReportAction* action = Answer(dialog);
+    ASSERT_NE(action, nullptr);
+    Select(dialog, "Depot release");
+    ReportPath = Dir.filePath("depot-report.pdf");
+    ASSERT_TRUE(action->Run()) << (Told.empty() ? QString() : Told.back().Text).toStdString();
+    const std::string text = PdfText(ReportPath.toStdString());
+    for (const char* field : {"Depot release", "Bench 7", SerialC})
+        EXPECT_NE(text.find(field), std::string::npos) << field << "\n" << text;
+}
