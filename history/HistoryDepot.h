@@ -58,7 +58,8 @@ class THistoryDepot {
     // station only ever inserts. False, with `error`, when none was sent.
     bool Send(const std::vector<THistoryRecord>& records, TOperatorText& error);
     // Closes the connection under a statement that waits, so the call
-    // returns now and the server ends the statement; nothing is sent after.
+    // returns now; the server ends the statement by its own timeouts, and
+    // nothing is sent after.
     void Cancel();
 
     // The fleet's records and radios, as the file gives its own: newest
