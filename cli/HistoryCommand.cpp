@@ -128,23 +128,7 @@ QStringList TableHeadings() {
     return headings;
 }
 
-QByteArray TableLine(const QStringList& cells, const std::vector<qsizetype>& widths) {
-    QString text;
-    for (qsizetype i = 0; i < cells.size(); ++i)
-        text += i + 1 == cells.size() ? cells[i] : cells[i].leftJustified(widths[size_t(i)] + 2);
-    return (text + "\n").toLocal8Bit();
-}
-
 constexpr size_t HistoryTableMeasuredRows = 1000;
-
-// One JSON array element as QJsonDocument indents it inside an array.
-QByteArray ArrayElement(const QJsonObject& object) {
-    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    text.chop(1);
-    text.prepend("    ");
-    text.replace("\n", "\n    ");
-    return text;
-}
 
 // Each record goes out as it is read, a few at a time: a million take no more
 // memory than one. Nothing is printed when the file cannot be read at all.
@@ -167,6 +151,21 @@ bool Stream(THistorySource& source, const THistoryFilter& filter, QByteArray out
 }
 
 } // namespace
+
+QByteArray TableLine(const QStringList& cells, const std::vector<qsizetype>& widths) {
+    QString text;
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        text += i + 1 == cells.size() ? cells[i] : cells[i].leftJustified(widths[size_t(i)] + 2);
+    return (text + "\n").toLocal8Bit();
+}
+
+QByteArray ArrayElement(const QJsonObject& object) {
+    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    text.chop(1);
+    text.prepend("    ");
+    text.replace("\n", "\n    ");
+    return text;
+}
 
 int RunHistory(THistorySource& source, const THistoryFilter& filter, THistoryFormat format) {
     TOperatorText error;

@@ -1,5 +1,8 @@
 #pragma once
+#include <QByteArray>
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -17,6 +20,12 @@ enum THistoryFormat { hfTable, hfJson, hfCsv };
 std::optional<std::chrono::system_clock::time_point> ParseSince(const QString& text);
 // What --outcome takes: HistoryOutcomeNames() (session/RecordFields.h).
 bool IsHistoryOutcome(const QString& name);
+
+// One line of a person's table: each cell but the last padded to its
+// column's width and two spaces.
+QByteArray TableLine(const QStringList& cells, const std::vector<qsizetype>& widths);
+// One JSON array element as QJsonDocument indents it inside an array.
+QByteArray ArrayElement(const QJsonObject& object);
 
 // `history`: the records of `source` (this station's file, or the depot)
 // that pass `filter`, newest first, on standard output. ecOtherFailure when

@@ -93,21 +93,6 @@ QStringList TableRow(const TRadioSummary& radio) {
             needs};
 }
 
-QByteArray TableLine(const QStringList& cells, const std::vector<qsizetype>& widths) {
-    QString text;
-    for (qsizetype i = 0; i < cells.size(); ++i)
-        text += i + 1 == cells.size() ? cells[i] : cells[i].leftJustified(widths[size_t(i)] + 2);
-    return (text + "\n").toLocal8Bit();
-}
-
-QByteArray ArrayElement(const QJsonObject& object) {
-    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    text.chop(1);
-    text.prepend("    ");
-    text.replace("\n", "\n    ");
-    return text;
-}
-
 constexpr size_t MeasuredRows = 1000;
 
 } // namespace
