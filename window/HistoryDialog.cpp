@@ -19,6 +19,7 @@
 
 #include "qt/Translations.h"
 #include "window/ControlNames.h"
+#include "window/HistoryViewParts.h"
 #include "window/HistoryReportAction.h"
 #include "window/HistorySourceBox.h"
 #include "window/ScreenFit.h"
@@ -49,34 +50,11 @@ THistoryDialog::THistoryDialog(THistoryStore& store, const QString& depotUri,
     BuildFilterRows(*layout);
 
     m_Model = new THistoryTableModel(*m_Reader, pageRows, this);
-    m_RecordTable = new QTableView(this);
-    m_RecordTable->setObjectName(ControlName::HistoryTable);
-    m_RecordTable->setAccessibleName(tr("Update history"));
-    m_RecordTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_RecordTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_RecordTable->setWordWrap(false);
-    m_RecordTable->verticalHeader()->hide();
-    // Rows of one height: the view need not measure a row to place the next.
-    m_RecordTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_RecordTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
-    m_RecordTable->horizontalHeader()->setStretchLastSection(true);
+    m_RecordTable = AddRowTable(*this, *layout, ControlName::HistoryTable, tr("Update history"));
     m_RecordTable->setModel(m_Model);
-    layout->addWidget(m_RecordTable, 1);
-
-    auto* statusRow = new QHBoxLayout;
-    m_StatusIcon = new QLabel(this);
-    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    m_StatusIcon->setPixmap(style()
-                                ->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this)
-                                .pixmap(iconSize, iconSize));
-    m_StatusIcon->hide();
-    m_StatusLabel = new QLabel(this);
-    m_StatusLabel->setObjectName(ControlName::HistoryStatus);
-    m_StatusLabel->setWordWrap(true);
-    m_StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusRow->addWidget(m_StatusIcon, 0, Qt::AlignTop);
-    statusRow->addWidget(m_StatusLabel, 1);
-    layout->addLayout(statusRow);
+    const TStatusLine status = AddStatusLine(*this, *layout, ControlName::HistoryStatus);
+    m_StatusIcon = status.Icon;
+    m_StatusLabel = status.Text;
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     m_ExportButton = buttons->addButton(tr("&Export CSV..."), QDialogButtonBox::ActionRole);

@@ -14,6 +14,7 @@
 
 #include "qt/Translations.h"
 #include "window/ControlNames.h"
+#include "window/HistoryViewParts.h"
 #include "window/HistoryDialog.h"
 #include "window/HistorySourceBox.h"
 #include "window/ScreenFit.h"
@@ -59,34 +60,11 @@ TRadiosDialog::TRadiosDialog(const QString& filePath, const QString& depotUri, Q
     layout->addLayout(filterRow);
 
     m_Model = new TRadiosTableModel(this);
-    m_RadioTable = new QTableView(this);
-    m_RadioTable->setObjectName(ControlName::RadiosTable);
-    m_RadioTable->setAccessibleName(tr("Radios"));
-    m_RadioTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_RadioTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_RadioTable->setWordWrap(false);
-    m_RadioTable->verticalHeader()->hide();
-    // Rows of one height: a hundred thousand are placed without measuring.
-    m_RadioTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_RadioTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
-    m_RadioTable->horizontalHeader()->setStretchLastSection(true);
+    m_RadioTable = AddRowTable(*this, *layout, ControlName::RadiosTable, tr("Radios"));
     m_RadioTable->setModel(m_Model);
-    layout->addWidget(m_RadioTable, 1);
-
-    auto* statusRow = new QHBoxLayout;
-    m_StatusIcon = new QLabel(this);
-    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    m_StatusIcon->setPixmap(style()
-                                ->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this)
-                                .pixmap(iconSize, iconSize));
-    m_StatusIcon->hide();
-    m_StatusLabel = new QLabel(this);
-    m_StatusLabel->setObjectName(ControlName::RadiosStatus);
-    m_StatusLabel->setWordWrap(true);
-    m_StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusRow->addWidget(m_StatusIcon, 0, Qt::AlignTop);
-    statusRow->addWidget(m_StatusLabel, 1);
-    layout->addLayout(statusRow);
+    const TStatusLine status = AddStatusLine(*this, *layout, ControlName::RadiosStatus);
+    m_StatusIcon = status.Icon;
+    m_StatusLabel = status.Text;
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     // Enter in the filter applies it; with a default button it would also
