@@ -52,6 +52,8 @@ file(WRITE "${WORK_DIR}/read-latin1.cmake"
   "brantwick_read_firmware_label(\"${WORK_DIR}/identity-latin1\" label)\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -P "${WORK_DIR}/read-latin1.cmake"
   RESULT_VARIABLE status ERROR_VARIABLE error)
+# CMake wraps a message to its width: where depends on the folder's length.
+string(REGEX REPLACE "[ \t\r\n]+" " " error "${error}")
 if(status EQUAL 0 OR NOT error MATCHES "label is not UTF-8 text")
   message(SEND_ERROR "a Latin-1 label was taken: ${status} ${error}")
 endif()
