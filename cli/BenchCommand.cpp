@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "cli/JsonOutput.h"
+#include "history/ResultJson.h"
 #include "multiradio/RadioBench.h"
 #include "qt/TerminationSignals.h"
 #include "qt/Translations.h"
@@ -44,7 +45,8 @@ class TBenchConsole {
     TBenchConsole(std::FILE* out, bool terminal, TRadioBench& bench)
         : m_Out(out), m_Terminal(terminal), m_Translate(OperatorTextTranslator()) {
         for (size_t i = 0; i < bench.Count(); ++i)
-            m_Lines.push_back({bench.Radio(i).Port().Name, {}, {}, 0, 0, 0, false, false, false, {}});
+            m_Lines.push_back(
+                {bench.Radio(i).Port().Name, {}, {}, 0, 0, 0, false, false, false, {}});
         if (m_Terminal) {
             m_Timer.setInterval(RedrawIntervalMs);
             QObject::connect(&m_Timer, &QTimer::timeout, [this] { Draw(false); });
@@ -64,8 +66,8 @@ class TBenchConsole {
             line.Countdown = countdown;
             line.Step = text;
             const TTransferStep step = event.Step.Step;
-            line.Concluded = step == tsFinished || step == tsFailed || step == tsStopped ||
-                             step == tsRefused;
+            line.Concluded =
+                step == tsFinished || step == tsFailed || step == tsStopped || step == tsRefused;
             break;
         }
         case ekProgressRange:
@@ -117,9 +119,8 @@ class TBenchConsole {
     std::string Bar(const TRadioLine& line) const {
         if (line.Done || line.Countdown || line.Maximum <= line.Minimum)
             return {};
-        const double done = std::clamp(double(line.Position - line.Minimum) /
-                                           double(line.Maximum - line.Minimum),
-                                       0.0, 1.0);
+        const double done = std::clamp(
+            double(line.Position - line.Minimum) / double(line.Maximum - line.Minimum), 0.0, 1.0);
         const int filled = static_cast<int>(done * BarWidth);
         char percent[8];
         std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(done * 100));
@@ -189,12 +190,11 @@ int RunBench(const TBenchRun& run, TMessagePump& pump) {
                 password ? Text(otUpdateStopped) : passwordInput.WithdrawnMessage();
             const std::string text = ComposeText(message);
             passwordInput.Conclude(text, message);
-            if (run.Json)
-                PrintJson(QJsonObject{{"command", run.Command},
-                                      {"outcome", QString::fromStdString(OutcomeName(outcome))},
-                                      {"exitCode", static_cast<int>(ExitCodeFor(outcome))},
-                                      {"text", QString::fromStdString(text)},
-                                      {"results", QJsonArray()}});
+            if (run.Json) {
+                QJsonObject result = ResultJson(run.Command, outcome, text);
+                result["results"] = QJsonArray();
+                PrintJson(result);
+            }
             return ExitCodeFor(outcome);
         }
     }

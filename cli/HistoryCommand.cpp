@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "history/HistoryFormat.h"
+#include "history/ResultJson.h"
 #include "qt/Translations.h"
 #include "report/UpdateReport.h"
 #include "session/SessionOutcome.h"
@@ -106,9 +107,7 @@ QStringList TableRow(const THistoryRecord& entry) {
     return {QString::fromStdString(IsoTime(record.StartedAt)),
             record.Kind == skReadout ? shown(QT_TRANSLATE_NOOP("HistoryTable", "readout"))
                                      : shown(QT_TRANSLATE_NOOP("HistoryTable", "update")),
-            line(record.SerialNumber()),
-            line(entry.Outcome),
-            line(record.Port),
+            line(record.SerialNumber()), line(entry.Outcome), line(record.Port),
             // A readout sent nothing: no firmware to name.
             record.Kind == skReadout
                 ? QString("-")
@@ -225,10 +224,7 @@ int RunHistory(THistorySource& source, const THistoryFilter& filter, THistoryFor
         std::fprintf(stderr, "brantwick-cli: %s\n",
                      ComposeText(message, OperatorTextTranslator()).c_str());
         if (format == hfJson)
-            Print(QJsonDocument(QJsonObject{{"command", "history"},
-                                            {"outcome", "history-unreadable"},
-                                            {"exitCode", static_cast<int>(ecOtherFailure)},
-                                            {"text", QString::fromStdString(text)}})
+            Print(QJsonDocument(ResultJson("history", "history-unreadable", ecOtherFailure, text))
                       .toJson(QJsonDocument::Indented));
         return ecOtherFailure;
     }

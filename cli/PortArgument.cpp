@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "session/UpdateSession.h"
 
@@ -40,4 +41,19 @@ std::optional<TPortChoice> ChoosePort(const std::string& text, const TPortDirect
     TPortChoice port = ports.ComPort(number);
     port.Name = text;
     return port;
+}
+
+std::optional<std::pair<size_t, size_t>> RepeatedPort(const std::vector<TPortChoice>& ports) {
+    // As the file system resolves them, so that COM1 and the device it is
+    // bound to, or a link to it, are one port.
+    const auto resolved = [](const TPortChoice& port) {
+        std::error_code error;
+        const std::filesystem::path device = std::filesystem::weakly_canonical(port.Device, error);
+        return error ? port.Device : device.string();
+    };
+    for (size_t i = 0; i < ports.size(); ++i)
+        for (size_t j = i + 1; j < ports.size(); ++j)
+            if (resolved(ports[i]) == resolved(ports[j]))
+                return std::pair{i, j};
+    return std::nullopt;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/PortDirectory.h"
 
@@ -12,3 +14,6 @@ bool IsPortArgument(const std::string& text);
 // port map and the settings' bindings, a path taken as written. Nothing for
 // text that names no port.
 std::optional<TPortChoice> ChoosePort(const std::string& text, const TPortDirectory& ports);
+
+// The first two of `ports` that lead to one device, by their places.
+std::optional<std::pair<size_t, size_t>> RepeatedPort(const std::vector<TPortChoice>& ports);

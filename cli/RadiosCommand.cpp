@@ -242,23 +242,3 @@ int RunRadios(THistorySource& source, const TRadioFilter& filter, THistoryFormat
     Print(out);
     return ecSuccess;
 }
-
-int RunDepotInit(const QString& uri) {
-    TOperatorText problem;
-    const std::optional<TDepotAddress> address = ParseDepotUri(uri, problem);
-    if (address && THistoryDepot::Init(*address, problem)) {
-        const TOperatorText ready = Text(
-            otDepotReady, {std::to_string(DepotSchemaVersion), DepotStationRole, DepotReaderRole});
-        std::printf("%s\n", ComposeText(ready, OperatorTextTranslator()).c_str());
-        return ecSuccess;
-    }
-    // A URI refused: why, without the station's words about its records.
-    const TTextArgument why = !address && problem.Id == otDepotUnusable &&
-                                      !problem.Arguments.empty()
-                                  ? problem.Arguments.front()
-                                  : TTextArgument(problem);
-    const TOperatorText message = Text(otDepotNotMade, {why});
-    std::fprintf(stderr, "brantwick-cli: %s\n",
-                 ComposeText(message, OperatorTextTranslator()).c_str());
-    return ecOtherFailure;
-}

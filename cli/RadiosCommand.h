@@ -15,6 +15,3 @@ int RunRadios(THistorySource& source, const TRadioFilter& filter, THistoryFormat
 QJsonObject RadioJson(const TRadioSummary& radio);
 QByteArray RadiosCsvHeader();
 QByteArray RadioCsvRow(const TRadioSummary& radio);
-
-// `depot init`: the depot's schema and roles, made or migrated as its owner.
-int RunDepotInit(const QString& uri);

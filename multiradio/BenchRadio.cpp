@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <csignal>
 
+#include "history/ResultJson.h"
+
 namespace {
 
 // What a process may print on standard error that is still kept: enough to
@@ -164,12 +166,9 @@ void TBenchRadio::EndWithoutResult(const char* how, const QString& detail) {
     const QString english = QString::fromLatin1(EndedWithoutResult)
                                 .arg(detail.isEmpty() ? QString::fromLatin1(how)
                                                       : QString::fromLatin1(how).arg(detail));
-    m_Result = QJsonObject{{"command", m_Command.Command},
-                           {"port", Q(m_Port.Name)},
-                           {"device", Q(m_Port.Device)},
-                           {"outcome", Q(OutcomeName(soUnexpectedError))},
-                           {"exitCode", static_cast<int>(ExitCodeFor(soUnexpectedError))},
-                           {"text", english},
-                           {"errorOutput", QString::fromLocal8Bit(m_ErrorTail).trimmed()}};
+    m_Result = ResultJson(m_Command.Command, soUnexpectedError, english.toStdString());
+    m_Result["port"] = Q(m_Port.Name);
+    m_Result["device"] = Q(m_Port.Device);
+    m_Result["errorOutput"] = QString::fromLocal8Bit(m_ErrorTail).trimmed();
     emit RadioFinished();
 }

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 
+#include "history/ResultJson.h"
 #include "session/BenchOutcome.h"
 
 TRadioBench::TRadioBench(const std::vector<TPortChoice>& ports, const TBenchCommand& command,
@@ -52,8 +53,5 @@ QJsonObject TRadioBench::CombinedResult() const {
     for (const auto& radio : m_Radios)
         results.append(radio->Result());
     const TSessionOutcome outcome = CombinedOutcome();
-    return QJsonObject{{"command", m_Command.Command},
-                       {"outcome", QString::fromStdString(OutcomeName(outcome))},
-                       {"exitCode", static_cast<int>(ExitCodeFor(outcome))},
-                       {"results", results}};
+    return CombinedResultJson(m_Command.Command, outcome, results);
 }

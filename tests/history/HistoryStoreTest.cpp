@@ -7,7 +7,7 @@
 
 #include "history/HistoryFormat.h"
 #include "history/HistoryStore.h"
-#include "history/RecordJson.h"
+#include "history/ResultJson.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/TempDir.h"
 

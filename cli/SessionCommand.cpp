@@ -1,0 +1,123 @@
+#include "cli/SessionCommand.h"
+
+#include <QJsonObject>
+#include <chrono>
+#include <cstdio>
+#include <unistd.h>
+
+#include "cli/CliText.h"
+#include "cli/EventStreamFrontEnd.h"
+#include "cli/JsonOutput.h"
+#include "history/ResultJson.h"
+#include "multiradio/EventLine.h"
+#include "qt/TerminationSignals.h"
+#include "qt/Translations.h"
+#include "session/UpdateSession.h"
+
+namespace {
+
+// One line on standard error, in the operator's language.
+void SayProblem(const char* pattern, const std::string& problem) {
+    std::fprintf(stderr, "brantwick-cli: %s\n", Tr(pattern, {problem}).c_str());
+}
+
+// The session's record of what ran; a session refused before it began one
+// (an unreadable set, a signal first) leaves none, and the command's own
+// stands in: what was asked, on which port, at once.
+TSessionRecord RecordOf(const TUpdateSession& session, const TRadioCommand& command, bool update) {
+    if (session.Record().Ended)
+        return session.Record();
+    TSessionRecord asked;
+    asked.Kind = update ? skUpdate : skReadout;
+    asked.Port = command.Port.Name;
+    asked.Device = command.Port.Device;
+    asked.Firmware = session.Firmware();
+    asked.EndedAt = asked.StartedAt = std::chrono::system_clock::now();
+    asked.Ended = true;
+    return asked;
+}
+
+} // namespace
+
+int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
+    // Before anything is written: a kill must not leave the firmware behind.
+    TTerminationSignals termination;
+    TConsoleFrontEnd frontEnd(stderr, ::isatty(STDERR_FILENO) != 0, assembly.Pump(),
+                              command.Password);
+    frontEnd.TranslateWith(OperatorTextTranslator());
+    TUpdateSession* running = nullptr;
+    THistoryStore* history = nullptr;
+    termination.OnSignal = [&](int) {
+        frontEnd.RequestEnd();
+        if (running)
+            running->Terminate();
+        // A depot that keeps the end waiting is not waited for.
+        if (history)
+            history->Terminate();
+    };
+
+    TEventStreamFrontEnd events(stdout, frontEnd);
+    TSessionFrontEnd& shown = command.Events ? static_cast<TSessionFrontEnd&>(events) : frontEnd;
+    TRecordedSession& recorded = assembly.Connect(shown);
+    TUpdateSession& session = recorded.Session();
+    if (command.Events)
+        recorded.Session().AddRecorder(events);
+    recorded.Log().OnProblem = [](const std::string& problem) {
+        SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the update log cannot be written: %1"),
+                   problem);
+    };
+    recorded.History().OnProblem = [](const TOperatorText& problem) {
+        SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the update history: %1"), Shown(problem));
+    };
+    running = &session;
+    history = &recorded.History();
+    // A signal that came before the session existed.
+    assembly.Pump().ProcessMessages();
+
+    TVersionBlock block{};
+    const bool update = command.Command == QLatin1String("update");
+    const bool loaded = session.LoadAttributes();
+    const TSessionResult result = !loaded  ? TSessionResult{}
+                                  : update ? session.Update(command.Port, command.Boot)
+                                           : session.Retrieve(command.Port, block);
+    running = nullptr;
+    if (const std::string problem = assembly.WireTraceProblem(); !problem.empty())
+        SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the wire trace cannot be written: %1"),
+                   problem);
+
+    // What the operator is told: an unreadable set is the session's box; a
+    // password that never came is said by the front end, which knows why.
+    const TSessionOutcome outcome = loaded ? result.Outcome : soFileProblem;
+    const TOperatorText told = !loaded ? Text(otAttributesUnreadable)
+                               : outcome == soWithdrawn && result.Message.Empty()
+                                   ? frontEnd.WithdrawnMessage()
+                                   : result.Message;
+    const bool readout = outcome == soSuccess && !update;
+    if (readout)
+        frontEnd.Conclude({}, {});
+    else
+        frontEnd.Conclude(ComposeText(told), told);
+
+    const std::vector<TVersionLine> versions =
+        readout ? FormatVersionLines(block, session.IntendedRadio()) : std::vector<TVersionLine>{};
+    if (command.Json || command.Events) {
+        const QJsonObject object =
+            SessionResultJson(command.Command, RecordOf(session, command, update), outcome, told,
+                              result.Failure, versions);
+        if (command.Events) {
+            const QByteArray line = ResultLine(object);
+            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+            std::fflush(stdout);
+        } else {
+            PrintJson(object);
+        }
+    } else {
+        for (const TVersionLine& line : versions)
+            std::printf("%s: %s\n", Shown(line.Heading).c_str(), Shown(line.Value).c_str());
+        std::fflush(stdout);
+    }
+    // The port is closed and the result told: the records go now, and a
+    // signal still ends the wait.
+    recorded.History().Finish([&] { assembly.Pump().ProcessMessages(); });
+    return ExitCodeFor(outcome);
+}

@@ -1,0 +1,75 @@
+#include "history/ResultJson.h"
+
+#include <QJsonArray>
+
+#include "history/HistoryFormat.h"
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+QJsonObject ResultJson(const QString& command, const std::string& outcome, TExitCode code,
+                       const std::string& text) {
+    return QJsonObject{{"command", command},
+                       {"outcome", Q(outcome)},
+                       {"exitCode", static_cast<int>(code)},
+                       {"text", Q(text)}};
+}
+
+QJsonObject ResultJson(const QString& command, TSessionOutcome outcome, const std::string& text) {
+    return ResultJson(command, OutcomeName(outcome), ExitCodeFor(outcome), text);
+}
+
+QJsonObject CombinedResultJson(const QString& command, TSessionOutcome outcome,
+                               const QJsonArray& results) {
+    QJsonObject object = ResultJson(command, outcome, {});
+    object.remove("text");
+    object["results"] = results;
+    return object;
+}
+
+QJsonObject FailureJson(const TTransferFailure& failure) {
+    QJsonObject details{{"kind", Q(FailureKindName(failure.Kind))},
+                        {"download", Q(SourceText(failure.Download))},
+                        {"where", Q(ComposeText(failure.Where))}};
+    if (failure.Kind == fkVerify)
+        details["address"] = static_cast<qint64>(failure.Address);
+    if (failure.Kind == fkChecksum)
+        details["resends"] = failure.Resends;
+    if (failure.Kind == fkPort) {
+        details["device"] = Q(failure.Device);
+        details["reason"] = Q(failure.Reason);
+    }
+    return details;
+}
+
+QJsonObject RecordJson(const TSessionRecord& record) {
+    THistoryRecord entry;
+    entry.Record = record;
+    entry.Outcome = OutcomeName(record.Result.Outcome);
+    entry.ExitCode = static_cast<int>(ExitCodeFor(record.Result.Outcome));
+    return HistoryJson(entry);
+}
+
+QJsonObject SessionResultJson(const QString& command, const TSessionRecord& record,
+                              TSessionOutcome outcome, const TOperatorText& told,
+                              const TTransferFailure& failure,
+                              const std::vector<TVersionLine>& versions) {
+    QJsonObject object = RecordJson(record);
+    const QJsonObject head = ResultJson(command, outcome, ComposeText(told));
+    for (auto key = head.begin(); key != head.end(); ++key)
+        object[key.key()] = key.value();
+    if (failure.Kind != fkNone)
+        object["failure"] = FailureJson(failure);
+    if (!versions.empty()) {
+        QJsonObject fields;
+        for (const TVersionLine& line : versions)
+            fields[Q(line.Key)] = Q(line.ValueText());
+        object["versions"] = fields;
+    }
+    return object;
+}
