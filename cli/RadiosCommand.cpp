@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "history/DepotSchema.h"
 #include "history/FieldValues.h"
-#include "history/HistoryDepot.h"
 #include "history/HistoryFormat.h"
+#include "history/ResultJson.h"
 #include "qt/Translations.h"
 
 namespace {
@@ -228,10 +227,8 @@ int RunRadios(THistorySource& source, const TRadioFilter& filter, THistoryFormat
         std::fprintf(stderr, "brantwick-cli: %s\n",
                      ComposeText(problem, OperatorTextTranslator()).c_str());
         if (format == hfJson)
-            Print(QJsonDocument(QJsonObject{{"command", "radios"},
-                                            {"outcome", "history-unreadable"},
-                                            {"exitCode", static_cast<int>(ecOtherFailure)},
-                                            {"text", Q(ComposeText(problem))}})
+            Print(QJsonDocument(ResultJson("radios", "history-unreadable", ecOtherFailure,
+                                           ComposeText(problem)))
                       .toJson(QJsonDocument::Indented));
         return ecOtherFailure;
     }
