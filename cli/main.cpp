@@ -83,7 +83,6 @@ int RunCommandLine(bool& jsonWanted) {
             return RunHistoryCommandLine(parser, options, command);
         TWorkingDirectory::RemoveStale();
         TAssembly assembly(parser.value(options.Settings));
-        const TSettingsPortDirectory directory(assembly.Settings());
         if (command == "ports")
             return RunPorts(assembly.Settings(), json);
         if (command == "info")
@@ -95,6 +94,7 @@ int RunCommandLine(bool& jsonWanted) {
         radio.Events = parser.isSet(options.Events);
         radio.Boot = parser.isSet(options.Boot);
         radio.Password.FilePath = parser.value(options.PasswordFile).toStdString();
+        const TSettingsPortDirectory directory(assembly.Settings());
         std::vector<TPortChoice> ports;
         for (const QString& text : given)
             ports.push_back(*ChoosePort(text.toStdString(), directory));
