@@ -224,7 +224,7 @@ int RunHistory(THistorySource& source, const THistoryFilter& filter, THistoryFor
         std::fprintf(stderr, "brantwick-cli: %s\n",
                      ComposeText(message, OperatorTextTranslator()).c_str());
         if (format == hfJson)
-            Print(QJsonDocument(ResultJson("history", "history-unreadable", ecOtherFailure, text))
+            Print(QJsonDocument(HistoryUnreadableJson("history", text))
                       .toJson(QJsonDocument::Indented));
         return ecOtherFailure;
     }

@@ -227,8 +227,7 @@ int RunRadios(THistorySource& source, const TRadioFilter& filter, THistoryFormat
         std::fprintf(stderr, "brantwick-cli: %s\n",
                      ComposeText(problem, OperatorTextTranslator()).c_str());
         if (format == hfJson)
-            Print(QJsonDocument(ResultJson("radios", "history-unreadable", ecOtherFailure,
-                                           ComposeText(problem)))
+            Print(QJsonDocument(HistoryUnreadableJson("radios", ComposeText(problem)))
                       .toJson(QJsonDocument::Indented));
         return ecOtherFailure;
     }

@@ -10,9 +10,8 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-} // namespace
-
-QJsonObject ResultJson(const QString& command, const std::string& outcome, TExitCode code,
+// The head of every result object, session outcome or not.
+QJsonObject ResultHead(const QString& command, const std::string& outcome, TExitCode code,
                        const std::string& text) {
     return QJsonObject{{"command", command},
                        {"outcome", Q(outcome)},
@@ -20,8 +19,14 @@ QJsonObject ResultJson(const QString& command, const std::string& outcome, TExit
                        {"text", Q(text)}};
 }
 
+} // namespace
+
 QJsonObject ResultJson(const QString& command, TSessionOutcome outcome, const std::string& text) {
-    return ResultJson(command, OutcomeName(outcome), ExitCodeFor(outcome), text);
+    return ResultHead(command, OutcomeName(outcome), ExitCodeFor(outcome), text);
+}
+
+QJsonObject HistoryUnreadableJson(const QString& command, const std::string& text) {
+    return ResultHead(command, "history-unreadable", ecOtherFailure, text);
 }
 
 QJsonObject CombinedResultJson(const QString& command, TSessionOutcome outcome,

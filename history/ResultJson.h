@@ -15,9 +15,9 @@
 // What every result object starts with: command, outcome, exitCode and text
 // (in English).
 QJsonObject ResultJson(const QString& command, TSessionOutcome outcome, const std::string& text);
-// An outcome that is not a session's, such as "history-unreadable".
-QJsonObject ResultJson(const QString& command, const std::string& outcome, TExitCode code,
-                       const std::string& text);
+// `history` or `radios` when the history cannot be read: outcome
+// "history-unreadable", exit code ecOtherFailure.
+QJsonObject HistoryUnreadableJson(const QString& command, const std::string& text);
 // Several results in one: command, outcome, exitCode and the list under
 // "results", without a text of its own.
 QJsonObject CombinedResultJson(const QString& command, TSessionOutcome outcome,
