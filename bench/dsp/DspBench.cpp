@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/support/AwakeProcessors.h"
+#include "bench/support/BenchOptions.h"
 #include "bench/support/WireTime.h"
 #include "dsp/DspDownload.h"
 #include "tests/support/CoffWriter.h"
@@ -90,17 +91,12 @@ int main(int argc, char** argv) {
     bool paced = true;
     bool awake = false;
     std::string radioPath = VIRTUAL_RADIO_PATH;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--unpaced")
-            paced = false;
-        else if (option == "--awake")
-            awake = true;
-        else if (option == "--radio" && i + 1 < argc)
-            radioPath = argv[++i];
-        else
-            return Usage();
-    }
+    if (!TBenchOptions()
+             .Flag("--unpaced", paced, false)
+             .Flag("--awake", awake)
+             .Text("--radio", radioPath)
+             .Parse(argc, argv))
+        return Usage();
     const TAwakeProcessors busy(awake);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);

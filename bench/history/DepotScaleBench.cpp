@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchOptions.h"
 #include "bench/support/CliProcess.h"
 #include "bench/support/PostgresCluster.h"
 #include "history/DepotSchema.h"
@@ -516,28 +517,17 @@ int main(int argc, char** argv) {
     options.Cli = DefaultCliPath();
     const char* tmp = std::getenv("TMPDIR");
     options.Cache = std::string(tmp && *tmp ? tmp : "/tmp") + "/brantwick-depot-scale-bench";
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (option == "--cli" && hasValue)
-            options.Cli = argv[++i];
-        else if (option == "--records" && hasValue)
-            options.Records = std::atoll(argv[++i]);
-        else if (option == "--radios" && hasValue)
-            options.Radios = std::atoi(argv[++i]);
-        else if (option == "--stations" && hasValue)
-            options.Stations = std::atoi(argv[++i]);
-        else if (option == "--count" && hasValue)
-            options.Count = std::atoi(argv[++i]);
-        else if (option == "--cache" && hasValue)
-            options.Cache = argv[++i];
-        else if (option == "--fresh")
-            options.Fresh = true;
-        else if (option == "--explain")
-            options.Explain = true;
-        else
-            return Usage();
-    }
+    if (!TBenchOptions()
+             .Text("--cli", options.Cli)
+             .Number("--records", options.Records)
+             .Number("--radios", options.Radios)
+             .Number("--stations", options.Stations)
+             .Number("--count", options.Count)
+             .Text("--cache", options.Cache)
+             .Flag("--fresh", options.Fresh)
+             .Flag("--explain", options.Explain)
+             .Parse(argc, argv))
+        return Usage();
     if (options.Radios < 1 || options.Records < options.Radios || options.Stations < 1 ||
         options.Stations > options.Records || options.Count < 1)
         return Usage();

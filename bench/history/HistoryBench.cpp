@@ -17,6 +17,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "bench/support/BenchOptions.h"
 #include "download/FlashUpdate.h"
 #include "history/FieldValues.h"
 #include "history/HistoryFormat.h"
@@ -213,14 +214,13 @@ int main(int argc, char** argv) {
         RecordSessions(store, argv[3], std::atoi(argv[4]));
         return store.Problem().Empty() ? 0 : 1;
     }
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--cli") == 0) {
-            CliPath = QString::fromLocal8Bit(argv[i + 1]);
-            for (int j = i; j + 2 <= argc; ++j)
-                argv[j] = argv[j + 2];
-            argc -= 2;
-            break;
-        }
+    // What is not ours is Google Benchmark's.
+    std::string cli = CliPath.toStdString();
+    if (!TBenchOptions().Text("--cli", cli).LeaveOthers().Parse(argc, argv)) {
+        std::fputs("Usage: history_bench [--cli PATH] [benchmark options]\n", stderr);
+        return 2;
+    }
+    CliPath = QString::fromLocal8Bit(cli.c_str());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchOptions.h"
 #include "bench/support/CliProcess.h"
 #include "download/FlashUpdate.h"
 #include "history/HistoryStore.h"
@@ -279,24 +280,15 @@ int main(int argc, char** argv) {
     options.Cli = DefaultCliPath();
     const char* tmp = std::getenv("TMPDIR");
     options.Cache = std::string(tmp && *tmp ? tmp : "/tmp") + "/brantwick-large-history-bench";
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (option == "--cli" && hasValue)
-            options.Cli = argv[++i];
-        else if (option == "--records" && hasValue)
-            options.Records = std::atoll(argv[++i]);
-        else if (option == "--radios" && hasValue)
-            options.Radios = std::atoi(argv[++i]);
-        else if (option == "--count" && hasValue)
-            options.Count = std::atoi(argv[++i]);
-        else if (option == "--cache" && hasValue)
-            options.Cache = argv[++i];
-        else if (option == "--fresh")
-            options.Fresh = true;
-        else
-            return Usage();
-    }
+    if (!TBenchOptions()
+             .Text("--cli", options.Cli)
+             .Number("--records", options.Records)
+             .Number("--radios", options.Radios)
+             .Number("--count", options.Count)
+             .Text("--cache", options.Cache)
+             .Flag("--fresh", options.Fresh)
+             .Parse(argc, argv))
+        return Usage();
     if (options.Records < 8 || options.Radios < 1 || options.Radios > 65536 || options.Count < 1)
         return Usage();
 

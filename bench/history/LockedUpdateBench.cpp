@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/support/AwakeProcessors.h"
+#include "bench/support/BenchOptions.h"
 #include "bench/support/HistoryLock.h"
 #include "bench/support/PacedUpdate.h"
 #include "history/HistoryStore.h"
@@ -138,25 +139,15 @@ int main(int argc, char** argv) {
     }
     TOptions options;
     options.CliPath = DefaultCliPath();
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (option == "--count" && hasValue)
-            options.Count = std::atoi(argv[++i]);
-        else if (option == "--cli" && hasValue)
-            options.CliPath = argv[++i];
-        else if (option == "--radio" && hasValue)
-            options.Radio = argv[++i];
-        else if (option == "--password" && hasValue)
-            options.Password = argv[++i];
-        else if (option == "--unpaced")
-            options.Paced = false;
-        else if (option == "--awake")
-            options.Awake = true;
-        else
-            return Usage();
-    }
-    if (options.Count < 1)
+    if (!TBenchOptions()
+             .Number("--count", options.Count)
+             .Text("--cli", options.CliPath)
+             .Text("--radio", options.Radio)
+             .Text("--password", options.Password)
+             .Flag("--unpaced", options.Paced, false)
+             .Flag("--awake", options.Awake)
+             .Parse(argc, argv) ||
+        options.Count < 1)
         return Usage();
     const TAwakeProcessors busy(options.Awake);
     QCoreApplication application(argc, argv);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/BenchOptions.h"
 #include "bench/support/HistoryLock.h"
 #include "download/FlashUpdate.h"
 #include "history/HistoryStore.h"
@@ -99,20 +100,13 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == HoldHistoryLockOption)
         return HoldHistoryLock(QString::fromLocal8Bit(argv[2]));
     int sessions = 1000, steps = 5, lockedSessions = 2, lockedSteps = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (option == "--sessions" && hasValue)
-            sessions = std::atoi(argv[++i]);
-        else if (option == "--steps" && hasValue)
-            steps = std::atoi(argv[++i]);
-        else if (option == "--locked-sessions" && hasValue)
-            lockedSessions = std::atoi(argv[++i]);
-        else if (option == "--locked-steps" && hasValue)
-            lockedSteps = std::atoi(argv[++i]);
-        else
-            return Usage();
-    }
+    if (!TBenchOptions()
+             .Number("--sessions", sessions)
+             .Number("--steps", steps)
+             .Number("--locked-sessions", lockedSessions)
+             .Number("--locked-steps", lockedSteps)
+             .Parse(argc, argv))
+        return Usage();
     if (sessions < 1 || steps < 0 || lockedSessions < 0 || lockedSteps < 0)
         return Usage();
 

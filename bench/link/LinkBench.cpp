@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/BenchOptions.h"
 #include "link/Comm.h"
 #include "qt/PortMap.h"
 #include "qt/QtMessagePump.h"
@@ -268,6 +269,15 @@ bool Turnaround(const std::string& program, int exchanges) {
     return met;
 }
 
+int Usage() {
+    std::fputs("Usage: link_bench [--radio PATH] [--exchanges N] [--wait-ticks T]\n"
+               "N exchanges (default 2000) with the virtual radio at PATH over a\n"
+               "pseudo-terminal, timed by the radio, then a silent wait of T ticks (default\n"
+               "200; 0 leaves it out) and the processor time it takes.\n",
+               stderr);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -275,15 +285,12 @@ int main(int argc, char** argv) {
     std::string radio = VIRTUAL_RADIO_PATH;
     int exchanges = 2000;
     int waitTicks = 200;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--radio")
-            radio = argv[i + 1];
-        else if (option == "--exchanges")
-            exchanges = std::atoi(argv[i + 1]);
-        else if (option == "--wait-ticks")
-            waitTicks = std::atoi(argv[i + 1]);
-    }
+    if (!TBenchOptions()
+             .Text("--radio", radio)
+             .Number("--exchanges", exchanges)
+             .Number("--wait-ticks", waitTicks)
+             .Parse(argc, argv))
+        return Usage();
     const bool turnaround = Turnaround(radio, exchanges);
     Baseline(radio, exchanges);
     const bool wait = waitTicks <= 0 || SilentWait(waitTicks);

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/support/AwakeProcessors.h"
+#include "bench/support/BenchOptions.h"
 #include "bench/support/CliProcess.h"
 #include "bench/support/SampleSet.h"
 #include "bench/support/WireTime.h"
@@ -458,29 +459,17 @@ int Usage() {
 int main(int argc, char** argv) {
     TOptions options;
     options.Cli = DefaultCliPath();
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (option == "--count" && hasValue)
-            options.Count = std::atoi(argv[++i]);
-        else if (option == "--cli" && hasValue)
-            options.Cli = argv[++i];
-        else if (option == "--radio" && hasValue)
-            options.Radio = argv[++i];
-        else if (option == "--password" && hasValue)
-            options.Password = argv[++i];
-        else if (option == "--limit" && hasValue)
-            options.LimitSeconds = std::atoi(argv[++i]);
-        else if (option == "--unpaced")
-            options.Paced = false;
-        else if (option == "--awake")
-            options.Awake = true;
-        else if (option == "--window")
-            options.Window = true;
-        else
-            return Usage();
-    }
-    if (options.Count < 2 || options.LimitSeconds < 1)
+    if (!TBenchOptions()
+             .Number("--count", options.Count)
+             .Text("--cli", options.Cli)
+             .Text("--radio", options.Radio)
+             .Text("--password", options.Password)
+             .Number("--limit", options.LimitSeconds)
+             .Flag("--unpaced", options.Paced, false)
+             .Flag("--awake", options.Awake)
+             .Flag("--window", options.Window)
+             .Parse(argc, argv) ||
+        options.Count < 2 || options.LimitSeconds < 1)
         return Usage();
     const TDriver drive = options.Window ? DriveWithWindow : DriveWithCli;
     if (access(options.Cli.c_str(), X_OK) != 0) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchOptions.h"
 #include "bench/support/WindowBench.h"
 #include "bench/support/WireTime.h"
 #include "link/Comm.h"
@@ -58,18 +59,12 @@ int main(int argc, char** argv) {
     int count = 20;
     bool paced = false;
     std::string radioPath = VIRTUAL_RADIO_PATH;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--count" && i + 1 < argc)
-            count = std::atoi(argv[++i]);
-        else if (option == "--paced")
-            paced = true;
-        else if (option == "--radio" && i + 1 < argc)
-            radioPath = argv[++i];
-        else
-            return Usage();
-    }
-    if (count < 1)
+    if (!TBenchOptions()
+             .Number("--count", count)
+             .Flag("--paced", paced)
+             .Text("--radio", radioPath)
+             .Parse(argc, argv) ||
+        count < 1)
         return Usage();
 
     TTempDir dir;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchOptions.h"
 #include "download/FlashUpdate.h"
 #include "tests/support/PtyLink.h"
 #include "tests/support/RadioProcess.h"
@@ -58,11 +59,22 @@ std::FILE* ImageFile(int words) {
     return file;
 }
 
+int Usage() {
+    std::fputs("Usage: cable_loss_bench [N]\n"
+               "Kills the virtual radio N times (default 5, at least 1) in the erase pause of a\n"
+               "flash update and N times in a pair of the loader, and times each update's end.\n",
+               stderr);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int runs = 5;
+    if (!TBenchOptions().Positional(runs).Parse(argc, argv))
+        return Usage();
+    runs = std::max(1, runs);
     const struct {
         const char* name;
         int32_t atPosition;

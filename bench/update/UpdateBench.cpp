@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/support/AwakeProcessors.h"
+#include "bench/support/BenchOptions.h"
 #include "bench/support/EmbeddedResource.h"
 #include "bench/support/WindowBench.h"
 #include "bench/support/WireTime.h"
@@ -278,20 +279,14 @@ int main(int argc, char** argv) {
     bool awake = false;
     std::string radioPath = VIRTUAL_RADIO_PATH;
     std::vector<int64_t> latencies;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--unpaced")
-            paced = false;
-        else if (option == "--awake")
-            awake = true;
-        else if (option == "--radio" && i + 1 < argc)
-            radioPath = argv[++i];
-        else if (option == "--adapter-latency-ms" && i + 1 < argc) {
-            if (!ParseLatencies(argv[++i], latencies))
-                return Usage();
-        } else
-            return Usage();
-    }
+    if (!TBenchOptions()
+             .Flag("--unpaced", paced, false)
+             .Flag("--awake", awake)
+             .Text("--radio", radioPath)
+             .Value("--adapter-latency-ms",
+                    [&latencies](const char* text) { return ParseLatencies(text, latencies); })
+             .Parse(argc, argv))
+        return Usage();
     if (latencies.empty())
         latencies.push_back(0);
     const TAwakeProcessors busy(awake);

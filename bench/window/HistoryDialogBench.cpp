@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchOptions.h"
 #include "bench/window/HistoryBench.h"
 #include "history/HistoryStore.h"
 #include "window/HistoryDialog.h"
@@ -51,14 +52,16 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     int records = 1000000;
-    QString screenshots;
-    const QStringList arguments = application.arguments();
-    for (int i = 1; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == "--records")
-            records = std::max(arguments[++i].toInt(), TemplateRecords + 1);
-        else if (arguments[i] == "--screenshots")
-            screenshots = arguments[++i];
+    std::string screenshotFolder;
+    if (!TBenchOptions()
+             .Number("--records", records)
+             .Text("--screenshots", screenshotFolder)
+             .Parse(argc, argv)) {
+        std::fputs("Usage: history_dialog_bench [--records N] [--screenshots DIR]\n", stderr);
+        return 2;
     }
+    records = std::max(records, TemplateRecords + 1);
+    const QString screenshots = QString::fromLocal8Bit(screenshotFolder.c_str());
 
     QTemporaryDir dir;
     const QString file = dir.filePath("history.sqlite");

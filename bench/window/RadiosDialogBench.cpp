@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/support/BenchOptions.h"
 #include "bench/window/HistoryBench.h"
 #include "window/ControlNames.h"
 #include "window/RadiosDialog.h"
@@ -35,16 +36,18 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     int radios = 100000;
     int records = 0;
-    QString screenshots;
-    const QStringList arguments = application.arguments();
-    for (int i = 1; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == "--radios")
-            radios = std::max(arguments[++i].toInt(), 1);
-        else if (arguments[i] == "--records")
-            records = arguments[++i].toInt();
-        else if (arguments[i] == "--screenshots")
-            screenshots = arguments[++i];
+    std::string screenshotFolder;
+    if (!TBenchOptions()
+             .Number("--radios", radios)
+             .Number("--records", records)
+             .Text("--screenshots", screenshotFolder)
+             .Parse(argc, argv)) {
+        std::fputs("Usage: radios_dialog_bench [--radios N] [--records N] [--screenshots DIR]\n",
+                   stderr);
+        return 2;
     }
+    radios = std::max(radios, 1);
+    const QString screenshots = QString::fromLocal8Bit(screenshotFolder.c_str());
     records = std::max(records > 0 ? records : 4 * radios, TemplateRecords + 1);
 
     QTemporaryDir dir;

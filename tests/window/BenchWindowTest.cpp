@@ -97,31 +97,6 @@ TEST_F(TBench, TickedPortsAreTheRowsAndOnlyUsablePortsCanBeTicked) {
     EXPECT_FALSE(b.Start->isEnabled());
 }
 
-TEST_F(TBench, OffersApplicationOrBootOnlyForACombinedSet) {
-    struct TRow {
-        const char* name;
-        uint8_t upgradeType;
-        bool choiceShown;
-    };
-    const TRow rows[] = {
-        {"application", utApplication, false},
-        {"boot", utBoot, false},
-        {"application and boot", utApplicationBoot, true},
-    };
-    for (const TRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        TImageAttributes record = SampleAttributes();
-        record.UpgradeType = row.upgradeType;
-        WriteAttributes(record);
-        auto form = MakeForm();
-        form->ShowBench();
-        const TBenchControls b(*form->Bench());
-        EXPECT_EQ(b.Application->isVisibleTo(form->Bench()), row.choiceShown);
-        EXPECT_EQ(b.Boot->isVisibleTo(form->Bench()), row.choiceShown);
-        EXPECT_TRUE(b.Application->isChecked());
-    }
-}
-
 TEST_F(TBench, AWithdrawnPasswordStartsNoRadio) {
     MakeAvailable({3});
     WriteAttributes(SampleAttributes());

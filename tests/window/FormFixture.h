@@ -11,6 +11,7 @@
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tools/firmware-set/FirmwareSet.h"
 #include "window/MainWindow.h"
 
 struct TRecordedBox {
@@ -19,22 +20,6 @@ struct TRecordedBox {
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
 };
-
-// The record the sample firmware set carries.
-inline TImageAttributes SampleAttributes() {
-    TImageAttributes record;
-    record.AppLoaderParts = 1;
-    record.AppCodeParts = 9;
-    record.BootLoaderParts = 1;
-    record.BootCodeParts = 1;
-    record.BootMajor = 1;
-    record.BootMinor = 13;
-    record.Series = 0;
-    record.Platform = 1;
-    record.Branch = 1;
-    record.UpgradeType = utApplicationBoot;
-    return record;
-}
 
 // A window on a private settings file, a firmware set directory written by the
 // test, and ports bound to files of the test's own: a port is available when
@@ -79,6 +64,11 @@ class TFormFixture : public testing::Test {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     }
+
+    // The main window's target panel and the bench's: the same panel, so the
+    // same expectations (TargetPanelTest.cpp).
+    enum TTargetWindow { twMainWindow, twBench };
+    void ExpectTheImageChoiceOnlyForACombinedSet(TTargetWindow window);
 
     void WriteAttributes(const TImageAttributes& record) {
         const auto bytes = EncodeImageAttributes(record);

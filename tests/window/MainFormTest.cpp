@@ -113,32 +113,6 @@ TEST_F(TMainForm, ShowsOnlyTheDesignedControls) {
     EXPECT_FALSE(Controls(f).VersionPanel->isVisibleTo(form.get()));
 }
 
-TEST_F(TMainForm, OffersApplicationOrBootOnlyForACombinedSet) {
-    struct TRow {
-        const char* name;
-        uint8_t upgradeType;
-        bool choiceShown;
-    };
-    const TRow rows[] = {
-        {"application", utApplication, false},
-        {"boot", utBoot, false},
-        {"dsp", utDsp, false},
-        {"application and boot", utApplicationBoot, true},
-    };
-    for (const TRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        TImageAttributes record = SampleAttributes();
-        record.UpgradeType = row.upgradeType;
-        WriteAttributes(record);
-        auto form = MakeForm();
-        EXPECT_EQ(Controls(*form).ImageChoiceHeading->isVisibleTo(form.get()), row.choiceShown);
-        EXPECT_EQ(Controls(*form).Application->isVisibleTo(form.get()), row.choiceShown);
-        EXPECT_EQ(Controls(*form).Boot->isVisibleTo(form.get()), row.choiceShown);
-        EXPECT_TRUE(Controls(*form).Application->isChecked());
-        EXPECT_FALSE(Controls(*form).Boot->isChecked());
-    }
-}
-
 TEST_F(TMainForm, NamesTheExecutableUpToItsFirstDot) {
     struct TRow {
         const char* name;

@@ -1,12 +1,11 @@
-#include <QApplication>
-#include <QTemporaryDir>
+#include "tests/soak/SoakOptions.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <string>
 #include <type_traits>
 
-#include "tests/soak/SoakOptions.h"
+#include "tests/support/TestMain.h"
 
 TSoakOptions SoakOptions;
 
@@ -18,23 +17,16 @@ bool ReadNumber(const char* text, long long minimum, long long& value) {
     return *text != '\0' && *end == '\0' && value >= minimum;
 }
 
-int Usage() {
+bool Usage() {
     std::fputs("Usage: soak_tests [gtest options] [--runs N] [--seed S] [--first R]\n"
                "N updates and readouts through the offscreen window against the virtual radio,\n"
                "each with a fault drawn from seed S, starting at run R of that sequence.\n"
                "SOAK_RUNS, SOAK_SEED and SOAK_FIRST give the same from the environment.\n",
                stderr);
-    return 2;
+    return false;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The windows keep an update log in the user's data folder: not the real one.
-    const QTemporaryDir dataHome;
-    setenv("XDG_DATA_HOME", dataHome.path().toUtf8().constData(), 1);
+bool ReadSoakOptions(int argc, char** argv) {
     long long value = 0;
     const auto fromEnvironment = [&](const char* name, long long minimum, auto& field) {
         if (const char* text = std::getenv(name)) {
@@ -62,6 +54,9 @@ int main(int argc, char** argv) {
         else
             return Usage();
     }
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    return true;
 }
+
+[[maybe_unused]] const bool SoakOptionsRead = AddTestOptionReader(ReadSoakOptions);
+
+} // namespace
