@@ -45,11 +45,6 @@ TUpdateSession::TUpdateSession(TResourceStore& resources, TSettingsStore& settin
                                TPortComponent& port, TMessagePump& pump, TSessionFrontEnd& frontEnd)
     : m_Resources(resources), m_Settings(settings), m_Port(port), m_FrontEnd(frontEnd) {
     InitCommLink(m_Link, pump);
-    m_Port.OnTriggerTimer = [this](int /*handle*/) { WatchdogExpired(m_Link); };
-}
-
-TUpdateSession::~TUpdateSession() {
-    m_Port.OnTriggerTimer = nullptr;
 }
 
 bool TUpdateSession::LoadAttributes() {

@@ -40,7 +40,6 @@ class TUpdateSession {
   public:
     TUpdateSession(TResourceStore& resources, TSettingsStore& settings, TPortComponent& port,
                    TMessagePump& pump, TSessionFrontEnd& frontEnd);
-    ~TUpdateSession();
     TUpdateSession(const TUpdateSession&) = delete;
     TUpdateSession& operator=(const TUpdateSession&) = delete;
 
