@@ -12,7 +12,13 @@ bool LineUp(const TCommLink& link) {
 }
 
 bool WatchdogValid(const TCommLink& link) {
-    return link.Port && link.WatchdogHandle != NoWatchdog && link.WatchdogHandle != 0;
+    return link.Pump && link.WatchdogHandle != NoWatchdog && link.WatchdogHandle != 0;
+}
+
+// The watchdog ends only a quiet wait: bytes still arriving keep it going.
+void WatchdogExpired(TCommLink& link) {
+    if (IsIdle(link))
+        SetActive(link, false);
 }
 
 // The one polling loop: pump, then every byte already received, up to the
@@ -131,11 +137,12 @@ void SetLinkBaud(TCommLink& link, int32_t rate) {
 }
 
 bool AddWatchdog(TCommLink& link, int32_t ticks) {
-    if (!link.Port) {
+    if (!link.Pump) {
         link.WatchdogHandle = NoWatchdog;
         return false;
     }
-    link.WatchdogHandle = static_cast<uint16_t>(link.Port->AddTimerTrigger());
+    link.WatchdogHandle =
+        static_cast<uint16_t>(link.Pump->AddTimerTrigger([&link] { WatchdogExpired(link); }));
     link.WatchdogTicks = ticks;
     return WatchdogValid(link);
 }
@@ -143,23 +150,18 @@ bool AddWatchdog(TCommLink& link, int32_t ticks) {
 void RemoveWatchdog(TCommLink& link) {
     if (!WatchdogValid(link))
         return;
-    link.Port->RemoveTrigger(link.WatchdogHandle);
+    link.Pump->RemoveTrigger(link.WatchdogHandle);
     link.WatchdogHandle = NoWatchdog;
 }
 
 void ArmWatchdog(TCommLink& link) {
     if (WatchdogValid(link))
-        link.Port->SetTimerTrigger(link.WatchdogHandle, link.WatchdogTicks, true);
+        link.Pump->SetTimerTrigger(link.WatchdogHandle, link.WatchdogTicks, true);
 }
 
 void DisarmWatchdog(TCommLink& link) {
     if (WatchdogValid(link))
-        link.Port->SetTimerTrigger(link.WatchdogHandle, 0, false);
-}
-
-void WatchdogExpired(TCommLink& link) {
-    if (IsIdle(link))
-        SetActive(link, false);
+        link.Pump->SetTimerTrigger(link.WatchdogHandle, 0, false);
 }
 
 void SendLinkMessage(TCommLink& link, const TLinkMessage& message) {

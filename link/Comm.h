@@ -49,12 +49,12 @@ bool LineLost(const TCommLink& link);
 void SetLinkMode(TCommLink& link, TLinkMode mode);
 void SetLinkBaud(TCommLink& link, int32_t rate);
 
+// A timer trigger of the pump that ends a wait on a quiet line after `ticks`;
+// armed by each wait for a reply. False when the pump has none to give.
 bool AddWatchdog(TCommLink& link, int32_t ticks);
 void RemoveWatchdog(TCommLink& link);
 void ArmWatchdog(TCommLink& link);
 void DisarmWatchdog(TCommLink& link);
-// What the window does when the port's timer trigger fires: end a quiet wait.
-void WatchdogExpired(TCommLink& link);
 
 // A message sent while the port is closed is dropped.
 void SendLinkMessage(TCommLink& link, const TLinkMessage& message);

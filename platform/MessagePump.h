@@ -24,4 +24,14 @@ public:
     }
     // Milliseconds of a monotonic clock divided by 55.
     virtual int64_t TickCount() = 0;
+
+    // Timer triggers count ticks. `expired` runs once per expiry of the active
+    // trigger, through the event queue, never from the call that arms it.
+    // Returns 0 when no trigger can be made.
+    virtual int AddTimerTrigger(std::function<void()> expired) = 0;
+    // With activate the trigger restarts and expires once more than `ticks`
+    // ticks have passed (0 keeps its previous interval); without, it stops.
+    virtual void SetTimerTrigger(int handle, int32_t ticks, bool activate) = 0;
+    // Allowed from the trigger's own expiry.
+    virtual void RemoveTrigger(int handle) = 0;
 };

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +45,7 @@ struct TAdapterLatency {
     std::string Line;
 };
 
+// Bytes and the line's set-up; the time is the message pump's.
 class TPortComponent {
   public:
     virtual ~TPortComponent() = default;
@@ -84,16 +84,6 @@ class TPortComponent {
     virtual void FlushInBuffer() = 0;
     virtual void FlushOutBuffer() = 0;
 
-    // Timer triggers count 55 ms ticks. AddTimerTrigger returns 0 when none can be made.
-    virtual int AddTimerTrigger() = 0;
-    // With activate the trigger restarts and expires once after `ticks`
-    // (0 keeps its previous interval); without, it stops.
-    virtual void SetTimerTrigger(int handle, int32_t ticks, bool activate) = 0;
-    virtual void RemoveTrigger(int handle) = 0;
-
     // Of the last successful Open.
     virtual TAdapterLatency AdapterLatency() const { return {}; }
-
-    // Raised once per expiry of an active trigger, through the event queue.
-    std::function<void(int handle)> OnTriggerTimer;
 };

@@ -4,8 +4,8 @@
 
 TRecordedSession::TRecordedSession(TResourceStore& resources, TSettings& settings,
                                    TPortComponent& port, TMessagePump& pump,
-                                   TSessionFrontEnd& frontEnd)
-    : m_Session(resources, settings, port, pump, frontEnd),
+                                   const TPortDirectory& ports, TSessionFrontEnd& frontEnd)
+    : m_Session(resources, settings, port, pump, ports, frontEnd),
       m_Log(SupportFilesDirectory().toStdString()),
       m_History(HistoryFilePath(), HistoryDatabase(settings), THistoryStore::huRecord,
                 StationName(settings)) {
@@ -33,7 +33,7 @@ TRecordedSession& TAssembly::Connect(TSessionFrontEnd& frontEnd) {
     if (m_Session)
         throw std::logic_error("the assembly already has its session");
     TPortComponent& port = Port();
-    m_Session =
-        std::make_unique<TRecordedSession>(m_Resources, *m_Settings, port, m_Pump, frontEnd);
+    m_Session = std::make_unique<TRecordedSession>(m_Resources, *m_Settings, port, m_Pump, m_Ports,
+                                                   frontEnd);
     return *m_Session;
 }

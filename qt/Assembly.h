@@ -4,6 +4,7 @@
 #include <string>
 
 #include "history/HistoryStore.h"
+#include "qt/PortMap.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
@@ -19,7 +20,7 @@
 class TRecordedSession {
   public:
     TRecordedSession(TResourceStore& resources, TSettings& settings, TPortComponent& port,
-                     TMessagePump& pump, TSessionFrontEnd& frontEnd);
+                     TMessagePump& pump, const TPortDirectory& ports, TSessionFrontEnd& frontEnd);
     TRecordedSession(const TRecordedSession&) = delete;
     TRecordedSession& operator=(const TRecordedSession&) = delete;
 
@@ -60,6 +61,8 @@ class TAssembly {
     std::unique_ptr<TSettings> m_Settings;
     TQtResourceStore m_Resources;
     TQtMessagePump m_Pump;
+    // Where the session probes a port.
+    TSettingsPortDirectory m_Ports{*m_Settings};
     // In this order, so the session goes before the port it runs on.
     std::unique_ptr<TQtPortComponent> m_Port;
     std::unique_ptr<TSupportWireTrace> m_Trace;

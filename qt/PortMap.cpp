@@ -48,3 +48,7 @@ TPortChoice TSettingsPortDirectory::ComPort(int comNumber) const {
     const TPortBinding binding = PortBindingForCom(comNumber, m_Settings);
     return {"COM" + std::to_string(comNumber), binding.Device.toStdString(), binding.Problem};
 }
+
+TPortProbe TSettingsPortDirectory::Probe(const TPortChoice& port) const {
+    return ProbePort(port.Device);
+}

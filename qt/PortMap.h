@@ -28,11 +28,13 @@ QString DevicePathForCom(int n, const TSettings& settings);
 // Why `path`, bound to a port by `key`, cannot be a device, or empty.
 TOperatorText BoundPathProblem(const QString& key, const QString& path);
 
-// The settings' port map, as the update session asks for it.
+// The settings' port map and the system's devices, as the update session asks
+// for them.
 class TSettingsPortDirectory final : public TPortDirectory {
   public:
     explicit TSettingsPortDirectory(const TSettings& settings) : m_Settings(settings) {}
     TPortChoice ComPort(int comNumber) const override;
+    TPortProbe Probe(const TPortChoice& port) const override;
 
   private:
     const TSettings& m_Settings;

@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
 #include <QTimer>
+#include <functional>
+#include <map>
 
 #include "platform/MessagePump.h"
 
@@ -17,10 +19,28 @@ class TQtMessagePump final : public QObject, public TMessagePump {
     void DelayTicksWhile(int32_t ticks, const std::function<bool()>& keepWaiting) override;
     int64_t TickCount() override;
 
+    int AddTimerTrigger(std::function<void()> expired) override;
+    void SetTimerTrigger(int handle, int32_t ticks, bool activate) override;
+    void RemoveTrigger(int handle) override;
+
     // The monotonic millisecond clock the ticks are counted on.
     static int64_t Milliseconds();
 
   private:
+    struct TTrigger {
+        QTimer* timer = nullptr; // child of the pump
+        std::function<void()> expired;
+        int32_t ticks = 0;
+        int64_t expiresAtMs = 0;
+        bool armed = false;
+        // When the timer fires: a rearm that expires later leaves it
+        // running, and it starts again for the rest when it fires early.
+        int64_t firesAtMs = 0;
+    };
+    void StartTrigger(TTrigger& trigger, int64_t now);
+    void TriggerTimeout(int handle);
+
+    std::map<int, TTrigger> m_Triggers;
     // Wakes a blocked wait whose condition changes without an event of its
     // own (the kernel's output queue draining, CTS). It runs on while waits
     // follow each other (one per reply) and stops at the first interval

@@ -12,13 +12,11 @@
 
 #include "platform/AdapterLatency.h"
 #include "platform/PortProbe.h"
-#include "qt/QtMessagePump.h"
 
 namespace {
 
 using Clock = TQtPortComponent::TClock;
 
-constexpr int HighestTriggerHandle = 0xFFFF; // the link keeps handles in 16 bits
 constexpr auto DrainMargin = std::chrono::milliseconds(500);
 // The most a UART's FIFO or a USB adapter's transmit buffer holds out of the
 // kernel's count (the largest adapters buffer 4 KiB).
@@ -348,70 +346,4 @@ void TQtPortComponent::FlushOutBuffer() {
         m_RtsRelease.stop();
         SetRts(false);
     }
-}
-
-int TQtPortComponent::AddTimerTrigger() {
-    int handle = 1;
-    for (const auto& entry : m_Triggers) {
-        if (entry.first != handle)
-            break;
-        ++handle;
-    }
-    if (handle > HighestTriggerHandle)
-        return 0;
-    TTrigger& trigger = m_Triggers[handle];
-    trigger.timer = new QTimer(this);
-    trigger.timer->setSingleShot(true);
-    trigger.timer->setTimerType(Qt::PreciseTimer);
-    connect(trigger.timer, &QTimer::timeout, this, [this, handle] { TriggerTimeout(handle); });
-    return handle;
-}
-
-void TQtPortComponent::SetTimerTrigger(int handle, int32_t ticks, bool activate) {
-    const auto it = m_Triggers.find(handle);
-    if (it == m_Triggers.end())
-        return;
-    TTrigger& trigger = it->second;
-    // The watchdog is armed and disarmed around every reply: the timer is
-    // left to run rather than stopped and started each time.
-    trigger.armed = activate;
-    if (!activate)
-        return;
-    if (ticks != 0)
-        trigger.ticks = ticks;
-    // Expires once more than `ticks` ticks have passed on the pump's tick clock.
-    const int64_t now = TQtMessagePump::Milliseconds();
-    trigger.expiresAtMs = (now / TickMilliseconds + trigger.ticks + 1) * TickMilliseconds;
-    if (!trigger.timer->isActive() || trigger.firesAtMs > trigger.expiresAtMs)
-        StartTrigger(trigger, now);
-}
-
-void TQtPortComponent::StartTrigger(TTrigger& trigger, int64_t now) {
-    trigger.firesAtMs = trigger.expiresAtMs;
-    trigger.timer->start(static_cast<int>(std::max<int64_t>(0, trigger.expiresAtMs - now)));
-}
-
-void TQtPortComponent::TriggerTimeout(int handle) {
-    const auto it = m_Triggers.find(handle);
-    if (it == m_Triggers.end() || !it->second.armed)
-        return;
-    const int64_t now = TQtMessagePump::Milliseconds();
-    if (it->second.expiresAtMs > now) {
-        StartTrigger(it->second, now);
-        return;
-    }
-    it->second.armed = false;
-    if (OnTriggerTimer)
-        OnTriggerTimer(handle);
-}
-
-void TQtPortComponent::RemoveTrigger(int handle) {
-    const auto it = m_Triggers.find(handle);
-    if (it == m_Triggers.end())
-        return;
-    // The trigger may be removed from its own expiry handler.
-    it->second.timer->stop();
-    it->second.timer->disconnect(this);
-    it->second.timer->deleteLater();
-    m_Triggers.erase(it);
 }

@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
-#include <map>
 #include <string>
 
 #include "platform/PortComponent.h"
@@ -40,10 +39,6 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     void FlushInBuffer() override;
     void FlushOutBuffer() override;
 
-    int AddTimerTrigger() override;
-    void SetTimerTrigger(int handle, int32_t ticks, bool activate) override;
-    void RemoveTrigger(int handle) override;
-
     TAdapterLatency AdapterLatency() const override { return m_Latency; }
     // Where sysfs is read for the adapter's driver and latency timer.
     void SetSysfsRoot(std::string root) { m_SysfsRoot = std::move(root); }
@@ -65,15 +60,6 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     void DropQueuedOutput();
     // When the line will be free at the latest.
     TClock::time_point LineFreeBound() const;
-    struct TTrigger {
-        QTimer* timer = nullptr; // child of the component
-        int32_t ticks = 0;
-        int64_t expiresAtMs = 0;
-        bool armed = false;
-        // When the timer fires: a rearm that expires later leaves it
-        // running, and it starts again for the rest when it fires early.
-        int64_t firesAtMs = 0;
-    };
 
     // Sets the low-latency flag, reads it back and finds the adapter's timer.
     void AskLowLatency(int fd, const std::string& device);
@@ -84,8 +70,6 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     void DrainOutput();
     // The line is gone: every wait ends, and the port closes at the next turn.
     void LineHungUp();
-    void StartTrigger(TTrigger& trigger, int64_t now);
-    void TriggerTimeout(int handle);
     void PortError(QSerialPort::SerialPortError error);
     void ReleaseRtsWhenSent();
 
@@ -96,7 +80,6 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     // RS-485 without the driver's help: RTS is raised here around each send.
     bool m_RtsByHand = false;
     QTimer m_RtsRelease;
-    std::map<int, TTrigger> m_Triggers;
     std::string m_SysfsRoot = "/sys";
     TAdapterLatency m_Latency;
     // Counts opens, so an error reported in one session cannot close a later one.

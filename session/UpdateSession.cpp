@@ -42,14 +42,11 @@ struct TFdCloser {
 } // namespace
 
 TUpdateSession::TUpdateSession(TResourceStore& resources, TSettingsStore& settings,
-                               TPortComponent& port, TMessagePump& pump, TSessionFrontEnd& frontEnd)
-    : m_Resources(resources), m_Settings(settings), m_Port(port), m_FrontEnd(frontEnd) {
+                               TPortComponent& port, TMessagePump& pump,
+                               const TPortDirectory& ports, TSessionFrontEnd& frontEnd)
+    : m_Resources(resources), m_Settings(settings), m_Port(port), m_Ports(ports),
+      m_FrontEnd(frontEnd) {
     InitCommLink(m_Link, pump);
-    m_Port.OnTriggerTimer = [this](int /*handle*/) { WatchdogExpired(m_Link); };
-}
-
-TUpdateSession::~TUpdateSession() {
-    m_Port.OnTriggerTimer = nullptr;
 }
 
 bool TUpdateSession::LoadAttributes() {
@@ -304,7 +301,7 @@ TPortStatus TUpdateSession::PortStatus(const TPortChoice& port) const {
         status.Problem = port.Problem;
         return status;
     }
-    const TPortProbe probe = ProbePort(port.Device);
+    const TPortProbe probe = m_Ports.Probe(port);
     status.Available = probe.State == dsAvailable;
     if (!status.Available)
         status.Problem = Text(otFileProblem, {port.Device, probe.Reason});

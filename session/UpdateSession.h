@@ -12,7 +12,7 @@
 #include "platform/MessagePump.h"
 #include "platform/PortChoice.h"
 #include "platform/PortComponent.h"
-#include "platform/PortProbe.h"
+#include "platform/PortDirectory.h"
 #include "platform/ResourceStore.h"
 #include "platform/SettingsStore.h"
 #include "session/SessionFrontEnd.h"
@@ -39,8 +39,7 @@ constexpr int32_t TransferBaud = 115200;
 class TUpdateSession {
   public:
     TUpdateSession(TResourceStore& resources, TSettingsStore& settings, TPortComponent& port,
-                   TMessagePump& pump, TSessionFrontEnd& frontEnd);
-    ~TUpdateSession();
+                   TMessagePump& pump, const TPortDirectory& ports, TSessionFrontEnd& frontEnd);
     TUpdateSession(const TUpdateSession&) = delete;
     TUpdateSession& operator=(const TUpdateSession&) = delete;
 
@@ -150,6 +149,7 @@ class TUpdateSession {
     TResourceStore& m_Resources;
     TSettingsStore& m_Settings;
     TPortComponent& m_Port;
+    const TPortDirectory& m_Ports;
     TSessionFrontEnd& m_FrontEnd;
     TRelay m_Relay{*this};
     std::vector<TSessionRecorder*> m_Recorders;

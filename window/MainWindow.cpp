@@ -53,7 +53,8 @@ TMainWindow::TMainWindow(TResourceStore& resources, TSettings& settings, TPortCo
                          TMessagePump& pump, const QString& executablePath,
                          TOperatorDialogs* dialogs, QWidget* parent)
     : QWidget(parent), m_Dialogs(dialogs ? *dialogs : m_ModalDialogs), m_PortDirectory(settings),
-      m_Settings(settings), m_Recorded(resources, settings, port, pump, m_FrontEnd) {
+      m_Settings(settings),
+      m_Recorded(resources, settings, port, pump, m_PortDirectory, m_FrontEnd) {
     m_Recorded.Log().OnProblem = [this](const std::string& problem) {
         m_LogProblem = QString::fromStdString(problem);
     };

@@ -2,18 +2,6 @@
 
 #include <exception>
 
-TTracingPort::TTracingPort(TPortComponent& inner, TWireTrace& trace)
-    : m_Inner(inner), m_Trace(trace) {
-    m_Inner.OnTriggerTimer = [this](int handle) {
-        if (OnTriggerTimer)
-            OnTriggerTimer(handle);
-    };
-}
-
-TTracingPort::~TTracingPort() {
-    m_Inner.OnTriggerTimer = nullptr;
-}
-
 const std::string& TTracingPort::Name() const {
     return m_Inner.Port().Name;
 }

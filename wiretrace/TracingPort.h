@@ -3,15 +3,12 @@
 #include "wiretrace/WireTrace.h"
 
 // A port that passes every call to another and writes what crosses the wire,
-// and the opening, closing, rate, RS-485 and flush events, to a trace. It
-// takes over the inner port's timer callback and raises its own
-// OnTriggerTimer in its place; it gives the callback back empty when it goes.
+// and the opening, closing, rate, RS-485 and flush events, to a trace.
 // Exceptions from the inner port pass through unchanged after a note.
 // The trace's lines and notes name the port as the technician named it.
 class TTracingPort final : public TPortComponent {
   public:
-    TTracingPort(TPortComponent& inner, TWireTrace& trace);
-    ~TTracingPort() override;
+    TTracingPort(TPortComponent& inner, TWireTrace& trace) : m_Inner(inner), m_Trace(trace) {}
     TTracingPort(const TTracingPort&) = delete;
     TTracingPort& operator=(const TTracingPort&) = delete;
 
@@ -35,12 +32,6 @@ class TTracingPort final : public TPortComponent {
     bool CTS() override { return m_Inner.CTS(); }
     void FlushInBuffer() override;
     void FlushOutBuffer() override;
-
-    int AddTimerTrigger() override { return m_Inner.AddTimerTrigger(); }
-    void SetTimerTrigger(int handle, int32_t ticks, bool activate) override {
-        m_Inner.SetTimerTrigger(handle, ticks, activate);
-    }
-    void RemoveTrigger(int handle) override { m_Inner.RemoveTrigger(handle); }
 
   private:
     const std::string& Name() const;

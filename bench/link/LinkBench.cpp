@@ -55,7 +55,6 @@ struct TBench {
         : settings(directory.filePath(QStringLiteral("brantwick.ini"))) {
         settings.SetValue(QStringLiteral("Ports/COM%1").arg(RadioCom), device);
         InitCommLink(link, pump);
-        port.OnTriggerTimer = [this](int) { WatchdogExpired(link); };
         port.SetPort(TSettingsPortDirectory(settings).ComPort(RadioCom));
     }
     bool Open() {

@@ -266,7 +266,6 @@ TEST_F(BlockTransfer, FollowsTheRadioThroughEachExchange) {
         OpenLink(link, port, error);
         SetActive(link, true);
         SetLinkMode(link, lmFramed);
-        port.OnTriggerTimer = [&](int) { WatchdogExpired(link); };
         AddWatchdog(link, DownloadWatchdogTicks);
         TScriptedRadio radio(port, link);
         radio.Overrides = row.overrides;

@@ -172,7 +172,6 @@ class TLinkFixture : public ::testing::Test {
         OpenLink(link, port, error);
         SetActive(link, true);
         SetLinkMode(link, lmFramed);
-        port.OnTriggerTimer = [this](int) { WatchdogExpired(link); };
     }
 
     TFakePort port;

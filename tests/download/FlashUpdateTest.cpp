@@ -56,7 +56,6 @@ TEST_F(FlashUpdateTest, PausesForTheEraseByTheFirstMatchingRule) {
         OpenLink(link, port, error);
         SetActive(link, true);
         SetLinkMode(link, lmFramed);
-        port.OnTriggerTimer = [&](int) { WatchdogExpired(link); };
         TScriptedRadio radio(port, link);
         TRecordingObserver log;
         TImageFile loader(MakeImage(1));

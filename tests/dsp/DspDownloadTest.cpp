@@ -193,7 +193,6 @@ class DspDownloadTest : public ::testing::Test {
         ASSERT_TRUE(OpenLink(link, port, error));
         SetActive(link, true);
         SetLinkMode(link, lmFramed);
-        port.OnTriggerTimer = [&](int) { WatchdogExpired(link); };
         port.Radio = [&](const TLinkMessage& m) { radio.Handle(m); };
         pageDirectory = dir.File("work");
         std::filesystem::create_directory(pageDirectory);

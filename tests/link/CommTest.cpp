@@ -32,6 +32,14 @@ class TQueuedPump final : public TMessagePump {
     }
     void DelayTicks(int32_t ticks) override { m_Fake.DelayTicks(ticks); }
     int64_t TickCount() override { return m_Fake.TickCount(); }
+    // The fake's clock runs the triggers; their expiry joins the queue.
+    int AddTimerTrigger(std::function<void()> expired) override {
+        return m_Fake.AddTimerTrigger([this, expired] { Post(expired); });
+    }
+    void SetTimerTrigger(int handle, int32_t ticks, bool activate) override {
+        m_Fake.SetTimerTrigger(handle, ticks, activate);
+    }
+    void RemoveTrigger(int handle) override { m_Fake.RemoveTrigger(handle); }
 
   private:
     bool RunPosted() {
@@ -48,11 +56,10 @@ class TQueuedPump final : public TMessagePump {
     std::deque<std::function<void()>> m_Posted;
 };
 
-// An open framed link on the fake, with the window's watchdog handler.
+// An open framed link on the fake, behind the queued pump.
 struct TRig {
     TRig() {
         InitCommLink(link, pump);
-        fake.OnTriggerTimer = [this](int) { pump.Post([this] { WatchdogExpired(link); }); };
         std::string error;
         OpenLink(link, fake, error);
         SetActive(link, true);

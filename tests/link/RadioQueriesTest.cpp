@@ -79,11 +79,10 @@ struct TRadio {
     }
 };
 
-// An open, active, framed link on the fake, with the window's watchdog handler.
+// An open, active, framed link on the fake.
 struct TRig {
     TRig() {
         InitCommLink(link, fake);
-        fake.OnTriggerTimer = [this](int) { WatchdogExpired(link); };
         std::string error;
         OpenLink(link, fake, error);
         SetActive(link, true);

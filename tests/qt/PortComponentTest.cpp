@@ -40,7 +40,6 @@ class PortComponentTest : public ::testing::Test {
         settings.SetValue(QStringLiteral("Ports/COM%1").arg(MissingCom),
                           directory.filePath(QStringLiteral("no-such-tty")));
         InitCommLink(link, pump);
-        port.OnTriggerTimer = [this](int) { WatchdogExpired(link); };
         Choose(port, RadioCom);
     }
 
@@ -349,32 +348,38 @@ TEST_F(PortComponentTest, WatchdogEndsASilentWaitWithinOneTick) {
 }
 
 TEST_F(PortComponentTest, TimerTriggers) {
-    const int first = port.AddTimerTrigger();
-    const int second = port.AddTimerTrigger();
+    std::vector<int> fired;
+    int first = 0;
+    int second = 0;
+    // Removing a trigger from its own expiry is allowed.
+    first = pump.AddTimerTrigger([&] {
+        fired.push_back(first);
+        pump.RemoveTrigger(first);
+    });
+    second = pump.AddTimerTrigger([&] {
+        fired.push_back(second);
+        pump.RemoveTrigger(second);
+    });
     EXPECT_GT(first, 0);
     EXPECT_GT(second, 0);
     EXPECT_NE(first, second);
 
-    std::vector<int> fired;
-    port.OnTriggerTimer = [&](int handle) {
-        fired.push_back(handle);
-        // Removing a trigger from its own expiry is allowed.
-        port.RemoveTrigger(handle);
-    };
-    port.SetTimerTrigger(first, 2, true);
-    port.SetTimerTrigger(second, 1, true);
-    port.SetTimerTrigger(second, 0, false);
+    pump.SetTimerTrigger(first, 2, true);
+    pump.SetTimerTrigger(second, 1, true);
+    pump.SetTimerTrigger(second, 0, false);
     // Expiry reaches the handler through the event queue, never from the call.
     EXPECT_TRUE(fired.empty());
     pump.DelayTicks(4);
     EXPECT_EQ(fired, std::vector<int>{first});
 
     // A removed trigger's handle is free again and SetTimerTrigger on it does nothing.
-    port.SetTimerTrigger(first, 1, true);
-    EXPECT_EQ(port.AddTimerTrigger(), first);
-    port.RemoveTrigger(second);
+    pump.SetTimerTrigger(first, 1, true);
+    const int reused = pump.AddTimerTrigger([&] { fired.push_back(-1); });
+    EXPECT_EQ(reused, first);
+    pump.RemoveTrigger(second);
     pump.DelayTicks(2);
     EXPECT_EQ(fired, std::vector<int>{first});
+    pump.RemoveTrigger(reused);
 }
 
 TEST_F(PortComponentTest, TickDelayEndsWhenTheApplicationIsAskedToQuit) {

@@ -4,6 +4,7 @@
 
 #include "qt/PortMap.h"
 #include "qt/Settings.h"
+#include "tests/support/PseudoTerminal.h"
 
 TEST(PortMap, FixedMapAndOverrides) {
     QTemporaryDir directory;
@@ -80,6 +81,36 @@ TEST(PortMap, ABindingIsTakenAsWrittenOrRefused) {
         else
             EXPECT_TRUE(ComposeText(binding.Problem).starts_with(row.problem))
                 << ComposeText(binding.Problem);
+    }
+}
+
+// The session asks the directory, not the device: what it probes is the
+// device the settings bind the port to.
+TEST(PortMap, TheProbeLooksAtTheBoundDevice) {
+    TPseudoTerminal line;
+    QTemporaryDir directory;
+    const QString notTerminal = directory.filePath(QStringLiteral("brantwick.ini"));
+    const QString missing = directory.filePath(QStringLiteral("no-such-tty"));
+    TSettings settings(notTerminal);
+    settings.SetValue(QStringLiteral("Ports/COM1"), QString::fromStdString(line.SlavePath()));
+    settings.SetValue(QStringLiteral("Ports/COM2"), missing);
+    settings.SetValue(QStringLiteral("Ports/COM3"), notTerminal);
+    const TSettingsPortDirectory ports(settings);
+    struct Row {
+        int com;
+        TDeviceState state;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {1, dsAvailable, ""},
+        {2, dsMissing, "missing (No such file or directory)"},
+        {3, dsNotTerminal, ComposeText(Text(otDeviceNotTerminal))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.com);
+        const TPortProbe probe = ports.Probe(ports.ComPort(row.com));
+        EXPECT_EQ(probe.State, row.state);
+        EXPECT_EQ(ComposeText(probe.Reason), row.reason);
     }
 }
 

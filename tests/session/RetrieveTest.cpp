@@ -108,14 +108,14 @@ TEST_F(Retrieve, AnUnavailablePortGivesOnlyTheOpenBox) {
     TUpdateSession& session = MakeSession(Type4Attributes());
     TVersionRadio radio;
     radio.Attach(*Port);
-    std::filesystem::remove(PortFile());
+    Ports.Unplug(PortDevice());
     TVersionBlock block = Untouched();
     const TSessionResult result = session.Retrieve(Com1(), block);
 
     EXPECT_EQ(result.Outcome, soPortProblem);
     ASSERT_EQ(FrontEnd.Boxes.size(), 1u);
     EXPECT_EQ(FrontEnd.Boxes[0].Text, "Selected COM port is in use or not available.\n" +
-                                          PortFile() + ": missing (No such file or directory)");
+                                          PortDevice() + ": missing (No such file or directory)");
     EXPECT_EQ(FrontEnd.Boxes[0].Caption, "COM Port");
     EXPECT_TRUE(Port->Sent.empty());
     EXPECT_TRUE(IsUntouched(block));

@@ -11,9 +11,9 @@
 
 #include "session/UpdateSession.h"
 #include "tests/support/FakePort.h"
+#include "tests/support/FakePortDirectory.h"
 #include "tests/support/FakeSettings.h"
 #include "tests/support/FirmwareSet.h"
-#include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UpdateRadio.h"
 
@@ -58,9 +58,9 @@ class TRecordingFrontEnd final : public TSessionFrontEnd {
     void StateChanged(TSessionState state) override { States.push_back(state); }
 };
 
-// A private firmware set directory and TMPDIR, COM1 bound to a pseudo-terminal
-// (only terminals are ports), and a session on the fake port with a radio
-// answering the update. MakeSession starts every case afresh.
+// A private firmware set directory and TMPDIR, COM1's device plugged into the
+// fake port directory, and a session on the fake port with a radio answering
+// the update. MakeSession starts every case afresh.
 class TSessionFixture : public testing::Test {
   protected:
     void SetUp() override {
@@ -80,9 +80,9 @@ class TSessionFixture : public testing::Test {
             setenv("TMPDIR", m_SavedTmpdir.c_str(), 1);
     }
 
-    std::string PortFile() const { return Dir.File("port1"); }
     // COM1 as a front end resolves it.
-    TPortChoice Com1() const { return {"COM1", PortFile(), {}}; }
+    TPortChoice Com1() const { return Ports.ComPort(1); }
+    std::string PortDevice() const { return Com1().Device; }
 
     // A new session, port, radio and front end on the set of `record`;
     // `missingPart` names a part left out of the set; `edit` changes the set's
@@ -93,13 +93,14 @@ class TSessionFixture : public testing::Test {
         Port = std::make_unique<TFakePort>();
         Radio = std::make_unique<TUpdateRadio>(*Port);
         FrontEnd = TRecordingFrontEnd{};
-        std::filesystem::remove(PortFile());
-        std::filesystem::create_symlink(Line.SlavePath(), PortFile());
+        Ports = TFakePortDirectory{};
+        Ports.PlugIn(PortDevice());
         EXPECT_TRUE(WriteFirmwareSet(Dir.File("firmware"), record, Images, missingPart));
         if (edit)
             edit(Dir.File("firmware"));
         Resources = MakeDirectoryResourceStore(Dir.File("firmware"));
-        Session = std::make_unique<TUpdateSession>(*Resources, Settings, *Port, *Port, FrontEnd);
+        Session =
+            std::make_unique<TUpdateSession>(*Resources, Settings, *Port, *Port, Ports, FrontEnd);
         EXPECT_TRUE(Session->LoadAttributes());
         return *Session;
     }
@@ -131,7 +132,7 @@ class TSessionFixture : public testing::Test {
 
     TTempDir Dir;
     TTestImages Images;
-    TPseudoTerminal Line;
+    TFakePortDirectory Ports;
     TMemorySettings Settings;
     TRecordingFrontEnd FrontEnd;
     std::unique_ptr<TFakePort> Port;

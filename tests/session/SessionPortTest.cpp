@@ -29,10 +29,10 @@ TEST_F(SessionPort, OpenPortBringsTheLinkTo115200OrSaysWhyNot) {
         TUpdateSession& session = MakeSession(record);
         Port->OpenOutcome = row.outcome;
 
-        const bool opened = session.OpenPort({"COM5", PortFile(), {}});
+        const bool opened = session.OpenPort({"COM5", PortDevice(), {}});
         EXPECT_EQ(opened, row.box == nullptr);
         EXPECT_EQ(Port->Port().Name, "COM5");
-        EXPECT_EQ(Port->Port().Device, PortFile());
+        EXPECT_EQ(Port->Port().Device, PortDevice());
         EXPECT_EQ(Port->RS485Mode(), row.series == 1);
         if (row.box) {
             ASSERT_EQ(FrontEnd.Boxes.size(), 1u);
@@ -63,12 +63,12 @@ TEST_F(SessionPort, OpenPortRefusesAPortTheProbeCannotTake) {
     TUpdateSession& session = MakeSession(ShortPauseAttributes(utApplication));
     ASSERT_TRUE(session.PortStatus(Com1()).Available);
     // The device went away after start-up.
-    std::filesystem::remove(PortFile());
+    Ports.Unplug(PortDevice());
 
     EXPECT_FALSE(session.OpenPort(Com1()));
     ASSERT_EQ(FrontEnd.Boxes.size(), 1u);
     EXPECT_EQ(FrontEnd.Boxes[0].Text, "Selected COM port is in use or not available.\n" +
-                                          PortFile() + ": missing (No such file or directory)");
+                                          PortDevice() + ": missing (No such file or directory)");
     EXPECT_EQ(FrontEnd.Boxes[0].Caption, "COM Port");
     EXPECT_EQ(FrontEnd.Boxes[0].Kind, bkCritical);
     EXPECT_FALSE(Port->IsOpen());

@@ -549,7 +549,7 @@ TEST_F(UpdateSession, ATamperedSetIsRefusedBeforeAnythingIsSent) {
 TEST_F(UpdateSession, APortThatCannotBeOpenedEndsIdle) {
     struct Row {
         const char* name;
-        bool portFileExists;
+        bool plugged;
         TFakePort::TOpenOutcome outcome;
         std::string box;
     };
@@ -563,15 +563,15 @@ TEST_F(UpdateSession, APortThatCannotBeOpenedEndsIdle) {
         SCOPED_TRACE(row.name);
         MakeSession(ShortPauseAttributes(utApplication));
         Port->OpenOutcome = row.outcome;
-        if (!row.portFileExists)
-            std::filesystem::remove(PortFile());
+        if (!row.plugged)
+            Ports.Unplug(PortDevice());
         const TSessionResult result = Update("pelican");
 
         ASSERT_EQ(FrontEnd.Boxes.size(), 1u);
         // The device and the reason follow on a line of their own.
         const std::string box =
             row.box + "\n" +
-            (row.portFileExists ? "in use" : PortFile() + ": missing (No such file or directory)");
+            (row.plugged ? "in use" : PortDevice() + ": missing (No such file or directory)");
         EXPECT_EQ(FrontEnd.Boxes[0].Text, box);
         EXPECT_EQ(FrontEnd.Boxes[0].Caption, "COM Port");
         EXPECT_EQ(FrontEnd.Boxes[0].Kind, bkCritical);

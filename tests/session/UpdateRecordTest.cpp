@@ -83,7 +83,7 @@ TEST_F(UpdateRecord, TheRadioIsReadAfterTheRateChangeAndItsSilenceDoesNotEndTheU
             EXPECT_GE(serial, 0);
             EXPECT_LT(serial, check);
         }
-        EXPECT_EQ(recorder.Events.front(), "began COM1 " + PortFile());
+        EXPECT_EQ(recorder.Events.front(), "began COM1 " + PortDevice());
         EXPECT_EQ(recorder.Events.back(), "ended success");
         ExpectEndedClean();
     }

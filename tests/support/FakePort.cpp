@@ -86,11 +86,11 @@ void TFakePort::PutBlock(const uint8_t* data, int count) {
         }
 }
 
-int TFakePort::AddTimerTrigger() {
+int TFakePort::AddTimerTrigger(std::function<void()> expired) {
     if (HandOutNoTrigger)
         return 0;
     const int handle = m_NextHandle++;
-    m_Triggers[handle] = {};
+    m_Triggers[handle].expired = std::move(expired);
     return handle;
 }
 
@@ -137,12 +137,16 @@ void TFakePort::RunDue() {
         auto node = m_Actions.extract(m_Actions.begin());
         node.mapped()();
     }
-    for (auto& [handle, trigger] : m_Triggers) {
-        if (trigger.active && trigger.expiresAt <= m_Now) {
-            trigger.active = false;
-            if (OnTriggerTimer)
-                OnTriggerTimer(handle);
+    // By handle, looked up afresh: a handler may remove a trigger.
+    for (auto it = m_Triggers.begin(); it != m_Triggers.end();) {
+        const int handle = it->first;
+        if (it->second.active && it->second.expiresAt <= m_Now) {
+            it->second.active = false;
+            const std::function<void()> expired = it->second.expired;
+            if (expired)
+                expired();
         }
+        it = m_Triggers.upper_bound(handle);
     }
 }
 

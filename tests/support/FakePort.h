@@ -18,7 +18,7 @@ class TFakePort final : public TPortComponent, public TMessagePump {
     // --- test controls ---
     enum class TOpenOutcome { Ok, InUse, Missing };
     TOpenOutcome OpenOutcome = TOpenOutcome::Ok;
-    bool HandOutNoTrigger = false; // AddTimerTrigger returns 0
+    bool HandOutNoTrigger = false; // AddTimerTrigger returns 0 (the pump's)
     bool Cts = false;
     int OutBufferFree = 4096;
     int OpenAttempts = 0;    // every Open(), whatever its outcome
@@ -72,9 +72,6 @@ class TFakePort final : public TPortComponent, public TMessagePump {
     bool CTS() override { return Cts; }
     void FlushInBuffer() override { m_Input.clear(); }
     void FlushOutBuffer() override {}
-    int AddTimerTrigger() override;
-    void SetTimerTrigger(int handle, int32_t ticks, bool activate) override;
-    void RemoveTrigger(int handle) override;
 
     // --- TMessagePump ---
     void ProcessMessages() override;
@@ -82,12 +79,16 @@ class TFakePort final : public TPortComponent, public TMessagePump {
     void DelayTicks(int32_t ticks) override;
     void DelayTicksWhile(int32_t ticks, const std::function<bool()>& keepWaiting) override;
     int64_t TickCount() override { return m_Now / TickMilliseconds; }
+    int AddTimerTrigger(std::function<void()> expired) override;
+    void SetTimerTrigger(int handle, int32_t ticks, bool activate) override;
+    void RemoveTrigger(int handle) override;
 
     // A wait with nothing scheduled would never end: the test is wrong.
     int64_t GiveUpAfterMs = 24LL * 3600 * 1000;
 
   private:
     struct TTrigger {
+        std::function<void()> expired;
         int32_t ticks = 0;
         bool active = false;
         int64_t expiresAt = 0;

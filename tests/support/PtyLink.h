@@ -12,7 +12,6 @@ class TPtyLink {
   public:
     explicit TPtyLink(const std::string& device) {
         InitCommLink(link, pump);
-        port.OnTriggerTimer = [this](int) { WatchdogExpired(link); };
         port.SetPort({device, device, {}});
         std::string error;
         opened = OpenLink(link, port, error);

@@ -345,17 +345,20 @@ TEST_F(TMainForm, ExitClosesTheWindowWhileIdle) {
     EXPECT_TRUE(Boxes.empty());
 }
 
-TEST_F(TMainForm, PortTimerTriggerEndsOnlyAQuietWait) {
+TEST_F(TMainForm, WatchdogTriggerEndsOnlyAQuietWait) {
     WriteAttributes(SampleAttributes());
     auto form = MakeForm();
-    ASSERT_TRUE(Port.OnTriggerTimer);
+    TCommLink& link = form->Session().Link();
+    ASSERT_TRUE(AddWatchdog(link, QueryWatchdogTicks));
     for (const bool idle : {false, true}) {
         SCOPED_TRACE(idle ? "line quiet" : "bytes arriving");
-        form->Session().Link().Active = 1;
-        form->Session().Link().Idle = idle;
-        Port.OnTriggerTimer(1);
-        EXPECT_EQ(form->Session().Link().Active, idle ? 0 : 1);
+        link.Active = 1;
+        link.Idle = idle;
+        ArmWatchdog(link);
+        Port.DelayTicks(QueryWatchdogTicks + 1);
+        EXPECT_EQ(link.Active, idle ? 0 : 1);
     }
+    RemoveWatchdog(link);
 }
 
 } // namespace

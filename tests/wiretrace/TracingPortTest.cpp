@@ -191,7 +191,6 @@ TReadout ReadVersions(const std::set<int>& silent, TWireTrace* trace) {
 
     TCommLink link;
     InitCommLink(link, fake);
-    port.OnTriggerTimer = [&](int) { WatchdogExpired(link); };
     std::string error;
     EXPECT_TRUE(OpenLink(link, port, error)) << error;
     SetActive(link, true);
