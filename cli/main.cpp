@@ -704,9 +704,7 @@ int RunCommandLine(bool& jsonWanted) {
             const THistoryFormat format = wantsJson ? hfJson : (parser.isSet(csv) ? hfCsv : hfTable);
             std::unique_ptr<THistorySource> source;
             if (parser.isSet(depot)) {
-                const auto settings = parser.value(settingsFile).isEmpty()
-                                          ? std::make_unique<TSettings>()
-                                          : std::make_unique<TSettings>(parser.value(settingsFile));
+                const auto settings = LoadSettings(parser.value(settingsFile));
                 TOperatorText problem;
                 source = DepotHistory(HistoryDatabase(*settings), problem);
                 if (!source)
