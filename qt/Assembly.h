@@ -41,8 +41,8 @@ std::unique_ptr<TSettings> LoadSettings(const QString& settingsFile);
 // What the programs run on, wired once: the settings, the embedded firmware
 // set, the message pump, the serial port component with the wire trace over
 // it when the settings ask for one, and the recorded sessions of the front
-// ends. The window, the bench and the command line each get their session
-// here and build none of it themselves.
+// ends. The window and the command line (a bench's radios run in its child
+// processes) get their sessions here and build none of their parts.
 class TAssembly {
   public:
     explicit TAssembly(const QString& settingsFile = {});
