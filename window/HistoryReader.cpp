@@ -305,20 +305,17 @@ template <class TJob> void THistoryReader::Post(THistoryOrigin origin, TJob job)
 }
 
 void THistoryReader::ReadRecords(THistoryOrigin origin, const THistoryFilter& page) {
-    Post(origin,
-         [page](TReadWorker& worker, int generation) { worker.Records(generation, page); });
+    Post(origin, [page](TReadWorker& worker, int generation) { worker.Records(generation, page); });
 }
 
 void THistoryReader::CountRecords(THistoryOrigin origin, const THistoryFilter& filter) {
-    Post(origin, [filter](TReadWorker& worker, int generation) {
-        worker.Count(generation, filter);
-    });
+    Post(origin,
+         [filter](TReadWorker& worker, int generation) { worker.Count(generation, filter); });
 }
 
 void THistoryReader::ReadRadios(THistoryOrigin origin, const TRadioFilter& filter) {
-    Post(origin, [filter](TReadWorker& worker, int generation) {
-        worker.Radios(generation, filter);
-    });
+    Post(origin,
+         [filter](TReadWorker& worker, int generation) { worker.Radios(generation, filter); });
 }
 
 void THistoryReader::ExportRecords(THistoryOrigin origin, const THistoryFilter& filter,

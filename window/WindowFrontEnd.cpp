@@ -5,8 +5,7 @@
 #include "window/TransferPanel.h"
 
 void TWindowFrontEnd::ShowStep(const TStepEvent& event) {
-    m_Form.Transfer().ShowStatus(
-        QString::fromStdString(StepText(event, OperatorTextTranslator())));
+    m_Form.Transfer().ShowStatus(QString::fromStdString(StepText(event, OperatorTextTranslator())));
 }
 
 void TWindowFrontEnd::SetProgressRange(int32_t minimum, int32_t maximum) {
