@@ -8,6 +8,7 @@
 #include "cli/HistoryCommand.h"
 #include "cli/RadiosCommand.h"
 #include "history/HistorySource.h"
+#include "qt/Assembly.h"
 #include "qt/Settings.h"
 #include "session/SerialNumber.h"
 
@@ -80,9 +81,7 @@ int RunHistoryCommandLine(const QCommandLineParser& parser, const TCommandOption
     const THistoryFormat format = json ? hfJson : (parser.isSet(o.Csv) ? hfCsv : hfTable);
     std::unique_ptr<THistorySource> source;
     if (parser.isSet(o.Depot)) {
-        const auto settings = parser.value(o.Settings).isEmpty()
-                                  ? std::make_unique<TSettings>()
-                                  : std::make_unique<TSettings>(parser.value(o.Settings));
+        const auto settings = LoadSettings(parser.value(o.Settings));
         TOperatorText problem;
         source = DepotHistory(HistoryDatabase(*settings), problem);
         if (!source)

@@ -7,7 +7,6 @@
 #include "cli/CliText.h"
 #include "cli/JsonOutput.h"
 #include "history/ResultJson.h"
-#include "platform/PortProbe.h"
 #include "qt/PortMap.h"
 #include "qt/Translations.h"
 #include "qt/UdevPorts.h"
@@ -21,7 +20,7 @@ QString Q(const std::string& text) {
 
 } // namespace
 
-int RunPorts(const TSettings& settings, bool json) {
+int RunPorts(const TSettings& settings, const TPortDirectory& directory, bool json) {
     // A damaged file may bind any port anywhere: nothing is probed on a guess.
     if (const TOperatorText problem = settings.FileProblem(); !problem.Empty()) {
         const TOperatorText message = Text(otSettingsFileProblem, {problem});
@@ -33,7 +32,6 @@ int RunPorts(const TSettings& settings, bool json) {
         }
         return ExitCodeFor(soSettingsProblem);
     }
-    const TSettingsPortDirectory directory(settings);
     const TUdevPorts database;
     const std::string available = Tr(QT_TRANSLATE_NOOP("brantwick-cli", "available"));
     QJsonArray ports;
@@ -41,7 +39,7 @@ int RunPorts(const TSettings& settings, bool json) {
         const TPortChoice choice = directory.ComPort(n);
         TOperatorText why = choice.Problem;
         if (why.Empty())
-            why = ProbePort(choice.Device).Reason;
+            why = directory.Probe(choice).Reason;
         const std::string problem = ComposeText(why);
         const TPortDescription port = DescribeDevice(database, choice.Device);
         const std::string summary = Shown(PortSummary(port));

@@ -84,7 +84,7 @@ int RunCommandLine(bool& jsonWanted) {
         TWorkingDirectory::RemoveStale();
         TAssembly assembly(parser.value(options.Settings));
         if (command == "ports")
-            return RunPorts(assembly.Settings(), json);
+            return RunPorts(assembly.Settings(), assembly.Ports(), json);
         if (command == "info")
             return RunInfo(assembly.Resources(), json);
 
@@ -94,7 +94,7 @@ int RunCommandLine(bool& jsonWanted) {
         radio.Events = parser.isSet(options.Events);
         radio.Boot = parser.isSet(options.Boot);
         radio.Password.FilePath = parser.value(options.PasswordFile).toStdString();
-        const TSettingsPortDirectory directory(assembly.Settings());
+        const TPortDirectory& directory = assembly.Ports();
         std::vector<TPortChoice> ports;
         for (const QString& text : given)
             ports.push_back(*ChoosePort(text.toStdString(), directory));

@@ -13,14 +13,30 @@ TRecordedSession::TRecordedSession(TResourceStore& resources, TSettings& setting
     m_Session.AddRecorder(m_History);
 }
 
+std::unique_ptr<TSettings> LoadSettings(const QString& settingsFile) {
+    return settingsFile.isEmpty() ? std::make_unique<TSettings>()
+                                  : std::make_unique<TSettings>(settingsFile);
+}
+
 TAssembly::TAssembly(const QString& settingsFile)
-    : m_Settings(settingsFile.isEmpty() ? std::make_unique<TSettings>()
-                                        : std::make_unique<TSettings>(settingsFile)) {}
+    : m_Settings(LoadSettings(settingsFile)), m_Resources(std::in_place), m_Pump(std::in_place),
+      m_UsedSettings(*m_Settings), m_UsedResources(*m_Resources), m_UsedPump(*m_Pump) {}
+
+TAssembly::TAssembly(TResourceStore& resources, TSettings& settings, TPortComponent& port,
+                     TMessagePump& pump, TWireTrace* trace)
+    : m_UsedSettings(settings), m_UsedResources(resources), m_UsedPump(pump), m_GivenPort(&port),
+      m_GivenTrace(trace) {}
+
+TAssembly::~TAssembly() = default;
 
 TPortComponent& TAssembly::Port() {
     if (!m_Trace) {
-        m_Port = std::make_unique<TQtPortComponent>();
-        m_Trace = std::make_unique<TSupportWireTrace>(*m_Settings, *m_Port);
+        if (m_GivenPort) {
+            m_Trace = std::make_unique<TSupportWireTrace>(m_GivenTrace, *m_GivenPort);
+        } else {
+            m_Port = std::make_unique<TQtPortComponent>();
+            m_Trace = std::make_unique<TSupportWireTrace>(*m_Settings, *m_Port);
+        }
     }
     return m_Trace->Port();
 }
@@ -29,11 +45,14 @@ std::string TAssembly::WireTraceProblem() {
     return m_Trace ? m_Trace->Problem() : std::string();
 }
 
+std::unique_ptr<TRecordedSession> TAssembly::MakeSession(TSessionFrontEnd& frontEnd) {
+    return std::make_unique<TRecordedSession>(m_UsedResources, m_UsedSettings, Port(), m_UsedPump,
+                                              m_Ports, frontEnd);
+}
+
 TRecordedSession& TAssembly::Connect(TSessionFrontEnd& frontEnd) {
     if (m_Session)
         throw std::logic_error("the assembly already has its session");
-    TPortComponent& port = Port();
-    m_Session = std::make_unique<TRecordedSession>(m_Resources, *m_Settings, port, m_Pump, m_Ports,
-                                                   frontEnd);
+    m_Session = MakeSession(frontEnd);
     return *m_Session;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "history/HistoryStore.h"
@@ -34,35 +35,56 @@ class TRecordedSession {
     THistoryStore m_History;
 };
 
-// What both programs run on, wired once: the settings, the embedded firmware
+// Only `settingsFile` when one is named; else the user's settings over the
+// system-wide ones.
+std::unique_ptr<TSettings> LoadSettings(const QString& settingsFile);
+
+// What the programs run on, wired once: the settings, the embedded firmware
 // set, the message pump, the serial port component with the wire trace over
-// it when the settings ask for one, and the recorded session of a front end.
+// it when the settings ask for one, and the recorded sessions of the front
+// ends. The window and the command line (a bench's radios run in its child
+// processes) get their sessions here and build none of their parts.
 class TAssembly {
   public:
-    // Only `settingsFile` when one is named; else the user's settings over
-    // the system-wide ones.
     explicit TAssembly(const QString& settingsFile = {});
+    // On parts the caller made and keeps, the recorded sessions still made
+    // here: a test's fake port and simulated clock, a set in a folder.
+    // `trace`, when given, records the port as the settings' trace would.
+    TAssembly(TResourceStore& resources, TSettings& settings, TPortComponent& port,
+              TMessagePump& pump, TWireTrace* trace = nullptr);
     TAssembly(const TAssembly&) = delete;
     TAssembly& operator=(const TAssembly&) = delete;
+    ~TAssembly();
 
-    TSettings& Settings() { return *m_Settings; }
-    TQtResourceStore& Resources() { return m_Resources; }
-    TQtMessagePump& Pump() { return m_Pump; }
+    TSettings& Settings() { return m_UsedSettings; }
+    TResourceStore& Resources() { return m_UsedResources; }
+    TMessagePump& Pump() { return m_UsedPump; }
+    // Where "COM n" leads, and where the session probes a port.
+    const TPortDirectory& Ports() const { return m_Ports; }
     // The port a session runs on. Made at the first call, the trace with it:
     // a command that opens no port leaves no trace file behind.
     TPortComponent& Port();
     // Why the wire trace cannot be written, or empty while it can (or is off).
     std::string WireTraceProblem();
 
-    // The session on these parts for `frontEnd`; once.
+    // A session on these parts for `frontEnd`, the caller's to keep: a
+    // window's ends with the window.
+    std::unique_ptr<TRecordedSession> MakeSession(TSessionFrontEnd& frontEnd);
+    // The session on these parts for `frontEnd`, kept here; once.
     TRecordedSession& Connect(TSessionFrontEnd& frontEnd);
 
   private:
+    // Made here unless the caller gave its own.
     std::unique_ptr<TSettings> m_Settings;
-    TQtResourceStore m_Resources;
-    TQtMessagePump m_Pump;
+    std::optional<TQtResourceStore> m_Resources;
+    std::optional<TQtMessagePump> m_Pump;
+    TSettings& m_UsedSettings;
+    TResourceStore& m_UsedResources;
+    TMessagePump& m_UsedPump;
+    TPortComponent* m_GivenPort = nullptr;
+    TWireTrace* m_GivenTrace = nullptr;
     // Where the session probes a port.
-    TSettingsPortDirectory m_Ports{*m_Settings};
+    TSettingsPortDirectory m_Ports{m_UsedSettings};
     // In this order, so the session goes before the port it runs on.
     std::unique_ptr<TQtPortComponent> m_Port;
     std::unique_ptr<TSupportWireTrace> m_Trace;

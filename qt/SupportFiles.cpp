@@ -24,8 +24,15 @@ TSupportWireTrace::TSupportWireTrace(const TSettings& settings, TPortComponent& 
     if (!WireTraceWanted(settings))
         return;
     QDir().mkpath(SupportFilesDirectory());
-    m_Trace = std::make_unique<TWireTrace>(WireTracePath().toStdString(), WireTraceMaxBytes);
+    m_OwnTrace = std::make_unique<TWireTrace>(WireTracePath().toStdString(), WireTraceMaxBytes);
+    m_Trace = m_OwnTrace.get();
     m_TracingPort = std::make_unique<TTracingPort>(port, *m_Trace);
+}
+
+TSupportWireTrace::TSupportWireTrace(TWireTrace* trace, TPortComponent& port)
+    : m_Port(port), m_Trace(trace) {
+    if (m_Trace)
+        m_TracingPort = std::make_unique<TTracingPort>(port, *m_Trace);
 }
 
 std::string TSupportWireTrace::Problem() {

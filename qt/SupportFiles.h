@@ -26,6 +26,8 @@ inline constexpr uint64_t WireTraceMaxBytes = 16 << 20;
 class TSupportWireTrace {
   public:
     TSupportWireTrace(const TSettings& settings, TPortComponent& port);
+    // `trace`, kept by the caller, over `port`; nullptr leaves the port as it is.
+    TSupportWireTrace(TWireTrace* trace, TPortComponent& port);
     TPortComponent& Port() { return m_TracingPort ? *m_TracingPort : m_Port; }
     // Why the trace cannot be written, or empty while it can (or is off).
     // Writes out what the trace still holds first.
@@ -33,6 +35,7 @@ class TSupportWireTrace {
 
   private:
     TPortComponent& m_Port;
-    std::unique_ptr<TWireTrace> m_Trace;
+    std::unique_ptr<TWireTrace> m_OwnTrace;
+    TWireTrace* m_Trace = nullptr;
     std::unique_ptr<TTracingPort> m_TracingPort;
 };

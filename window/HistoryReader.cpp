@@ -23,13 +23,12 @@ constexpr unsigned long ReaderEndWaitMs = 100;
 
 } // namespace
 
-// Lives on one source's thread and makes the source there.
-class THistoryReadWorker final : public QObject {
+class THistoryReader::TReadWorker final : public QObject {
     Q_OBJECT
 
   public:
-    THistoryReadWorker(THistoryOrigin origin, QString filePath, QString depotUri,
-                       std::shared_ptr<THistoryReader::TShared> shared)
+    TReadWorker(THistoryOrigin origin, QString filePath, QString depotUri,
+                std::shared_ptr<TShared> shared)
         : m_Origin(origin), m_FilePath(std::move(filePath)), m_DepotUri(std::move(depotUri)),
           m_Shared(std::move(shared)), m_Generation(m_Shared->Generation),
           m_Asking(m_Shared->Asking[origin]) {}
@@ -196,9 +195,9 @@ class THistoryReadWorker final : public QObject {
     const THistoryOrigin m_Origin;
     const QString m_FilePath;
     const QString m_DepotUri;
-    const std::shared_ptr<THistoryReader::TShared> m_Shared;
+    const std::shared_ptr<TShared> m_Shared;
     const std::atomic<int>& m_Generation;
-    THistoryReader::TAsking& m_Asking;
+    TAsking& m_Asking;
     std::unique_ptr<THistorySource> m_Source;
     int m_FailedGeneration = -1;
     TOperatorText m_FailedProblem;
@@ -238,13 +237,13 @@ void THistoryReader::Restart() {
     }
 }
 
-THistoryReadWorker& THistoryReader::Worker(THistoryOrigin origin) {
+THistoryReader::TReadWorker& THistoryReader::Worker(THistoryOrigin origin) {
     TWorker& made = m_Workers[origin];
     if (made.Worker)
         return *made.Worker;
     made.Thread = new QThread(this);
     made.Thread->setObjectName(origin == hoDepot ? "depot reader" : "history reader");
-    made.Worker = new THistoryReadWorker(origin, m_FilePath, m_DepotUri, m_Shared);
+    made.Worker = new TReadWorker(origin, m_FilePath, m_DepotUri, m_Shared);
     made.Worker->moveToThread(made.Thread);
     // Its source closes on its own thread, as its connection must.
     connect(made.Thread, &QThread::finished, made.Worker, &QObject::deleteLater);
@@ -256,35 +255,35 @@ THistoryReadWorker& THistoryReader::Worker(THistoryOrigin origin) {
         return true;
     };
     connect(
-        made.Worker, &THistoryReadWorker::RecordsRead, this,
+        made.Worker, &TReadWorker::RecordsRead, this,
         [this, answered](int generation, const THistoryPage& page) {
             if (answered(generation, true))
                 emit RecordsRead(page);
         },
         Qt::QueuedConnection);
     connect(
-        made.Worker, &THistoryReadWorker::RecordsCounted, this,
+        made.Worker, &TReadWorker::RecordsCounted, this,
         [this, answered](int generation, qint64 count) {
             if (answered(generation, true))
                 emit RecordsCounted(count);
         },
         Qt::QueuedConnection);
     connect(
-        made.Worker, &THistoryReadWorker::RadiosRead, this,
+        made.Worker, &TReadWorker::RadiosRead, this,
         [this, answered](int generation, const std::vector<TRadioRow>& rows, bool last) {
             if (answered(generation, last))
                 emit RadiosRead(rows, last);
         },
         Qt::QueuedConnection);
     connect(
-        made.Worker, &THistoryReadWorker::RecordsExported, this,
+        made.Worker, &TReadWorker::RecordsExported, this,
         [this, answered](int generation, const THistoryExport& result) {
             if (answered(generation, true))
                 emit RecordsExported(result);
         },
         Qt::QueuedConnection);
     connect(
-        made.Worker, &THistoryReadWorker::Failed, this,
+        made.Worker, &TReadWorker::Failed, this,
         [this, answered](int generation, THistoryQuestion question, const TOperatorText& problem) {
             if (answered(generation, true))
                 emit Failed(question, problem);
@@ -296,7 +295,7 @@ THistoryReadWorker& THistoryReader::Worker(THistoryOrigin origin) {
 
 template <class TJob> void THistoryReader::Post(THistoryOrigin origin, TJob job) {
     ++m_Waiting;
-    THistoryReadWorker* worker = &Worker(origin);
+    TReadWorker* worker = &Worker(origin);
     QMetaObject::invokeMethod(
         worker,
         [job = std::move(job), worker, generation = m_Shared->Generation.load()] {
@@ -306,25 +305,22 @@ template <class TJob> void THistoryReader::Post(THistoryOrigin origin, TJob job)
 }
 
 void THistoryReader::ReadRecords(THistoryOrigin origin, const THistoryFilter& page) {
-    Post(origin,
-         [page](THistoryReadWorker& worker, int generation) { worker.Records(generation, page); });
+    Post(origin, [page](TReadWorker& worker, int generation) { worker.Records(generation, page); });
 }
 
 void THistoryReader::CountRecords(THistoryOrigin origin, const THistoryFilter& filter) {
-    Post(origin, [filter](THistoryReadWorker& worker, int generation) {
-        worker.Count(generation, filter);
-    });
+    Post(origin,
+         [filter](TReadWorker& worker, int generation) { worker.Count(generation, filter); });
 }
 
 void THistoryReader::ReadRadios(THistoryOrigin origin, const TRadioFilter& filter) {
-    Post(origin, [filter](THistoryReadWorker& worker, int generation) {
-        worker.Radios(generation, filter);
-    });
+    Post(origin,
+         [filter](TReadWorker& worker, int generation) { worker.Radios(generation, filter); });
 }
 
 void THistoryReader::ExportRecords(THistoryOrigin origin, const THistoryFilter& filter,
                                    const QString& path) {
-    Post(origin, [filter, path](THistoryReadWorker& worker, int generation) {
+    Post(origin, [filter, path](TReadWorker& worker, int generation) {
         worker.Export(generation, filter, path);
     });
 }

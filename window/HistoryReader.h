@@ -14,7 +14,6 @@
 
 class QThread;
 class THistorySource;
-class THistoryReadWorker;
 
 // Where a history view reads: this station's file, or the depot every
 // station sends its records to.
@@ -83,7 +82,8 @@ class THistoryReader final : public QObject {
     void Failed(THistoryQuestion question, const TOperatorText& problem);
 
   private:
-    friend class THistoryReadWorker;
+    // Lives on one source's thread and makes the source there.
+    class TReadWorker;
     // What a worker is asking now, for Restart on this thread to cancel.
     struct TAsking {
         std::mutex Lock;
@@ -99,10 +99,10 @@ class THistoryReader final : public QObject {
     };
     struct TWorker {
         QThread* Thread = nullptr;
-        THistoryReadWorker* Worker = nullptr;
+        TReadWorker* Worker = nullptr;
     };
 
-    THistoryReadWorker& Worker(THistoryOrigin origin);
+    TReadWorker& Worker(THistoryOrigin origin);
     template <class TJob> void Post(THistoryOrigin origin, TJob job);
 
     const QString m_FilePath;

@@ -49,16 +49,15 @@ constexpr int EdgeAllowance = 5;
 
 } // namespace
 
-TMainWindow::TMainWindow(TResourceStore& resources, TSettings& settings, TPortComponent& port,
-                         TMessagePump& pump, const QString& executablePath,
+TMainWindow::TMainWindow(TAssembly& assembly, const QString& executablePath,
                          TOperatorDialogs* dialogs, QWidget* parent)
-    : QWidget(parent), m_Dialogs(dialogs ? *dialogs : m_ModalDialogs), m_PortDirectory(settings),
-      m_Settings(settings),
-      m_Recorded(resources, settings, port, pump, m_PortDirectory, m_FrontEnd) {
-    m_Recorded.Log().OnProblem = [this](const std::string& problem) {
+    : QWidget(parent), m_Dialogs(dialogs ? *dialogs : m_ModalDialogs), m_Assembly(assembly),
+      m_PortDirectory(assembly.Ports()), m_Settings(assembly.Settings()),
+      m_Recorded(assembly.MakeSession(m_FrontEnd)) {
+    m_Recorded->Log().OnProblem = [this](const std::string& problem) {
         m_LogProblem = QString::fromStdString(problem);
     };
-    m_Recorded.History().OnProblem = [this](const TOperatorText& problem) {
+    m_Recorded->History().OnProblem = [this](const TOperatorText& problem) {
         m_HistoryProblem = QString::fromStdString(ComposeText(problem, OperatorTextTranslator()));
     };
     BuildControls();
@@ -253,6 +252,14 @@ QMessageBox::StandardButton TMainWindow::ShowMessageBox(const QString& text, con
     return m_Dialogs.ShowMessageBox(this, text, caption, icon, buttons);
 }
 
+std::optional<std::string> TMainWindow::AskPassword() {
+    TPasswordDialog dialog(this);
+    m_PasswordDialog = &dialog;
+    std::optional<std::string> password = ConfirmedPassword(dialog, m_Dialogs);
+    m_PasswordDialog = nullptr;
+    return password;
+}
+
 void TMainWindow::SetOuterWidth(int width) {
     const int frame = frameGeometry().width() - geometry().width();
     setFixedSize(width - frame, m_ClientHeight);
@@ -356,7 +363,7 @@ void TMainWindow::ShowBench() {
 
 void TMainWindow::EndOnTerminationSignal() {
     m_Session.Terminate();
-    m_Recorded.History().Terminate();
+    m_Recorded->History().Terminate();
     if (m_PasswordDialog)
         m_PasswordDialog->reject();
     if (m_Bench && m_Bench->Running()) {
@@ -412,7 +419,7 @@ void TMainWindow::ShowAbout() {
 }
 
 void TMainWindow::ShowUpdateLog() {
-    const QString file = QString::fromStdString(m_Recorded.Log().FilePath());
+    const QString file = QString::fromStdString(m_Recorded->Log().FilePath());
     const QString folder = SupportFilesDirectory();
     const QString shown = QFile::exists(file) ? file : folder;
     QDir().mkpath(folder);
@@ -425,7 +432,7 @@ void TMainWindow::ShowUpdateLog() {
 
 void TMainWindow::ShowHistory() {
     THistoryDialog dialog(
-        m_Recorded.History(), HistoryDatabase(m_Settings),
+        m_Recorded->History(), HistoryDatabase(m_Settings),
         [this](QWidget* parent, const QString& suggested) {
             return m_Dialogs.SaveFileName(parent, tr("Export Update History"), suggested,
                                           tr("CSV files (*.csv)"));
@@ -435,7 +442,7 @@ void TMainWindow::ShowHistory() {
 }
 
 void TMainWindow::ShowRadios() {
-    TRadiosDialog dialog(m_Recorded.History().FilePath(), HistoryDatabase(m_Settings), this);
+    TRadiosDialog dialog(m_Recorded->History().FilePath(), HistoryDatabase(m_Settings), this);
     dialog.exec();
 }
 
@@ -456,8 +463,8 @@ void TMainWindow::ReportLogProblem() {
             QMessageBox::Warning, QMessageBox::Ok);
     }
     // A trace stops at its first failure, so one box says all there is.
-    if (m_WireTraceProblem && !m_WireTraceProblemShown) {
-        const std::string problem = m_WireTraceProblem();
+    if (!m_WireTraceProblemShown) {
+        const std::string problem = m_Assembly.WireTraceProblem();
         if (!problem.empty()) {
             m_WireTraceProblemShown = true;
             ShowMessageBox(tr("The wire trace cannot be written:\n%1\n\nUpdates and readouts go on "

@@ -1,10 +1,9 @@
 #pragma once
 #include <QMessageBox>
 #include <QWidget>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <utility>
 
 #include "qt/Assembly.h"
 #include "qt/PortMap.h"
@@ -31,28 +30,29 @@ class TMainWindow : public QWidget {
     Q_OBJECT
 
   public:
+    // The session comes from `assembly`, which outlives the window.
     // `dialogs` runs the password dialog and the boxes; nullptr: modal Qt ones.
-    TMainWindow(TResourceStore& resources, TSettings& settings, TPortComponent& port,
-                TMessagePump& pump, const QString& executablePath,
+    TMainWindow(TAssembly& assembly, const QString& executablePath,
                 TOperatorDialogs* dialogs = nullptr, QWidget* parent = nullptr);
     ~TMainWindow() override;
 
+    // What the session's front end shows and asks here.
     QMessageBox::StandardButton ShowMessageBox(const QString& text, const QString& caption,
                                                QMessageBox::Icon icon,
                                                QMessageBox::StandardButtons buttons);
+    TTransferPanel& Transfer() { return *m_TransferPanel; }
+    // The password dialog, nullopt when it was cancelled.
+    std::optional<std::string> AskPassword();
+    // Enables the controls after the session's state.
+    void ShowSessionState(TSessionState state);
 
     TTransferObserver& Observer() { return m_FrontEnd; }
     TSessionFrontEnd& FrontEnd() { return m_FrontEnd; }
     TUpdateSession& Session() { return m_Session; }
     const TUpdateSession& Session() const { return m_Session; }
-    TUpdateLog& UpdateLog() { return m_Recorded.Log(); }
-    THistoryStore& History() { return m_Recorded.History(); }
+    TUpdateLog& UpdateLog() { return m_Recorded->Log(); }
+    THistoryStore& History() { return m_Recorded->History(); }
     TPortPicker& Ports() { return *m_PortPicker; }
-    // Why the wire trace the port feeds cannot be written, or empty: shown
-    // once after an update or readout, like the log's own problem.
-    void WatchWireTrace(std::function<std::string()> problem) {
-        m_WireTraceProblem = std::move(problem);
-    }
 
     void ShowOrHideVersionPanel();
     bool IsVersionPanelShown() const { return m_VersionPanelShown; }
@@ -71,7 +71,6 @@ class TMainWindow : public QWidget {
     bool event(QEvent* event) override;
 
   private:
-    friend class TWindowFrontEnd;
     void BuildControls();
     void BuildMenuBar();
     void BuildNameRow(QVBoxLayout& column);
@@ -82,7 +81,6 @@ class TMainWindow : public QWidget {
     // panel's state decides the width.
     void LayOut();
     void FlipVersionPanel();
-    void ShowSessionState(TSessionState state);
     void ShowBusy(bool busy);
 
     // --- commands ---
@@ -102,14 +100,14 @@ class TMainWindow : public QWidget {
 
     TModalDialogs m_ModalDialogs;
     TOperatorDialogs& m_Dialogs;
-    TSettingsPortDirectory m_PortDirectory;
+    TAssembly& m_Assembly;
+    const TPortDirectory& m_PortDirectory;
     TSettings& m_Settings;
     TWindowFrontEnd m_FrontEnd{*this};
-    TRecordedSession m_Recorded;
-    TUpdateSession& m_Session = m_Recorded.Session();
+    std::unique_ptr<TRecordedSession> m_Recorded;
+    TUpdateSession& m_Session = m_Recorded->Session();
     QString m_LogProblem;
     QString m_HistoryProblem;
-    std::function<std::string()> m_WireTraceProblem;
     bool m_WireTraceProblemShown = false;
     TPasswordDialog* m_PasswordDialog = nullptr;
 

@@ -41,10 +41,7 @@
 
 #include "history/HistoryStore.h"
 #include "platform/StandardStreams.h"
-#include "qt/QtMessagePump.h"
-#include "qt/QtPortComponent.h"
-#include "qt/QtResourceStore.h"
-#include "qt/Settings.h"
+#include "qt/Assembly.h"
 #include "qt/Translations.h"
 #include "window/BenchWindow.h"
 #include "window/ControlNames.h"
@@ -341,12 +338,8 @@ int main(int argc, char* argv[]) {
     }
     if (history || radios)
         return ShootHistoryView(radios, depotUri, QString::fromLocal8Bit(argv[1]));
-    TQtMessagePump pump;
-    TSettings settings;
-    TQtResourceStore resources;
-    TQtPortComponent port;
-    TMainWindow form(resources, settings, port, pump,
-                     QCoreApplication::applicationFilePath().replace("-screenshot", ""),
+    TAssembly assembly;
+    TMainWindow form(assembly, QCoreApplication::applicationFilePath().replace("-screenshot", ""),
                      bench ? &dialogs : nullptr);
     if (bench)
         return ShootBench(form, *bench, benchSeconds, QString::fromLocal8Bit(argv[1]));

@@ -2,33 +2,27 @@
 
 #include "qt/Translations.h"
 #include "window/MainWindow.h"
-#include "window/PasswordDialog.h"
 #include "window/TransferPanel.h"
 
 void TWindowFrontEnd::ShowStep(const TStepEvent& event) {
-    m_Form.m_TransferPanel->ShowStatus(
-        QString::fromStdString(StepText(event, OperatorTextTranslator())));
+    m_Form.Transfer().ShowStatus(QString::fromStdString(StepText(event, OperatorTextTranslator())));
 }
 
 void TWindowFrontEnd::SetProgressRange(int32_t minimum, int32_t maximum) {
-    m_Form.m_TransferPanel->SetProgressRange(minimum, maximum);
+    m_Form.Transfer().SetProgressRange(minimum, maximum);
 }
 
 void TWindowFrontEnd::SetProgressPosition(int32_t position) {
-    m_Form.m_TransferPanel->SetProgressPosition(position);
+    m_Form.Transfer().SetProgressPosition(position);
 }
 
 void TWindowFrontEnd::SetProgressLabel(const TOperatorText& label) {
-    m_Form.m_TransferPanel->SetProgressLabel(
+    m_Form.Transfer().SetProgressLabel(
         QString::fromStdString(ComposeText(label, OperatorTextTranslator())));
 }
 
 std::optional<std::string> TWindowFrontEnd::AskPassword(bool /*bootUpdate*/) {
-    TPasswordDialog dialog(&m_Form);
-    m_Form.m_PasswordDialog = &dialog;
-    std::optional<std::string> password = ConfirmedPassword(dialog, m_Form.m_Dialogs);
-    m_Form.m_PasswordDialog = nullptr;
-    return password;
+    return m_Form.AskPassword();
 }
 
 TBoxAnswer TWindowFrontEnd::ShowBox(const TOperatorText& text, const TOperatorText& caption,

@@ -137,10 +137,8 @@ int main(int argc, char* argv[]) {
         };
         TWorkingDirectory::RemoveStale();
         TAssembly assembly;
-        TMainWindow form(assembly.Resources(), assembly.Settings(), assembly.Port(),
-                         assembly.Pump(), QCoreApplication::applicationFilePath());
+        TMainWindow form(assembly, QCoreApplication::applicationFilePath());
         window = &form;
-        form.WatchWireTrace([&assembly] { return assembly.WireTraceProblem(); });
         // A signal during construction (a box open) came before the loop ran.
         if (!terminated) {
             if (bench)

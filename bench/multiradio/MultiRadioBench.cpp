@@ -37,10 +37,7 @@
 #include "bench/support/SampleSet.h"
 #include "bench/support/WireTime.h"
 #include "bench/support/WindowBench.h"
-#include "qt/QtMessagePump.h"
-#include "qt/QtPortComponent.h"
-#include "qt/QtResourceStore.h"
-#include "qt/Settings.h"
+#include "qt/Assembly.h"
 #include "tests/support/RadioProcess.h"
 #include "tests/support/WindowControls.h"
 #include "window/BenchWindow.h"
@@ -267,16 +264,13 @@ TDriven DriveWithWindow(const TOptions& options, const std::vector<std::string>&
             ini << "COM" << i + 1 << "=" << devices[i] << "\n";
     }
     setenv("BRANTWICK_CLI", options.Cli.c_str(), 1);
-    TSettings settings(QString::fromStdString(file));
-    TQtResourceStore resources;
-    TQtPortComponent port;
-    TQtMessagePump pump;
+    TAssembly assembly(QString::fromStdString(file));
     TBoxRecorder boxes;
     boxes.Dialogs.OnPassword = [&](TPasswordDialog& dialog) {
         TPasswordControls(dialog).Field->setText(QString::fromStdString(options.Password));
         dialog.accept();
     };
-    TMainWindow form(resources, settings, port, pump, "/opt/brantwick/brantwick", &boxes.Dialogs);
+    TMainWindow form(assembly, "/opt/brantwick/brantwick", &boxes.Dialogs);
     form.ShowBench();
     TBenchWindow& bench = *form.Bench();
     const TBenchControls controls(bench);

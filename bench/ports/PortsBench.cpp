@@ -9,9 +9,8 @@
 #include "images/ImageAttributes.h"
 #include "images/ImageExtraction.h"
 #include "platform/PortDescription.h"
+#include "qt/Assembly.h"
 #include "qt/PortMap.h"
-#include "qt/QtMessagePump.h"
-#include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
 #include "qt/Settings.h"
 #include "qt/UdevPorts.h"
@@ -42,12 +41,9 @@ BENCHMARK(DescribeBuiltInPorts)->Unit(benchmark::kMillisecond);
 // describe it, order and label the list.
 void FillWindowPortList(benchmark::State& state) {
     const QTemporaryDir dir;
-    TSettings settings(dir.filePath("brantwick.ini"));
-    TQtResourceStore resources;
-    TQtPortComponent port;
-    TQtMessagePump pump;
+    TAssembly assembly(dir.filePath("brantwick.ini"));
     TScriptedDialogs dialogs; // boxes acknowledged, never shown
-    TMainWindow form(resources, settings, port, pump, "brantwick", &dialogs);
+    TMainWindow form(assembly, "brantwick", &dialogs);
     for (auto _ : state) {
         form.Ports().Probe();
         QCoreApplication::processEvents();

@@ -17,9 +17,7 @@
 #include "bench/support/WindowBench.h"
 #include "bench/support/WireTime.h"
 #include "link/Comm.h"
-#include "qt/QtMessagePump.h"
-#include "qt/QtPortComponent.h"
-#include "qt/QtResourceStore.h"
+#include "qt/Assembly.h"
 #include "qt/Settings.h"
 #include "tests/support/RadioProcess.h"
 #include "tests/support/WindowControls.h"
@@ -76,15 +74,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::unique_ptr<TSettings> settingsFile = SettingsWithRadioOnCom1(dir, radio);
-    TSettings& settings = *settingsFile;
 
     TBoxRecorder recorder;
     const std::vector<std::string>& boxes = recorder.Boxes;
-    TQtResourceStore resources;
-    TQtPortComponent port;
-    TQtMessagePump pump;
-    TMainWindow form(resources, settings, port, pump, QCoreApplication::applicationFilePath(),
-                     &recorder.Dialogs);
+    TAssembly assembly(settingsFile->FilePath());
+    TMainWindow form(assembly, QCoreApplication::applicationFilePath(), &recorder.Dialogs);
     form.show();
     QCoreApplication::processEvents();
     if (Controls(form).PortList->currentIndex() != 0) {

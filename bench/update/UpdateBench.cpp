@@ -32,9 +32,7 @@
 #include "bench/support/WireTime.h"
 #include "download/FlashUpdate.h"
 #include "link/Comm.h"
-#include "qt/QtMessagePump.h"
-#include "qt/QtPortComponent.h"
-#include "qt/QtResourceStore.h"
+#include "qt/Assembly.h"
 #include "qt/Settings.h"
 #include "tests/support/RadioProcess.h"
 #include "tests/support/SavedImages.h"
@@ -119,7 +117,6 @@ TRunFigures RunUpdate(bool paced, const std::string& radioPath, int64_t latencyM
         return figures;
     }
     const std::unique_ptr<TSettings> settingsFile = SettingsWithRadioOnCom1(dir, radio);
-    TSettings& settings = *settingsFile;
 
     TBoxRecorder recorder;
     const std::vector<std::string>& boxes = recorder.Boxes;
@@ -131,11 +128,8 @@ TRunFigures RunUpdate(bool paced, const std::string& radioPath, int64_t latencyM
         TPasswordControls(dialog).Ok->click();
     };
 
-    TQtResourceStore resources;
-    TQtPortComponent port;
-    TQtMessagePump pump;
-    TMainWindow form(resources, settings, port, pump, QCoreApplication::applicationFilePath(),
-                     &recorder.Dialogs);
+    TAssembly assembly(settingsFile->FilePath());
+    TMainWindow form(assembly, QCoreApplication::applicationFilePath(), &recorder.Dialogs);
     form.show();
     QCoreApplication::processEvents();
     if (Controls(form).PortList->currentIndex() != 0 || !Controls(form).Application->isChecked()) {

@@ -1,5 +1,6 @@
 // The wiring both programs share: the wire trace only where the settings ask
-// for it and only once a port is wanted, and a session that records.
+// for it and only once a port is wanted, and a session that records; also
+// over the parts a test hands in.
 #include <QString>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/ResourceStore.h"
 #include "qt/Assembly.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -102,6 +104,58 @@ TEST_F(Assembly, TheSessionIsRecordedInTheLogAndTheHistory) {
     EXPECT_EQ(records[0].Record.Port, "COM9");
     EXPECT_EQ(records[0].Outcome, "port-problem");
     EXPECT_THROW(assembly.Connect(frontEnd), std::logic_error);
+}
+
+// A test's window gets its session the program's way, on the test's own
+// port: traced only by the trace the test gives, never by the settings.
+TEST_F(Assembly, OverGivenPartsTheSessionsRunOnThemAndOnlyTheGivenTraceRecordsThePort) {
+    struct Row {
+        const char* name;
+        bool traceGiven;
+    };
+    const Row rows[] = {{"trace given", true}, {"no trace given", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(Dir.File("data"));
+        std::filesystem::remove(Dir.File("given-wire.log"));
+        TPseudoTerminal line;
+        TSettings settings(QString::fromStdString(SettingsFile("[Support]\nWireTrace=true\n")));
+        const auto resources = MakeDirectoryResourceStore(Dir.File("firmware"));
+        TQtPortComponent port;
+        TQtMessagePump pump;
+        TWireTrace trace(Dir.File("given-wire.log"), 1 << 20);
+        TAssembly assembly(*resources, settings, port, pump, row.traceGiven ? &trace : nullptr);
+        EXPECT_EQ(&assembly.Settings(), &settings);
+        EXPECT_EQ(&assembly.Resources(), resources.get());
+        EXPECT_EQ(&assembly.Pump(), &pump);
+
+        TPortComponent& used = assembly.Port();
+        EXPECT_EQ(&used == &port, !row.traceGiven);
+        used.SetPort({"/dev/serial/by-id/usb-test", line.SlavePath(), {}});
+        used.Open();
+        used.Close();
+        EXPECT_EQ(assembly.WireTraceProblem(), "");
+        EXPECT_EQ(ReadWhole(Dir.File("given-wire.log")).find("open /dev/serial/by-id/usb-test") !=
+                      std::string::npos,
+                  row.traceGiven);
+        EXPECT_FALSE(std::filesystem::exists(DataFile("brantwick-wire.log")));
+
+        // One window after another: each keeps the session it was made.
+        TSilentFrontEnd frontEnd;
+        const TPortChoice choice{"COM9", "", Verbatim("The setting Ports/COM9 is empty.")};
+        TVersionBlock block{};
+        for (int window = 0; window < 2; ++window) {
+            const std::unique_ptr<TRecordedSession> recorded = assembly.MakeSession(frontEnd);
+            EXPECT_EQ(recorded->Session().Retrieve(choice, block).Outcome, soPortProblem);
+            recorded->History().Flush();
+        }
+        std::vector<THistoryRecord> records;
+        TOperatorText error;
+        const std::unique_ptr<TRecordedSession> last = assembly.MakeSession(frontEnd);
+        last->History().Flush();
+        ASSERT_TRUE(last->History().Read({}, records, &error)) << ComposeText(error);
+        EXPECT_EQ(records.size(), 2u);
+    }
 }
 
 } // namespace

@@ -18,8 +18,8 @@ constexpr char FactoryPassword[] = "pelican";
 TSoakWindow::TSoakWindow(TResourceStore& resources, TSettings& settings, TPortComponent& port,
                          TMessagePump& pump) {
     Answer();
-    m_Form = std::make_unique<TMainWindow>(resources, settings, port, pump,
-                                           "/opt/brantwick/Brantwick", &m_Dialogs);
+    m_Assembly = std::make_unique<TAssembly>(resources, settings, port, pump);
+    m_Form = std::make_unique<TMainWindow>(*m_Assembly, "/opt/brantwick/Brantwick", &m_Dialogs);
 }
 
 TSoakWindow::~TSoakWindow() {

@@ -7,6 +7,7 @@
 #include "tests/support/ScriptedDialogs.h"
 
 class QWidget;
+class TAssembly;
 class TMainWindow;
 class TMessagePump;
 class TPortComponent;
@@ -54,6 +55,7 @@ class TSoakWindow {
     void Answer();
 
     TScriptedDialogs m_Dialogs;
+    std::unique_ptr<TAssembly> m_Assembly;
     std::unique_ptr<TMainWindow> m_Form;
     std::vector<TSoakBox> m_Boxes;
 };

@@ -103,8 +103,8 @@ class TBenchEndToEnd : public testing::Test {
         EXPECT_EQ(setPassword.exitCode(), 0) << setPassword.readAllStandardError().toStdString();
 
         m_Settings = std::make_unique<TSettings>(QString::fromStdString(file));
-        m_Form = std::make_unique<TMainWindow>(m_Resources, *m_Settings, m_Port, m_Pump,
-                                               "/opt/brantwick/brantwick", &Dialogs);
+        m_Assembly = std::make_unique<TAssembly>(m_Resources, *m_Settings, m_Port, m_Pump);
+        m_Form = std::make_unique<TMainWindow>(*m_Assembly, "/opt/brantwick/brantwick", &Dialogs);
         m_Form->ShowBench();
         TBenchWindow& bench = *m_Form->Bench();
         for (const auto& [comNumber, radio] : m_Radios)
@@ -176,6 +176,7 @@ class TBenchEndToEnd : public testing::Test {
     TQtPortComponent m_Port;
     TQtMessagePump m_Pump;
     std::unique_ptr<TSettings> m_Settings;
+    std::unique_ptr<TAssembly> m_Assembly;
 };
 
 // Two radios take the whole set; one falls silent and one's line hangs up in

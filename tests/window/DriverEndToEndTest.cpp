@@ -33,6 +33,7 @@ class DriverEndToEnd : public TDriverFixture {
 
     void TearDown() override {
         Form.reset();
+        m_Assembly.reset();
         if (m_Radio.state() != QProcess::NotRunning) {
             m_Radio.kill();
             m_Radio.waitForFinished();
@@ -71,8 +72,8 @@ class DriverEndToEnd : public TDriverFixture {
     }
 
     TMainWindow& MakeForm(TResourceStore& resources) {
-        Form = std::make_unique<TMainWindow>(resources, *Settings, *m_Port, m_Pump,
-                                             "/opt/brantwick/Brantwick", &Dialogs);
+        m_Assembly = std::make_unique<TAssembly>(resources, *Settings, *m_Port, m_Pump);
+        Form = std::make_unique<TMainWindow>(*m_Assembly, "/opt/brantwick/Brantwick", &Dialogs);
         return *Form;
     }
 
@@ -108,6 +109,7 @@ class DriverEndToEnd : public TDriverFixture {
   private:
     std::unique_ptr<TQtPortComponent> m_Port;
     TQtMessagePump m_Pump;
+    std::unique_ptr<TAssembly> m_Assembly;
     QProcess m_Radio;
 };
 

@@ -77,8 +77,8 @@ class TWindowWithRadio : public testing::Test {
     }
 
     std::unique_ptr<TMainWindow> MakeForm() {
-        return std::make_unique<TMainWindow>(*m_Resources, *m_Settings, *m_Port, m_Pump,
-                                             "/opt/brantwick/Brantwick", &Dialogs);
+        m_Assembly = std::make_unique<TAssembly>(*m_Resources, *m_Settings, *m_Port, m_Pump);
+        return std::make_unique<TMainWindow>(*m_Assembly, "/opt/brantwick/Brantwick", &Dialogs);
     }
 
     std::vector<TRecordedBox> Boxes;
@@ -90,6 +90,7 @@ class TWindowWithRadio : public testing::Test {
     std::unique_ptr<TSettings> m_Settings;
     std::unique_ptr<TQtPortComponent> m_Port;
     TQtMessagePump m_Pump;
+    std::unique_ptr<TAssembly> m_Assembly;
     QProcess m_Radio;
 };
 

@@ -78,8 +78,8 @@ class TFormFixture : public testing::Test {
     std::unique_ptr<TMainWindow>
     MakeForm(const QString& executablePath = "/opt/brantwick/Brantwick.exe") {
         Resources = MakeDirectoryResourceStore(m_Dir.filePath("firmware").toStdString());
-        return std::make_unique<TMainWindow>(*Resources, *Settings, Port, Port, executablePath,
-                                             &Dialogs);
+        Assembly = std::make_unique<TAssembly>(*Resources, *Settings, Port, Port);
+        return std::make_unique<TMainWindow>(*Assembly, executablePath, &Dialogs);
     }
 
     TScriptedDialogs Dialogs;
@@ -88,5 +88,7 @@ class TFormFixture : public testing::Test {
     std::unique_ptr<TSettings> Settings;
     std::unique_ptr<TResourceStore> Resources;
     TFakePort Port;
+    // The last window's: a window keeps it as long as it lives.
+    std::unique_ptr<TAssembly> Assembly;
     std::vector<TRecordedBox> Boxes;
 };

@@ -753,8 +753,8 @@ class WindowHistory : public TDriverFixture {
         Settings->SetValue("Ports/COM1", Dir.filePath("port1"));
         WriteFirmwareSet(ShortPauseAttributes(utApplication), TTestImages{});
         Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
-        Form = std::make_unique<TMainWindow>(*Resources, *Settings, Port, Port,
-                                             "/opt/brantwick/Brantwick", &Dialogs);
+        Assembly = std::make_unique<TAssembly>(*Resources, *Settings, Port, Port);
+        Form = std::make_unique<TMainWindow>(*Assembly, "/opt/brantwick/Brantwick", &Dialogs);
         Form->show();
     }
 
@@ -768,6 +768,7 @@ class WindowHistory : public TDriverFixture {
     TFakePort Port;
     TUpdateRadio Radio{Port};
     std::unique_ptr<TResourceStore> Resources;
+    std::unique_ptr<TAssembly> Assembly;
     // Declared before the window, so it outlives the session it records.
     TSessionEnd End;
     std::unique_ptr<TMainWindow> Form;

@@ -44,8 +44,8 @@ class SettingsFile : public TDriverFixture {
         Form.reset();
         Settings = std::make_unique<TSettings>(Ini());
         Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
-        Form = std::make_unique<TMainWindow>(*Resources, *Settings, Port, Port,
-                                             "/opt/brantwick/Brantwick", &Dialogs);
+        Assembly = std::make_unique<TAssembly>(*Resources, *Settings, Port, Port);
+        Form = std::make_unique<TMainWindow>(*Assembly, "/opt/brantwick/Brantwick", &Dialogs);
         return *Form;
     }
 
@@ -60,6 +60,7 @@ class SettingsFile : public TDriverFixture {
     std::string Heron;
     TFakePort Port;
     std::unique_ptr<TResourceStore> Resources;
+    std::unique_ptr<TAssembly> Assembly;
     std::unique_ptr<TMainWindow> Form;
 };
 

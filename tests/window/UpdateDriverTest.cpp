@@ -27,8 +27,8 @@ class UpdateDriver : public TDriverFixture {
         Form.reset();
         WriteFirmwareSet(record, Images);
         Resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
-        Form = std::make_unique<TMainWindow>(*Resources, *Settings, Port, Port,
-                                             "/opt/brantwick/Brantwick", &Dialogs);
+        Assembly = std::make_unique<TAssembly>(*Resources, *Settings, Port, Port);
+        Form = std::make_unique<TMainWindow>(*Assembly, "/opt/brantwick/Brantwick", &Dialogs);
         Form->Session().AddRecorder(End);
         Form->show();
         return *Form;
@@ -59,6 +59,7 @@ class UpdateDriver : public TDriverFixture {
     TFakePort Port;
     TUpdateRadio Radio{Port};
     std::unique_ptr<TResourceStore> Resources;
+    std::unique_ptr<TAssembly> Assembly;
     std::unique_ptr<TMainWindow> Form;
     TSessionEnd End;
 };

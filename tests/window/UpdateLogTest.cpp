@@ -39,19 +39,14 @@ class TUpdateLogFixture : public TDriverFixture {
     void MakeForm(const QString& tracePath = {}) {
         Trace = std::make_unique<TWireTrace>(
             (tracePath.isEmpty() ? Dir.filePath("wire.log") : tracePath).toStdString(), 1 << 20);
-        TracedPort = std::make_unique<TTracingPort>(Port, *Trace);
-        Form = std::make_unique<TMainWindow>(*Resources, *Settings, *TracedPort, Port,
-                                             "/opt/brantwick/Brantwick", &Dialogs);
-        Form->WatchWireTrace([this] {
-            Trace->Flush();
-            return Trace->Failed() ? Trace->Problem() : std::string();
-        });
+        Assembly = std::make_unique<TAssembly>(*Resources, *Settings, Port, Port, Trace.get());
+        Form = std::make_unique<TMainWindow>(*Assembly, "/opt/brantwick/Brantwick", &Dialogs);
         Form->show();
     }
 
     void TearDown() override {
         Form.reset();
-        TracedPort.reset();
+        Assembly.reset();
         Trace.reset();
         m_DataHome.reset();
         TDriverFixture::TearDown();
@@ -66,8 +61,8 @@ class TUpdateLogFixture : public TDriverFixture {
     TFakePort Port;
     TUpdateRadio Radio{Port};
     std::unique_ptr<TWireTrace> Trace;
-    std::unique_ptr<TTracingPort> TracedPort;
     std::unique_ptr<TResourceStore> Resources;
+    std::unique_ptr<TAssembly> Assembly;
     // Declared before the window, so it outlives the session it records.
     TSessionEnd End;
     std::unique_ptr<TMainWindow> Form;

@@ -65,6 +65,7 @@ class WindowRecords : public TDriverFixture {
     TFakePort Port;
     TUpdateRadio Radio{Port};
     std::unique_ptr<TResourceStore> Resources;
+    std::unique_ptr<TAssembly> Assembly;
     std::unique_ptr<TMainWindow> Form;
 
   private:
@@ -74,8 +75,8 @@ class WindowRecords : public TDriverFixture {
 TEST_F(WindowRecords, RetrieveKeepsTheWindowRunningBesideAHeldHistoryAndASilentDepot) {
     THistoryLock lock(HOLD_HISTORY_LOCK_PATH, HistoryFile().toStdString());
     ASSERT_TRUE(lock.Held) << lock.Errors();
-    Form = std::make_unique<TMainWindow>(*Resources, *Settings, Port, Port,
-                                         "/opt/brantwick/Brantwick", &Dialogs);
+    Assembly = std::make_unique<TAssembly>(*Resources, *Settings, Port, Port);
+    Form = std::make_unique<TMainWindow>(*Assembly, "/opt/brantwick/Brantwick", &Dialogs);
     Form->show();
     TLoopWatch watch;
 
