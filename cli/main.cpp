@@ -34,6 +34,7 @@
 #include "qt/Translations.h"
 #include "qt/UdevPorts.h"
 #include "report/UpdateReport.h"
+#include "session/BenchOutcome.h"
 #include "session/SerialNumber.h"
 #include "session/SessionOutcome.h"
 #include "session/UpdateSession.h"
@@ -74,8 +75,7 @@ terminal) or of --password-file; one LF or CR LF ending it is dropped. Progress
 goes to standard error; results to standard output.
 
 With several ports the exit code is 0 when every radio succeeded, else the
-code of the most serious failure among them, in this order: 1, 8, 11, 10, 6,
-5, 7, 9, 4, 3 (a radio that may be half-written first).)");
+code of the most serious failure among them, in this order: %1 (a radio that may be half-written first).)");
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -389,10 +389,7 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
     TVersionBlock block{};
     const bool update = command.Command == QLatin1String("update");
     if (!session.LoadAttributes())
-        result = {soFileProblem,
-                  ComposeText(Text(otAttributesUnreadable)),
-                  {},
-                  Text(otAttributesUnreadable)};
+        result = {soFileProblem, Text(otAttributesUnreadable), {}};
     else if (update)
         result = session.Update(command.Port, command.Boot);
     else
@@ -402,15 +399,13 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
         SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the wire trace cannot be written: %1"),
                    problem);
 
-    if (result.Outcome == soWithdrawn && result.Text.empty()) {
+    if (result.Outcome == soWithdrawn && result.Message.Empty())
         result.Message = frontEnd.WithdrawnMessage();
-        result.Text = ComposeText(result.Message);
-    }
     const TExitCode code = ExitCodeFor(result.Outcome);
     if (result.Outcome == soSuccess && !update)
         frontEnd.Conclude({}, {});
     else
-        frontEnd.Conclude(result.Text, result.Message);
+        frontEnd.Conclude(ComposeText(result.Message), result.Message);
 
     const std::vector<TVersionLine> versions =
         result.Outcome == soSuccess && !update ? FormatVersionLines(block, session.IntendedRadio())
@@ -484,7 +479,8 @@ int RunCommandLine(bool& jsonWanted) {
 
     QCommandLineParser parser;
     // Help and messages in the operator's language; --json stays English.
-    parser.setApplicationDescription(QCoreApplication::translate("brantwick-cli", Description));
+    parser.setApplicationDescription(Q(
+        WithSeveralRadiosExitOrder(S(QCoreApplication::translate("brantwick-cli", Description)))));
     const QCommandLineOption help(
         {"h", "help"}, QCoreApplication::translate("brantwick-cli", "Show this help and exit."));
     const QCommandLineOption version(
