@@ -1,5 +1,7 @@
 #include "cli/CommandOptions.h"
 
+#include "session/BenchOutcome.h"
+
 #include <QCoreApplication>
 
 #include "session/SessionOutcome.h"
@@ -38,8 +40,7 @@ terminal) or of --password-file; one LF or CR LF ending it is dropped. Progress
 goes to standard error; results to standard output.
 
 With several ports the exit code is 0 when every radio succeeded, else the
-code of the most serious failure among them, in this order: 1, 8, 11, 10, 6,
-5, 7, 9, 4, 3 (a radio that may be half-written first).)");
+code of the most serious failure among them, in this order: %1 (a radio that may be half-written first).)");
 
 // Every command; `depot` takes the word `init` after it.
 const QStringList Commands = {"ports", "info", "versions", "update", "history", "radios", "depot"};
@@ -166,7 +167,8 @@ std::vector<TOptionRule> OptionRules(const TCommandOptions& o) {
 
 void DescribeCommandLine(QCommandLineParser& parser, const TCommandOptions& options) {
     // Help and messages in the operator's language; --json stays English.
-    parser.setApplicationDescription(QCoreApplication::translate("brantwick-cli", Description));
+    parser.setApplicationDescription(QString::fromStdString(WithSeveralRadiosExitOrder(
+        QCoreApplication::translate("brantwick-cli", Description).toStdString())));
     for (const TOptionRule& rule : OptionRules(options))
         parser.addOption(*rule.Option);
     parser.addPositionalArgument(

@@ -128,7 +128,7 @@ QJsonObject RadioJson(const TRadioSummary& radio) {
                                  {"operator", Q(record.Operator)},
                                  {"outcome", Q(radio.Unfinished->Outcome)},
                                  {"firmwareLabel", Q(record.Firmware.Label)},
-                                 {"text", Q(record.Result.Text)}};
+                                 {"text", Q(ComposeText(record.Result.Message))}};
     }
     object["unfinishedUpdate"] = unfinished;
     return object;

@@ -41,10 +41,7 @@ TLinkMessage TBlockTransfer::Await(TMessageId id, const TOperatorText& where) {
     const TLinkMessage reply =
         ReceiveOneOf(m_Link, Message(id), ReplyLength(id, true), false, Message(miDownloadNegative),
                      ReplyLength(miDownloadNegative, true), which);
-    if (m_Result == lrOk && LinkResult(m_Link) != lrOk) {
-        m_Result = LinkResult(m_Link);
-        m_Failure = LinkFailure(m_Link, m_Policy.Download, where);
-    }
+    FailFromLink(where);
     return reply;
 }
 
@@ -54,19 +51,25 @@ TLinkMessage TBlockTransfer::AwaitAck(uint8_t& which) {
     const TLinkMessage reply = ReceiveOneOf(
         m_Link, Message(miAcknowledge), ReplyLength(miAcknowledge, true), false,
         Message(miDownloadNegative), ReplyLength(miDownloadNegative, true) + extra, which);
-    FailFromLink();
+    FailFromLink(PairWhere());
     return reply;
 }
 
-void TBlockTransfer::FailFromLink() {
-    if (m_Result == lrOk && LinkResult(m_Link) != lrOk) {
-        m_Result = LinkResult(m_Link);
-        m_Failure = LinkFailure(m_Link, m_Policy.Download, PairWhere());
-    }
+void TBlockTransfer::FailFromLink(const TOperatorText& where) {
+    if (Ok() && LinkResult(m_Link) != lrOk)
+        m_Failure = LinkFailure(m_Link, m_Policy.Download, where);
 }
 
 TOperatorText TBlockTransfer::PairWhere() const {
     return Text(otWherePair, {m_Image, std::to_string(m_Pairs + 1)});
+}
+
+TTransferFailure TBlockTransfer::PairFailure(TFailureKind kind) const {
+    TTransferFailure failure;
+    failure.Kind = kind;
+    failure.Download = m_Policy.Download;
+    failure.Where = PairWhere();
+    return failure;
 }
 
 bool TBlockTransfer::Announce(TMessageId announce, const TOperatorText& imageName) {
@@ -94,7 +97,7 @@ void TBlockTransfer::ResetBlock() {
 }
 
 void TBlockTransfer::FlushFullBlock() {
-    if (m_Result != lrOk || m_Fill < BlockByteCount)
+    if (!Ok() || m_Fill < BlockByteCount)
         return;
     SendLinkMessage(m_Link, m_Block);
 
@@ -104,8 +107,8 @@ void TBlockTransfer::FlushFullBlock() {
         const TLinkMessage reply = ReceiveOneOf(
             m_Link, Message(miChecksumReport), ReplyLength(miChecksumReport, true), false,
             Message(miDownloadNegative), ReplyLength(miDownloadNegative, true), which);
-        FailFromLink();
-        if (m_Result != lrOk)
+        FailFromLink(PairWhere());
+        if (!Ok())
             return;
         // Message 49 carries no sum: -1 can never equal a 16-bit sum, so such
         // a pair counts as mismatched.
@@ -114,12 +117,7 @@ void TBlockTransfer::FlushFullBlock() {
         Send(mismatched ? miChecksumMismatch : miChecksumConfirmed);
         if (mismatched && !m_Mismatched) {
             m_Mismatched = true;
-            m_FirstMismatchPair = m_Pairs + 1;
-            if (!m_Policy.ResendOnMismatch) {
-                m_Failure.Kind = fkChecksum;
-                m_Failure.Download = m_Policy.Download;
-                m_Failure.Where = PairWhere();
-            }
+            m_FirstMismatch = PairFailure(fkChecksum);
         }
     }
 
@@ -127,17 +125,13 @@ void TBlockTransfer::FlushFullBlock() {
     for (;;) {
         uint8_t which = 0;
         const TLinkMessage reply = AwaitAck(which);
-        if (m_Result != lrOk)
+        if (!Ok())
             return;
         if (!m_SecondOfPair || !m_Policy.NegativeCarriesVerifyAddress)
             break;
         if (which == 1) {
             const uint8_t* a = reply.Bytes + 2;
-            m_Result = lrVerifyFailed;
-            m_Failure = {};
-            m_Failure.Kind = fkVerify;
-            m_Failure.Download = m_Policy.Download;
-            m_Failure.Where = PairWhere();
+            m_Failure = PairFailure(fkVerify);
             m_Failure.Address = static_cast<uint32_t>(a[0]) << 24 |
                                 static_cast<uint32_t>(a[1]) << 16 |
                                 static_cast<uint32_t>(a[2]) << 8 | a[3];
@@ -148,11 +142,7 @@ void TBlockTransfer::FlushFullBlock() {
         // The block buffer still holds the pair's second block.
         SendLinkMessage(m_Link, m_Block);
         if (++resends == BlockResendLimit) {
-            m_Result = lrChecksumUnresolved;
-            m_Failure = {};
-            m_Failure.Kind = fkChecksum;
-            m_Failure.Download = m_Policy.Download;
-            m_Failure.Where = PairWhere();
+            m_Failure = PairFailure(fkChecksum);
             m_Failure.Resends = resends;
             return;
         }
@@ -171,7 +161,7 @@ void TBlockTransfer::FlushFullBlock() {
 
 void TBlockTransfer::AppendWord(uint16_t word) {
     FlushFullBlock();
-    if (m_Result != lrOk)
+    if (!Ok())
         return;
     m_Block.Bytes[m_Fill] = static_cast<uint8_t>(word & 0xFF);
     m_Block.Bytes[m_Fill + 1] = static_cast<uint8_t>(word >> 8);
@@ -184,7 +174,7 @@ void TBlockTransfer::FinishImage() {
     for (int half = 0; half < 2; ++half) {
         if (half == 1 && !m_SecondOfPair)
             break;
-        while (m_Result == lrOk && m_Fill < BlockByteCount)
+        while (Ok() && m_Fill < BlockByteCount)
             AppendWord(m_Policy.Filler);
         FlushFullBlock();
     }
@@ -207,22 +197,21 @@ void TBlockTransfer::AddProgress(int32_t amount) {
     m_Observer.SetProgressPosition(m_Progress);
 }
 
-void TBlockTransfer::Fail(TLinkResult result, const TTransferFailure& failure) {
-    if (m_Result != lrOk)
+void TBlockTransfer::Fail(const TTransferFailure& failure) {
+    if (!Ok())
         return;
-    m_Result = result;
     m_Failure = failure;
     if (m_Failure.Download == otNone)
         m_Failure.Download = m_Policy.Download;
 }
 
 void TBlockTransfer::FailOnMismatch() {
-    if (m_Result == lrOk && m_Mismatched)
-        m_Result = lrChecksumUnresolved;
+    if (m_Mismatched)
+        Fail(m_FirstMismatch);
 }
 
 void TBlockTransfer::ReportFailure() {
-    if (m_Result == lrOk || m_Reported)
+    if (Ok() || m_Reported)
         return;
     m_Reported = true;
     TStepEvent event{tsFailed, FailureMessage(m_Failure)};
@@ -237,18 +226,18 @@ TTransferFailure RecordTooLong(const TOperatorText& image, int lineNumber) {
     return failure;
 }
 
-TLinkResult DownloadImage(TBlockTransfer& transfer, std::FILE* file, bool isApplication) {
+TTransferFailure DownloadImage(TBlockTransfer& transfer, std::FILE* file, bool isApplication) {
     const TOperatorText image = Text(isApplication ? otImageCode : otImageLoader);
     // Found before the image is announced, the radio gets none of it.
     if (const int overlong = FirstOverlongLine(file, IsEndRecord)) {
-        transfer.Fail(lrRecordTooLong, RecordTooLong(image, overlong));
+        transfer.Fail(RecordTooLong(image, overlong));
         transfer.ReportFailure();
-        return transfer.Result();
+        return transfer.Failure();
     }
     transfer.StartProgress(FileSize(file) / 4 + 64, image);
     if (!transfer.Announce(miCodeDownloadStart, image)) {
         transfer.ReportFailure();
-        return transfer.Result();
+        return transfer.Failure();
     }
     transfer.Observer().ShowStep(
         {isApplication ? tsDownloadingCode : tsDownloadingLoader,
@@ -264,9 +253,9 @@ TLinkResult DownloadImage(TBlockTransfer& transfer, std::FILE* file, bool isAppl
             break;
         if (read == rdTooLong) {
             // A file that could not be scanned ahead: the image ends without message 5.
-            transfer.Fail(lrRecordTooLong, RecordTooLong(image, lineNumber));
+            transfer.Fail(RecordTooLong(image, lineNumber));
             transfer.ReportFailure();
-            return transfer.Result();
+            return transfer.Failure();
         }
         transfer.CountProgress(RecordLayout[kind].ProgressWeight);
         const int count = RecordDataWords(line, words);
@@ -279,9 +268,7 @@ TLinkResult DownloadImage(TBlockTransfer& transfer, std::FILE* file, bool isAppl
         transfer.Send(miDownloadEnd);
     }
     // A Stop that landed while message 5 was queued.
-    if (transfer.Ok() && LinkResult(transfer.Link()) != lrOk)
-        transfer.Fail(LinkResult(transfer.Link()),
-                      LinkFailure(transfer.Link(), otCodeDownload, Text(otWhereEnd, {image})));
+    transfer.FailFromLink(Text(otWhereEnd, {image}));
     transfer.ReportFailure();
-    return transfer.Result();
+    return transfer.Failure();
 }

@@ -33,8 +33,8 @@ inline constexpr TBlockTransferPolicy DspTransferPolicy{DspFillerWord, false, fa
 
 // One download's exchange of 130-byte blocks in pairs with the radio: the
 // block being filled, the running sum of the pair, the pair state and the
-// resends. Refers to the link and the observer; owns neither. The result
-// sticks: after the first failure nothing more goes out.
+// resends. Refers to the link and the observer; owns neither. The failure
+// sticks: after the first one nothing more goes out.
 class TBlockTransfer {
   public:
     TBlockTransfer(TCommLink& link, TTransferObserver& observer,
@@ -66,16 +66,20 @@ class TBlockTransfer {
 
     // Ends the transfer for a reason outside the link (a file that cannot
     // be read, a record too long to send).
-    void Fail(TLinkResult result, const TTransferFailure& failure);
+    void Fail(const TTransferFailure& failure);
+    // Ends the transfer when the link's last exchange did not go through;
+    // `where` names what was under way.
+    void FailFromLink(const TOperatorText& where);
     // Shows the failure's text on the status line, once.
     void ReportFailure();
 
-    bool Ok() const { return m_Result == lrOk; }
-    TLinkResult Result() const { return m_Result; }
+    bool Ok() const { return !m_Failure.Failed(); }
+    // fkNone while the transfer goes well.
     const TTransferFailure& Failure() const { return m_Failure; }
-    // DSP: some pair's sum differed (the first such pair is in Failure once reported).
+    // DSP: some pair's sum differed.
     bool Mismatched() const { return m_Mismatched; }
-    // Ends a DSP transfer that ran to its end with a mismatch as a failure.
+    // Ends a DSP transfer that ran to its end with a mismatch as a failure
+    // at the first pair that differed.
     void FailOnMismatch();
     int32_t PairsSent() const { return m_Pairs; }
 
@@ -87,8 +91,8 @@ class TBlockTransfer {
     void FlushFullBlock();
     // Waits for 8 or 49 (with the verify address when the policy says so).
     TLinkMessage AwaitAck(uint8_t& which);
-    void FailFromLink();
     TOperatorText PairWhere() const;
+    TTransferFailure PairFailure(TFailureKind kind) const;
 
     TCommLink& m_Link;
     TTransferObserver& m_Observer;
@@ -100,18 +104,17 @@ class TBlockTransfer {
     int32_t m_Pairs = 0;
     int32_t m_Progress = 0;
     bool m_Mismatched = false;
-    int32_t m_FirstMismatchPair = 0;
+    TTransferFailure m_FirstMismatch;
     TOperatorText m_Image;
-    TLinkResult m_Result = lrOk;
     TTransferFailure m_Failure;
     bool m_Reported = false;
 };
 
 // Sends one flash S-record image, read on from the file's current position;
 // the file is neither rewound nor closed. isApplication picks the image's
-// name in the texts ("Application" / "Loader"). lrRecordTooLong, with its
-// line on the status line, for an image holding a line that cannot be read
-// whole; the image is then not announced.
-TLinkResult DownloadImage(TBlockTransfer& transfer, std::FILE* file, bool isApplication);
+// name in the texts ("Application" / "Loader"). An image holding a line that
+// cannot be read whole fails as RecordTooLong, on the status line too, and is
+// then not announced.
+TTransferFailure DownloadImage(TBlockTransfer& transfer, std::FILE* file, bool isApplication);
 // The failure of an image holding a line too long for the reader.
 TTransferFailure RecordTooLong(const TOperatorText& image, int lineNumber);

@@ -56,9 +56,8 @@ void ErasePause(TCommLink& link, TTransferObserver& observer, const TErasePause&
 
 } // namespace
 
-TLinkResult FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeFile,
-                        TTransferObserver& observer, int radioType, bool boot,
-                        TTransferFailure* failure) {
+TTransferFailure FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeFile,
+                             TTransferObserver& observer, int radioType, bool boot) {
     observer.ShowStep({tsPreparing, Text(otPreparing)});
     // Both images are checked before the radio gets any of them: a code image
     // found wanting after the loader and the erase would leave the radio erased.
@@ -70,33 +69,24 @@ TLinkResult FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeF
             TStepEvent event{tsFailed, FailureMessage(tooLong)};
             event.Failure = tooLong;
             observer.ShowStep(event);
-            if (failure)
-                *failure = tooLong;
-            return lrRecordTooLong;
+            return tooLong;
         }
     }
-    if (!AddWatchdog(link, DownloadWatchdogTicks)) {
-        if (failure)
-            *failure = LinkFailure(link, otCodeDownload, Text(otWherePreparing));
-        return lrNoResponse;
-    }
+    if (!AddWatchdog(link, DownloadWatchdogTicks))
+        return LinkFailure(link, otCodeDownload, Text(otWherePreparing));
 
     TBlockTransfer transfer(link, observer, FlashTransferPolicy);
-    TLinkResult result = DownloadImage(transfer, loaderFile, false);
-    if (result == lrOk) {
+    if (!DownloadImage(transfer, loaderFile, false).Failed()) {
         ErasePause(link, observer, ErasePauseFor(radioType, boot));
         if (LineLost(link) && !StopRequested(link)) {
-            transfer.Fail(lrDisconnected, CableLost(otCodeDownload, Text(otWhereErasing)));
+            transfer.Fail(CableLost(otCodeDownload, Text(otWhereErasing)));
             transfer.ReportFailure();
-            result = transfer.Result();
         } else {
-            result = DownloadImage(transfer, codeFile, true);
+            DownloadImage(transfer, codeFile, true);
         }
-        if (result == lrOk)
+        if (transfer.Ok())
             observer.ShowStep({tsFinished, Text(otDownloadFinished)});
     }
-    if (failure)
-        *failure = transfer.Failure();
     RemoveWatchdog(link);
-    return result;
+    return transfer.Failure();
 }

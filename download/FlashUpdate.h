@@ -6,11 +6,10 @@
 #include "platform/TransferObserver.h"
 
 // Loader, erase pause, code. The caller keeps and closes the link and both
-// files. On failure `failure` (when given) says what went wrong; the status
-// line has already shown it.
-TLinkResult FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeFile,
-                        TTransferObserver& observer, int radioType, bool boot,
-                        TTransferFailure* failure = nullptr);
+// files. fkNone when the update went through; any other failure the status
+// line has already shown.
+TTransferFailure FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* codeFile,
+                             TTransferObserver& observer, int radioType, bool boot);
 
 struct TErasePause {
     int32_t Ticks;

@@ -40,27 +40,25 @@ class TDspDownload {
     TDspDownload(TCommLink& link, TTransferObserver& observer)
         : m_Transfer(link, observer, DspTransferPolicy), m_Observer(observer) {}
 
-    TLinkResult Run(std::FILE* loaderFile, int objectFd, const std::string& pageDirectory) {
+    TTransferFailure Run(std::FILE* loaderFile, int objectFd, const std::string& pageDirectory) {
         if (DownloadLoader(loaderFile))
             DownloadPages(objectFd, pageDirectory);
         m_Transfer.ReportFailure();
-        return m_Transfer.Result();
+        return m_Transfer.Failure();
     }
-
-    const TTransferFailure& Failure() const { return m_Transfer.Failure(); }
 
   private:
     void FailWith(const TOperatorText& problem) {
         TTransferFailure failure;
         failure.Kind = fkFile;
         failure.Problem = problem;
-        m_Transfer.Fail(lrFileFailed, failure);
+        m_Transfer.Fail(failure);
     }
 
     bool DownloadLoader(std::FILE* loaderFile) {
         // Found before the loader is announced, the radio gets none of it.
         if (const int overlong = FirstOverlongLine(loaderFile, EndsLoader)) {
-            m_Transfer.Fail(lrRecordTooLong, RecordTooLong(Text(otImageLoader), overlong));
+            m_Transfer.Fail(RecordTooLong(Text(otImageLoader), overlong));
             return false;
         }
         m_Transfer.StartProgress(FileSize(fileno(loaderFile)) / 4 + 64, Text(otImageLoader));
@@ -75,7 +73,7 @@ class TDspDownload {
                 break;
             ++lineNumber;
             if (read == rdTooLong) {
-                m_Transfer.Fail(lrRecordTooLong, RecordTooLong(Text(otImageLoader), lineNumber));
+                m_Transfer.Fail(RecordTooLong(Text(otImageLoader), lineNumber));
                 return false;
             }
             if (EndsLoader(m_Line))
@@ -91,10 +89,7 @@ class TDspDownload {
             m_Transfer.FinishImage();
             m_Transfer.Send(miDownloadEnd);
         }
-        if (m_Transfer.Ok() && LinkResult(m_Transfer.Link()) != lrOk)
-            m_Transfer.Fail(LinkResult(m_Transfer.Link()),
-                            LinkFailure(m_Transfer.Link(), otDspDownload,
-                                        Text(otWhereEnd, {Text(otImageLoader)})));
+        m_Transfer.FailFromLink(Text(otWhereEnd, {Text(otImageLoader)}));
         return m_Transfer.Ok();
     }
 
@@ -218,19 +213,13 @@ class TDspDownload {
 
 } // namespace
 
-TLinkResult DspDownload(TCommLink& link, std::FILE* loaderFile, int objectFd,
-                        TTransferObserver& observer, const std::string& pageDirectory,
-                        TTransferFailure* failure) {
-    if (!AddWatchdog(link, DownloadWatchdogTicks)) {
-        if (failure)
-            *failure = LinkFailure(link, otDspDownload, Text(otWherePreparing));
-        return lrNoResponse;
-    }
+TTransferFailure DspDownload(TCommLink& link, std::FILE* loaderFile, int objectFd,
+                             TTransferObserver& observer, const std::string& pageDirectory) {
+    if (!AddWatchdog(link, DownloadWatchdogTicks))
+        return LinkFailure(link, otDspDownload, Text(otWherePreparing));
     // The piece buffer is too large for the stack of a program with small threads.
     auto download = std::make_unique<TDspDownload>(link, observer);
-    const TLinkResult result = download->Run(loaderFile, objectFd, pageDirectory);
-    if (failure)
-        *failure = download->Failure();
+    const TTransferFailure failure = download->Run(loaderFile, objectFd, pageDirectory);
     RemoveWatchdog(link);
-    return result;
+    return failure;
 }

@@ -10,13 +10,11 @@
 // `pageDirectory` and sends every page that received data. Neither file is
 // closed; the page files are removed before it returns.
 //
-// lrOk only when everything went out and the radio confirmed every pair's
-// sum. lrNoResponse, lrDisconnected or lrStopped from the link.
-// lrChecksumUnresolved when a pair's sum mismatched (the transfer still runs
-// to its end, as the radio expects); lrFileFailed when a page file cannot be
-// made, written or read back, or when the object file is damaged. The status
-// line then says which, and `failure` (when given) holds it. lrRecordTooLong when a loader line
-// cannot be read whole: nothing more is sent.
-TLinkResult DspDownload(TCommLink& link, std::FILE* loaderFile, int objectFd,
-                        TTransferObserver& observer, const std::string& pageDirectory,
-                        TTransferFailure* failure = nullptr);
+// fkNone only when everything went out and the radio confirmed every pair's
+// sum. fkNoResponse, fkCableLost or fkStopped from the link. fkChecksum at
+// the first pair whose sum mismatched (the transfer still runs to its end, as
+// the radio expects); fkFile when a page file cannot be made, written or read
+// back, when the object file is damaged, or when a loader line cannot be read
+// whole (then nothing more is sent). The status line has said it.
+TTransferFailure DspDownload(TCommLink& link, std::FILE* loaderFile, int objectFd,
+                             TTransferObserver& observer, const std::string& pageDirectory);

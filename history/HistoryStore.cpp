@@ -157,7 +157,7 @@ void THistoryStore::Hand(const TSessionRecord& record, bool ended) {
     } else {
         entry.Outcome = InProgressOutcome;
         // A record cut short says what the operator saw last.
-        entry.Record.Result.Text = m_LastStep;
+        entry.Record.Result.Message = m_LastStep.empty() ? TOperatorText{} : Verbatim(m_LastStep);
     }
     entry.RecordId = m_RecordId;
     entry.Revision = ++m_Revision;

@@ -25,6 +25,7 @@ TOperatorText FailureMessage(const TTransferFailure& failure) {
         Text(download == otCodeDownload ? otCodeDownloadInSentence : download);
     switch (failure.Kind) {
     case fkNone:
+    case fkKindCount:
         return {};
     case fkStopped:
         return Text(otDownloadStopped, {named});

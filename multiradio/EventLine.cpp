@@ -1,9 +1,10 @@
 #include "multiradio/EventLine.h"
 
 #include <QJsonArray>
-#include <algorithm>
 #include <QJsonDocument>
+#include <optional>
 
+#include "session/SessionOutcome.h"
 
 namespace {
 
@@ -115,8 +116,11 @@ TRadioEvent ParseEventLine(const QByteArray& line) {
         event.Step = TStepEvent(static_cast<TTransferStep>(step), TextFrom(object.value("text")));
         event.Step.SecondsLeft = object.value("secondsLeft").toInt();
         event.Step.Caption = TextFrom(object.value("caption"));
-        event.Step.Failure.Kind = static_cast<TFailureKind>(
-            std::clamp(object.value("failureKind").toInt(), int(fkNone), int(fkCableLost)));
+        const std::optional<TFailureKind> failure =
+            FailureKindNumbered(object.value("failureKind").toInt(fkNone));
+        if (!failure)
+            return event;
+        event.Step.Failure.Kind = *failure;
         event.Kind = ekStep;
     } else if (kind == QLatin1String("range")) {
         event.Minimum = object.value("minimum").toInt();

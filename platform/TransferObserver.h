@@ -16,8 +16,10 @@ enum TFailureKind : int32_t {
     fkPort,       // the serial port failed
     fkFile,       // an image or a working file could not be read, written or sent whole
     fkCableLost,  // the line hung up: the cable was pulled or the radio went away
+    fkKindCount,  // not a kind: each kind above has its outcome in the outcome table
 };
 
+// What a download, or a step of a session, ended with; fkNone is success.
 struct TTransferFailure {
     TFailureKind Kind = fkNone;
     // The download the failure ended: otCodeDownload or otDspDownload;
@@ -31,6 +33,8 @@ struct TTransferFailure {
     std::string Reason;    // fkPort: the system's words
     TOperatorText Problem; // fkFile: which file and what went wrong with it
     bool Readout = false;  // fkCableLost: a version readout, not an update, was cut short
+
+    bool Failed() const { return Kind != fkNone; }
 };
 
 // Where an update or a readout has got to.

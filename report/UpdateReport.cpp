@@ -102,6 +102,7 @@ const char* OutcomeWords(const std::string& outcome) {
                                  "radio again before it is used.");
     case soUsageError:
     case soUnexpectedError:
+    case soOutcomeCount:
         return QT_TRANSLATE_NOOP("UpdateReport", "Not updated: an unexpected error");
     }
     return nullptr;
@@ -332,7 +333,7 @@ double LayOut(TPage& page, const THistoryRecord& entry) {
     page.Field(TReportText::tr("Date and time"), LocalTime(record.StartedAt));
     page.Field(TReportText::tr("Duration"), Duration(record));
     page.Field(TReportText::tr("Outcome"), OutcomeText(entry.Outcome), &page.Bold());
-    page.Field(TReportText::tr("Message"), RecordText(record.Result.Text));
+    page.Field(TReportText::tr("Message"), RecordText(ComposeText(record.Result.Message)));
 
     page.Heading(TReportText::tr("Firmware"));
     page.Field(TReportText::tr("Label"), Printable(Shown(record.Firmware.DisplayText())));

@@ -16,4 +16,5 @@ enum TExitCode : int {
     ecFirmware = 9,
     ecStopped = 10,
     ecCableLost = 11,
+    ecCodeCount, // not a code: the outcome table gives each one above its help line
 };

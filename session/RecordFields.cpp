@@ -177,8 +177,11 @@ constexpr std::array<TRecordField, 25> Fields = {{
      }},
     {"text", ftText, "text", InCsv, "text", "TEXT NOT NULL", nullptr, "text NOT NULL", 1, "text",
      lpEnd, false, false, false,
-     [](const THistoryRecord& r) -> TFieldValue { return r.Record.Result.Text; },
-     [](THistoryRecord& r, const TFieldValue& v) { r.Record.Result.Text = TextOf(v); }},
+     [](const THistoryRecord& r) -> TFieldValue { return ComposeText(r.Record.Result.Message); },
+     [](THistoryRecord& r, const TFieldValue& v) {
+         const std::string text = TextOf(v);
+         r.Record.Result.Message = text.empty() ? TOperatorText{} : Verbatim(text);
+     }},
     {"end", ftTime, "endedAt", InCsv, "ended_at", "TEXT", "ended_us", "timestamptz", 1, nullptr,
      lpNone, false, false, false,
      [](const THistoryRecord& r) -> TFieldValue {
@@ -240,8 +243,9 @@ std::span<const TRecordField> RecordFields() {
 
 std::vector<std::string> HistoryOutcomeNames() {
     std::vector<std::string> names;
-    for (int outcome = soSuccess; outcome <= LastSessionOutcome; ++outcome)
-        names.push_back(OutcomeName(TSessionOutcome(outcome)));
+    for (const TOutcomeRow& row : OutcomeTable())
+        if (row.Scope == osSession)
+            names.push_back(row.Name);
     names.push_back(InProgressOutcome);
     names.push_back(CutShortOutcome);
     return names;

@@ -1,77 +1,220 @@
 #include "session/SessionOutcome.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
 namespace {
 
-// In the order of TSessionOutcome: the check below holds it to that.
-constexpr TOutcomeRow OutcomeTable[] = {
-    {soSuccess, "success", ecSuccess, BW_TRANSLATE_NOOP("ExitCodeHelp", "success"), otNone},
-    {soWithdrawn, "withdrawn", ecPassword, nullptr, otNoPasswordGiven},
-    {soWrongPassword, "wrong-password", ecPassword,
-     BW_TRANSLATE_NOOP("ExitCodeHelp", "wrong password, or none given"), otWrongPassword},
-    {soSettingsProblem, "settings-problem", ecSettings,
-     BW_TRANSLATE_NOOP("ExitCodeHelp", "the settings file cannot be used"), otNone},
-    {soFileProblem, "firmware-problem", ecFirmware,
-     BW_TRANSLATE_NOOP("ExitCodeHelp", "the embedded firmware could not be read, extracted or "
-                                       "sent, or does\nnot match its digests"),
-     otNone},
-    {soPortProblem, "port-problem", ecPort,
-     BW_TRANSLATE_NOOP("ExitCodeHelp",
-                       "port problem (missing, in use, no permission, not a serial port)"),
-     otNone},
-    {soNoAnswer, "no-answer", ecNoAnswer,
-     BW_TRANSLATE_NOOP("ExitCodeHelp", "the radio did not answer"), otNone},
-    {soWrongRadio, "wrong-radio", ecWrongRadio,
-     BW_TRANSLATE_NOOP("ExitCodeHelp", "wrong radio, or its boot version does not fit"), otNone},
-    {soTransferFailed, "transfer-failed", ecTransfer,
-     BW_TRANSLATE_NOOP("ExitCodeHelp", "checksum or verify failure"), otNone},
-    {soStopped, "stopped", ecStopped,
-     BW_TRANSLATE_NOOP("ExitCodeHelp", "stopped by a signal (SIGINT, SIGTERM, SIGHUP)"),
-     otUpdateStopped},
-    {soBusy, "busy", ecOtherFailure, nullptr, otBusy},
-    {soCableLost, "cable-lost", ecCableLost,
-     BW_TRANSLATE_NOOP(
+// One row per way to end, in the order of TSessionOutcome: the checks below
+// hold it to that. The ranks are the several radios' order: a run that may
+// have stopped mid-write first.
+constexpr TOutcomeRow Outcomes[] = {
+    {.Outcome = soSuccess,
+     .Name = "success",
+     .ExitCode = ecSuccess,
+     .Rank = 13,
+     .Help = BW_TRANSLATE_NOOP("ExitCodeHelp", "success"),
+     .Text = otNone,
+     .FailureKinds = {{fkNone, "none"}}},
+    {.Outcome = soWithdrawn,
+     .Name = "withdrawn",
+     .ExitCode = ecPassword,
+     .Rank = 10,
+     .Text = otNoPasswordGiven},
+    {.Outcome = soWrongPassword,
+     .Name = "wrong-password",
+     .ExitCode = ecPassword,
+     .Rank = 9,
+     .Help = BW_TRANSLATE_NOOP("ExitCodeHelp", "wrong password, or none given"),
+     .Text = otWrongPassword},
+    {.Outcome = soSettingsProblem,
+     .Name = "settings-problem",
+     .ExitCode = ecSettings,
+     .Rank = 8,
+     .Help = BW_TRANSLATE_NOOP("ExitCodeHelp", "the settings file cannot be used"),
+     .Text = otNone},
+    {.Outcome = soFileProblem,
+     .Name = "firmware-problem",
+     .ExitCode = ecFirmware,
+     .Rank = 7,
+     .Help =
+         BW_TRANSLATE_NOOP("ExitCodeHelp", "the embedded firmware could not be read, extracted or "
+                                           "sent, or does\nnot match its digests"),
+     .Text = otNone,
+     .FailureKinds = {{fkFile, "file"}}},
+    {.Outcome = soPortProblem,
+     .Name = "port-problem",
+     .ExitCode = ecPort,
+     .Rank = 5,
+     .Help = BW_TRANSLATE_NOOP("ExitCodeHelp",
+                               "port problem (missing, in use, no permission, not a serial port)"),
+     .Text = otNone,
+     .FailureKinds = {{fkPort, "port"}}},
+    {.Outcome = soNoAnswer,
+     .Name = "no-answer",
+     .ExitCode = ecNoAnswer,
+     .Rank = 4,
+     .Help = BW_TRANSLATE_NOOP("ExitCodeHelp", "the radio did not answer"),
+     .Text = otNone,
+     .FailureKinds = {{fkNoResponse, "no-response"}}},
+    {.Outcome = soWrongRadio,
+     .Name = "wrong-radio",
+     .ExitCode = ecWrongRadio,
+     .Rank = 6,
+     .Help = BW_TRANSLATE_NOOP("ExitCodeHelp", "wrong radio, or its boot version does not fit"),
+     .Text = otNone},
+    {.Outcome = soTransferFailed,
+     .Name = "transfer-failed",
+     .ExitCode = ecTransfer,
+     .Rank = 1,
+     .MayLeaveRadioHalfWritten = true,
+     .Help = BW_TRANSLATE_NOOP("ExitCodeHelp", "checksum or verify failure"),
+     .Text = otNone,
+     .FailureKinds = {{fkChecksum, "checksum"}, {fkVerify, "verify"}}},
+    {.Outcome = soStopped,
+     .Name = "stopped",
+     .ExitCode = ecStopped,
+     .Rank = 3,
+     .MayLeaveRadioHalfWritten = true,
+     .Help = BW_TRANSLATE_NOOP("ExitCodeHelp", "stopped by a signal (SIGINT, SIGTERM, SIGHUP)"),
+     .Text = otUpdateStopped,
+     .FailureKinds = {{fkStopped, "stopped"}}},
+    {.Outcome = soBusy, .Name = "busy", .ExitCode = ecOtherFailure, .Rank = 11, .Text = otBusy},
+    {.Outcome = soCableLost,
+     .Name = "cable-lost",
+     .ExitCode = ecCableLost,
+     .Rank = 2,
+     .MayLeaveRadioHalfWritten = true,
+     .Help = BW_TRANSLATE_NOOP(
          "ExitCodeHelp",
          "the cable or the radio was disconnected during the update or readout\n(update the radio "
          "again before it is used)"),
-     otNone},
-    {soUsageError, "usage-error", ecUsage, BW_TRANSLATE_NOOP("ExitCodeHelp", "usage error"),
-     otNone},
-    {soUnexpectedError, "unexpected-error", ecOtherFailure,
-     BW_TRANSLATE_NOOP("ExitCodeHelp", "an unexpected error, the results could not be written "
-                                       "whole, or\nthe history could not be "
-                                       "read"),
-     otNone},
+     .Text = otNone,
+     .FailureKinds = {{fkCableLost, "cable-lost"}}},
+    {.Outcome = soUsageError,
+     .Name = "usage-error",
+     .ExitCode = ecUsage,
+     .Rank = 12,
+     .Scope = osCommand,
+     .Help = BW_TRANSLATE_NOOP("ExitCodeHelp", "usage error"),
+     .Text = otNone},
+    {.Outcome = soUnexpectedError,
+     .Name = "unexpected-error",
+     .ExitCode = ecOtherFailure,
+     .Rank = 0,
+     .MayLeaveRadioHalfWritten = true,
+     .Scope = osProcess,
+     .Help =
+         BW_TRANSLATE_NOOP("ExitCodeHelp", "an unexpected error, the results could not be written "
+                                           "whole, or\nthe history could not be "
+                                           "read"),
+     .Text = otNone},
 };
 
 constexpr bool InOutcomeOrder() {
+    if (std::size(Outcomes) != soOutcomeCount)
+        return false;
     int outcome = 0;
-    for (const TOutcomeRow& row : OutcomeTable)
+    for (const TOutcomeRow& row : Outcomes)
         if (row.Outcome != outcome++)
             return false;
     return true;
 }
 static_assert(InOutcomeOrder(), "one row per outcome, in the enum's order");
 
-struct TFailureKindRow {
-    TFailureKind Kind;
-    const char* Name;
-};
+constexpr bool SameWords(const char* a, const char* b) {
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
 
-constexpr TFailureKindRow FailureKindTable[] = {
-    {fkNone, "none"},         {fkStopped, "stopped"},      {fkNoResponse, "no-response"},
-    {fkChecksum, "checksum"}, {fkVerify, "verify"},        {fkPort, "port"},
-    {fkFile, "file"},         {fkCableLost, "cable-lost"},
-};
+constexpr bool EveryRowWhole() {
+    for (const TOutcomeRow& row : Outcomes) {
+        if (!row.Name || !*row.Name || row.Text == otTextCount || row.ExitCode < ecSuccess ||
+            row.ExitCode >= ecCodeCount)
+            return false;
+        for (const TOutcomeRow& other : Outcomes)
+            if (&other != &row && SameWords(other.Name, row.Name))
+                return false;
+    }
+    return true;
+}
+static_assert(EveryRowWhole(), "every row has its own name, its text (otNone where the step "
+                               "says it) and an exit code");
+
+constexpr bool RanksArePlaces() {
+    for (int rank = 0; rank < soOutcomeCount; ++rank) {
+        int holders = 0;
+        for (const TOutcomeRow& row : Outcomes)
+            holders += row.Rank == rank;
+        if (holders != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(RanksArePlaces(), "every row has a rank, and no two the same");
+
+// What the several radios' order promises: a radio that may be half-written
+// is reported before one that cannot be.
+constexpr bool HalfWrittenRankFirst() {
+    for (const TOutcomeRow& row : Outcomes)
+        for (const TOutcomeRow& other : Outcomes)
+            if (row.MayLeaveRadioHalfWritten && !other.MayLeaveRadioHalfWritten &&
+                row.Rank > other.Rank)
+                return false;
+    return true;
+}
+static_assert(HalfWrittenRankFirst(), "a radio that may be half-written ranks first");
+
+constexpr bool OneHelpLinePerCode() {
+    for (int code = ecSuccess; code < ecCodeCount; ++code) {
+        int lines = 0;
+        for (const TOutcomeRow& row : Outcomes)
+            lines += row.ExitCode == code && row.Help;
+        if (lines != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(OneHelpLinePerCode(), "the help says each exit code once");
+
+constexpr int OutcomesOfKind(TFailureKind kind) {
+    int outcomes = 0;
+    for (const TOutcomeRow& row : Outcomes)
+        for (const TFailureKindName& named : row.FailureKinds)
+            outcomes += named.Kind == kind;
+    return outcomes;
+}
+
+constexpr bool EveryKindLeadsSomewhere() {
+    for (int kind = fkNone; kind < fkKindCount; ++kind)
+        if (OutcomesOfKind(static_cast<TFailureKind>(kind)) != 1)
+            return false;
+    for (const TOutcomeRow& row : Outcomes)
+        for (const TFailureKindName& named : row.FailureKinds)
+            if (named.Kind < fkNone || named.Kind >= fkKindCount || !named.Name || !*named.Name)
+                return false;
+    return true;
+}
+static_assert(EveryKindLeadsSomewhere(), "every failure kind has its name and one outcome");
+
+constexpr const TFailureKindName* KindRow(TFailureKind kind) {
+    for (const TOutcomeRow& row : Outcomes)
+        for (const TFailureKindName& named : row.FailureKinds)
+            if (named.Kind == kind)
+                return &named;
+    return nullptr;
+}
 
 } // namespace
 
+std::span<const TOutcomeRow> OutcomeTable() {
+    return Outcomes;
+}
+
 const TOutcomeRow& OutcomeRow(TSessionOutcome outcome) {
     const auto index = static_cast<size_t>(outcome);
-    return index < std::size(OutcomeTable) ? OutcomeTable[index] : OutcomeTable[soUnexpectedError];
+    return index < std::size(Outcomes) ? Outcomes[index] : Outcomes[soUnexpectedError];
 }
 
 std::string OutcomeName(TSessionOutcome outcome) {
@@ -83,8 +226,8 @@ TExitCode ExitCodeFor(TSessionOutcome outcome) {
 }
 
 std::optional<TSessionOutcome> OutcomeNamed(const std::string& name) {
-    for (const TOutcomeRow& row : OutcomeTable)
-        if (row.Outcome <= LastSessionOutcome && name == row.Name)
+    for (const TOutcomeRow& row : Outcomes)
+        if (row.Scope == osSession && name == row.Name)
             return row.Outcome;
     return std::nullopt;
 }
@@ -92,8 +235,8 @@ std::optional<TSessionOutcome> OutcomeNamed(const std::string& name) {
 std::string ExitCodeHelp(const TPlainTranslator& translate) {
     const auto said = [&](const char* text) { return translate ? translate(text) : text; };
     std::string help = "\n" + said(BW_TRANSLATE_NOOP("ExitCodeHelp", "Exit codes:")) + "\n";
-    for (int code = ecSuccess; code <= ecCableLost; ++code)
-        for (const TOutcomeRow& row : OutcomeTable) {
+    for (int code = ecSuccess; code < ecCodeCount; ++code)
+        for (const TOutcomeRow& row : Outcomes) {
             if (row.ExitCode != code || !row.Help)
                 continue;
             char number[8];
@@ -107,29 +250,21 @@ std::string ExitCodeHelp(const TPlainTranslator& translate) {
 }
 
 TSessionOutcome OutcomeOf(const TTransferFailure& failure) {
-    switch (failure.Kind) {
-    case fkNone:
-        return soSuccess;
-    case fkStopped:
-        return soStopped;
-    case fkNoResponse:
-        return soNoAnswer;
-    case fkChecksum:
-    case fkVerify:
-        return soTransferFailed;
-    case fkPort:
-        return soPortProblem;
-    case fkFile:
-        return soFileProblem;
-    case fkCableLost:
-        return soCableLost;
-    }
+    for (const TOutcomeRow& row : Outcomes)
+        for (const TFailureKindName& named : row.FailureKinds)
+            if (named.Kind == failure.Kind)
+                return row.Outcome;
     return soTransferFailed;
 }
 
 std::string FailureKindName(TFailureKind kind) {
-    for (const TFailureKindRow& row : FailureKindTable)
-        if (row.Kind == kind)
-            return row.Name;
-    return "unknown";
+    const TFailureKindName* named = KindRow(kind);
+    return named ? named->Name : "unknown";
+}
+
+std::optional<TFailureKind> FailureKindNumbered(int number) {
+    const TFailureKindName* named = KindRow(static_cast<TFailureKind>(number));
+    if (!named)
+        return std::nullopt;
+    return named->Kind;
 }

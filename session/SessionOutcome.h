@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "link/LinkResult.h"
@@ -9,7 +11,7 @@
 #include "texts/OperatorTexts.h"
 
 // How an update or a readout ended, in terms a script can act on. Each has
-// one row in the outcome table: its name, exit code, help line and text.
+// one row in the outcome table (session/SessionOutcome.cpp).
 enum TSessionOutcome : int32_t {
     soSuccess,
     soWithdrawn, // the operator withdrew at the password
@@ -23,30 +25,56 @@ enum TSessionOutcome : int32_t {
     soStopped,        // Stop, the close query, or a termination request
     soBusy,           // another update or readout is running
     soCableLost,      // the line hung up: the cable was pulled or the radio went away
-    // The command line's own, never a session's.
     soUsageError,
     soUnexpectedError, // an exception, or results that could not be written whole
+    soOutcomeCount,    // not an outcome: every one above has its row
 };
 
-inline constexpr TSessionOutcome LastSessionOutcome = soCableLost;
+// Who can end a run that way.
+enum TOutcomeScope : int32_t {
+    osSession, // an update or a readout; the history and a bench child's result name it
+    // The command line's own: a radio's process may end so, but no session does.
+    osProcess,
+    osCommand, // the command line's own, before any radio is reached
+};
 
-struct TOutcomeRow {
-    TSessionOutcome Outcome;
-    // As the update log, the history and --json show it: "success", "wrong-password"...
+// A failure kind's stable word in machine-readable output: "checksum",
+// "cable-lost"...
+struct TFailureKindName {
+    TFailureKind Kind;
     const char* Name;
-    TExitCode ExitCode;
-    // Its line under "Exit codes:" in brantwick-cli --help; null where an
-    // earlier row of the same code says it.
-    const char* Help;
+};
+
+// One way to end. The defaults mark a column left out: the table's checks
+// refuse them, so a row cannot compile without its name, text or rank.
+struct TOutcomeRow {
+    TSessionOutcome Outcome = soOutcomeCount;
+    // As the update log, the history, --json and the event lines show it.
+    const char* Name = nullptr;
+    TExitCode ExitCode = ecCodeCount;
+    // Among several radios the most serious outcome (0) is the one reported.
+    int Rank = -1;
+    // The radio may hold half an image: it must not be used until an update
+    // has run through.
+    bool MayLeaveRadioHalfWritten = false;
+    TOutcomeScope Scope = osSession;
+    // Its line under "Exit codes:" in brantwick-cli --help; null where
+    // another row of the same code says it.
+    const char* Help = nullptr;
     // What the operator is told; otNone where the step that ended it says it
     // (which download, pair, address, device).
-    TTextId Text;
+    TTextId Text = otTextCount;
+    // The failures a download or a step of a session ends with that lead here.
+    std::initializer_list<TFailureKindName> FailureKinds = {};
 };
 
+// Every row, in the order of TSessionOutcome.
+std::span<const TOutcomeRow> OutcomeTable();
 const TOutcomeRow& OutcomeRow(TSessionOutcome outcome);
 std::string OutcomeName(TSessionOutcome outcome);
 TExitCode ExitCodeFor(TSessionOutcome outcome);
-// The session outcome called `name`, if any.
+// The session outcome called `name`, if any; the command line's own are no
+// session's.
 std::optional<TSessionOutcome> OutcomeNamed(const std::string& name);
 // A source text in the operator's language.
 using TPlainTranslator = std::function<std::string(const char* source)>;
@@ -56,15 +84,16 @@ std::string ExitCodeHelp(const TPlainTranslator& translate = {});
 
 struct TSessionResult {
     TSessionOutcome Outcome = soSuccess;
-    // The last text the operator was shown about it (status line or box), in English.
-    std::string Text;
-    // Set when a download ended it.
-    TTransferFailure Failure;
-    // Text as the operator reads it, in any language.
+    // The last text the operator was shown about it (status line or box);
+    // each front end, the log and the history compose it in their language.
     TOperatorText Message;
+    // Set when a download, or a step that failed like one, ended it.
+    TTransferFailure Failure;
 };
 
-// The outcome of a download's failure.
+// The outcome of a download's failure; soSuccess for fkNone.
 TSessionOutcome OutcomeOf(const TTransferFailure& failure);
 // Stable words for machine-readable output: "checksum", "cable-lost"...
 std::string FailureKindName(TFailureKind kind);
+// The kind a stored or sent number stands for, if it is one.
+std::optional<TFailureKind> FailureKindNumbered(int number);

@@ -18,12 +18,12 @@
 namespace {
 
 // What the operator is told of an outcome that ends it without more to say.
-std::string OutcomeText(TSessionOutcome outcome) {
-    return ComposeText(Text(OutcomeRow(outcome).Text));
+TOperatorText OutcomeText(TSessionOutcome outcome) {
+    return Text(OutcomeRow(outcome).Text);
 }
 
 TSessionResult Refusal(TSessionOutcome outcome) {
-    return {outcome, OutcomeText(outcome), {}, Text(OutcomeRow(outcome).Text)};
+    return {outcome, OutcomeText(outcome), {}};
 }
 
 struct TStreamCloser {
@@ -160,7 +160,6 @@ void TUpdateSession::RecordVersions(const TVersionBlock& block, bool afterUpdate
 void TUpdateSession::Say(TSessionResult& result, TSessionOutcome outcome,
                          const TOperatorText& text) {
     result.Outcome = outcome;
-    result.Text = ComposeText(text);
     result.Message = text;
     TStepEvent event{tsFailed, text};
     event.Failure = result.Failure;
@@ -170,7 +169,6 @@ void TUpdateSession::Say(TSessionResult& result, TSessionOutcome outcome,
 void TUpdateSession::Box(TSessionResult& result, TSessionOutcome outcome, const TOperatorText& text,
                          const TOperatorText& caption) {
     result.Outcome = outcome;
-    result.Text = ComposeText(text);
     result.Message = text;
     ShowBox(text, caption, bkCritical);
 }
@@ -218,7 +216,7 @@ TSessionResult TUpdateSession::AttemptUpdate(const TPortChoice& port, bool bootS
         return Refusal(soStopped);
     // The front end knows best why no password came.
     if (!typed)
-        return {soWithdrawn, "", {}, {}};
+        return {soWithdrawn, {}, {}};
     if (!accepted)
         return Refusal(soWrongPassword);
 
@@ -230,9 +228,8 @@ TSessionResult TUpdateSession::AttemptUpdate(const TPortChoice& port, bool bootS
     EndUpdate();
     if (stopped) {
         result.Outcome = soStopped;
-        result.Text = OutcomeText(soStopped);
-        result.Message = Text(OutcomeRow(soStopped).Text);
-        ShowStatus(tsStopped, Text(OutcomeRow(soStopped).Text));
+        result.Message = OutcomeText(soStopped);
+        ShowStatus(tsStopped, result.Message);
     }
     SetState(ssIdle);
     return result;
@@ -457,7 +454,6 @@ void TUpdateSession::Download(TSessionResult& result) {
             recorder->DownloadBegan(m_Record);
     };
     TStream loader(std::fopen(m_WorkingDirectory.FilePath("Loader.hex").c_str(), "re"));
-    TLinkResult answer = lrOk;
     TTransferFailure failure;
     if (m_Attributes.UpgradeType == utDsp) {
         TFdCloser code{
@@ -467,8 +463,8 @@ void TUpdateSession::Download(TSessionResult& result) {
             return;
         }
         begin();
-        answer = DspDownload(m_Link, loader.get(), code.fd, m_Relay,
-                             m_WorkingDirectory.Path() + "/", &failure);
+        failure =
+            DspDownload(m_Link, loader.get(), code.fd, m_Relay, m_WorkingDirectory.Path() + "/");
     } else {
         TStream code(std::fopen(m_WorkingDirectory.FilePath("Code.hex").c_str(), "re"));
         if (!loader || !code) {
@@ -476,21 +472,19 @@ void TUpdateSession::Download(TSessionResult& result) {
             return;
         }
         begin();
-        answer = FlashUpdate(m_Link, loader.get(), code.get(), m_Relay, m_RadioType,
-                             m_Attributes.UpgradeType == utBoot, &failure);
+        failure = FlashUpdate(m_Link, loader.get(), code.get(), m_Relay, m_RadioType,
+                              m_Attributes.UpgradeType == utBoot);
     }
-    if (answer == lrOk) {
+    if (!failure.Failed()) {
         // As the download's last status line said it.
         result.Outcome = soSuccess;
         result.Message =
             Text(m_Attributes.UpgradeType == utDsp ? otDspDownloadFinished : otDownloadFinished);
-        result.Text = ComposeText(result.Message);
         return;
     }
     result.Failure = failure;
     result.Outcome = OutcomeOf(failure);
     result.Message = FailureMessage(failure);
-    result.Text = ComposeText(result.Message);
 }
 
 bool TUpdateSession::LineLostAt(TSessionResult& result, TTextId step) {
@@ -514,7 +508,7 @@ void TUpdateSession::Stop() {
         recorder->Stopped();
     StopLink(m_Link);
     EndUpdate();
-    ShowStatus(tsStopped, Text(OutcomeRow(soStopped).Text));
+    ShowStatus(tsStopped, OutcomeText(soStopped));
     // The stopped update still unwinds further down the stack: a new update
     // must not start inside it.
     SetState(ssStopping);

@@ -2098,8 +2098,7 @@ terminal) or of --password-file; one LF or CR LF ending it is dropped. Progress
 goes to standard error; results to standard output.
 
 With several ports the exit code is 0 when every radio succeeded, else the
-code of the most serious failure among them, in this order: 1, 8, 11, 10, 6,
-5, 7, 9, 4, 3 (a radio that may be half-written first).</source>
+code of the most serious failure among them, in this order: %1 (a radio that may be half-written first).</source>
         <translation>Aktualisiert ein Funkgerät mit dem in dieses Programm eingebauten Firmware-Satz
 oder liest seine Versionen, über eine serielle Schnittstelle.
 
@@ -2133,8 +2132,7 @@ Terminal) oder von --password-file; ein abschließendes LF oder CR LF entfällt.
 Fortschritt geht auf die Standardfehlerausgabe, Ergebnisse auf die Standardausgabe.
 
 Bei mehreren Ports ist der Exit-Code 0, wenn jedes Funkgerät erfolgreich war,
-sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: 1, 8,
-11, 10, 6, 5, 7, 9, 4, 3 (ein womöglich halb beschriebenes Funkgerät zuerst).</translation>
+sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: %1 (ein womöglich halb beschriebenes Funkgerät zuerst).</translation>
     </message>
     <message>
         <location line="+75"/>

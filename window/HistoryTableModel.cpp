@@ -88,7 +88,7 @@ void THistoryTableModel::TakePage(const THistoryPage& page) {
                     ? QString()
                     : Q(ComposeText(record.Firmware.DisplayText(), OperatorTextTranslator())),
                 record.Ended ? QString::number(record.DurationSeconds(), 'f', 1) : QString(),
-                Q(record.Operator), Q(record.Station), Q(record.Result.Text)});
+                Q(record.Operator), Q(record.Station), Q(ComposeText(record.Result.Message))});
         }
         endInsertRows();
     }

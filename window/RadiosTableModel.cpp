@@ -126,7 +126,7 @@ TRadioRow RadioRowOf(const TRadioSummary& radio, TSharedTexts& shared) {
             Translated(QT_TRANSLATE_NOOP("TRadiosDialog",
                                          "The update of %1 at %2 by %3 did not finish: %4\n%5"))
                 .arg(exactly, station, OneLine(update.Record.Operator), outcome,
-                     OneLine(update.Record.Result.Text));
+                     OneLine(ComposeText(update.Record.Result.Message)));
     }
     return row;
 }

@@ -208,10 +208,10 @@ TSessionRecord SampleSession(const std::string& serial, double hoursAgo, TSessio
         record.VersionsAfter = versions("7.2.0");
     record.Ended = true;
     record.Result.Outcome = outcome;
-    record.Result.Text = outcome == soSuccess     ? "Download finished."
-                         : outcome == soStopped   ? "Update stopped."
-                         : outcome == soCableLost ? "Cable or radio disconnected."
-                                                  : "The radio did not answer.";
+    record.Result.Message = Verbatim(outcome == soSuccess     ? "Download finished."
+                                     : outcome == soStopped   ? "Update stopped."
+                                     : outcome == soCableLost ? "Cable or radio disconnected."
+                                                              : "The radio did not answer.");
     return record;
 }
 

@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
     std::rewind(loader);
     const int objectFd = ::open(dir.File("dsp.out").c_str(), O_RDONLY | O_CLOEXEC);
 
-    TLinkResult result = lrNoResponse;
+    TTransferFailure failure;
+    failure.Kind = fkNoResponse;
     double wall = 0;
     double cpu = 0;
     std::string report;
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
             const double cpuStart = CpuSeconds();
             g_Start = Clock::now();
             TTimedStatuses statuses;
-            result = DspDownload(pty.link, loader, objectFd, statuses, pageDir);
+            failure = DspDownload(pty.link, loader, objectFd, statuses, pageDir);
             wall = std::chrono::duration<double>(Clock::now() - g_Start).count();
             cpu = CpuSeconds() - cpuStart;
         }
@@ -173,9 +174,10 @@ int main(int argc, char** argv) {
     std::fclose(loader);
     ::close(objectFd);
 
-    bool ok = result == lrOk;
+    bool ok = !failure.Failed();
     if (!ok)
-        std::fprintf(stderr, "dsp_bench: the download ended with result %d\n", result);
+        std::fprintf(stderr, "dsp_bench: the download ended with failure kind %d\n",
+                     static_cast<int>(failure.Kind));
     if (report.find("\"violations\": []") == std::string::npos ||
         ReportNumber(report, "updates_completed") != 1) {
         std::fprintf(stderr, "dsp_bench: the radio saw something wrong:\n%s", report.c_str());

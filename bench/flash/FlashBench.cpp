@@ -43,7 +43,7 @@ void BM_TwoStageUpdate(benchmark::State& state) {
         TTempDir dir;
         std::FILE* loader = ImageFile(loaderWords);
         std::FILE* code = ImageFile(codeWords);
-        TLinkResult result = lrOk;
+        TTransferFailure failure;
         {
             TRadioProcess radio(VIRTUAL_RADIO_PATH, dir,
                                 paced ? std::vector<std::string>{"--pace"}
@@ -56,9 +56,9 @@ void BM_TwoStageUpdate(benchmark::State& state) {
             TSilentObserver observer;
             TBlockTransfer transfer(pty.link, observer, FlashTransferPolicy);
             AddWatchdog(pty.link, DownloadWatchdogTicks);
-            result = DownloadImage(transfer, loader, false);
-            if (result == lrOk)
-                result = DownloadImage(transfer, code, true);
+            failure = DownloadImage(transfer, loader, false);
+            if (!failure.Failed())
+                failure = DownloadImage(transfer, code, true);
             const auto stop = std::chrono::steady_clock::now();
             const double seconds = std::chrono::duration<double>(stop - start).count();
             wall += seconds;
@@ -79,7 +79,7 @@ void BM_TwoStageUpdate(benchmark::State& state) {
         }
         std::fclose(loader);
         std::fclose(code);
-        if (result != lrOk) {
+        if (failure.Failed()) {
             state.SkipWithError("the update failed");
             break;
         }

@@ -131,10 +131,10 @@ class TFleetRecords {
             record.Kind = skReadout;
             record.Firmware = {};
             outcome = !answered ? "no-answer" : Chance(0.03) ? "cable-lost" : "success";
-            record.Result.Text = outcome == "success" ? "Versions read."
-                                 : outcome == "cable-lost"
-                                     ? "The cable or the radio was disconnected."
-                                     : "The radio did not answer.";
+            record.Result.Message =
+                Verbatim(outcome == "success"      ? "Versions read."
+                         : outcome == "cable-lost" ? "The cable or the radio was disconnected."
+                                                   : "The radio did not answer.");
         } else {
             record.Kind = skUpdate;
             record.BootUpdate = Chance(0.01);
@@ -161,13 +161,13 @@ class TFleetRecords {
             seconds = outcome == "success" ? 340 + double(m_Random() % 60)
                       : answered           ? 5 + double(m_Random() % 330)
                                            : 6;
-            record.Result.Text =
+            record.Result.Message = Verbatim(
                 outcome == "success"           ? "Download finished."
                 : outcome == "transfer-failed" ? "Block 812 of the code image was not accepted."
                 : outcome == "cable-lost"      ? "The cable or the radio was disconnected."
                 : outcome == "stopped"         ? "Update stopped."
                 : outcome == "no-answer"       ? "The radio did not answer."
-                                               : "Sending the code image: block 1290 of 4410";
+                                               : "Sending the code image: block 1290 of 4410");
             if (outcome == "success") {
                 record.VersionsAfter = Versions(release, radio);
                 m_Label[size_t(radio)] = release;

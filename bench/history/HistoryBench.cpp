@@ -53,7 +53,7 @@ void RecordSessions(THistoryStore& store, const std::string& serial, int count) 
         store.RadioIdentified(record, true);
         record.EndedAt = std::chrono::system_clock::now();
         record.Ended = true;
-        record.Result.Text = "Download finished. " + std::to_string(i);
+        record.Result.Message = Verbatim("Download finished. " + std::to_string(i));
         store.Ended(record);
     }
 }

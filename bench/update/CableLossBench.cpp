@@ -93,13 +93,11 @@ int main(int argc, char** argv) {
             std::FILE* loader = ImageFile(8 * 2000);
             std::FILE* code = ImageFile(8 * 2000);
             TKiller killer(radio, c.atPosition);
-            TTransferFailure failure;
-            const TLinkResult result =
-                FlashUpdate(pty.link, loader, code, killer, 4, false, &failure);
+            const TTransferFailure failure = FlashUpdate(pty.link, loader, code, killer, 4, false);
             const Clock::time_point end = Clock::now();
             std::fclose(loader);
             std::fclose(code);
-            if (!killer.Killed || result != lrDisconnected) {
+            if (!killer.Killed || failure.Kind != fkCableLost) {
                 std::fprintf(stderr, "cable_loss_bench: %s: not ended as a lost cable: \"%s\"\n",
                              c.name, killer.LastStatus.c_str());
                 ok = false;

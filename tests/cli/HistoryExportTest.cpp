@@ -273,7 +273,7 @@ TReportRecords ReportRecords() {
         "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
     made.Latest.Station = "bench-3";
     made.Latest.Operator = "ana.k";
-    made.Latest.Result.Text = "Download finished.";
+    made.Latest.Result.Message = Verbatim("Download finished.");
     TSessionRecord readout = SampleHistoryRecord(SerialA, 86400);
     readout.Kind = skReadout;
     readout.Firmware.Label = "Readout set";
@@ -377,7 +377,7 @@ TEST_F(HistoryExport, LongValuesStayWholeOnOnePage) {
     std::string words;
     for (int i = 0; i < 90; ++i)
         words += "checksum" + std::to_string(i) + " mismatch ";
-    record.Result.Text = words + "end.";
+    record.Result.Message = Verbatim(words + "end.");
     record.Result.Outcome = soTransferFailed;
     record.Operator = std::string(60, 'o') + "-technician";
     record.Station = std::string(80, 's') + "-bench";
@@ -394,8 +394,8 @@ TEST_F(HistoryExport, LongValuesStayWholeOnOnePage) {
     // As the lines stand: pdftotext would join a word broken at a line's end
     // and drop its hyphen.
     const std::string joined = WithoutSpace(PdfText(path, true));
-    for (const std::string& value :
-         {label, record.Result.Text, record.Operator, record.Station, std::string(SerialA)})
+    for (const std::string& value : {label, ComposeText(record.Result.Message), record.Operator,
+                                     record.Station, std::string(SerialA)})
         EXPECT_NE(joined.find(WithoutSpace(value)), std::string::npos) << value << "\n" << text;
     // A digest is compared by eye: it stays on one line.
     EXPECT_NE(text.find(record.Firmware.SetSha256), std::string::npos) << text;

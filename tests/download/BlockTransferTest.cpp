@@ -59,7 +59,7 @@ TEST_F(BlockTransfer, SendsWholePairsOfBlocksWithFiller) {
         TBlockTransfer transfer(link, log, FlashTransferPolicy);
         TImageFile image(MakeImage(row.words));
 
-        ASSERT_EQ(DownloadImage(transfer, image.get(), false), lrOk);
+        ASSERT_EQ(DownloadImage(transfer, image.get(), false).Kind, fkNone);
 
         std::vector<uint8_t> expected = ImageBytes(row.words);
         expected.resize(static_cast<size_t>(row.blocks) * 128, 0xFF);
@@ -84,7 +84,7 @@ TEST_F(BlockTransfer, SendsWholePairsOfBlocksWithFiller) {
 
 TEST_F(BlockTransfer, PairSumCoversFillerAsLittleEndianWords) {
     TImageFile image(MakeImage(0));
-    EXPECT_EQ(DownloadImage(transfer, image.get(), false), lrOk);
+    EXPECT_EQ(DownloadImage(transfer, image.get(), false).Kind, fkNone);
     EXPECT_EQ(radio.PairSums, (std::vector<uint16_t>{0xFF80}));
     EXPECT_EQ(port.SentIds(), (std::vector<int>{47, 48, 48, 6, 5}));
 }
@@ -107,7 +107,7 @@ TEST_F(BlockTransfer, ProgressMovesOnlyAfterWholeBlocks) {
         SCOPED_TRACE(row.name);
         TImageFile image(row.text);
         const int32_t maximum = static_cast<int32_t>(image.Size() / 4 + 64);
-        ASSERT_EQ(DownloadImage(transfer, image.get(), true), lrOk);
+        ASSERT_EQ(DownloadImage(transfer, image.get(), true).Kind, fkNone);
         EXPECT_EQ(observer.Ranges.back(), (std::pair<int32_t, int32_t>{0, maximum}));
         // The first block goes when the 65th word (ninth record) arrives.
         EXPECT_EQ(observer.Positions,
@@ -120,7 +120,7 @@ struct TBehaviourRow {
     const char* name;
     std::string image;
     std::vector<TRadioOverride> overrides;
-    TLinkResult result;
+    TFailureKind result;
     std::vector<int> sentIds;
     std::string lastStatus; // empty: only the "Downloading" text was shown
 };
@@ -142,118 +142,118 @@ TEST_F(BlockTransfer, FollowsTheRadioThroughEachExchange) {
         {"sum 12 34 is read high byte first",
          SumIs1234,
          {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0x12, 0x34})}},
-         lrOk,
+         fkNone,
          clean,
          Ok},
         {"sum 34 12 does not match 1234",
          SumIs1234,
          {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0x34, 0x12})}},
-         lrChecksumUnresolved,
+         fkChecksum,
          mismatchThenEnd,
          MismatchPair1},
         {"49 answering the announcement starts the download",
          SumIs1234,
          {{TRadioTurn::Announce, 0, Answer(K::Plain49)}},
-         lrOk,
+         fkNone,
          clean,
          Ok},
         {"49 with an address after a pair's first block is its acknowledgement",
          SumIs1234,
          {{TRadioTurn::FirstBlock, 0, Answer(K::Verify49, {0, 1, 0x2A, 0xF0})}},
-         lrOk,
+         fkNone,
          clean,
          Ok},
         {"a plain 49 at an acknowledgement wait is passed over",
          SumIs1234,
          {{TRadioTurn::FirstBlock, 0, Answer(K::Plain49ThenAck)}},
-         lrOk,
+         fkNone,
          clean,
          Ok},
         {"a plain 49 alone leaves the wait to the watchdog",
          twoPairs,
          {{TRadioTurn::FirstBlock, 0, Answer(K::Plain49)}},
-         lrNoResponse,
+         fkNoResponse,
          {47, 48},
          NoAnswerPair1},
         {"49 in place of the sum counts as a mismatch",
          twoPairs,
          {{TRadioTurn::SecondBlock, 0, Answer(K::Plain49)}},
-         lrChecksumUnresolved,
+         fkChecksum,
          mismatch,
          MismatchPair1},
         {"49 in place of the sum mismatches even a pair summing to 0000",
          SumIs0000,
          {{TRadioTurn::SecondBlock, 0, Answer(K::Plain49)}},
-         lrChecksumUnresolved,
+         fkChecksum,
          mismatchThenEnd,
          MismatchPair1},
         {"mismatch: four resends, nothing awaited after the last",
          twoPairs,
          {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0, 0})},
           {TRadioTurn::Resend, 3, Answer(K::Silent)}},
-         lrChecksumUnresolved,
+         fkChecksum,
          mismatch,
          MismatchPair1},
         {"verify failure after a pair",
          twoPairs,
          {{TRadioTurn::Verdict, 0, Answer(K::Verify49, {0x00, 0x01, 0x2A, 0xF0})}},
-         lrVerifyFailed,
+         fkVerify,
          {47, 48, 48, 6},
          "Flash Verify failed at address: 0x00012AF0"},
         {"verify failure on the filler pair still ends the image",
          twoPairs,
          {{TRadioTurn::Verdict, 1, Answer(K::Verify49, {0xDE, 0xAD, 0xbe, 0x0F})}},
-         lrVerifyFailed,
+         fkVerify,
          {47, 48, 48, 6, 48, 48, 6, 5},
          "Flash Verify failed at address: 0xDEADBE0F"},
         {"verify failure at a resend's acknowledgement",
          SumIs1234,
          {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0, 0})},
           {TRadioTurn::Resend, 1, Answer(K::Verify49, {1, 2, 3, 4})}},
-         lrVerifyFailed,
+         fkVerify,
          {47, 48, 48, 7, 48, 48, 5},
          "Flash Verify failed at address: 0x01020304"},
         {"silent at the announcement",
          SumIs1234,
          {{TRadioTurn::Announce, 0, Answer(K::Silent)}},
-         lrNoResponse,
+         fkNoResponse,
          {47},
          NoAnswer("Loader, start")},
         {"silent after a pair's first block",
          twoPairs,
          {{TRadioTurn::FirstBlock, 0, Answer(K::Silent)}},
-         lrNoResponse,
+         fkNoResponse,
          {47, 48},
          NoAnswerPair1},
         {"silent at the sum wait",
          twoPairs,
          {{TRadioTurn::SecondBlock, 0, Answer(K::Silent)}},
-         lrNoResponse,
+         fkNoResponse,
          {47, 48, 48},
          NoAnswerPair1},
         {"silent after the verdict",
          twoPairs,
          {{TRadioTurn::Verdict, 0, Answer(K::Silent)}},
-         lrNoResponse,
+         fkNoResponse,
          {47, 48, 48, 6},
          NoAnswerPair1},
         {"silent after a resend",
          twoPairs,
          {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0, 0})},
           {TRadioTurn::Resend, 0, Answer(K::Silent)}},
-         lrNoResponse,
+         fkNoResponse,
          {47, 48, 48, 7, 48},
          NoAnswerPair1},
         {"silent at the filler pair's sum wait: message 5 still goes out",
          SumIs1234,
          {{TRadioTurn::SecondBlock, 0, Answer(K::Silent)}},
-         lrNoResponse,
+         fkNoResponse,
          {47, 48, 48, 5},
          NoAnswerPair1},
         {"Stop during a quiet wait closes the port under it",
          twoPairs,
          {{TRadioTurn::SecondBlock, 0, Answer(K::Stop)}},
-         lrNoResponse,
+         fkStopped,
          {47, 48, 48},
          StoppedText},
     };
@@ -273,10 +273,10 @@ TEST_F(BlockTransfer, FollowsTheRadioThroughEachExchange) {
         TBlockTransfer transfer(link, log, FlashTransferPolicy);
         TImageFile image(row.image);
 
-        EXPECT_EQ(DownloadImage(transfer, image.get(), false), row.result);
+        EXPECT_EQ(DownloadImage(transfer, image.get(), false).Kind, row.result);
         EXPECT_EQ(port.SentIds(), row.sentIds);
         TStatusLog expected;
-        if (row.sentIds.size() > 1 || row.result == lrOk)
+        if (row.sentIds.size() > 1 || row.result == fkNone)
             expected.push_back(LoaderText);
         if (!row.lastStatus.empty())
             expected.push_back(row.lastStatus);
@@ -335,7 +335,7 @@ TEST_F(BlockTransfer, OverLongLineFailsTheImage) {
         }
         ASSERT_NE(file, nullptr);
 
-        EXPECT_EQ(DownloadImage(transfer, file, row.isApplication), lrRecordTooLong);
+        EXPECT_EQ(DownloadImage(transfer, file, row.isApplication).Kind, fkFile);
         EXPECT_EQ(port.SentIds(), row.sentIds);
         EXPECT_EQ(statuses, row.statuses);
         std::fclose(file);
@@ -345,7 +345,7 @@ TEST_F(BlockTransfer, OverLongLineFailsTheImage) {
 TEST_F(BlockTransfer, ResendsThePairsSecondBlock) {
     radio.Overrides = {{TRadioTurn::SecondBlock, 0, Answer(K::SumBytes, {0, 0})}};
     TImageFile image(MakeImage(128));
-    EXPECT_EQ(DownloadImage(transfer, image.get(), false), lrChecksumUnresolved);
+    EXPECT_EQ(DownloadImage(transfer, image.get(), false).Kind, fkChecksum);
     ASSERT_EQ(radio.Blocks.size(), 6u);
     for (size_t i = 2; i < radio.Blocks.size(); ++i)
         EXPECT_EQ(radio.Blocks[i], radio.Blocks[1]) << "resend " << i - 1;
@@ -355,15 +355,15 @@ TEST_F(BlockTransfer, ResendsThePairsSecondBlock) {
 TEST_F(BlockTransfer, StoppedLinkEndsAtTheFirstWait) {
     StopLink(link);
     TImageFile image(MakeImage(10));
-    EXPECT_EQ(DownloadImage(transfer, image.get(), false), lrStopped);
+    EXPECT_EQ(DownloadImage(transfer, image.get(), false).Kind, fkStopped);
     EXPECT_EQ(port.SentIds(), (std::vector<int>{47}));
     EXPECT_EQ(statuses, (TStatusLog{StoppedText}));
 }
 
 TEST_F(BlockTransfer, ReadsOnFromTheFilesPosition) {
     TImageFile image(MakeImage(64) + MakeImage(1));
-    ASSERT_EQ(DownloadImage(transfer, image.get(), false), lrOk);
-    ASSERT_EQ(DownloadImage(transfer, image.get(), false), lrOk);
+    ASSERT_EQ(DownloadImage(transfer, image.get(), false).Kind, fkNone);
+    ASSERT_EQ(DownloadImage(transfer, image.get(), false).Kind, fkNone);
     ASSERT_EQ(radio.Blocks.size(), 4u);
     std::vector<uint8_t> second = ImageBytes(1);
     second.resize(128, 0xFF);

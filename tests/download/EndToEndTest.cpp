@@ -16,7 +16,7 @@ constexpr int LoaderWords = 1000;
 constexpr int CodeWords = 8 * 3000; // 3000 records
 
 struct TUpdateRun {
-    TLinkResult result = lrOk;
+    TFailureKind result = fkNone;
     TStatusLog statuses;
     std::string report;
 };
@@ -32,10 +32,10 @@ TUpdateRun RunUpdate(const TTempDir& dir, const std::vector<std::string>& faults
         EXPECT_TRUE(pty.opened);
         TRecordingObserver observer;
         // Radio type 1: the shortest erase pause.
-        run.result = FlashUpdate(pty.link, loader.get(), code.get(), observer, 1, false);
+        run.result = FlashUpdate(pty.link, loader.get(), code.get(), observer, 1, false).Kind;
         run.statuses = observer.Statuses;
     }
-    if (run.result == lrOk)
+    if (run.result == fkNone)
         EXPECT_EQ(radio.Wait(5000), 0) << "the radio ends after the code image";
     else
         radio.Terminate();
@@ -46,7 +46,7 @@ TUpdateRun RunUpdate(const TTempDir& dir, const std::vector<std::string>& faults
 TEST(FlashEndToEnd, RadioKeepsTheImagesInFileOrderPaddedToPairs) {
     TTempDir dir;
     const TUpdateRun run = RunUpdate(dir, {});
-    ASSERT_EQ(run.result, lrOk);
+    ASSERT_EQ(run.result, fkNone);
     EXPECT_EQ(run.statuses, (TStatusLog{"Preparing to download ...", "Downloading Loader code ...",
                                         "Downloading Application code ...", "Download finished."}));
     const std::vector<uint8_t> loader = ImageAsSent(LoaderWords);
@@ -65,16 +65,16 @@ TEST(FlashEndToEnd, RadioFaultsEndTheUpdateWithTheirMessage) {
     const struct {
         const char* name;
         std::vector<std::string> faults;
-        TLinkResult result;
+        TFailureKind result;
         std::string lastStatus;
     } rows[] = {
         {"verify failure in the loader's second pair",
          {"--verify-fail-at", "2:00012AF0"},
-         lrVerifyFailed,
+         fkVerify,
          "Flash Verify failed at address: 0x00012AF0"},
         {"wrong sum for the first pair",
          {"--wrong-sum-at", "1"},
-         lrChecksumUnresolved,
+         fkChecksum,
          "Code download failed: checksum mismatch (Loader, pair 1) after 4 resends."},
     };
     for (const auto& row : rows) {
@@ -120,13 +120,11 @@ TEST(FlashEndToEnd, RadioKilledInTheErasePauseEndsTheUpdateBeforeThePauseWould) 
     TKillInThePause observer(radio);
     // Radio type 4: 720 ticks, about 40 s.
     const int64_t start = TQtMessagePump::Milliseconds();
-    TTransferFailure failure;
-    const TLinkResult result =
-        FlashUpdate(pty.link, loader.get(), code.get(), observer, 4, false, &failure);
+    const TTransferFailure failure =
+        FlashUpdate(pty.link, loader.get(), code.get(), observer, 4, false);
     const int64_t elapsed = TQtMessagePump::Milliseconds() - start;
 
     EXPECT_TRUE(observer.Killed);
-    EXPECT_EQ(result, lrDisconnected);
     EXPECT_EQ(failure.Kind, fkCableLost);
     EXPECT_EQ(observer.Statuses.back(),
               "Cable or radio disconnected during code download (erasing flash). Reconnect and "

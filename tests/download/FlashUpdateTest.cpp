@@ -19,8 +19,8 @@ const std::string Erase80 = "Erasing flash: 80 s left...";
 
 class FlashUpdateTest : public TLinkFixture {
   protected:
-    TLinkResult Run(int radioType, bool boot) {
-        return FlashUpdate(link, loader.get(), code.get(), observer, radioType, boot);
+    TFailureKind Run(int radioType, bool boot) {
+        return FlashUpdate(link, loader.get(), code.get(), observer, radioType, boot).Kind;
     }
     TImageFile loader{MakeImage(100)};
     TImageFile code{MakeImage(300)};
@@ -61,7 +61,8 @@ TEST_F(FlashUpdateTest, PausesForTheEraseByTheFirstMatchingRule) {
         TImageFile loader(MakeImage(1));
         TImageFile code(MakeImage(1));
 
-        EXPECT_EQ(FlashUpdate(link, loader.get(), code.get(), log, row.radioType, row.boot), lrOk);
+        EXPECT_EQ(FlashUpdate(link, loader.get(), code.get(), log, row.radioType, row.boot).Kind,
+                  fkNone);
         // A wait of n ticks lasts n + 1: the slices last as long as one wait of the pause.
         EXPECT_EQ(std::accumulate(port.Delays.begin(), port.Delays.end(), int32_t{0},
                                   [](int32_t sum, int32_t n) { return sum + n + 1; }),
@@ -83,7 +84,7 @@ TEST_F(FlashUpdateTest, PausesForTheEraseByTheFirstMatchingRule) {
 }
 
 TEST_F(FlashUpdateTest, RestartsTheBarForTheCode) {
-    ASSERT_EQ(Run(4, false), lrOk);
+    ASSERT_EQ(Run(4, false), fkNone);
     // The code image: 300 words, 38 records of weight 3, six blocks.
     EXPECT_EQ(observer.Ranges, (std::vector<std::pair<int32_t, int32_t>>{
                                    {0, static_cast<int32_t>(loader.Size() / 4 + 64)},
@@ -95,7 +96,7 @@ TEST_F(FlashUpdateTest, RestartsTheBarForTheCode) {
 
 TEST_F(FlashUpdateTest, LoaderFailureEndsTheUpdate) {
     radio.Overrides = {{TRadioTurn::FirstBlock, 0, Answer(K::Silent)}};
-    EXPECT_EQ(Run(5, false), lrNoResponse);
+    EXPECT_EQ(Run(5, false), fkNoResponse);
     EXPECT_EQ(statuses, (TStatusLog{Preparing, LoaderText,
                                     "Communication problem during code download: the radio stopped "
                                     "answering (Loader, pair 1)."}));
@@ -107,7 +108,7 @@ TEST_F(FlashUpdateTest, LoaderFailureEndsTheUpdate) {
 TEST_F(FlashUpdateTest, CodeFailureShowsItsMessageLast) {
     // The loader's single pair, then the code's first pair.
     radio.Overrides = {{TRadioTurn::Verdict, 1, Answer(K::Verify49, {0x00, 0x01, 0x2A, 0xF0})}};
-    EXPECT_EQ(Run(7, false), lrVerifyFailed);
+    EXPECT_EQ(Run(7, false), fkVerify);
     ASSERT_GE(statuses.size(), 3u);
     EXPECT_EQ(statuses[2], Erase80);
     EXPECT_EQ(TStatusLog(statuses.end() - 2, statuses.end()),
@@ -117,7 +118,7 @@ TEST_F(FlashUpdateTest, CodeFailureShowsItsMessageLast) {
 TEST_F(FlashUpdateTest, OverLongCodeLineEndsTheUpdate) {
     TImageFile longCode("S00600004844521B\r\nS3FF00000000" + std::string(500, '0') + "00\r\n" +
                         MakeImage(10));
-    EXPECT_EQ(FlashUpdate(link, loader.get(), longCode.get(), observer, 4, false), lrRecordTooLong);
+    EXPECT_EQ(FlashUpdate(link, loader.get(), longCode.get(), observer, 4, false).Kind, fkFile);
     EXPECT_EQ(statuses,
               (TStatusLog{Preparing, "Code file has a record too long to send (line 2)."}));
     // Found before the loader: the radio is neither loaded nor erased.
@@ -128,7 +129,7 @@ TEST_F(FlashUpdateTest, OverLongCodeLineEndsTheUpdate) {
 
 TEST_F(FlashUpdateTest, NoWatchdogNoUpdate) {
     port.HandOutNoTrigger = true;
-    EXPECT_EQ(Run(1, false), lrNoResponse);
+    EXPECT_EQ(Run(1, false), fkNoResponse);
     EXPECT_EQ(statuses, (TStatusLog{Preparing}));
     EXPECT_TRUE(port.SentIds().empty());
 }
@@ -139,7 +140,7 @@ TEST_F(FlashUpdateTest, StopDuringThePauseEndsTheCodeDownload) {
         StopLink(link);
         CloseLink(link);
     });
-    EXPECT_EQ(Run(6, false), lrStopped);
+    EXPECT_EQ(Run(6, false), fkStopped);
     EXPECT_EQ(port.Now(), 10'000 + 200) << "Stop ends the pause there";
     // No slice starts after the Stop.
     EXPECT_LT(std::accumulate(port.Delays.begin(), port.Delays.end(), int32_t{0}), 1440);

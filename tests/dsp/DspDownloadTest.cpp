@@ -198,7 +198,7 @@ class DspDownloadTest : public ::testing::Test {
         std::filesystem::create_directory(pageDirectory);
     }
 
-    TLinkResult Run(const std::string& loader, const TCoffFile& object) {
+    TFailureKind Run(const std::string& loader, const TCoffFile& object) {
         const std::string loaderPath =
             dir.Write("Loader.hex", std::vector<uint8_t>(loader.begin(), loader.end()));
         const std::string objectPath = dir.Write("Code.hex", BuildCoff(object));
@@ -206,11 +206,10 @@ class DspDownloadTest : public ::testing::Test {
         const int objectFd = open(objectPath.c_str(), O_RDONLY);
         EXPECT_NE(loaderFile, nullptr);
         EXPECT_GE(objectFd, 0);
-        const TLinkResult result =
-            DspDownload(link, loaderFile, objectFd, bar, pageDirectory, &failure);
+        failure = DspDownload(link, loaderFile, objectFd, bar, pageDirectory);
         std::fclose(loaderFile);
         close(objectFd);
-        return result;
+        return failure.Kind;
     }
 
     int Count(int id) const {
@@ -278,7 +277,7 @@ TEST_F(DspDownloadTest, LoaderLinesBecomeBlocksOfWords) {
         SCOPED_TRACE(row.name);
         Fresh();
 
-        EXPECT_EQ(Run(row.loader, NoSections()), lrOk);
+        EXPECT_EQ(Run(row.loader, NoSections()), fkNone);
         const std::vector<uint8_t> expected = Padded(BytesOf(row.words));
         EXPECT_EQ(radio.data[-1], expected);
         const int blocks = static_cast<int>(expected.size() / 128);
@@ -299,7 +298,7 @@ TEST_F(DspDownloadTest, LoaderLinesBecomeBlocksOfWords) {
 TEST_F(DspDownloadTest, OverLongLoaderLineFailsBeforeAnythingIsSent) {
     // 250 data bytes: a 514-character line, of which the buffer would hold 299.
     const std::string loader = "S0030000FC\n" + S3Line(Words(125, 5)) + "S9030000FC\n";
-    EXPECT_EQ(Run(loader, OnPages({{0, 8}})), lrRecordTooLong);
+    EXPECT_EQ(Run(loader, OnPages({{0, 8}})), fkFile);
     EXPECT_TRUE(port.SentIds().empty());
     EXPECT_EQ(statuses,
               (std::vector<std::string>{"Loader file has a record too long to send (line 2)."}));
@@ -317,7 +316,7 @@ TEST_F(DspDownloadTest, OverLongLoaderLineFailsBeforeAnythingIsSent) {
     ASSERT_NE(loaderFile, nullptr);
     const std::string objectPath = dir.Write("Code.hex", BuildCoff(OnPages({{0, 8}})));
     const int objectFd = open(objectPath.c_str(), O_RDONLY);
-    EXPECT_EQ(DspDownload(link, loaderFile, objectFd, bar, pageDirectory), lrRecordTooLong);
+    EXPECT_EQ(DspDownload(link, loaderFile, objectFd, bar, pageDirectory).Kind, fkFile);
     std::fclose(loaderFile);
     close(objectFd);
     EXPECT_THAT(port.SentIds(), ElementsAre(47, 48));
@@ -327,7 +326,7 @@ TEST_F(DspDownloadTest, OverLongLoaderLineFailsBeforeAnythingIsSent) {
 TEST_F(DspDownloadTest, FillerPairSumsTo1000) {
     // The radio's answer is fixed: only a host that sums 128 words of 2020 agrees.
     radio.fixedSum = 0x1000;
-    EXPECT_EQ(Run("S9030000FC\n", NoSections()), lrOk);
+    EXPECT_EQ(Run("S9030000FC\n", NoSections()), fkNone);
     EXPECT_THAT(port.SentIds(), ElementsAre(47, 48, 48, 6, 5, 1, 5));
     EXPECT_EQ(radio.data[-1], std::vector<uint8_t>(256, 0x20));
     EXPECT_EQ(LastStatus(), Finished);
@@ -353,7 +352,7 @@ TEST_F(DspDownloadTest, ChecksumMismatchGoesOnButFailsTheDownload) {
 
         // Loader: one pair, whose words (1020 and 127 fillers) sum to 0, so a sum
         // of 0 read from a message 49 would pass. Page 0: 256 words, two pairs.
-        EXPECT_EQ(Run(LoaderOf({0x1020}), OnPages({{0, 256}})), lrChecksumUnresolved);
+        EXPECT_EQ(Run(LoaderOf({0x1020}), OnPages({{0, 256}})), fkChecksum);
         const std::vector<int> ids = port.SentIds();
         // Nothing is resent: the transfer runs to its end exactly as with good sums.
         EXPECT_EQ(Count(48), 2 + 4);
@@ -370,14 +369,14 @@ TEST_F(DspDownloadTest, ChecksumMismatchGoesOnButFailsTheDownload) {
 
 TEST_F(DspDownloadTest, Message49AcknowledgesABlockOnlyWithoutPayload) {
     radio.ackAs49 = true;
-    EXPECT_EQ(Run(LoaderOf(Words(8, 3)), OnPages({{2, 100}})), lrOk);
+    EXPECT_EQ(Run(LoaderOf(Words(8, 3)), OnPages({{2, 100}})), fkNone);
     EXPECT_EQ(Count(48), 4);
     EXPECT_EQ(LastStatus(), Finished);
 
     Fresh();
     radio.ackAs49WithAddress = true;
     const int64_t start = port.Now();
-    EXPECT_EQ(Run(LoaderOf(Words(8, 3)), OnPages({{2, 100}})), lrNoResponse);
+    EXPECT_EQ(Run(LoaderOf(Words(8, 3)), OnPages({{2, 100}})), fkNoResponse);
     // Still waiting for the acknowledgement of the first block when the watchdog
     // ended it. That block went out while finishing the loader, after which
     // message 5 follows whatever the outcome.
@@ -388,7 +387,7 @@ TEST_F(DspDownloadTest, Message49AcknowledgesABlockOnlyWithoutPayload) {
 
 TEST_F(DspDownloadTest, WatchdogDuringTheLoaderEndsBeforeThePages) {
     radio.silentAfterBlocks = 3; // the loader has four blocks
-    EXPECT_EQ(Run(LoaderOf(Words(200, 9)), OnPages({{0, 8}})), lrNoResponse);
+    EXPECT_EQ(Run(LoaderOf(Words(200, 9)), OnPages({{0, 8}})), fkNoResponse);
     EXPECT_THAT(port.SentIds(), ElementsAre(47, 48, 48, 6, 48));
     EXPECT_EQ(Count(5), 0);
     EXPECT_EQ(Count(1), 0);
@@ -399,7 +398,7 @@ TEST_F(DspDownloadTest, WatchdogDuringTheLoaderEndsBeforeThePages) {
 TEST_F(DspDownloadTest, WatchdogDuringAPageStillClosesThePage) {
     radio.silentAfterBlocks = 2 + 3; // loader pair, then three blocks of page 0
     // The radio went quiet: reported as such, not as a Stop.
-    EXPECT_EQ(Run(LoaderOf(Words(8, 9)), OnPages({{0, 1000}, {5, 8}})), lrNoResponse);
+    EXPECT_EQ(Run(LoaderOf(Words(8, 9)), OnPages({{0, 1000}, {5, 8}})), fkNoResponse);
     const std::vector<int> ids = port.SentIds();
     EXPECT_EQ(Count(48), 5);
     EXPECT_EQ(ids.back(), 11);
@@ -412,7 +411,7 @@ TEST_F(DspDownloadTest, WatchdogDuringAPageStillClosesThePage) {
 TEST_F(DspDownloadTest, UsedPagesGoOutInPageOrderAndAreNumbered) {
     TCoffFile object = OnPages({{8, 100}, {1, 50}, {0, 70}, {5, 3}});
     const std::vector<uint8_t> bytes = BuildCoff(object);
-    EXPECT_EQ(Run(LoaderOf(Words(8, 9)), object), lrOk);
+    EXPECT_EQ(Run(LoaderOf(Words(8, 9)), object), fkNone);
     EXPECT_EQ(statuses, (std::vector<std::string>{
                             "Downloading Loader code...",
                             "Preparing to download ...",
@@ -431,7 +430,7 @@ TEST_F(DspDownloadTest, UsedPagesGoOutInPageOrderAndAreNumbered) {
 }
 
 TEST_F(DspDownloadTest, NoUsedPageEndsRightAfterTheOpeningExchange) {
-    EXPECT_EQ(Run("S9\n", OnPages({{1, 8}, {3, 8}, {4, 8}})), lrOk);
+    EXPECT_EQ(Run("S9\n", OnPages({{1, 8}, {3, 8}, {4, 8}})), fkNone);
     EXPECT_THAT(port.SentIds(), ElementsAre(47, 48, 48, 6, 5, 1, 5));
     EXPECT_EQ(LastStatus(), Finished);
     EXPECT_TRUE(std::filesystem::is_empty(pageDirectory));
@@ -454,7 +453,7 @@ TEST_F(DspDownloadTest, PageFilesAreSentWholeWithTheirProgress) {
         Fresh();
 
         const TCoffFile object = OnPages({{7, row.words}});
-        EXPECT_EQ(Run("S9\n", object), lrOk);
+        EXPECT_EQ(Run("S9\n", object), fkNone);
         const std::vector<uint8_t> expected = Padded(SectionData(object.sections[0], 0));
         EXPECT_EQ(expected.size(), static_cast<size_t>(row.blocks) * 128);
         EXPECT_TRUE(radio.data[0] == expected);
@@ -470,13 +469,13 @@ TEST_F(DspDownloadTest, PageFilesAreSentWholeWithTheirProgress) {
 TEST_F(DspDownloadTest, LoaderProgressCountsFourPerLine) {
     // Only the S9 line stands before the padding: the size alone sets the range.
     std::string loader = "S9\n" + std::string(370268 - 3, 'x');
-    EXPECT_EQ(Run(loader, NoSections()), lrOk);
+    EXPECT_EQ(Run(loader, NoSections()), fkNone);
     ASSERT_FALSE(bar.ranges.empty());
     EXPECT_EQ(bar.ranges[0], std::make_pair(0, 92631));
 
     // Five lines (S0, three of 8 words, S7): 20, shown with the blocks.
     Fresh();
-    EXPECT_EQ(Run(LoaderOf(Words(24, 1)), NoSections()), lrOk);
+    EXPECT_EQ(Run(LoaderOf(Words(24, 1)), NoSections()), fkNone);
     EXPECT_THAT(std::vector<int32_t>(bar.positions.begin() + 1, bar.positions.begin() + 3),
                 ElementsAre(20 + 64, 20 + 128));
 }
@@ -514,7 +513,7 @@ TEST_F(DspDownloadTest, PageFileProblemsEndTheDownloadWithTheirText) {
         std::filesystem::create_directory(pageDirectory);
         row.prepare(pageDirectory);
 
-        EXPECT_EQ(Run("S9\n", row.object), lrFileFailed);
+        EXPECT_EQ(Run("S9\n", row.object), fkFile);
         EXPECT_THAT(LastStatus(), HasSubstr("DSP download failed: "));
         EXPECT_THAT(LastStatus(), HasSubstr(row.text));
         // The loader went out; no page and no closing message 5 did.
@@ -531,7 +530,7 @@ TEST_F(DspDownloadTest, PageFileProblemsEndTheDownloadWithTheirText) {
 
 TEST_F(DspDownloadTest, NoWatchdogSendsNothing) {
     port.HandOutNoTrigger = true;
-    EXPECT_EQ(Run("S9\n", OnPages({{0, 8}})), lrNoResponse);
+    EXPECT_EQ(Run("S9\n", OnPages({{0, 8}})), fkNoResponse);
     EXPECT_TRUE(port.Sent.empty());
     EXPECT_TRUE(statuses.empty());
 }

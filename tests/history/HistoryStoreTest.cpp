@@ -91,7 +91,7 @@ TEST_F(HistoryStore, KeepsEveryFieldFromBeginningToEnd) {
     records = ReadAll(store, OutcomeFilter("stopped"));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].ExitCode, 10);
-    EXPECT_EQ(records[0].Record.Result.Text, "Update stopped.");
+    EXPECT_EQ(ComposeText(records[0].Record.Result.Message), "Update stopped.");
 }
 
 TEST_F(HistoryStore, FiltersChooseNewestFirst) {
@@ -108,7 +108,7 @@ TEST_F(HistoryStore, FiltersChooseNewestFirst) {
          {TMade{first, 3 * 86400.0, soSuccess, "A"}, TMade{second, 86400.0, soStopped, "B"},
           TMade{first, 0.0, soSuccess, "C"}}) {
         TSessionRecord record = SampleHistoryRecord(made.Serial, made.AgeSeconds, made.Outcome);
-        record.Result.Text = made.Name;
+        record.Result.Message = Verbatim(made.Name);
         store.Began(record);
         store.Ended(record);
     }
@@ -131,7 +131,7 @@ TEST_F(HistoryStore, FiltersChooseNewestFirst) {
     for (const Row& row : rows) {
         std::string found;
         for (const THistoryRecord& entry : ReadAll(store, row.Filter))
-            found += entry.Record.Result.Text;
+            found += ComposeText(entry.Record.Result.Message);
         EXPECT_EQ(found, row.Expected) << row.Case;
     }
 }
@@ -179,7 +179,7 @@ TEST_F(HistoryStore, EightProgramsRecordingAtOnceLoseNothing) {
         EXPECT_EQ(entry.Outcome, "success");
         EXPECT_TRUE(entry.Record.Ended);
         EXPECT_EQ(entry.Record.VersionsAfter.size(), 7u);
-        textsBySerial[entry.Record.SerialNumber()].insert(entry.Record.Result.Text);
+        textsBySerial[entry.Record.SerialNumber()].insert(ComposeText(entry.Record.Result.Message));
     }
     ASSERT_EQ(textsBySerial.size(), size_t(programs));
     for (const auto& [serial, texts] : textsBySerial)
@@ -209,7 +209,7 @@ TEST_F(HistoryStore, AProgramKilledMidUpdateLeavesACutShortRecord) {
     EXPECT_FALSE(records[0].ExitCode);
     EXPECT_FALSE(records[0].Record.Ended);
     EXPECT_EQ(records[0].Record.SerialNumber(), "0C-00-00-00-00-00-00-01");
-    EXPECT_EQ(records[0].Record.Result.Text, "Downloading Application code ...");
+    EXPECT_EQ(ComposeText(records[0].Record.Result.Message), "Downloading Application code ...");
     EXPECT_EQ(ReadAll(store, OutcomeFilter("cut-short")).size(), 1u);
 }
 

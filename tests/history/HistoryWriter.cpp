@@ -62,7 +62,7 @@ int main(int argc, char* argv[]) {
                 ::pause();
         }
         record.VersionsAfter = before;
-        record.Result.Text = "Download finished. " + std::to_string(i);
+        record.Result.Message = Verbatim("Download finished. " + std::to_string(i));
         record.EndedAt = std::chrono::system_clock::now();
         record.Ended = true;
         store.Ended(record);

@@ -99,7 +99,7 @@ TEST_F(RecordsWait, AHistoryAnotherProgramHoldsTakesTheRecordOnceItIsFree) {
     std::vector<THistoryRecord> records = ReadFile(File());
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Outcome, "success");
-    EXPECT_EQ(records[0].Record.Result.Text, "Download finished.");
+    EXPECT_EQ(ComposeText(records[0].Record.Result.Message), "Download finished.");
 
     RecordUpdate(store, "0A-00-00-00-00-00-00-02");
     EXPECT_TRUE(store.Flush(5s));

@@ -47,7 +47,7 @@ TEST_F(Retrieve, LostCableIsToldAsSuchAtOnce) {
         "Cable or radio disconnected while retrieving version information; reconnect and "
         "retrieve again.";
     EXPECT_EQ(result.Outcome, soCableLost);
-    EXPECT_EQ(result.Text, text);
+    EXPECT_EQ(ComposeText(result.Message), text);
     ASSERT_EQ(FrontEnd.Boxes.size(), 1u);
     EXPECT_EQ(FrontEnd.Boxes[0].Text, text);
     ASSERT_GE(hungUpAt, 0);
@@ -99,7 +99,7 @@ TEST_F(Retrieve, ReadsTheBlockAndReturnsTo19200OrSaysTheRadioIsSilent) {
                   "Communication error while retrieving version information.");
         EXPECT_EQ(FrontEnd.Boxes[0].Caption, "Communication");
         EXPECT_EQ(FrontEnd.Boxes[0].Kind, bkCritical);
-        EXPECT_EQ(result.Text, FrontEnd.Boxes[0].Text);
+        EXPECT_EQ(ComposeText(result.Message), FrontEnd.Boxes[0].Text);
         EXPECT_TRUE(IsUntouched(block)) << "the block is kept";
     }
 }

@@ -54,10 +54,10 @@ TEST_F(UpdateSession, OnlyTheRightPasswordForTheUpgradeTypeStartsAnUpdate) {
         EXPECT_EQ(FrontEnd.PasswordsAsked, std::vector<bool>{bootAsked});
         EXPECT_TRUE(FrontEnd.Boxes.empty());
         EXPECT_EQ(result.Outcome, row.outcome);
-        EXPECT_EQ(result.Text, starts ? "Download finished."
-                               : row.outcome == soWithdrawn
-                                   ? ""
-                                   : "The password is not the factory password.");
+        EXPECT_EQ(ComposeText(result.Message), starts ? "Download finished."
+                                               : row.outcome == soWithdrawn
+                                                   ? ""
+                                                   : "The password is not the factory password.");
         EXPECT_EQ(!Port->Written.empty(), starts);
         if (!starts) {
             EXPECT_TRUE(FrontEnd.Statuses.empty()) << "a refused password changes nothing";
@@ -99,7 +99,7 @@ TEST_F(UpdateSession, UpgradeTypeAndBootChoiceDecideImagesChecksAndPause) {
         const TSessionResult result = Update(row.password, row.bootSelected);
 
         EXPECT_EQ(result.Outcome, soSuccess);
-        EXPECT_EQ(result.Text, "Download finished.");
+        EXPECT_EQ(ComposeText(result.Message), "Download finished.");
         EXPECT_EQ(FrontEnd.LastStatus(), "Download finished.");
         EXPECT_EQ(Radio->BootQueries, row.bootQueries);
         // A wait of n ticks lasts n + 1: the slices last as long as one wait of the pause.
@@ -186,7 +186,7 @@ TEST_F(UpdateSession, BootVersionCheckStopsOnlyAnEqualMinorOrAnotherMajor) {
         const TSessionResult result = Update("marigold");
 
         EXPECT_EQ(result.Outcome, row.outcome);
-        EXPECT_EQ(result.Text, row.status);
+        EXPECT_EQ(ComposeText(result.Message), row.status);
         EXPECT_EQ(FrontEnd.LastStatus(), row.status);
         const bool passes = row.outcome == soSuccess;
         EXPECT_EQ(targetCheckShown, passes);
@@ -231,7 +231,7 @@ TEST_F(UpdateSession, TargetCheckRefusesAnotherRadioBeforeAnythingIsSent) {
         const TSessionResult result = Update("pelican");
 
         EXPECT_EQ(result.Outcome, row.outcome);
-        EXPECT_EQ(result.Text, row.status);
+        EXPECT_EQ(ComposeText(result.Message), row.status);
         EXPECT_EQ(FrontEnd.LastStatus(), row.status);
         EXPECT_EQ(Radio->Units.size(), row.outcome == soSuccess ? 2u : 0u);
         EXPECT_TRUE(FrontEnd.Boxes.empty());
@@ -283,7 +283,7 @@ TEST_F(UpdateSession, StopDuringTheDownloadEndsItAtOnce) {
     EXPECT_EQ(FrontEnd.PasswordsAsked.size(), 1u) << "Stop asks for no password";
     EXPECT_EQ(Radio->Units.size(), 1u) << "the code image never started";
     EXPECT_EQ(result.Outcome, soStopped);
-    EXPECT_EQ(result.Text, "Update stopped.");
+    EXPECT_EQ(ComposeText(result.Message), "Update stopped.");
     EXPECT_EQ(FrontEnd.LastStatus(), "Update stopped.");
     EXPECT_EQ(FrontEnd.States, (std::vector<TSessionState>{ssUpdating, ssStopping, ssIdle}));
     ASSERT_FALSE(seen.empty());
@@ -300,9 +300,9 @@ TEST_F(UpdateSession, ASumTheResendsNeverClearIsATransferFailureNotAStop) {
     EXPECT_EQ(result.Outcome, soTransferFailed);
     EXPECT_EQ(result.Failure.Kind, fkChecksum);
     EXPECT_EQ(result.Failure.Resends, BlockResendLimit);
-    EXPECT_EQ(result.Text,
+    EXPECT_EQ(ComposeText(result.Message),
               "Code download failed: checksum mismatch (Loader, pair 1) after 4 resends.");
-    EXPECT_EQ(FrontEnd.LastStatus(), result.Text);
+    EXPECT_EQ(FrontEnd.LastStatus(), ComposeText(result.Message));
     EXPECT_EQ(Radio->Blocks, 2 + BlockResendLimit) << "the pair's second block, four times more";
     ExpectEndedClean();
 }
@@ -387,7 +387,7 @@ TEST_F(UpdateSession, LostCableEndsTheUpdateAtOnceNamingTheStep) {
 
         EXPECT_EQ(result.Outcome, soCableLost);
         EXPECT_EQ(result.Failure.Kind, fkCableLost);
-        EXPECT_EQ(result.Text, row.text);
+        EXPECT_EQ(ComposeText(result.Message), row.text);
         EXPECT_EQ(FrontEnd.LastStatus(), row.text);
         ASSERT_GE(hungUpAt, 0);
         EXPECT_LT(Port->Now() - hungUpAt, 1000) << "ended within a second of the hang-up";
@@ -417,8 +417,9 @@ TEST_F(UpdateSession, AFullDiskIsReportedAsAFolderThatCouldNotBeWritten) {
     EXPECT_EQ(FrontEnd.Boxes[0].Caption, "Embedded Files");
     EXPECT_EQ(FrontEnd.Boxes[0].Kind, bkCritical);
     EXPECT_EQ(result.Outcome, soFileProblem);
-    EXPECT_EQ(result.Text, "Could not write the embedded files to the working folder.");
-    EXPECT_EQ(FrontEnd.LastStatus(), result.Text);
+    EXPECT_EQ(ComposeText(result.Message),
+              "Could not write the embedded files to the working folder.");
+    EXPECT_EQ(FrontEnd.LastStatus(), ComposeText(result.Message));
     EXPECT_TRUE(Port->Written.empty());
     EXPECT_TRUE(left.empty());
     ExpectEndedClean();
@@ -489,7 +490,7 @@ TEST_F(UpdateSession, AMissingImagePartStopsBeforeThePortOpens) {
         EXPECT_EQ(texts, row.boxes);
         EXPECT_TRUE(Port->Written.empty()) << "nothing goes to the radio";
         EXPECT_EQ(result.Outcome, soFileProblem);
-        EXPECT_EQ(result.Text, row.boxes[0]);
+        EXPECT_EQ(ComposeText(result.Message), row.boxes[0]);
         EXPECT_EQ(FrontEnd.LastStatus(), row.boxes[0]) << "no step shown under way once idle";
         ExpectEndedClean();
     }
@@ -539,7 +540,7 @@ TEST_F(UpdateSession, ATamperedSetIsRefusedBeforeAnythingIsSent) {
             << FrontEnd.Boxes[0].Text;
         EXPECT_TRUE(FrontEnd.PasswordsAsked.empty()) << "refused before the operator is asked";
         EXPECT_EQ(result.Outcome, soFileProblem);
-        EXPECT_EQ(result.Text, FrontEnd.Boxes[0].Text);
+        EXPECT_EQ(ComposeText(result.Message), FrontEnd.Boxes[0].Text);
         EXPECT_TRUE(Port->Written.empty());
         EXPECT_EQ(Session->Firmware().SetSha256, computed.SetSha256);
         ExpectEndedClean();
@@ -576,7 +577,7 @@ TEST_F(UpdateSession, APortThatCannotBeOpenedEndsIdle) {
         EXPECT_EQ(FrontEnd.Boxes[0].Caption, "COM Port");
         EXPECT_EQ(FrontEnd.Boxes[0].Kind, bkCritical);
         EXPECT_EQ(result.Outcome, soPortProblem);
-        EXPECT_EQ(result.Text, box);
+        EXPECT_EQ(ComposeText(result.Message), box);
         EXPECT_EQ(FrontEnd.LastStatus(), "The COM port could not be opened.");
         EXPECT_TRUE(Port->Written.empty());
         ExpectEndedClean();

@@ -109,7 +109,7 @@ TEST_F(UpdateRecord, TheRadioIsReadAgainAfterADownloadThatEndedWell) {
         const TSessionResult result = Update("pelican");
 
         EXPECT_EQ(result.Outcome, soSuccess);
-        EXPECT_EQ(result.Text, "Download finished.");
+        EXPECT_EQ(ComposeText(result.Message), "Download finished.");
         const TSessionRecord& record = session.Record();
         EXPECT_EQ(record.Port, "COM1");
         EXPECT_EQ(record.SerialNumber(), "0A-00-FF-10-01-02-03-04");

@@ -39,6 +39,6 @@ inline TSessionRecord SampleHistoryRecord(const std::string& serial, double ageS
     record.EndedAt = record.StartedAt + std::chrono::milliseconds(61500);
     record.Ended = true;
     record.Result.Outcome = outcome;
-    record.Result.Text = outcome == soSuccess ? "Download finished." : "Update stopped.";
+    record.Result.Message = Text(outcome == soSuccess ? otDownloadFinished : otUpdateStopped);
     return record;
 }

@@ -32,7 +32,7 @@ TSessionRecord RecordOf(int writer) {
     TSessionRecord record;
     record.Port = PortOf(writer);
     record.ProcessId = ::getpid();
-    record.Result = {soSuccess, "Download finished.", {}, Text(otDownloadFinished)};
+    record.Result = {soSuccess, Text(otDownloadFinished), {}};
     return record;
 }
 

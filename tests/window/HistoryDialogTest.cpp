@@ -84,7 +84,7 @@ class HistoryDialog : public testing::Test {
             TSessionRecord record = SampleHistoryRecord(made.Serial);
             record.StartedAt = base + std::chrono::seconds(made.StartedSecond);
             record.EndedAt = record.StartedAt + std::chrono::milliseconds(61500);
-            record.Result.Text = made.Name;
+            record.Result.Message = Verbatim(made.Name);
             Store->Began(record);
             Store->Ended(record);
             // One at a time: the writer may take a batch in any order, and
@@ -365,7 +365,7 @@ TEST_F(HistoryDialog, EachFilterNarrowsTheRows) {
     for (const TMade& record : made) {
         TSessionRecord session = SampleHistoryRecord(record.Serial, record.Age, record.Outcome);
         session.Kind = record.Kind;
-        session.Result.Text = record.Name;
+        session.Result.Message = Verbatim(record.Name);
         RecordSession(*Store, session);
         ASSERT_TRUE(Store->Flush());
     }
@@ -461,7 +461,7 @@ TEST(HistoryDialogDepot, SwitchingTheSourceReadsTheOtherAndFiltersApplyThereToo)
     THistoryStore here(dir.filePath("here.sqlite"));
     for (const char* name : {"here-1", "here-2"}) {
         TSessionRecord record = SampleHistoryRecord(SerialA, 100);
-        record.Result.Text = name;
+        record.Result.Message = Verbatim(name);
         RecordSession(here, record);
         ASSERT_TRUE(here.Flush());
     }
@@ -472,7 +472,7 @@ TEST(HistoryDialogDepot, SwitchingTheSourceReadsTheOtherAndFiltersApplyThereToo)
                                                     std::tuple{SerialA, "depot-a", soStopped}}) {
             TSessionRecord record = SampleHistoryRecord(serial, 50, outcome);
             record.Station = "Bench B";
-            record.Result.Text = name;
+            record.Result.Message = Verbatim(name);
             RecordSession(other, record);
             ASSERT_TRUE(other.Flush());
         }

@@ -51,7 +51,7 @@ class UpdateDriver : public TDriverFixture {
     void ExpectEndedAs(TSessionOutcome outcome) {
         ASSERT_TRUE(End.Last);
         EXPECT_EQ(OutcomeName(End.Last->Outcome), OutcomeName(outcome));
-        EXPECT_EQ(Status(), QString::fromStdString(End.Last->Text));
+        EXPECT_EQ(Status(), QString::fromStdString(ComposeText(End.Last->Message)));
     }
 
     TTestImages Images;
