@@ -163,16 +163,6 @@ std::string PasswordProblem(const std::string& password) {
     return {};
 }
 
-TOperatorText PasswordSettingNotice(const TSettingsStore& settings, const char* setting) {
-    const auto* origin = dynamic_cast<const TPasswordSettingOrigin*>(&settings);
-    return origin ? origin->PasswordNotice(setting) : TOperatorText{};
-}
-
-std::string PasswordSettingOverride(const TSettingsStore& settings, const char* setting) {
-    const auto* origin = dynamic_cast<const TPasswordSettingOrigin*>(&settings);
-    return origin ? origin->PasswordOverride(setting) : std::string();
-}
-
 const char* PasswordSettingFor(bool bootUpdate) {
     return bootUpdate ? BootPasswordSetting : ApplicationPasswordSetting;
 }

@@ -1,0 +1,154 @@
+#include "settingsfile/SettingsText.h"
+
+#include <cstdint>
+
+namespace {
+
+TOperatorText AtLine(int line, TTextId what) {
+    return Text(what, {std::to_string(line)});
+}
+
+bool Blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && Blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && (Blank(text.back()) || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Well-formed UTF-8, as Qt checks it: no stray continuation bytes, no
+// overlong forms, no surrogates, nothing beyond U+10FFFF.
+bool IsUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char c = byte(i);
+        int extra = 0;
+        uint32_t code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<size_t>(extra) >= text.size())
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char next = byte(i + static_cast<size_t>(k));
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+TSettingsText Refused(TOperatorText problem) {
+    TSettingsText refused;
+    refused.Problem = std::move(problem);
+    return refused;
+}
+
+} // namespace
+
+TSettingsText ReadSettingsText(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    if (!IsUtf8(text))
+        return Refused(Text(otSettingsNotUtf8));
+    int line = 1;
+    for (char c : text) {
+        if (c == '\n')
+            ++line;
+        else if ((static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\r') || c == 127)
+            return Refused(AtLine(line, otSettingsLineControl));
+    }
+
+    TSettingsText read;
+    std::string section;
+    line = 1;
+    size_t at = 0;
+    const size_t size = text.size();
+    while (at < size) {
+        const char c = text[at];
+        if (c == '\n') {
+            ++line;
+            ++at;
+            continue;
+        }
+        if (Blank(c) || c == '\r') {
+            ++at;
+            continue;
+        }
+        // QSettings ends a comment at a lone CR too: what follows is a line.
+        if (c == ';' || c == '#') {
+            while (at < size && text[at] != '\n' && text[at] != '\r')
+                ++at;
+            continue;
+        }
+        const int first = line;
+        const size_t start = at;
+        size_t equals = std::string_view::npos;
+        bool quoted = false;
+        for (; at < size; ++at) {
+            const char d = text[at];
+            if (d == '\\') {
+                if (++at < size && text[at] == '\r' && at + 1 < size && text[at + 1] == '\n')
+                    ++at;
+                if (at < size && text[at] == '\n')
+                    ++line;
+            } else if (d == '"') {
+                quoted = !quoted;
+            } else if (d == '\n' || d == '\r') {
+                if (quoted)
+                    return Refused(AtLine(first, otSettingsLineOpenQuote));
+                break;
+            } else if (d == ';' && !quoted) {
+                break;
+            } else if (d == '=' && !quoted && equals == std::string_view::npos) {
+                equals = at;
+            }
+        }
+        if (quoted)
+            return Refused(AtLine(first, otSettingsLineOpenQuote));
+        const std::string_view whole = Trimmed(text.substr(start, std::min(at, size) - start));
+        if (whole.starts_with('[')) {
+            const size_t close = whole.find(']');
+            if (close == std::string_view::npos)
+                return Refused(AtLine(first, otSettingsLineOpenSection));
+            if (close + 1 != whole.size())
+                return Refused(AtLine(first, otSettingsLineAfterSection));
+            section = Trimmed(whole.substr(1, close - 1));
+            read.Sections.push_back({first, section});
+            continue;
+        }
+        if (equals == std::string_view::npos)
+            return Refused(AtLine(first, otSettingsLineNoSetting));
+        const std::string_view key = Trimmed(text.substr(start, equals - start));
+        if (key.empty())
+            return Refused(AtLine(first, otSettingsLineNoName));
+        read.Settings.push_back({first, section, std::string(key)});
+    }
+    return read;
+}
+
+TOperatorText SettingsTextProblem(std::string_view text) {
+    return ReadSettingsText(text).Problem;
+}
