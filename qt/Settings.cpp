@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
@@ -117,6 +118,31 @@ TOperatorText WriteProblem(const QString& path) {
     if (file.exists() && !file.isWritable())
         return Text(otSettingsReadOnly);
     return Text(otSettingsNotWritable);
+}
+
+// QSettings writes its groups and their keys in its own order and drops
+// comments; the file gets back what the operator wrote, with only the one
+// value set as QSettings wrote it.
+TOperatorText KeepLayout(const QString& file, const std::string& before, const QString& key) {
+    const std::string path = QFile::encodeName(file).toStdString();
+    const TSmallFile after = ReadSmallFile(path, MaxSettingsFileBytes);
+    const qsizetype slash = key.indexOf(QLatin1Char('/'));
+    const std::string group = slash < 0 ? std::string() : key.left(slash).toStdString();
+    const std::string name = key.mid(slash + 1).toStdString();
+    const std::optional<std::string> written =
+        after.Result == sfRead ? WrittenValue(after.Text, group, name) : std::nullopt;
+    // What QSettings wrote stays, and the check of the value read back decides.
+    if (!written || !ReadSettingsText(before).Problem.Empty())
+        return {};
+    const std::string laidOut = WithValue(before, group, name, *written);
+    if (laidOut == after.Text)
+        return {};
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(laidOut.data(), qint64(laidOut.size())) != qint64(laidOut.size()) ||
+        !out.commit())
+        return WriteProblem(file);
+    return {};
 }
 
 bool IsPasswordSetting(const QString& key) {
@@ -278,6 +304,8 @@ bool TSettings::SetValue(const QString& key, const QString& value, QString* erro
     Refresh(written);
     TOperatorText problem = written.problem;
     if (problem.Empty()) {
+        const TSmallFile before =
+            ReadSmallFile(QFile::encodeName(file).toStdString(), MaxSettingsFileBytes);
         QSettings& store = *written.reader;
         store.setValue(key, value);
         store.sync();
@@ -285,7 +313,9 @@ bool TSettings::SetValue(const QString& key, const QString& value, QString* erro
             problem = WriteProblem(file);
         else if (store.status() == QSettings::FormatError)
             problem = ::Text(otSettingsNotIni);
-        else if (QSettings(file, QSettings::IniFormat).value(key) != value)
+        else
+            problem = KeepLayout(file, before.Text, key);
+        if (problem.Empty() && QSettings(file, QSettings::IniFormat).value(key) != value)
             problem = ::Text(otSettingsValueLost);
         if (problem.Empty())
             return true;

@@ -29,15 +29,6 @@ const TKnownSection KnownSections[] = {
     {"Support", {"WireTrace"}, nullptr},
 };
 
-// QSettings reads the keys before the first section and those under
-// [General], in any case, as one group.
-bool IsGeneral(std::string_view section) {
-    constexpr std::string_view general = "general";
-    return section.empty() ||
-           std::equal(section.begin(), section.end(), general.begin(), general.end(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
 bool Knows(const TKnownSection& known, std::string_view key) {
     return std::find(known.Keys.begin(), known.Keys.end(), key) != known.Keys.end() ||
            (known.Matches && known.Matches(key));
@@ -46,7 +37,7 @@ bool Knows(const TKnownSection& known, std::string_view key) {
 } // namespace
 
 bool IsKnownSetting(std::string_view section, std::string_view key) {
-    if (IsGeneral(section))
+    if (IsSection(section, ""))
         section = "General";
     for (const TKnownSection& known : KnownSections)
         if (section == known.Name)

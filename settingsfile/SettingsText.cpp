@@ -1,5 +1,7 @@
 #include "settingsfile/SettingsText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 namespace {
@@ -66,11 +68,18 @@ TSettingsText Refused(TOperatorText problem) {
     return refused;
 }
 
+size_t LineEndFrom(std::string_view text, size_t at) {
+    const size_t end = text.find('\n', at);
+    return end == std::string_view::npos ? text.size() : end + 1;
+}
+
 } // namespace
 
-TSettingsText ReadSettingsText(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
+TSettingsText ReadSettingsText(std::string_view whole) {
+    std::string_view text = whole;
+    // Offsets count in `whole`.
+    const size_t skipped = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    text.remove_prefix(skipped);
     if (!IsUtf8(text))
         return Refused(Text(otSettingsNotUtf8));
     int line = 1;
@@ -136,7 +145,7 @@ TSettingsText ReadSettingsText(std::string_view text) {
             if (close + 1 != whole.size())
                 return Refused(AtLine(first, otSettingsLineAfterSection));
             section = Trimmed(whole.substr(1, close - 1));
-            read.Sections.push_back({first, section});
+            read.Sections.push_back({first, section, skipped + LineEndFrom(text, at)});
             continue;
         }
         if (equals == std::string_view::npos)
@@ -144,11 +153,75 @@ TSettingsText ReadSettingsText(std::string_view text) {
         const std::string_view key = Trimmed(text.substr(start, equals - start));
         if (key.empty())
             return Refused(AtLine(first, otSettingsLineNoName));
-        read.Settings.push_back({first, section, std::string(key)});
+        size_t valueBegin = equals + 1;
+        while (valueBegin < at && Blank(text[valueBegin]))
+            ++valueBegin;
+        const std::string_view value = Trimmed(text.substr(valueBegin, at - valueBegin));
+        read.Settings.push_back({first, section, std::string(key), skipped + valueBegin,
+                                 skipped + valueBegin + value.size(),
+                                 skipped + LineEndFrom(text, std::min(at, size))});
     }
     return read;
 }
 
 TOperatorText SettingsTextProblem(std::string_view text) {
     return ReadSettingsText(text).Problem;
+}
+
+bool IsSection(std::string_view section, std::string_view group) {
+    if (!group.empty())
+        return section == group;
+    constexpr std::string_view general = "general";
+    return section.empty() ||
+           std::equal(section.begin(), section.end(), general.begin(), general.end(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+std::optional<std::string> WrittenValue(std::string_view text, std::string_view group,
+                                        std::string_view key) {
+    const TSettingsText read = ReadSettingsText(text);
+    std::optional<std::string> value;
+    for (const TSettingLine& setting : read.Settings)
+        if (IsSection(setting.Section, group) && setting.Key == key)
+            value = std::string(text.substr(setting.ValueBegin, setting.ValueEnd - setting.ValueBegin));
+    return value;
+}
+
+std::string WithValue(std::string_view text, std::string_view group, std::string_view key,
+                      std::string_view written) {
+    const TSettingsText read = ReadSettingsText(text);
+    std::string result(text);
+    // From the back, so the offsets before stay good.
+    bool found = false;
+    for (auto it = read.Settings.rbegin(); it != read.Settings.rend(); ++it) {
+        if (!IsSection(it->Section, group) || it->Key != key)
+            continue;
+        result.replace(it->ValueBegin, it->ValueEnd - it->ValueBegin, written);
+        found = true;
+    }
+    if (found)
+        return result;
+    const std::string line = std::string(key) + "=" + std::string(written) + "\n";
+    // Below the last line of the group's last stretch: its last setting, or
+    // its heading.
+    std::optional<size_t> below;
+    for (const TSectionLine& section : read.Sections)
+        if (IsSection(section.Name, group))
+            below = section.LineEnd;
+    for (const TSettingLine& setting : read.Settings)
+        if (IsSection(setting.Section, group) && (!below || setting.LineEnd > *below))
+            below = setting.LineEnd;
+    if (below) {
+        std::string inserted = line;
+        if (*below > 0 && result[*below - 1] != '\n')
+            inserted.insert(0, "\n");
+        result.insert(*below, inserted);
+        return result;
+    }
+    if (!result.empty() && result.back() != '\n')
+        result += '\n';
+    if (!result.empty())
+        result += '\n';
+    result += "[" + std::string(group.empty() ? "General" : group) + "]\n" + line;
+    return result;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ struct TSectionLine {
     int Line = 0;
     // Between the brackets, trimmed.
     std::string Name;
+    // Offset in the text just past the line's end.
+    size_t LineEnd = 0;
 };
 
 // A "key=value" line.
@@ -25,6 +28,11 @@ struct TSettingLine {
     std::string Section;
     // Before the '=', trimmed.
     std::string Key;
+    // Offsets in the text: the value as written, without the blanks around
+    // it or a comment behind it; just past the line's end.
+    size_t ValueBegin = 0;
+    size_t ValueEnd = 0;
+    size_t LineEnd = 0;
 };
 
 struct TSettingsText {
@@ -42,6 +50,24 @@ TSettingsText ReadSettingsText(std::string_view text);
 
 // ReadSettingsText(text).Problem.
 TOperatorText SettingsTextProblem(std::string_view text);
+
+// Whether `section` as written is the one of `group` ("Window"; empty for the
+// settings QSettings keeps outside any group: those before the first section
+// and under [General], in any case).
+bool IsSection(std::string_view section, std::string_view group);
+
+// The value of group/key as written (escapes and quotes still in it), or
+// nothing. Where the key stands more than once, the last counts.
+std::optional<std::string> WrittenValue(std::string_view text, std::string_view group,
+                                        std::string_view key);
+
+// `text` with group/key set to `written` (a value as QSettings writes it),
+// and nothing else moved: every line where the key stands in its group is
+// given the value, else the key goes below the group's last setting, else a
+// new section goes after all the others. Comments stay. `text` must read
+// without a problem.
+std::string WithValue(std::string_view text, std::string_view group, std::string_view key,
+                      std::string_view written);
 
 // Settings files beyond this are refused unread.
 inline constexpr size_t MaxSettingsFileBytes = 1 << 20;

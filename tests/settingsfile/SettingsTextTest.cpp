@@ -158,4 +158,54 @@ TEST(KnownSettings, TheWarningNamesTheFileTheLineTheKeyAndWhereItBelongs) {
               "under [Ports]");
 }
 
+TEST(SettingsText, AValueSetMovesNothingElse) {
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* group;
+        const char* key;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"an empty file", "", "Window", "LastPort", "[Window]\nLastPort=v\n"},
+        {"a new section after the others, in their order",
+         "[Window]\nLastPort=COM2\n[Ports]\nCOM1=/dev/a\n", "History", "Station",
+         "[Window]\nLastPort=COM2\n[Ports]\nCOM1=/dev/a\n\n[History]\nStation=v\n"},
+        {"a file without a last line end", "[Ports]\nCOM1=/dev/a", "Window", "LastPort",
+         "[Ports]\nCOM1=/dev/a\n\n[Window]\nLastPort=v\n"},
+        {"a new key below the last of its section, a misplaced one left where it is",
+         "[Ports]\nCOM1=/dev/a\n\n[Window]\nLastPort=COM1\nCOM5=/dev/b\n", "Ports", "COM2",
+         "[Ports]\nCOM1=/dev/a\nCOM2=v\n\n[Window]\nLastPort=COM1\nCOM5=/dev/b\n"},
+        {"a new key in a section without any", "[Ports]\n; none yet\n[Window]\n", "Ports", "COM2",
+         "[Ports]\nCOM2=v\n; none yet\n[Window]\n"},
+        {"a value replaced, its spacing and comment kept",
+         "; bench 3\n[Window]\nLastPort = COM1 ; last time\n", "Window", "LastPort",
+         "; bench 3\n[Window]\nLastPort = v ; last time\n"},
+        {"a value running on over a backslash", "[Ports]\nCOM1=/dev/a\\\nb\nCOM2=c\n", "Ports",
+         "COM1", "[Ports]\nCOM1=v\nCOM2=c\n"},
+        {"every line of a key that stands twice", "[Ports]\nCOM1=a\n[Window]\n[Ports]\nCOM1=b\n",
+         "Ports", "COM1", "[Ports]\nCOM1=v\n[Window]\n[Ports]\nCOM1=v\n"},
+        {"the same key in another section untouched", "[Window]\nCOM1=a\n", "Ports", "COM1",
+         "[Window]\nCOM1=a\n\n[Ports]\nCOM1=v\n"},
+        {"a general setting before the first section", "BootPassword=a\n[Ports]\nCOM1=b\n", "",
+         "ApplicationPassword", "BootPassword=a\nApplicationPassword=v\n[Ports]\nCOM1=b\n"},
+        {"a general setting under [general]", "[Ports]\nCOM1=b\n[general]\nBootPassword=a\n", "",
+         "BootPassword", "[Ports]\nCOM1=b\n[general]\nBootPassword=v\n"},
+        {"a general setting where there is none", "[Ports]\nCOM1=b\n", "", "BootPassword",
+         "[Ports]\nCOM1=b\n\n[General]\nBootPassword=v\n"},
+        {"CR LF line ends and a byte order mark", "\xEF\xBB\xBF[Window]\r\nLastPort=COM1\r\n",
+         "Window", "LastPort", "\xEF\xBB\xBF[Window]\r\nLastPort=v\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(ReadSettingsText(row.text).Problem.Empty());
+        const std::string written = WithValue(row.text, row.group, row.key, "v");
+        EXPECT_EQ(written, row.expected);
+        EXPECT_EQ(WrittenValue(written, row.group, row.key), "v");
+    }
+    EXPECT_EQ(WrittenValue("[Ports]\nCOM1 = \"/dev/a;b\" ; cable\n", "Ports", "COM1"),
+              "\"/dev/a;b\"");
+    EXPECT_EQ(WrittenValue("[Ports]\nCOM1=a\n", "Window", "COM1"), std::nullopt);
+}
+
 } // namespace
