@@ -1,5 +1,9 @@
 #include "passwords/PasswordPrecedence.h"
 
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "passwords/FactoryPasswords.h"
 
 size_t PasswordHolder(const std::vector<TSettingsLayer>& layers) {
@@ -16,6 +20,27 @@ const TSettingsLayer* Written(const std::vector<TSettingsLayer>& layers) {
         if (layer.Written)
             return &layer;
     return nullptr;
+}
+
+// Only this user and root may change a file whose password digests count;
+// a sticky folder (/tmp) keeps others from replacing a file they do not own.
+TOperatorText TrustProblem(const std::string& path) {
+    const uid_t self = ::geteuid();
+    const auto foreign = [self](uid_t owner) { return owner != self && owner != 0; };
+    constexpr mode_t OthersWrite = S_IWGRP | S_IWOTH;
+    struct stat file {};
+    if (::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) &&
+        ((file.st_mode & OthersWrite) != 0 || foreign(file.st_uid)))
+        return Text(otSettingsOthersMayChange);
+    std::error_code error;
+    const std::string folderName =
+        std::filesystem::absolute(path, error).lexically_normal().parent_path().string();
+    struct stat folder {};
+    if (::stat(folderName.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
+        (foreign(folder.st_uid) ||
+         ((folder.st_mode & OthersWrite) != 0 && (folder.st_mode & S_ISVTX) == 0)))
+        return Text(otSettingsFolderOthersMayChange);
+    return {};
 }
 
 } // namespace
@@ -42,8 +67,8 @@ std::string PasswordSettingOverride(const TSettingsStore& settings, const char* 
 TOperatorText PasswordFilesProblem(const TSettingsStore& settings) {
     for (const char* setting : {ApplicationPasswordSetting, BootPasswordSetting}) {
         for (const TSettingsLayer& layer : settings.SystemFirstLayers(setting)) {
-            const TOperatorText& problem =
-                layer.Problem.Empty() ? layer.TrustProblem : layer.Problem;
+            const TOperatorText problem =
+                layer.Problem.Empty() ? TrustProblem(layer.Path) : layer.Problem;
             if (!problem.Empty())
                 return Text(otFileProblem, {layer.Path, problem});
             if (layer.HoldsKey)

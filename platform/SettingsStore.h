@@ -13,8 +13,6 @@ struct TSettingsLayer {
     bool HoldsKey = false;
     // Empty while the file is sound or absent; else why it cannot be relied on.
     TOperatorText Problem;
-    // Empty unless others than this user and root may change the file.
-    TOperatorText TrustProblem;
 };
 
 // The program's settings as the core sees them: values by key ("Ports/COM1",

@@ -89,25 +89,6 @@ TOperatorText ProblemOfFile(const QString& path, std::vector<TMisplacedSetting>&
     return Text(otSettingsNotIni);
 }
 
-// Only this user and root may change a file whose password digests count;
-// a sticky folder (/tmp) keeps others from replacing a file they do not own.
-TOperatorText TrustProblem(const QString& path) {
-    const uid_t self = geteuid();
-    const auto foreign = [self](uid_t owner) { return owner != self && owner != 0; };
-    constexpr mode_t OthersWrite = S_IWGRP | S_IWOTH;
-    struct stat file {};
-    if (stat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode) &&
-        ((file.st_mode & OthersWrite) != 0 || foreign(file.st_uid)))
-        return Text(otSettingsOthersMayChange);
-    struct stat folder {};
-    const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (stat(folderName.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
-        (foreign(folder.st_uid) ||
-         ((folder.st_mode & OthersWrite) != 0 && (folder.st_mode & S_ISVTX) == 0)))
-        return Text(otSettingsFolderOthersMayChange);
-    return {};
-}
-
 TOperatorText WriteProblem(const QString& path) {
     const QFileInfo file(path);
     if (file.isDir())
@@ -243,8 +224,7 @@ std::vector<TSettingsLayer> TSettings::Layers(const std::vector<const TSource*>&
     std::vector<TSettingsLayer> layers;
     for (const TSource* source : order)
         layers.push_back({source->path.toStdString(), source == &m_Sources.front(),
-                          Holds(*source, key), source->problem,
-                          source->problem.Empty() ? TrustProblem(source->path) : TOperatorText{}});
+                          Holds(*source, key), source->problem});
     return layers;
 }
 

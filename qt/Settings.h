@@ -1,5 +1,4 @@
 #pragma once
-#include <QByteArrayView>
 #include <QSettings>
 #include <QString>
 #include <QStringList>

@@ -125,7 +125,7 @@ TEST(Settings, AWriteAddsANewSectionAfterTheOthersAndMovesNoKey) {
         notices.push_back(ComposeText(notice));
     EXPECT_EQ(notices, std::vector<std::string>{file.toStdString() +
                                                 ", line 6: COM5 means nothing under [Window] and "
-                                                "is not read; it belongs under [Ports]"});
+                                                "is not read; it belongs under [Ports]."});
     EXPECT_TRUE(settings.Problem().isEmpty()) << settings.Problem().toStdString();
     EXPECT_FALSE(settings.RawValue("Ports/COM5"));
 

@@ -149,13 +149,13 @@ TEST(KnownSettings, TheWarningNamesTheFileTheLineTheKeyAndWhereItBelongs) {
     ASSERT_EQ(misplaced.size(), 2u);
     EXPECT_EQ(ComposeText(MisplacedSettingText("/home/op/brantwick.ini", misplaced[0])),
               "/home/op/brantwick.ini, line 5: COM5 means nothing under [Window] and is not "
-              "read; it belongs under [Ports]");
+              "read; it belongs under [Ports].");
     EXPECT_EQ(ComposeText(MisplacedSettingText("/home/op/brantwick.ini", misplaced[1])),
-              "/home/op/brantwick.ini, line 6: Zoom means nothing under [Window] and is not read");
+              "/home/op/brantwick.ini, line 6: Zoom means nothing under [Window] and is not read.");
     const TMisplacedSetting beforeAnySection{1, "", "COM2", "Ports"};
     EXPECT_EQ(ComposeText(MisplacedSettingText("f.ini", beforeAnySection)),
               "f.ini, line 1: COM2 means nothing under [General] and is not read; it belongs "
-              "under [Ports]");
+              "under [Ports].");
 }
 
 TEST(SettingsText, AValueSetMovesNothingElse) {
