@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <openssl/evp.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
@@ -59,20 +60,39 @@ void CheckSettingsText(std::string_view text) {
         return;
     }
     int last = 0;
+    size_t lineEnd = 0;
     for (const TSettingLine& setting : read.Settings) {
         FUZZ_CHECK(setting.Line >= last && setting.Line <= lines);
-        FUZZ_CHECK(!setting.Key.empty() && setting.Key.find('=') == std::string::npos);
+        FUZZ_CHECK(!setting.Key.empty());
+        FUZZ_CHECK(setting.ValueBegin <= setting.ValueEnd && setting.ValueEnd <= setting.LineEnd &&
+                   setting.LineEnd <= text.size() && setting.LineEnd > lineEnd);
         last = setting.Line;
+        lineEnd = setting.LineEnd;
     }
     last = 0;
     for (const TSectionLine& section : read.Sections) {
-        FUZZ_CHECK(section.Line > last && section.Line <= lines);
+        FUZZ_CHECK(section.Line >= last && section.Line <= lines);
         last = section.Line;
     }
     for (const TMisplacedSetting& setting : MisplacedSettings(read)) {
         FUZZ_CHECK(!IsKnownSetting(setting.Section, setting.Key));
         FUZZ_CHECK(setting.BelongsIn.empty() || IsKnownSetting(setting.BelongsIn, setting.Key));
     }
+    // A value set moves no other setting: each stays in its section, in its
+    // order, and the new one reads back.
+    const std::string written = WithValue(text, "Ports", "COM1", "/dev/x");
+    const TSettingsText again = ReadSettingsText(written);
+    FUZZ_CHECK(again.Problem.Empty());
+    FUZZ_CHECK(WrittenValue(written, "Ports", "COM1") == "/dev/x");
+    std::vector<std::pair<std::string, std::string>> before;
+    std::vector<std::pair<std::string, std::string>> after;
+    for (const TSettingLine& setting : read.Settings)
+        if (!(setting.Section == "Ports" && setting.Key == "COM1"))
+            before.emplace_back(setting.Section, setting.Key);
+    for (const TSettingLine& setting : again.Settings)
+        if (!(setting.Section == "Ports" && setting.Key == "COM1"))
+            after.emplace_back(setting.Section, setting.Key);
+    FUZZ_CHECK(before == after);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "platform/Utf8.h"
+
 namespace {
 
 TOperatorText AtLine(int line, TTextId what) {
@@ -22,55 +24,18 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-// Well-formed UTF-8, as Qt checks it: no stray continuation bytes, no
-// overlong forms, no surrogates, nothing beyond U+10FFFF.
-bool IsUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-        const unsigned char c = byte(i);
-        int extra = 0;
-        uint32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + static_cast<size_t>(extra) >= text.size())
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char next = byte(i + static_cast<size_t>(k));
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = code << 6 | (next & 0x3F);
-        }
-        if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return true;
-}
-
 TSettingsText Refused(TOperatorText problem) {
     TSettingsText refused;
     refused.Problem = std::move(problem);
     return refused;
 }
 
+// Past the line end at or after `at`; QSettings ends a line at a lone CR too.
 size_t LineEndFrom(std::string_view text, size_t at) {
-    const size_t end = text.find('\n', at);
-    return end == std::string_view::npos ? text.size() : end + 1;
+    const size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string_view::npos)
+        return text.size();
+    return text.substr(end, 2) == "\r\n" ? end + 2 : end + 1;
 }
 
 } // namespace
@@ -159,7 +124,8 @@ TSettingsText ReadSettingsText(std::string_view whole) {
         const std::string_view value = Trimmed(text.substr(valueBegin, at - valueBegin));
         read.Settings.push_back({first, section, std::string(key), skipped + valueBegin,
                                  skipped + valueBegin + value.size(),
-                                 skipped + LineEndFrom(text, std::min(at, size))});
+                                 skipped + LineEndFrom(text, std::min(at, size)),
+                                 at < size && text.find_first_of("\r\n", at) != std::string_view::npos});
     }
     return read;
 }
@@ -205,18 +171,28 @@ std::string WithValue(std::string_view text, std::string_view group, std::string
     // Below the last line of the group's last stretch: its last setting, or
     // its heading.
     std::optional<size_t> below;
+    bool ended = true;
     for (const TSectionLine& section : read.Sections)
         if (IsSection(section.Name, group))
             below = section.LineEnd;
-    for (const TSettingLine& setting : read.Settings)
-        if (IsSection(setting.Section, group) && (!below || setting.LineEnd > *below))
+    for (const TSettingLine& setting : read.Settings) {
+        if (IsSection(setting.Section, group) && (!below || setting.LineEnd > *below)) {
             below = setting.LineEnd;
+            ended = setting.Ended;
+        }
+    }
     if (below) {
-        std::string inserted = line;
-        if (*below > 0 && result[*below - 1] != '\n')
-            inserted.insert(0, "\n");
-        result.insert(*below, inserted);
-        return result;
+        // A line without its end needs one; one whose end a backslash took
+        // into its value needs another.
+        std::string lineEnd;
+        if (!ended || (*below > 0 && result[*below - 1] != '\n' && result[*below - 1] != '\r'))
+            lineEnd = "\n";
+        for (;; lineEnd += "\n") {
+            std::string inserted = result;
+            inserted.insert(*below, lineEnd + line);
+            if (WrittenValue(inserted, group, key) == written || lineEnd.size() > 1)
+                return inserted;
+        }
     }
     if (!result.empty() && result.back() != '\n')
         result += '\n';

@@ -33,6 +33,9 @@ struct TSettingLine {
     size_t ValueBegin = 0;
     size_t ValueEnd = 0;
     size_t LineEnd = 0;
+    // False for a last line without its line end, or one whose line end a
+    // backslash took into the value.
+    bool Ended = true;
 };
 
 struct TSettingsText {

@@ -193,6 +193,11 @@ TEST(SettingsText, AValueSetMovesNothingElse) {
          "BootPassword", "[Ports]\nCOM1=b\n[general]\nBootPassword=v\n"},
         {"a general setting where there is none", "[Ports]\nCOM1=b\n", "", "BootPassword",
          "[Ports]\nCOM1=b\n\n[General]\nBootPassword=v\n"},
+        {"lone CR line ends", "[Ports]\rCOM1=a\r", "Ports", "COM2", "[Ports]\rCOM1=a\rCOM2=v\n"},
+        {"a last line whose end a backslash took into its value", "[Ports]\nCOM1=a\\\n", "Ports",
+         "COM2", "[Ports]\nCOM1=a\\\n\nCOM2=v\n"},
+        {"a last line ending in a backslash", "[Ports]\nCOM1=a\\", "Ports", "COM2",
+         "[Ports]\nCOM1=a\\\n\nCOM2=v\n"},
         {"CR LF line ends and a byte order mark", "\xEF\xBB\xBF[Window]\r\nLastPort=COM1\r\n",
          "Window", "LastPort", "\xEF\xBB\xBF[Window]\r\nLastPort=v\r\n"},
     };
