@@ -59,7 +59,8 @@ TOperatorText KindProblem(mode_t mode) {
 // would wait for a writer, and a device may act on being opened.
 TOperatorText ProblemOfFile(const QString& path, std::vector<TMisplacedSetting>& misplaced) {
     misplaced.clear();
-    const TSmallFile file = ReadSmallFile(QFile::encodeName(path).toStdString(), MaxSettingsFileBytes);
+    const TSmallFile file =
+        ReadSmallFile(QFile::encodeName(path).toStdString(), MaxSettingsFileBytes);
     switch (file.Result) {
     case sfMissing:
         // Absent, or under something that is not a folder: nothing to read.

@@ -122,10 +122,10 @@ TSettingsText ReadSettingsText(std::string_view whole) {
         while (valueBegin < at && Blank(text[valueBegin]))
             ++valueBegin;
         const std::string_view value = Trimmed(text.substr(valueBegin, at - valueBegin));
-        read.Settings.push_back({first, section, std::string(key), skipped + valueBegin,
-                                 skipped + valueBegin + value.size(),
-                                 skipped + LineEndFrom(text, std::min(at, size)),
-                                 at < size && text.find_first_of("\r\n", at) != std::string_view::npos});
+        read.Settings.push_back(
+            {first, section, std::string(key), skipped + valueBegin,
+             skipped + valueBegin + value.size(), skipped + LineEndFrom(text, std::min(at, size)),
+             at < size && text.find_first_of("\r\n", at) != std::string_view::npos});
     }
     return read;
 }
@@ -139,8 +139,9 @@ bool IsSection(std::string_view section, std::string_view group) {
         return section == group;
     constexpr std::string_view general = "general";
     return section.empty() ||
-           std::equal(section.begin(), section.end(), general.begin(), general.end(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+           std::equal(
+               section.begin(), section.end(), general.begin(), general.end(),
+               [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 std::optional<std::string> WrittenValue(std::string_view text, std::string_view group,
@@ -149,7 +150,8 @@ std::optional<std::string> WrittenValue(std::string_view text, std::string_view 
     std::optional<std::string> value;
     for (const TSettingLine& setting : read.Settings)
         if (IsSection(setting.Section, group) && setting.Key == key)
-            value = std::string(text.substr(setting.ValueBegin, setting.ValueEnd - setting.ValueBegin));
+            value =
+                std::string(text.substr(setting.ValueBegin, setting.ValueEnd - setting.ValueBegin));
     return value;
 }
 
