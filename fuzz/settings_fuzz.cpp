@@ -1,19 +1,17 @@
-// The settings values the program parses itself: the password digest, the
-// settings text check and a port binding, on arbitrary bytes.
-#include <QByteArray>
-#include <QFile>
-#include <QRegularExpression>
-#include <QString>
+// The settings values the program parses itself: the password digest and the
+// settings text, on arbitrary bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <openssl/evp.h>
 #include <string>
-#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "qt/PortMap.h"
-#include "qt/Settings.h"
 #include "passwords/FactoryPasswords.h"
+#include "settingsfile/KnownSettings.h"
+#include "settingsfile/SettingsText.h"
 
 namespace {
 
@@ -48,43 +46,53 @@ void CheckDigest(std::string_view text) {
                    PasswordMatchesDigest("pelican", again));
 }
 
-// Text the check accepts must be read by QSettings without complaint, and a
-// binding read from it is one device or one refusal, never both or neither.
-void CheckSettingsText(const QByteArray& text) {
-    const QString problem = QString::fromStdString(ComposeText(SettingsTextProblem(text)));
-    if (!problem.isEmpty()) {
-        static const QRegularExpression lineNumber(QStringLiteral("^line (\\d+) "));
-        const QRegularExpressionMatch match = lineNumber.match(problem);
-        if (match.hasMatch())
-            FUZZ_CHECK(match.captured(1).toLongLong() <= text.count('\n') + 1);
+// A problem names a line the text has; text without one yields settings and
+// sections in the file's order, each named, and a misplaced setting is one
+// of those settings.
+void CheckSettingsText(std::string_view text) {
+    const TSettingsText read = ReadSettingsText(text);
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    if (!read.Problem.Empty()) {
+        FUZZ_CHECK(read.Settings.empty() && read.Sections.empty());
+        const std::string problem = ComposeText(read.Problem);
+        if (problem.starts_with("line "))
+            FUZZ_CHECK(std::stoll(problem.substr(5)) <= lines);
         return;
     }
-    // A fresh name each time: QSettings caches what it read per file.
-    static int serial = 0;
-    const QString path = QStringLiteral("/tmp/settings_fuzz-%1-%2.ini").arg(getpid()).arg(++serial);
-    {
-        QFile file(path);
-        FUZZ_CHECK(file.open(QIODevice::WriteOnly));
-        file.write(text);
+    int last = 0;
+    size_t lineEnd = 0;
+    for (const TSettingLine& setting : read.Settings) {
+        FUZZ_CHECK(setting.Line >= last && setting.Line <= lines);
+        FUZZ_CHECK(!setting.Key.empty());
+        FUZZ_CHECK(setting.ValueBegin <= setting.ValueEnd && setting.ValueEnd <= setting.LineEnd &&
+                   setting.LineEnd <= text.size() && setting.LineEnd > lineEnd);
+        last = setting.Line;
+        lineEnd = setting.LineEnd;
     }
-    {
-        const TSettings settings(path);
-        FUZZ_CHECK(settings.Problem().isEmpty());
-        for (int n : {1, 2}) {
-            const TPortBinding binding = PortBindingForCom(n, settings);
-            FUZZ_CHECK(binding.Device.isEmpty() != binding.Problem.Empty());
-            FUZZ_CHECK(binding.Device.isEmpty() || binding.Device.startsWith(QLatin1Char('/')));
-        }
+    last = 0;
+    for (const TSectionLine& section : read.Sections) {
+        FUZZ_CHECK(section.Line >= last && section.Line <= lines);
+        last = section.Line;
     }
-    QFile::remove(path);
-}
-
-void CheckBoundPath(const QString& path) {
-    if (!BoundPathProblem(QStringLiteral("Ports/COM1"), path).Empty())
-        return;
-    FUZZ_CHECK(path.startsWith(QLatin1Char('/')));
-    for (const QChar c : path)
-        FUZZ_CHECK(c.category() != QChar::Other_Control);
+    for (const TMisplacedSetting& setting : MisplacedSettings(read)) {
+        FUZZ_CHECK(!IsKnownSetting(setting.Section, setting.Key));
+        FUZZ_CHECK(setting.BelongsIn.empty() || IsKnownSetting(setting.BelongsIn, setting.Key));
+    }
+    // A value set moves no other setting: each stays in its section, in its
+    // order, and the new one reads back.
+    const std::string written = WithValue(text, "Ports", "COM1", "/dev/x");
+    const TSettingsText again = ReadSettingsText(written);
+    FUZZ_CHECK(again.Problem.Empty());
+    FUZZ_CHECK(WrittenValue(written, "Ports", "COM1") == "/dev/x");
+    std::vector<std::pair<std::string, std::string>> before;
+    std::vector<std::pair<std::string, std::string>> after;
+    for (const TSettingLine& setting : read.Settings)
+        if (!(setting.Section == "Ports" && setting.Key == "COM1"))
+            before.emplace_back(setting.Section, setting.Key);
+    for (const TSettingLine& setting : again.Settings)
+        if (!(setting.Section == "Ports" && setting.Key == "COM1"))
+            after.emplace_back(setting.Section, setting.Key);
+    FUZZ_CHECK(before == after);
 }
 
 } // namespace
@@ -92,9 +100,7 @@ void CheckBoundPath(const QString& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     CheckDigest(bytes);
-    const QByteArray text(bytes.data(), static_cast<qsizetype>(size));
-    CheckSettingsText(text);
-    CheckSettingsText("[Ports]\nCOM1=" + text);
-    CheckBoundPath(QString::fromUtf8(text));
+    CheckSettingsText(bytes);
+    CheckSettingsText("[Ports]\nCOM1=" + std::string(bytes));
     return 0;
 }

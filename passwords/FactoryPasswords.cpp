@@ -7,52 +7,13 @@
 #include <vector>
 
 #include "platform/SettingsStore.h"
+#include "platform/Utf8.h"
 
 namespace {
 
 constexpr std::string_view Scheme = "pbkdf2-sha256";
 constexpr int HashBytes = 32;
 constexpr int SaltBytes = 16;
-
-// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no
-// surrogates, nothing beyond U+10FFFF.
-bool IsUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-        const unsigned char c = byte(i);
-        int extra = 0;
-        uint32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + static_cast<size_t>(extra) >= text.size())
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char next = byte(i + static_cast<size_t>(k));
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = code << 6 | (next & 0x3F);
-        }
-        if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return true;
-}
 
 std::string Base64(std::span<const uint8_t> bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3), '\0');
@@ -161,16 +122,6 @@ std::string PasswordProblem(const std::string& password) {
     if (!IsUtf8(password))
         return "A password must be UTF-8 text, as the dialog's field holds it";
     return {};
-}
-
-TOperatorText PasswordSettingNotice(const TSettingsStore& settings, const char* setting) {
-    const auto* origin = dynamic_cast<const TPasswordSettingOrigin*>(&settings);
-    return origin ? origin->PasswordNotice(setting) : TOperatorText{};
-}
-
-std::string PasswordSettingOverride(const TSettingsStore& settings, const char* setting) {
-    const auto* origin = dynamic_cast<const TPasswordSettingOrigin*>(&settings);
-    return origin ? origin->PasswordOverride(setting) : std::string();
 }
 
 const char* PasswordSettingFor(bool bootUpdate) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "passwords/PasswordPrecedence.h"
 #include "texts/OperatorTexts.h"
 
 class TSettingsStore;
@@ -47,22 +48,6 @@ struct TPasswordDigest {
 bool ParsePasswordDigest(std::string_view text, TPasswordDigest& digest);
 // False for a digest that is not well formed.
 bool PasswordMatchesDigest(const std::string& password, const std::string& digest);
-
-// Settings read from more than one file implement this as well: a digest in
-// the system-wide file holds over the one in the file the store writes (the
-// user's own, or one named on the command line), so an administrator's
-// password cannot be replaced by a user.
-class TPasswordSettingOrigin {
-  public:
-    virtual ~TPasswordSettingOrigin() = default;
-    // Empty, or why the written file's digest for `setting` is not used.
-    virtual TOperatorText PasswordNotice(const char* setting) const = 0;
-    // Empty, or why a digest stored for `setting` would not count.
-    virtual std::string PasswordOverride(const char* setting) const = 0;
-};
-// What `settings` says, if it is read from more than one file; else empty.
-TOperatorText PasswordSettingNotice(const TSettingsStore& settings, const char* setting);
-std::string PasswordSettingOverride(const TSettingsStore& settings, const char* setting);
 
 // The setting a Start press checks against.
 const char* PasswordSettingFor(bool bootUpdate);

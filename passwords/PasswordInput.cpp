@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <openssl/crypto.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -10,6 +9,7 @@
 #include <unistd.h>
 
 #include "passwords/FactoryPasswords.h"
+#include "platform/SmallFile.h"
 
 namespace {
 
@@ -19,20 +19,8 @@ TOperatorText CannotRead(const TTextArgument& name, int error) {
     return Text(otInputUnreadable, {name, std::strerror(error)});
 }
 
-TTextId KindOf(mode_t mode) {
-    if (S_ISDIR(mode))
-        return otKindFolder;
-    if (S_ISFIFO(mode))
-        return otKindFifo;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return otKindDevice;
-    if (S_ISSOCK(mode))
-        return otKindSocket;
-    return otKindNotFile;
-}
-
 TOperatorText NotRegular(const TTextArgument& name, mode_t mode) {
-    return Text(otInputNotRegular, {name, Text(KindOf(mode))});
+    return Text(otInputNotRegular, {name, FileKindText(mode)});
 }
 
 TOperatorText TooLong() {
@@ -126,25 +114,12 @@ TPasswordInput ReadPasswordInput(int fd, const TTextArgument& name,
 }
 
 TPasswordInput ReadPasswordFile(const std::string& path) {
-    // Looked at before it is opened: opening a device can have effects of its
-    // own (a serial port raises its lines).
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return Refused(piUnreadable, CannotRead(path, errno));
-    if (!S_ISREG(info.st_mode))
-        return Refused(piUnreadable, NotRegular(path, info.st_mode));
-    // Without O_NONBLOCK a FIFO put there since would wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    TSmallFile refused;
+    const int fd = OpenRegularFile(path, refused);
     if (fd < 0)
-        return Refused(piUnreadable, CannotRead(path, errno));
-    TPasswordInput input;
-    if (::fstat(fd, &info) != 0)
-        input = Refused(piUnreadable, CannotRead(path, errno));
-    else if (!S_ISREG(info.st_mode))
-        input = Refused(piUnreadable, NotRegular(path, info.st_mode));
-    else
-        input = ReadFirstLine(
-            fd, path, [] { return true; }, false);
+        return Refused(piUnreadable, SmallFileProblem(path, refused, MaxPasswordBytes));
+    TPasswordInput input = ReadFirstLine(
+        fd, path, [] { return true; }, false);
     ::close(fd);
     return input;
 }

@@ -4,8 +4,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <unistd.h>
+
+#include "platform/SmallFile.h"
 
 namespace {
 
@@ -54,9 +56,11 @@ TAdapterLatency FindAdapterLatency(const std::string& sysfsRoot, const std::stri
     if (driver == "ftdi_sio") {
         const std::string file =
             sysfsRoot + "/bus/usb-serial/devices/" + found.Line + "/latency_timer";
-        std::ifstream in(file);
+        // sysfs gives every attribute a size of one page.
+        const TSmallFile text = ReadSmallFile(file, 4096);
+        std::istringstream in(text.Text);
         int timer = 0;
-        if (in >> timer && timer > 0) {
+        if (text.Result == sfRead && in >> timer && timer > 0) {
             found.TimerMs = timer;
             found.Report = name + ": latency timer " + std::to_string(timer) + " ms";
         } else {

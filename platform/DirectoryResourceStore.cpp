@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/SmallFile.h"
+
 namespace {
+
+// Far beyond any firmware image a radio holds.
+constexpr size_t MaxResourceBytes = 64 << 20;
 
 std::string Upper(std::string_view text) {
     std::string out(text);
@@ -30,13 +34,11 @@ public:
         for (const auto& entry : std::filesystem::directory_iterator(m_Directory, error)) {
             if (!entry.is_regular_file(error) || Upper(entry.path().filename().string()) != key)
                 continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            if (!in)
-                throw std::runtime_error("cannot open " + entry.path().string());
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                       std::istreambuf_iterator<char>());
-            if (in.bad())
-                throw std::runtime_error("cannot read " + entry.path().string());
+            const TSmallFile file = ReadSmallFile(entry.path().string(), MaxResourceBytes);
+            if (file.Result != sfRead)
+                throw std::runtime_error(ComposeText(
+                    SmallFileProblem(entry.path().string(), file, MaxResourceBytes)));
+            std::vector<uint8_t> bytes(file.Text.begin(), file.Text.end());
             auto& stored = m_Loaded[key] = std::move(bytes);
             return {true, stored};
         }

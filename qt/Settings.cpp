@@ -3,32 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/SmallFile.h"
+#include "settingsfile/KnownSettings.h"
 
 namespace {
 
 const QString SettingsFileName = QStringLiteral("Brantwick/brantwick.ini");
-
-TOperatorText AtLine(int line, TTextId what) {
-    return Text(what, {std::to_string(line)});
-}
-
-bool Blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-QByteArrayView Trimmed(QByteArrayView text) {
-    while (!text.isEmpty() && Blank(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && (Blank(text.back()) || text.back() == '\r'))
-        text.chop(1);
-    return text;
-}
 
 std::string SystemError(int error) {
     return QString::fromLocal8Bit(strerror(error)).toStdString();
@@ -68,59 +55,32 @@ TOperatorText KindProblem(mode_t mode) {
     return Text(otSettingsNotRegular);
 }
 
-// Reads the file only once it is known to be a regular one: opening a FIFO
+// The file is read only once it is known to be a regular one: opening a FIFO
 // would wait for a writer, and a device may act on being opened.
-TOperatorText ProblemOfFile(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
-    if (stat(name.constData(), &info) != 0) {
+TOperatorText ProblemOfFile(const QString& path, std::vector<TMisplacedSetting>& misplaced) {
+    misplaced.clear();
+    const TSmallFile file =
+        ReadSmallFile(QFile::encodeName(path).toStdString(), MaxSettingsFileBytes);
+    switch (file.Result) {
+    case sfMissing:
         // Absent, or under something that is not a folder: nothing to read.
-        if (errno == ENOENT || errno == ENOTDIR)
-            return {};
-        return Unreadable(errno);
-    }
-    if (!S_ISREG(info.st_mode))
-        return KindProblem(info.st_mode);
-    if (info.st_size > MaxSettingsFileBytes)
+        return {};
+    case sfNotRegular:
+        return KindProblem(file.Mode);
+    case sfTooLarge:
         return TooLarge();
-    // Replaced by a FIFO since the look: O_NONBLOCK opens it without waiting.
-    const int fd = open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return Unreadable(errno);
-    QByteArray text;
-    TOperatorText problem;
-    if (fstat(fd, &info) != 0) {
-        problem = Unreadable(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        problem = KindProblem(info.st_mode);
-    } else {
-        text.resize(MaxSettingsFileBytes + 1);
-        qsizetype size = 0;
-        while (size < text.size()) {
-            const ssize_t got =
-                read(fd, text.data() + size, static_cast<size_t>(text.size() - size));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                problem = Unreadable(errno);
-                break;
-            }
-            if (got == 0)
-                break;
-            size += got;
-        }
-        text.truncate(size);
-        if (problem.Empty() && size > MaxSettingsFileBytes)
-            problem = TooLarge();
+    case sfUnreadable:
+        return Unreadable(file.Error);
+    case sfRead:
+        break;
     }
-    close(fd);
-    if (!problem.Empty())
-        return problem;
-    if (TOperatorText textProblem = SettingsTextProblem(text); !textProblem.Empty())
-        return textProblem;
+    const TSettingsText text = ReadSettingsText(file.Text);
+    if (!text.Problem.Empty())
+        return text.Problem;
     const QSettings reader(path, QSettings::IniFormat);
     switch (reader.status()) {
     case QSettings::NoError:
+        misplaced = MisplacedSettings(text);
         return {};
     case QSettings::AccessError:
         return Text(otSettingsUnreadable);
@@ -128,25 +88,6 @@ TOperatorText ProblemOfFile(const QString& path) {
         break;
     }
     return Text(otSettingsNotIni);
-}
-
-// Only this user and root may change a file whose password digests count;
-// a sticky folder (/tmp) keeps others from replacing a file they do not own.
-TOperatorText TrustProblem(const QString& path) {
-    const uid_t self = geteuid();
-    const auto foreign = [self](uid_t owner) { return owner != self && owner != 0; };
-    constexpr mode_t OthersWrite = S_IWGRP | S_IWOTH;
-    struct stat file {};
-    if (stat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode) &&
-        ((file.st_mode & OthersWrite) != 0 || foreign(file.st_uid)))
-        return Text(otSettingsOthersMayChange);
-    struct stat folder {};
-    const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (stat(folderName.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
-        (foreign(folder.st_uid) ||
-         ((folder.st_mode & OthersWrite) != 0 && (folder.st_mode & S_ISVTX) == 0)))
-        return Text(otSettingsFolderOthersMayChange);
-    return {};
 }
 
 TOperatorText WriteProblem(const QString& path) {
@@ -159,6 +100,31 @@ TOperatorText WriteProblem(const QString& path) {
     if (file.exists() && !file.isWritable())
         return Text(otSettingsReadOnly);
     return Text(otSettingsNotWritable);
+}
+
+// QSettings writes its groups and their keys in its own order and drops
+// comments; the file gets back what the operator wrote, with only the one
+// value set as QSettings wrote it.
+TOperatorText KeepLayout(const QString& file, const std::string& before, const QString& key) {
+    const std::string path = QFile::encodeName(file).toStdString();
+    const TSmallFile after = ReadSmallFile(path, MaxSettingsFileBytes);
+    const qsizetype slash = key.indexOf(QLatin1Char('/'));
+    const std::string group = slash < 0 ? std::string() : key.left(slash).toStdString();
+    const std::string name = key.mid(slash + 1).toStdString();
+    const std::optional<std::string> written =
+        after.Result == sfRead ? WrittenValue(after.Text, group, name) : std::nullopt;
+    // What QSettings wrote stays, and the check of the value read back decides.
+    if (!written || !ReadSettingsText(before).Problem.Empty())
+        return {};
+    const std::string laidOut = WithValue(before, group, name, *written);
+    if (laidOut == after.Text)
+        return {};
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(laidOut.data(), qint64(laidOut.size())) != qint64(laidOut.size()) ||
+        !out.commit())
+        return WriteProblem(file);
+    return {};
 }
 
 bool IsPasswordSetting(const QString& key) {
@@ -204,7 +170,7 @@ TSettings::TSettings() : TSettings(UserSettingsFile(), false) {}
 TSettings::TSettings(const QString& filePath) : TSettings(filePath, true) {}
 
 TSettings::TSettings(const QString& written, bool writtenOnly) : m_WrittenOnly(writtenOnly) {
-    m_Sources.push_back({written, {}, {}, nullptr});
+    m_Sources.push_back({written, {}, {}, {}, nullptr});
     for (const QString& system : SystemSettingsFiles()) {
         if (!m_WritesSystemFile && SameFile(written, system)) {
             m_WritesSystemFile = true;
@@ -212,7 +178,7 @@ TSettings::TSettings(const QString& written, bool writtenOnly) : m_WrittenOnly(w
             continue;
         }
         m_PasswordOrder.push_back(m_Sources.size());
-        m_Sources.push_back({system, {}, {}, nullptr});
+        m_Sources.push_back({system, {}, {}, {}, nullptr});
     }
     if (!m_WritesSystemFile)
         m_PasswordOrder.push_back(0);
@@ -226,7 +192,7 @@ void TSettings::Refresh(TSource& source) const {
     if (stamp == source.stamp)
         return;
     source.stamp = stamp;
-    source.problem = ProblemOfFile(source.path);
+    source.problem = ProblemOfFile(source.path, source.misplaced);
     if (!source.problem.Empty())
         source.reader.reset();
     // The values follow a file repaired (or damaged) while the program runs.
@@ -249,10 +215,35 @@ std::vector<const TSettings::TSource*> TSettings::PasswordOrder() const {
 }
 
 const TSettings::TSource* TSettings::PasswordSource(const QString& key) const {
-    for (const TSource* source : PasswordOrder())
-        if (Holds(*source, key))
-            return source;
-    return nullptr;
+    const std::vector<const TSource*> order = PasswordOrder();
+    const size_t holder = PasswordHolder(Layers(order, key));
+    return holder < order.size() ? order[holder] : nullptr;
+}
+
+std::vector<TSettingsLayer> TSettings::Layers(const std::vector<const TSource*>& order,
+                                              const QString& key) const {
+    std::vector<TSettingsLayer> layers;
+    for (const TSource* source : order)
+        layers.push_back({source->path.toStdString(), source == &m_Sources.front(),
+                          Holds(*source, key), source->problem});
+    return layers;
+}
+
+std::vector<TSettingsLayer> TSettings::SystemFirstLayers(const std::string& key) const {
+    Refresh();
+    return Layers(PasswordOrder(), QString::fromStdString(key));
+}
+
+std::vector<TOperatorText> TSettings::Notices() const {
+    Refresh();
+    std::vector<TOperatorText> notices;
+    for (const TSource& source : m_Sources) {
+        for (const TMisplacedSetting& setting : source.misplaced)
+            notices.push_back(MisplacedSettingText(source.path.toStdString(), setting));
+        if (m_WrittenOnly)
+            break;
+    }
+    return notices;
 }
 
 bool TSettings::Holds(const TSource& source, const QString& key) const {
@@ -294,6 +285,8 @@ bool TSettings::SetValue(const QString& key, const QString& value, QString* erro
     Refresh(written);
     TOperatorText problem = written.problem;
     if (problem.Empty()) {
+        const TSmallFile before =
+            ReadSmallFile(QFile::encodeName(file).toStdString(), MaxSettingsFileBytes);
         QSettings& store = *written.reader;
         store.setValue(key, value);
         store.sync();
@@ -301,7 +294,9 @@ bool TSettings::SetValue(const QString& key, const QString& value, QString* erro
             problem = WriteProblem(file);
         else if (store.status() == QSettings::FormatError)
             problem = ::Text(otSettingsNotIni);
-        else if (QSettings(file, QSettings::IniFormat).value(key) != value)
+        else
+            problem = KeepLayout(file, before.Text, key);
+        if (problem.Empty() && QSettings(file, QSettings::IniFormat).value(key) != value)
             problem = ::Text(otSettingsValueLost);
         if (problem.Empty())
             return true;
@@ -346,127 +341,11 @@ QString TSettings::Problem() const {
 TOperatorText TSettings::PasswordProblemText() const {
     if (TOperatorText problem = ProblemText(); !problem.Empty())
         return problem;
-    // Every file a digest is looked for in before it is found must be sound
-    // and trusted: the first to hold one decides.
-    for (const char* setting : {ApplicationPasswordSetting, BootPasswordSetting}) {
-        for (const TSource* source : PasswordOrder()) {
-            TOperatorText problem = source->problem;
-            if (problem.Empty())
-                problem = TrustProblem(source->path);
-            if (!problem.Empty())
-                return OfFile(source->path, problem);
-            if (Holds(*source, QLatin1String(setting)))
-                break;
-        }
-    }
-    return {};
+    return PasswordFilesProblem(*this);
 }
 
 QString TSettings::PasswordProblem() const {
     return QString::fromStdString(ComposeText(PasswordProblemText()));
-}
-
-TOperatorText TSettings::PasswordNotice(const char* setting) const {
-    Refresh();
-    const QString key = QLatin1String(setting);
-    const TSource& written = m_Sources.front();
-    const TSource* holder = PasswordSource(key);
-    if (!holder || holder == &written || !Holds(written, key))
-        return {};
-    return ::Text(otPasswordSettingUnused,
-                  {setting, written.path.toStdString(), holder->path.toStdString()});
-}
-
-std::string TSettings::PasswordOverride(const char* setting) const {
-    Refresh();
-    const QString key = QLatin1String(setting);
-    const TSource& written = m_Sources.front();
-    const TSource* holder = PasswordSource(key);
-    if (!holder || holder == &written)
-        return {};
-    return (key + QStringLiteral(" is set for every user in %1, which holds over %2")
-                      .arg(holder->path, written.path))
-        .toStdString();
-}
-
-TOperatorText SettingsTextProblem(QByteArrayView text) {
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text = text.sliced(3);
-    if (!text.isValidUtf8())
-        return Text(otSettingsNotUtf8);
-    int line = 1;
-    for (char c : text) {
-        if (c == '\n')
-            ++line;
-        else if (static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\r')
-            return AtLine(line, otSettingsLineControl);
-        else if (c == 127)
-            return AtLine(line, otSettingsLineControl);
-    }
-
-    // Lines as QSettings splits them: a quote runs on over line ends, a
-    // backslash takes the next character with it, and a ';' outside quotes
-    // starts a comment.
-    line = 1;
-    qsizetype at = 0;
-    const qsizetype size = text.size();
-    while (at < size) {
-        const char c = text[at];
-        if (c == '\n') {
-            ++line;
-            ++at;
-            continue;
-        }
-        if (Blank(c) || c == '\r') {
-            ++at;
-            continue;
-        }
-        // QSettings ends a comment at a lone CR too: what follows is a line.
-        if (c == ';' || c == '#') {
-            while (at < size && text[at] != '\n' && text[at] != '\r')
-                ++at;
-            continue;
-        }
-        const int first = line;
-        const qsizetype start = at;
-        qsizetype equals = -1;
-        bool quoted = false;
-        for (; at < size; ++at) {
-            const char d = text[at];
-            if (d == '\\') {
-                if (++at < size && text[at] == '\r' && at + 1 < size && text[at + 1] == '\n')
-                    ++at;
-                if (at < size && text[at] == '\n')
-                    ++line;
-            } else if (d == '"') {
-                quoted = !quoted;
-            } else if (d == '\n' || d == '\r') {
-                if (quoted)
-                    return AtLine(first, otSettingsLineOpenQuote);
-                break;
-            } else if (d == ';' && !quoted) {
-                break;
-            } else if (d == '=' && !quoted && equals < 0) {
-                equals = at;
-            }
-        }
-        if (quoted)
-            return AtLine(first, otSettingsLineOpenQuote);
-        const QByteArrayView whole = Trimmed(text.sliced(start, std::min(at, size) - start));
-        if (whole.startsWith('[')) {
-            const qsizetype close = whole.indexOf(']');
-            if (close < 0)
-                return AtLine(first, otSettingsLineOpenSection);
-            if (close + 1 != whole.size())
-                return AtLine(first, otSettingsLineAfterSection);
-            continue;
-        }
-        if (equals < 0)
-            return AtLine(first, otSettingsLineNoSetting);
-        if (Trimmed(text.sliced(start, equals - start)).isEmpty())
-            return AtLine(first, otSettingsLineNoName);
-    }
-    return {};
 }
 
 std::optional<std::string> TSettings::Text(const std::string& key) const {

@@ -1,5 +1,4 @@
 #pragma once
-#include <QByteArrayView>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -10,6 +9,8 @@
 
 #include "passwords/FactoryPasswords.h"
 #include "platform/SettingsStore.h"
+#include "settingsfile/KnownSettings.h"
+#include "settingsfile/SettingsText.h"
 
 // The program's settings file (INI): the user's ~/.config/Brantwick/brantwick.ini,
 // read over the system-wide /etc/xdg/Brantwick/brantwick.ini (over the same
@@ -18,7 +19,7 @@
 // system-wide one holds over the user's own.
 // No file that is not a regular file is ever opened by QSettings, so a FIFO or
 // a device where a settings file should be cannot make the program wait.
-class TSettings final : public TSettingsStore, public TPasswordSettingOrigin {
+class TSettings final : public TSettingsStore {
   public:
     TSettings();
     // Only this file (tests, the demo, administrators); the system-wide file
@@ -61,8 +62,8 @@ class TSettings final : public TSettingsStore, public TPasswordSettingOrigin {
     std::optional<std::string> Text(const std::string& key) const override;
     TOperatorText FileProblem() const override;
     bool Store(const std::string& key, const std::string& value, std::string* error) override;
-    TOperatorText PasswordNotice(const char* setting) const override;
-    std::string PasswordOverride(const char* setting) const override;
+    std::vector<TOperatorText> Notices() const override;
+    std::vector<TSettingsLayer> SystemFirstLayers(const std::string& key) const override;
 
   private:
     struct TSource {
@@ -70,6 +71,8 @@ class TSettings final : public TSettingsStore, public TPasswordSettingOrigin {
         // The state on disk the rest was found for.
         QByteArray stamp;
         TOperatorText problem;
+        // Settings in the file that nothing reads where they stand.
+        std::vector<TMisplacedSetting> misplaced;
         // Only while the file is a sound regular file or absent.
         std::unique_ptr<QSettings> reader;
     };
@@ -81,6 +84,8 @@ class TSettings final : public TSettingsStore, public TPasswordSettingOrigin {
     std::vector<const TSource*> PasswordOrder() const;
     // The file whose digest for `key` counts; nullptr: none has one.
     const TSource* PasswordSource(const QString& key) const;
+    std::vector<TSettingsLayer> Layers(const std::vector<const TSource*>& order,
+                                       const QString& key) const;
     std::optional<QVariant> Lookup(const QString& key) const;
     bool Holds(const TSource& source, const QString& key) const;
 
@@ -97,14 +102,6 @@ class TSettings final : public TSettingsStore, public TPasswordSettingOrigin {
 // [History] Database: the depot's PostgreSQL URI, or empty for this
 // station's history alone.
 QString HistoryDatabase(const TSettings& settings);
-
-// Why `text` is not a settings file QSettings reads as written, or empty. INI
-// readers forgive a lot: a quote left open swallows the lines after it, a
-// stray byte turns into a key, so these are refused here.
-TOperatorText SettingsTextProblem(QByteArrayView text);
-
-// Settings files beyond this are refused unread.
-inline constexpr qsizetype MaxSettingsFileBytes = 1 << 20;
 
 // The COM number the operator chose last in the window, for its next start;
 // 0 when none is remembered.

@@ -201,6 +201,8 @@ TSessionResult TUpdateSession::AttemptUpdate(const TPortChoice& port, bool bootS
         return result;
     }
 
+    for (const TOperatorText& notice : m_Settings.Notices())
+        ShowStatus(tsNote, notice);
     const bool bootUpdate = IsBootUpdate(bootSelected);
     const TOperatorText notice = PasswordSettingNotice(m_Settings, PasswordSettingFor(bootUpdate));
     if (!notice.Empty())

@@ -369,6 +369,8 @@ constexpr TTextRow TextTable[] = {
      BW_TRANSLATE_NOOP("OperatorText",
                        "No depot is configured: [History] Database in the settings names "
                        "one.")},
+    {otSettingMeansNothingThere, BW_TRANSLATE_NOOP("OperatorText", "%1, line %2: %3 means nothing under [%4] and is not read.")},
+    {otSettingBelongsElsewhere, BW_TRANSLATE_NOOP("OperatorText", "%1, line %2: %3 means nothing under [%4] and is not read; it belongs under [%5].")},
 };
 
 constexpr bool InIdOrder() {

@@ -236,6 +236,8 @@ enum TTextId : int32_t {
     otDepotReady,
     otDepotNotMade,
     otNoDepotConfigured,
+    otSettingMeansNothingThere,
+    otSettingBelongsElsewhere,
 
     otTextCount
 };

@@ -1067,6 +1067,14 @@ Sie warten in %2 und werden später übertragen.</translation>
         <source>No depot is configured: [History] Database in the settings names one.</source>
         <translation>Kein Depot eingerichtet: [History] Database in den Einstellungen nennt eines.</translation>
     </message>
+    <message>
+        <source>%1, line %2: %3 means nothing under [%4] and is not read.</source>
+        <translation>%1, Zeile %2: %3 bedeutet unter [%4] nichts und wird nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3 means nothing under [%4] and is not read; it belongs under [%5].</source>
+        <translation>%1, Zeile %2: %3 bedeutet unter [%4] nichts und wird nicht gelesen; es gehört unter [%5].</translation>
+    </message>
 </context>
 <context>
     <name>RadiosTable</name>

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "qt/Settings.h"
 
@@ -29,48 +30,6 @@ QByteArray RandomBytes() {
     return bytes;
 }
 
-TEST(SettingsText, RefusesWhatTheIniReaderWouldMisreadSilently) {
-    struct Row {
-        const char* name;
-        QByteArray text;
-        const char* problem; // part of the reason; empty: accepted
-    };
-    const Row rows[] = {
-        {"empty", "", ""},
-        {"blank lines and comments", "\n  \n; note\n# note\n", ""},
-        {"sections and settings", "[General]\nApplicationPassword=x$1\n[Ports]\nCOM1 = /dev/a\n",
-         ""},
-        {"a value with commas", "[Ports]\nCOM1=/dev/serial/by-id/a,x\n", ""},
-        {"a quoted value", "[Ports]\nCOM1=\"/dev/a;b,c\"\n", ""},
-        {"an escaped quote", "[Ports]\nCOM1=/dev/a\\\"b\n", ""},
-        {"a comment behind a value", "[Ports]\nCOM1=/dev/a ; the cable\n", ""},
-        {"CR LF line ends", "[Ports]\r\nCOM1=/dev/a\r\n", ""},
-        {"byte order mark", "\xEF\xBB\xBF[Ports]\nCOM1=/dev/a\n", ""},
-        {"UTF-8 in a value", "[Ports]\nCOM1=/dev/serial/by-id/usb-\xC3\xA9\n", ""},
-        {"quote left open", "[Ports]\nCOM1=\"/dev/a\nCOM2=/dev/b\n[General]\nBootPassword=x\n",
-         "line 2 opens a quote"},
-        {"quote closed on a later line", "[Ports]\nCOM1=\"/dev/a\nCOM2=\"\n",
-         "line 2 opens a quote"},
-        {"not UTF-8", "[Ports]\nCOM1=/dev/\xFF\xFE\n", "not UTF-8"},
-        {"NUL byte", QByteArray("[Ports]\nCOM1=/dev/a\0b\n", 20), "line 2 holds a control"},
-        {"random bytes", RandomBytes(), "UTF-8"},
-        {"a bare word", "[Ports]\nhello\nCOM1=/dev/a\n", "line 2 is neither"},
-        {"section not closed", "\n[Ports\nCOM1=/dev/a\n", "line 2 opens a section"},
-        {"text after a section", "[Ports] x\n", "line 1 has text after"},
-        {"value without a name", "[Ports]\n =/dev/a\n", "line 2 has a value without"},
-        {"a comment ended by a lone CR", "[Ports]\nCOM1=/dev/a ;\r[General\n",
-         "opens a section name"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const QString problem = QString::fromStdString(ComposeText(SettingsTextProblem(row.text)));
-        if (*row.problem == '\0')
-            EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
-        else
-            EXPECT_TRUE(problem.contains(QLatin1String(row.problem))) << problem.toStdString();
-    }
-}
-
 TEST(Settings, ProblemNamesTheFileOfEveryStateThatCannotBeRead) {
     struct Row {
         const char* name;
@@ -81,6 +40,11 @@ TEST(Settings, ProblemNamesTheFileOfEveryStateThatCannotBeRead) {
         {"missing", [](const QString&) {}, ""},
         {"fine", [](const QString& f) { Write(f, "[Ports]\nCOM1=/dev/a\n"); }, ""},
         {"a folder", [](const QString& f) { ASSERT_TRUE(QDir().mkpath(f)); }, "folder"},
+        {"a FIFO", [](const QString& f) { ASSERT_EQ(mkfifo(QFile::encodeName(f), 0600), 0); },
+         "it is not a regular file"},
+        {"too large",
+         [](const QString& f) { Write(f, "; " + QByteArray(MaxSettingsFileBytes, 'x') + "\n"); },
+         "it is larger than 1048576 bytes"},
         {"random bytes", [](const QString& f) { Write(f, RandomBytes()); }, "UTF-8"},
         {"quote left open",
          [](const QString& f) { Write(f, "[Ports]\nCOM1=\"/dev/a\nApplicationPassword=x\n"); },
@@ -144,6 +108,46 @@ TEST(Settings, SetValueSaysWhenTheValueDidNotReachTheFile) {
         }
     }
     EXPECT_EQ(Read(dir.filePath("plain")), "not a folder");
+}
+
+TEST(Settings, AWriteAddsANewSectionAfterTheOthersAndMovesNoKey) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("brantwick.ini");
+    Write(file, "[Ports]\nCOM1=/dev/a\n");
+    TSettings settings(file);
+    RememberChosenComNumber(settings, 3);
+    EXPECT_EQ(Read(file), "[Ports]\nCOM1=/dev/a\n\n[Window]\nLastPort=COM3\n");
+
+    // The operator adds a port at the end of the file, which is now [Window].
+    Write(file, Read(file) + "COM5=/dev/b\n");
+    std::vector<std::string> notices;
+    for (const TOperatorText& notice : settings.Notices())
+        notices.push_back(ComposeText(notice));
+    EXPECT_EQ(notices, std::vector<std::string>{file.toStdString() +
+                                                ", line 6: COM5 means nothing under [Window] and "
+                                                "is not read; it belongs under [Ports]."});
+    EXPECT_TRUE(settings.Problem().isEmpty()) << settings.Problem().toStdString();
+    EXPECT_FALSE(settings.RawValue("Ports/COM5"));
+
+    // Written again, the key stays where the operator put it, and a new
+    // section goes last.
+    RememberChosenComNumber(settings, 4);
+    ASSERT_TRUE(settings.SetValue("History/Station", "Bench 3"));
+    EXPECT_EQ(Read(file), "[Ports]\nCOM1=/dev/a\n\n[Window]\nLastPort=COM4\nCOM5=/dev/b\n\n"
+                          "[History]\nStation=Bench 3\n");
+    EXPECT_EQ(settings.Notices().size(), 1u);
+}
+
+TEST(Settings, AWriteKeepsTheSectionsInTheOrderTheOperatorGaveThem) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("brantwick.ini");
+    Write(file, "[Window]\nLastPort=COM2\n\n[Ports]\nCOM9=/dev/b\nCOM1=/dev/a\n");
+    TSettings settings(file);
+    ASSERT_TRUE(settings.SetValue("Ports/COM2", "/dev/c"));
+    ASSERT_TRUE(settings.SetValue("BootPassword", "x"));
+    EXPECT_EQ(Read(file), "[Window]\nLastPort=COM2\n\n[Ports]\nCOM9=/dev/b\nCOM1=/dev/a\n"
+                          "COM2=/dev/c\n\n[General]\nBootPassword=x\n");
+    EXPECT_TRUE(settings.Notices().empty());
 }
 
 } // namespace

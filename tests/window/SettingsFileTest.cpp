@@ -209,4 +209,21 @@ TEST_F(SettingsFile, AnAdministratorsPasswordHoldsAndTheStatusLineSaysSo) {
     EXPECT_FALSE(Port.Sent.empty()) << "the administrator's password starts the update";
 }
 
+TEST_F(SettingsFile, ASettingWhereNothingReadsItIsNamedAndStopsNothing) {
+    // Added below the section the window's own write put last.
+    WriteFile(Ini(), Text("") + "[Window]\nLastPort=COM1\nCOM5=/dev/ttyUSB0\n");
+    TMainWindow& form = MakeForm();
+    QString shownWhileAsked;
+    const auto typeIn = Dialogs.OnPassword;
+    Dialogs.OnPassword = [&](TPasswordDialog& dialog) {
+        shownWhileAsked = Controls(form).StatusLine->text();
+        typeIn(dialog);
+    };
+
+    PressStart(form, "heron");
+    EXPECT_EQ(shownWhileAsked, Ini() + ", line 8: COM5 means nothing under [Window] and is not "
+                                       "read; it belongs under [Ports].");
+    EXPECT_FALSE(Port.Sent.empty());
+}
+
 } // namespace
