@@ -14,6 +14,7 @@
 
 #include "history/FieldValues.h"
 #include "platform/AppendFile.h"
+#include "session/SessionTexts.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "passwords/FactoryPasswords.h"
+#include "passwords/PasswordTexts.h"
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "platform/AdapterLatency.h"
 #include "platform/PortProbe.h"
 #include "qt/QtMessagePump.h"
+#include "qt/QtTexts.h"
+#include "session/SessionTexts.h"
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "qt/QtTexts.h"
+#include "session/SessionTexts.h"
+
 namespace {
 
 const QString SettingsFileName = QStringLiteral("Brantwick/brantwick.ini");

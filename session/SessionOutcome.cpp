@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "session/SessionTexts.h"
+
 namespace {
 
 // In the order of TSessionOutcome: the check below holds it to that.

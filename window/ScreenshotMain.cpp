@@ -46,6 +46,7 @@
 #include "qt/QtResourceStore.h"
 #include "qt/Settings.h"
 #include "qt/Translations.h"
+#include "session/SessionTexts.h"
 #include "window/BenchWindow.h"
 #include "window/ControlNames.h"
 #include "window/HistoryDialog.h"

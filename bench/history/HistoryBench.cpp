@@ -17,10 +17,12 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "download/DownloadTexts.h"
 #include "download/FlashUpdate.h"
 #include "history/FieldValues.h"
 #include "history/HistoryFormat.h"
 #include "history/HistoryStore.h"
+#include "session/SessionTexts.h"
 #include "tests/support/HistoryRecords.h"
 
 namespace {
