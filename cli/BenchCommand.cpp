@@ -15,6 +15,7 @@
 #include "qt/TerminationSignals.h"
 #include "qt/Translations.h"
 #include "session/BenchOutcome.h"
+#include "session/SessionTexts.h"
 
 namespace {
 

@@ -5,8 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "cli/CliTexts.h"
 #include "passwords/PasswordInput.h"
+#include "passwords/PasswordTexts.h"
 #include "session/SessionOutcome.h"
+#include "texts/PlatformTexts.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "history/DepotSchema.h"
 #include "history/HistoryDepot.h"
 #include "session/ExitCodes.h"
+#include "history/HistoryTexts.h"
+#include "cli/CliTexts.h"
 
 int RunDepotInit(const QString& uri) {
     TOperatorText problem;

@@ -14,6 +14,7 @@
 #include "images/FirmwareSetCheck.h"
 #include "qt/Translations.h"
 #include "session/VersionText.h"
+#include "session/SessionTexts.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "qt/Translations.h"
 #include "qt/UdevPorts.h"
 #include "session/UpdateSession.h"
+#include "cli/CliTexts.h"
 
 namespace {
 

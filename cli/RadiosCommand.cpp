@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <utility>
 
+#include "cli/CliTexts.h"
+#include "history/DepotSchema.h"
 #include "history/FieldValues.h"
 #include "history/HistoryFormat.h"
 #include "history/ResultJson.h"
+#include "history/HistoryTexts.h"
 #include "qt/Translations.h"
 
 namespace {

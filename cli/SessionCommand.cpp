@@ -13,6 +13,7 @@
 #include "qt/TerminationSignals.h"
 #include "qt/Translations.h"
 #include "session/UpdateSession.h"
+#include "session/SessionTexts.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include <climits>
 #include <sys/stat.h>
 
+#include "download/DownloadTexts.h"
 #include "download/SRecord.h"
+#include "texts/PlatformTexts.h"
 
 namespace {
 

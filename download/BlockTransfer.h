@@ -5,6 +5,7 @@
 
 #include "link/Comm.h"
 #include "platform/TransferObserver.h"
+#include "texts/PlatformTexts.h"
 
 constexpr int BlockByteCount = 130;
 constexpr int BlockResendLimit = 4;

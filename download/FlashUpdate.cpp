@@ -1,8 +1,10 @@
 #include "download/FlashUpdate.h"
 
 #include "download/BlockTransfer.h"
+#include "download/DownloadTexts.h"
 #include "download/SRecord.h"
 #include "images/RadioTypes.h"
+#include "texts/PlatformTexts.h"
 
 #include <algorithm>
 #include <utility>

@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include "download/BlockTransfer.h"
+#include "download/DownloadTexts.h"
 #include "download/SRecord.h"
 #include "dsp/DspPaging.h"
+#include "dsp/DspTexts.h"
+#include "texts/PlatformTexts.h"
 
 namespace {
 

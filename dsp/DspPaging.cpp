@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "dsp/DspTexts.h"
+
 namespace {
 
 bool Fail(PageFileSet& set, TOperatorText problem) {

@@ -18,6 +18,7 @@
 #include "history/DepotSchema.h"
 #include "history/FieldValues.h"
 #include "history/HistoryQuery.h"
+#include "history/HistoryTexts.h"
 
 namespace {
 

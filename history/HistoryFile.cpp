@@ -19,7 +19,10 @@
 
 #include "history/FieldValues.h"
 #include "history/HistoryQuery.h"
+#include "history/HistoryTexts.h"
 #include "platform/AppendFile.h"
+#include "session/SessionTexts.h"
+#include "texts/PlatformTexts.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "history/HistoryDepot.h"
+#include "history/HistoryTexts.h"
 #include "history/HistoryWriter.h"
 
 namespace {

@@ -14,6 +14,8 @@
 
 #include "history/FieldValues.h"
 #include "platform/AppendFile.h"
+#include "session/SessionTexts.h"
+#include "texts/PlatformTexts.h"
 
 namespace {
 

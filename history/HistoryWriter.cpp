@@ -8,6 +8,7 @@
 
 #include "history/HistoryFile.h"
 #include "history/HistorySpool.h"
+#include "history/HistoryTexts.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "images/ImageTexts.h"
+
 namespace {
 
 bool IsDigest(std::string_view text) {

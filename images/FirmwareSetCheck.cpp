@@ -6,6 +6,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "images/ImageTexts.h"
 #include "images/Sha256.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <exception>
 #include <iterator>
 
+#include "images/ImageTexts.h"
+
 namespace {
 
 // What a radio of an unknown series reports: never UnknownRadioType, so that

@@ -1,5 +1,7 @@
 #include "link/Comm.h"
 
+#include "link/LinkTexts.h"
+
 namespace {
 
 bool PortOpen(const TCommLink& link) {

@@ -1,6 +1,8 @@
 #include "link/LinkResult.h"
 
+#include "link/LinkTexts.h"
 #include "platform/Hex.h"
+#include "texts/PlatformTexts.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "session/SessionOutcome.h"
+#include "qt/TextRegistry.h"
+
 
 namespace {
 
@@ -24,7 +26,7 @@ QJsonObject TextJson(const TOperatorText& text) {
             arguments.append(TextJson(*nested));
         else
             arguments.append(Q(argument.Words()));
-    return QJsonObject{{"id", static_cast<int>(text.Id)}, {"args", arguments}};
+    return QJsonObject{{"id", QString::fromUtf8(text.Id.Name())}, {"args", arguments}};
 }
 
 // Texts nest only as deep as the table makes them; a line that nests deeper
@@ -33,10 +35,16 @@ constexpr int DeepestText = 4;
 
 TOperatorText TextFrom(const QJsonValue& value, int depth = 0) {
     const QJsonObject object = value.toObject();
-    const int id = object.value("id").toInt(otNone);
+    const QString name = object.value("id").toString();
+    if (name.isEmpty())
+        return {};
+    const TTextDefinition* definition = SessionTextNamed(name.toStdString());
+    // Both ends are one build, but a stray name must not become another
+    // text: the operator reads it as it came.
+    if (!definition)
+        return Verbatim(name.toStdString());
     TOperatorText text;
-    // Both ends are one build, but a stray number must not become a text.
-    text.Id = id >= 0 && id < otTextCount ? static_cast<TTextId>(id) : otNone;
+    text.Id = *definition;
     for (const QJsonValue& argument : object.value("args").toArray())
         if (argument.isObject() && depth < DeepestText)
             text.Arguments.emplace_back(TextFrom(argument, depth + 1));

@@ -9,8 +9,8 @@
 #include "session/SessionRecord.h"
 
 // One radio's session as a stream of lines, one JSON object each, from the
-// process that runs it to the one that shows it. Texts travel as ids with
-// their arguments, so the watcher composes them in its own language.
+// process that runs it to the one that shows it. Texts travel by their names
+// with their arguments, so the watcher composes them in its own language.
 enum TEventKind : int32_t {
     ekUnreadable, // not a line of this stream
     ekStep,

@@ -10,6 +10,8 @@
 
 #include "passwords/FactoryPasswords.h"
 #include "platform/SmallFile.h"
+#include "passwords/PasswordTexts.h"
+#include "texts/PlatformTexts.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "texts/PlatformTexts.h"
+
 namespace {
 
 std::string Lookup(const TDeviceProperties& properties, const char* key) {

@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "texts/PlatformTexts.h"
+
 namespace {
 
 TPortProbe Refused(int error, const std::string& path) {

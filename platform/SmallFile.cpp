@@ -1,4 +1,5 @@
 #include "platform/SmallFile.h"
+#include "texts/PlatformTexts.h"
 
 #include <cerrno>
 #include <cstring>

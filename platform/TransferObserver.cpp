@@ -1,5 +1,7 @@
 #include "platform/TransferObserver.h"
 
+#include "texts/PlatformTexts.h"
+
 std::string StepText(const TStepEvent& event) {
     return StepText(event, nullptr);
 }

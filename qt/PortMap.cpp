@@ -1,5 +1,6 @@
 #include "qt/PortMap.h"
 
+#include "qt/QtTexts.h"
 #include "qt/Settings.h"
 
 namespace {

@@ -12,6 +12,10 @@
 
 #include "platform/AdapterLatency.h"
 #include "platform/PortProbe.h"
+#include "qt/QtMessagePump.h"
+#include "qt/QtTexts.h"
+#include "session/SessionTexts.h"
+#include "texts/PlatformTexts.h"
 
 namespace {
 

@@ -12,6 +12,9 @@
 
 #include "platform/SmallFile.h"
 #include "settingsfile/KnownSettings.h"
+#include "qt/QtTexts.h"
+#include "session/SessionTexts.h"
+#include "texts/PlatformTexts.h"
 
 namespace {
 

@@ -18,12 +18,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "passwords/PasswordTexts.h"
+#include "qt/TextRegistry.h"
 #include "qt/Translations.h"
+#include "report/ReportTexts.h"
 #include "session/SessionOutcome.h"
+#include "texts/PlatformTexts.h"
 
 namespace {
 
@@ -116,11 +121,16 @@ QString OutcomeText(const std::string& outcome) {
 // The record keeps what the technician was shown in English; a whole text of
 // the table reads in the installed language again.
 QString RecordText(const std::string& text) {
-    for (int id = otVerbatim + 1; id < otTextCount; ++id) {
-        const char* source = SourceText(static_cast<TTextId>(id));
-        if (text == source && !std::strchr(source, '%'))
-            return Shown(Text(static_cast<TTextId>(id)));
-    }
+    const std::span<const TTextTable> session = SessionTextTables();
+    std::vector<TTextTable> tables(session.begin(), session.end());
+    tables.push_back(ReportTexts());
+    for (const TTextTable& table : tables)
+        for (const TTextDefinition* definition : table) {
+            const char* source = definition->Source;
+            if (definition != &otNone && definition != &otVerbatim && text == source &&
+                !std::strchr(source, '%'))
+                return Shown(Text(*definition));
+        }
     return Printable(text);
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 
+#include "session/SessionTexts.h"
+
 namespace {
 
 using std::chrono::system_clock;
@@ -266,7 +268,7 @@ THistoryRecord CompletedRecord(const TSessionRecord& record) {
 TOperatorText StoredText(const std::string& text) {
     if (text.empty())
         return {};
-    for (const TTextId id : {otNotApplicable, otNotReadAfterUpdate})
+    for (const TTextId id : {TTextId(otNotApplicable), TTextId(otNotReadAfterUpdate)})
         if (text == SourceText(id))
             return Text(id);
     return Verbatim(text);

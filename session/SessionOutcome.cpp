@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <iterator>
 
+#include "session/SessionTexts.h"
+
+const TTextDefinition OutcomeTextMissing{"", ""};
+
 namespace {
 
 // One row per way to end, in the order of TSessionOutcome: the checks below
@@ -130,7 +134,7 @@ constexpr bool SameWords(const char* a, const char* b) {
 
 constexpr bool EveryRowWhole() {
     for (const TOutcomeRow& row : Outcomes) {
-        if (!row.Name || !*row.Name || row.Text == otTextCount || row.ExitCode < ecSuccess ||
+        if (!row.Name || !*row.Name || row.Text == TTextId(OutcomeTextMissing) || row.ExitCode < ecSuccess ||
             row.ExitCode >= ecCodeCount)
             return false;
         for (const TOutcomeRow& other : Outcomes)

@@ -45,8 +45,13 @@ struct TFailureKindName {
     const char* Name;
 };
 
+// Stands in a row that names no text, so that the table's check refuses it;
+// a row that says nothing names otNone.
+extern const TTextDefinition OutcomeTextMissing;
+
 // One way to end. The defaults mark a column left out: the table's checks
 // refuse them, so a row cannot compile without its name, text or rank.
+
 struct TOutcomeRow {
     TSessionOutcome Outcome = soOutcomeCount;
     // As the update log, the history, --json and the event lines show it.
@@ -63,7 +68,7 @@ struct TOutcomeRow {
     const char* Help = nullptr;
     // What the operator is told; otNone where the step that ended it says it
     // (which download, pair, address, device).
-    TTextId Text = otTextCount;
+    TTextId Text = OutcomeTextMissing;
     // The failures a download or a step of a session ends with that lead here.
     std::initializer_list<TFailureKindName> FailureKinds = {};
 };

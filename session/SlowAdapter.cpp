@@ -5,6 +5,7 @@
 
 #include "download/BlockTransfer.h"
 #include "download/SRecord.h"
+#include "session/SessionTexts.h"
 
 namespace {
 

@@ -7,13 +7,17 @@
 #include <memory>
 #include <unistd.h>
 
+#include "download/DownloadTexts.h"
 #include "download/FlashUpdate.h"
 #include "dsp/DspDownload.h"
+#include "dsp/DspTexts.h"
 #include "images/ImageExtraction.h"
 #include "passwords/FactoryPasswords.h"
 #include "passwords/PasswordInput.h"
+#include "session/SessionTexts.h"
 #include "session/SlowAdapter.h"
 #include "session/VersionText.h"
+#include "texts/PlatformTexts.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "platform/Hex.h"
+#include "session/SessionTexts.h"
 
 namespace {
 

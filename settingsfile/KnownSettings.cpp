@@ -1,4 +1,5 @@
 #include "settingsfile/KnownSettings.h"
+#include "settingsfile/SettingsFileTexts.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/Utf8.h"
+#include "settingsfile/SettingsFileTexts.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,236 +13,59 @@
 
 inline constexpr char OperatorTextContext[] = "OperatorText";
 
-// Every text the session and the downloads show the operator. The English
-// source of each, with its numbered places, is in OperatorTexts.cpp.
-enum TTextId : int32_t {
-    otNone,     // no text: an empty line
-    otVerbatim, // "%1": words that come from elsewhere (the system, the settings)
-    otBoxLine,  // a box told on one line: caption, then text
+// One text the operator may read: its stable name, which the event lines carry
+// from one process to another, and its English source with its numbered
+// places. Each layer declares the texts it shows in its own *Texts.h and
+// defines them with BW_TEXT in the .cpp beside it, so that a changed text
+// rebuilds only the files that show it. The name is the identifier of the
+// definition, e.g. "otWrongPassword". Never copied: an id holds the address
+// of the one definition, and a copy's would not outlive it.
+struct TTextDefinition {
+    constexpr TTextDefinition(const char* name, const char* source) : Name(name), Source(source) {}
+    TTextDefinition(const TTextDefinition&) = delete;
+    TTextDefinition& operator=(const TTextDefinition&) = delete;
 
-    // Steps of an update and a readout
-    otExtracting,
-    otCheckingTarget,
-    otPreparing,
-    otDownloadingLoader,
-    otDownloadingApplication,
-    otDownloadingDspLoader,
-    otDownloadingPage,
-    otErasePause,
-    otDownloadFinished,
-    otDspDownloadFinished,
-    otUpdateStopped,
-
-    // Refusals and failures the session tells
-    otBusy,
-    otAttributesUnreadable,
-    otSettingsUnusableStatus,
-    otSettingsUnusable,
-    otSettingsFileProblem,
-    otSetDoesNotMatch,
-    otWrongPassword,
-    otNoPasswordGiven,
-    otNoWorkingFolder,
-    otFilesNotWritten,
-    otFilesNotWrittenTo,
-    otLoaderUnreadable,
-    otCodeUnreadable,
-    otFilesNotOpened,
-    otPortNotOpened,
-    otPortUnavailable,
-    otPortUnavailableBecause,
-    otPortInUse,
-    otPortFailed,
-    otPortRefusedBecause,
-    otVersionsNotRead,
-    otBootVersionCommError,
-    otBootMajorDiffers,
-    otBootCurrent,
-    otNoBootVersionReported,
-    otTargetCommError,
-    otWrongTarget,
-    otReallyQuit,
-    otReadoutCommError,
-    otSlowAdapter,
-    otAboutOneSecond,
-    otAboutSeconds,
-    otAboutMinutes,
-
-    // Box captions
-    otCaptionEmbeddedFiles,
-    otCaptionSettings,
-    otCaptionComPort,
-    otCaptionConfirm,
-    otCaptionCommunication,
-
-    // Download failures
-    otDownloadStopped,
-    otNoResponse,
-    otNoResponseAt,
-    otChecksumAfterResends,
-    otChecksumAfterResendsAt,
-    otChecksumReported,
-    otChecksumReportedAt,
-    otVerifyFailed,
-    otPortError,
-    otPortErrorBecause,
-    otThePort,
-    otCableLostReadout,
-    otCableLostAt,
-    otCableLostDuring,
-    otCableLostDuringAt,
-    otRecordTooLong,
-    otPageFileUnreadable,
-    otPageFileChanged,
-    otPageFileNotCreated,
-    otPageFileNotWritten,
-    otSectionBeforePage,
-    otPageTooLarge,
-    otDspFileUnreadable,
-    otDspFileCutShort,
-    otFileEndsEarly,
-
-    // Where in an update something happened
-    otWherePair,
-    otWhereStart,
-    otWhereEnd,
-    otWherePreparing,
-    otWhereErasing,
-    otWhereReadingVersions,
-    otWhereReadingBootVersion,
-    otWhereCheckingTarget,
-
-    // Names of the images: what the progress bar counts, and where in a
-    // download something happened
-    otImageLoader,
-    otImageCode,
-    otProgressPage,
-    otImageDsp,
-    otImagePage,
-
-    // Names of the downloads in the failures' texts
-    otCodeDownload,
-    otCodeDownloadInSentence,
-    otDspDownload,
-
-    // The version panel
-    otFileFormatVersion,
-    otDspSoftwareVersion,
-    otControllerVersion,
-    otHardwareRevision,
-    otRadioSerialNumber,
-    otBootLoadVersion,
-    otTpxVersion,
-    otNotApplicable,
-    otNotReadAfterUpdate,
-
-    // The intended target radio
-    otUpgradeApplication,
-    otUpgradeBoot,
-    otUpgradeDsp,
-    otUpgradeApplicationBoot,
-    otUnknownIndex,
-
-    // The port list
-    otPseudoTerminal,
-    otDeviceMissing,
-    otDeviceInUse,
-    otDeviceNoPermission,
-    otDeviceNoPermissionGroup,
-    otDeviceNotTerminal,
-    otNoDeviceForPort,
-    otSettingEmpty,
-    otSettingNotAbsolute,
-    otSettingControlCharacter,
-
-    // The embedded set checked against its identity
-    otSetRecordUnreadable,
-    otSetWithoutIdentity,
-    otSetIdentityMalformed,
-    otSetImageIncomplete,
-    otSetNoImageDigest,
-    otSetImageDigestDiffers,
-    otSetImageUnknown,
-    otSetNoSetDigest,
-    otSetDigestDiffers,
-    otSetDigestDiffersInRecord,
-    otSetUnreadable,
-    otProblemList,
-    otSetByDigest,
-    otUnidentifiedSet,
-
-    // The settings files
-    otFileProblem,
-    otSettingsIsFolder,
-    otSettingsNotRegular,
-    otSettingsUnreadableBecause,
-    otSettingsUnreadable,
-    otSettingsTooLarge,
-    otSettingsNotIni,
-    otSettingsNotUtf8,
-    otSettingsLineControl,
-    otSettingsLineOpenQuote,
-    otSettingsLineOpenSection,
-    otSettingsLineAfterSection,
-    otSettingsLineNoSetting,
-    otSettingsLineNoName,
-    otSettingsOthersMayChange,
-    otSettingsFolderOthersMayChange,
-    otSettingsParentNotFolder,
-    otSettingsReadOnly,
-    otSettingsNotWritable,
-    otSettingsValueLost,
-    otPasswordSettingUnused,
-
-    // Reading a password from standard input or a file
-    otStandardInput,
-    otInputUnreadable,
-    otInputNotRegular,
-    otKindFolder,
-    otKindFifo,
-    otKindDevice,
-    otKindSocket,
-    otKindNotFile,
-    otPasswordTooLong,
-    otPasswordNulByte,
-    otPasswordPrompt,
-    otBootPasswordPrompt,
-    otSentence,
-    otTimeLeft,
-
-    // The customer's report on an update
-    otNoUpdateRecorded,
-    otReportNotWritten,
-    otReportNotDrawn,
-
-    // The update history and the depot's
-    otNoSqliteDriver,
-    otFolderNotMade,
-    otHistorySchemaLater,
-    otDepotUnusable,
-    otDepotNotPostgres,
-    otDepotHoldsPassword,
-    otDepotOptionRefused,
-    otNoPostgresDriver,
-    otDepotSchemaLater,
-    otDepotRefusesRecords,
-    otHistoryUnreadable,
-    otHistoryBusy,
-    otHistoryFull,
-    otHistoryNotRegular,
-    otHistoryReadOnly,
-    otDepotNoAnswer,
-    otDepotSchemaMissing,
-    otDepotSchemaOlder,
-    otDepotUnreadable,
-    otDepotReady,
-    otDepotNotMade,
-    otNoDepotConfigured,
-    otSettingMeansNothingThere,
-    otSettingBelongsElsewhere,
-
-    otTextCount
+    const char* Name;
+    const char* Source;
 };
+
+// No text: an empty line.
+extern const TTextDefinition otNone;
+// "%1": words that come from elsewhere (the system, the settings).
+extern const TTextDefinition otVerbatim;
+
+// Which text: its definition, one object in the whole program, so two ids are
+// the same text exactly when they point at the same definition.
+class TTextId {
+  public:
+    constexpr TTextId() : m_Definition(&otNone) {}
+    constexpr TTextId(const TTextDefinition& definition) : m_Definition(&definition) {}
+    // A definition made for the moment would be gone before the id.
+    TTextId(const TTextDefinition&&) = delete;
+
+    const TTextDefinition& Definition() const { return *m_Definition; }
+    const char* Name() const { return m_Definition->Name; }
+    const char* Source() const { return m_Definition->Source; }
+    bool operator==(const TTextId&) const = default;
+
+  private:
+    const TTextDefinition* m_Definition;
+};
+
+// Defines a text its layer's header declares. Each definition counts itself
+// (__COUNTER__), so that the file's table can be checked to list them all.
+#define BW_TEXT(id, source)                                                                        \
+    const TTextDefinition id{#id, source};                                                         \
+    static_assert(__COUNTER__ >= 0)
+
+// The texts of one layer, for finding one by its name.
+using TTextTable = std::span<const TTextDefinition* const>;
+
+// otNone and otVerbatim.
+TTextTable OperatorTexts();
+
+// The text called `name` in one of `tables`, or null.
+const TTextDefinition* FindText(std::span<const TTextTable> tables, std::string_view name);
 
 struct TOperatorText;
 
@@ -268,7 +93,7 @@ class TTextArgument {
 
 // A text as the operator will read it: which one, and what fills its places.
 struct TOperatorText {
-    TTextId Id = otNone;
+    TTextId Id;
     std::vector<TTextArgument> Arguments;
 
     bool Empty() const { return Id == otNone; }
@@ -297,7 +122,9 @@ inline TOperatorText Verbatim(std::string words) {
 }
 
 // The English source of `id`, with its numbered places.
-const char* SourceText(TTextId id);
+inline const char* SourceText(TTextId id) {
+    return id.Source();
+}
 
 // Gives the translation of a source text, or the source itself.
 using TTextTranslator = std::function<std::string(TTextId id, const char* source)>;

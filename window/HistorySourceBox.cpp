@@ -2,6 +2,7 @@
 
 #include <QStandardItemModel>
 
+#include "history/HistoryTexts.h"
 #include "qt/Translations.h"
 #include "window/ControlNames.h"
 

@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include "qt/Translations.h"
+#include "session/SessionTexts.h"
 
 namespace {
 

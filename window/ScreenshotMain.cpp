@@ -43,6 +43,7 @@
 #include "platform/StandardStreams.h"
 #include "qt/Assembly.h"
 #include "qt/Translations.h"
+#include "session/SessionTexts.h"
 #include "window/BenchWindow.h"
 #include "window/ControlNames.h"
 #include "window/HistoryDialog.h"

@@ -18,10 +18,12 @@
 #include <unistd.h>
 
 #include "bench/support/BenchOptions.h"
+#include "download/DownloadTexts.h"
 #include "download/FlashUpdate.h"
 #include "history/FieldValues.h"
 #include "history/HistoryFormat.h"
 #include "history/HistoryStore.h"
+#include "session/SessionTexts.h"
 #include "tests/support/HistoryRecords.h"
 
 namespace {

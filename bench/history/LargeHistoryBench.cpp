@@ -24,6 +24,7 @@
 #include "bench/support/CliProcess.h"
 #include "download/FlashUpdate.h"
 #include "history/HistoryStore.h"
+#include "session/SessionTexts.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/TempDir.h"
 

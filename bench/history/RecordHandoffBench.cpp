@@ -18,8 +18,10 @@
 
 #include "bench/support/BenchOptions.h"
 #include "bench/support/HistoryLock.h"
+#include "download/DownloadTexts.h"
 #include "download/FlashUpdate.h"
 #include "history/HistoryStore.h"
+#include "session/SessionTexts.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/TempDir.h"
 

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include "cli/ConsoleFrontEnd.h"
+#include "download/DownloadTexts.h"
 #include "download/FlashUpdate.h"
+#include "session/SessionTexts.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
 

@@ -16,6 +16,7 @@
 
 #include "history/HistoryStore.h"
 #include "qt/Translations.h"
+#include "session/SessionTexts.h"
 #include "tests/support/CsvTable.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PdfText.h"

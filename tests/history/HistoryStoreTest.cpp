@@ -8,6 +8,7 @@
 #include "history/HistoryFormat.h"
 #include "history/HistoryStore.h"
 #include "history/ResultJson.h"
+#include "session/SessionTexts.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/TempDir.h"
 

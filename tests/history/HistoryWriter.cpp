@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "download/DownloadTexts.h"
 #include "history/HistoryStore.h"
 #include "tests/support/HistoryRecords.h"
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "download/DownloadTexts.h"
 #include "history/FieldValues.h"
 #include "history/HistoryStore.h"
 #include "tests/support/HistoryLock.h"

@@ -7,6 +7,7 @@
 
 #include "link/Comm.h"
 #include "tests/support/FakePort.h"
+#include "texts/PlatformTexts.h"
 
 namespace {
 

@@ -1,8 +1,14 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include "download/DownloadTexts.h"
+#include "dsp/DspTexts.h"
+#include "link/LinkTexts.h"
 #include "multiradio/EventLine.h"
+#include "qt/QtTexts.h"
 #include "session/BenchOutcome.h"
+#include "session/SessionTexts.h"
+#include "settingsfile/SettingsFileTexts.h"
 
 namespace {
 
@@ -77,6 +83,45 @@ TEST(EventLine, StrangeLinesAreNotEvents) {
         ParseEventLine(R"({"event":"step","step":1,"text":{"id":100000,"args":["x"]}})");
     ASSERT_EQ(event.Kind, ekStep);
     EXPECT_EQ(event.Step.Text.Id, otNone);
+}
+
+// Texts travel by their stable names, so a line means the same text to a
+// parent whatever order the definitions were linked in.
+TEST(EventLine, TextsTravelByTheirNames) {
+    const QByteArray line = StepLine(TStepEvent(
+        tsFailed, Text(otNoResponseAt, {Text(otCodeDownloadInSentence), Text(otWhereErasing)})));
+    for (const char* name :
+         {"\"otNoResponseAt\"", "\"otCodeDownloadInSentence\"", "\"otWhereErasing\""})
+        EXPECT_TRUE(line.contains(name)) << name << " in " << line.toStdString();
+    // A text of the Qt layer (a settings file's problem inside a session's box)
+    // is found as well as the session's own.
+    const TOperatorText box = Text(otSettingsUnusable, {Text(otSettingsLineNoName, {"7"})});
+    EXPECT_EQ(Parsed(StepLine(TStepEvent(tsBox, box))).Step.Text, box);
+}
+
+// A name this build does not know is shown as the words that came, and the
+// texts around it keep their own.
+TEST(EventLine, AnUnknownNameBecomesItsWords) {
+    const struct {
+        const char* name;
+        const char* line;
+        TOperatorText text;
+    } rows[] = {
+        {"alone", R"({"event":"step","step":0,"text":{"id":"otNoSuchText","args":["x"]}})",
+         Verbatim("otNoSuchText")},
+        {"nested",
+         R"({"event":"step","step":0,"text":{"id":"otWrongTarget","args":[{"id":"later"}]}})",
+         Text(otWrongTarget, {Verbatim("later")})},
+        {"no name", R"({"event":"step","step":0,"text":{"args":["x"]}})", TOperatorText{}},
+        {"a name that is not a string", R"({"event":"step","step":0,"text":{"id":[1],"args":[]}})",
+         TOperatorText{}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TRadioEvent event = ParseEventLine(row.line);
+        ASSERT_EQ(event.Kind, ekStep);
+        EXPECT_EQ(event.Step.Text, row.text);
+    }
 }
 
 TEST(BenchOutcome, TheMostSeriousOutcomeWins) {

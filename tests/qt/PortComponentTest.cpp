@@ -24,6 +24,7 @@
 #include "qt/QtPortComponent.h"
 #include "qt/Settings.h"
 #include "tests/support/PseudoTerminal.h"
+#include "texts/PlatformTexts.h"
 #include "tools/virtual-radio/RadioFrames.h"
 
 namespace {

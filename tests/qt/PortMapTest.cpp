@@ -5,6 +5,7 @@
 #include "qt/PortMap.h"
 #include "qt/Settings.h"
 #include "tests/support/PseudoTerminal.h"
+#include "texts/PlatformTexts.h"
 
 TEST(PortMap, FixedMapAndOverrides) {
     QTemporaryDir directory;

@@ -8,14 +8,19 @@
 #include <map>
 #include <string>
 
+#include "download/DownloadTexts.h"
+#include "dsp/DspTexts.h"
 #include "images/ImageAttributes.h"
 #include "link/LinkResult.h"
 #include "platform/PortDescription.h"
 #include "platform/PortProbe.h"
 #include "qt/PortMap.h"
 #include "qt/Translations.h"
+#include "session/SessionTexts.h"
 #include "session/SlowAdapter.h"
 #include "session/VersionText.h"
+#include "tests/support/EveryText.h"
+#include "texts/PlatformTexts.h"
 
 namespace {
 
@@ -70,8 +75,10 @@ int Accelerators(QString text) {
 }
 
 TEST(PseudoText, IsLongerAndAccentedWithPlacesAndAcceleratorsKept) {
-    for (int id = otNone + 1; id < otTextCount; ++id) {
-        const QString source = QString::fromUtf8(SourceText(static_cast<TTextId>(id)));
+    std::vector<const TTextDefinition*> texts = EveryOwnText();
+    texts.push_back(&otVerbatim);
+    for (const TTextDefinition* text : texts) {
+        const QString source = QString::fromUtf8(text->Source);
         SCOPED_TRACE(source.toStdString());
         const QString pseudo = PseudoText(source);
         EXPECT_GE(pseudo.size(), source.size() * 1.4);
@@ -164,11 +171,11 @@ TEST(GermanTranslation, CoversEveryRowOfTheOperatorTextTable) {
     const TTranslations german("de_DE");
     ASSERT_TRUE(german.Found());
     const TTextTranslator translate = OperatorTextTranslator();
-    for (int id = otVerbatim + 1; id < otTextCount; ++id) {
-        const char* source = SourceText(static_cast<TTextId>(id));
+    for (const TTextDefinition* text : EveryOwnText()) {
+        const char* source = text->Source;
         SCOPED_TRACE(source);
         ASSERT_TRUE(operatorTexts.contains(QString::fromUtf8(source)));
-        EXPECT_EQ(translate(static_cast<TTextId>(id), source),
+        EXPECT_EQ(translate(*text, source),
                   operatorTexts.value(QString::fromUtf8(source)).toStdString());
     }
 }

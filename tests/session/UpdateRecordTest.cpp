@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <fstream>
 
+#include "download/DownloadTexts.h"
 #include "download/FlashUpdate.h"
+#include "session/SessionTexts.h"
 #include "tests/session/SessionFixture.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/UpdateLogEntries.h"

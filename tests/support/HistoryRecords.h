@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "session/SessionRecord.h"
+#include "session/SessionTexts.h"
+#include "download/DownloadTexts.h"
 
 // A record as a session fills it, for the history's tests and benchmark:
 // `serial` in both readings, started `ageSeconds` ago.

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "download/DownloadTexts.h"
 #include "tests/support/ForkedChildren.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UpdateLogEntries.h"

@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "download/DownloadTexts.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
 #include "qt/Settings.h"
 #include "qt/Translations.h"
+#include "session/SessionTexts.h"
 #include "tests/support/RadioProcess.h"
 #include "tests/support/SavedImages.h"
 #include "tests/support/ScopedEnvironment.h"

@@ -5,7 +5,9 @@
 #include <QGridLayout>
 #include <QMenu>
 
+#include "download/DownloadTexts.h"
 #include "qt/Translations.h"
+#include "session/SessionTexts.h"
 #include "tests/support/FakePortWatch.h"
 #include "tests/support/WindowControls.h"
 #include "tests/window/FormFixture.h"

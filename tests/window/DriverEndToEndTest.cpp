@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "download/DownloadTexts.h"
 #include "images/FirmwareIdentity.h"
 #include "platform/PortProbe.h"
 #include "qt/QtMessagePump.h"

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "qt/Translations.h"
+#include "tests/support/EveryText.h"
 #include "tests/support/WindowControls.h"
 #include "tests/window/FormFixture.h"
 #include "window/BenchWindow.h"
@@ -39,8 +40,8 @@ std::vector<std::string> TableTexts() {
     const TTextTranslator translate = OperatorTextTranslator();
     const std::vector<TTextArgument> places(9, LongDevice);
     std::vector<std::string> texts;
-    for (int id = otVerbatim + 1; id < otTextCount; ++id)
-        texts.push_back(ComposeText(Text(static_cast<TTextId>(id), places), translate));
+    for (const TTextDefinition* text : EveryOwnText())
+        texts.push_back(ComposeText(Text(*text, places), translate));
     return texts;
 }
 

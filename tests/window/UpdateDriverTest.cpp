@@ -2,6 +2,7 @@
 // simulated clock: the password dialog, the Boot button, Start turning into
 // Stop, and the close query. What the session decides is tested on the
 // session itself.
+#include "session/SessionTexts.h"
 #include "tests/support/DriverFixture.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
