@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "cli/CliText.h"
+#include "cli/CliTexts.h"
 #include "history/DepotSchema.h"
 #include "history/HistoryDepot.h"
-#include "session/ExitCodes.h"
 #include "history/HistoryTexts.h"
-#include "cli/CliTexts.h"
+#include "session/ExitCodes.h"
 
 int RunDepotInit(const QString& uri) {
     TOperatorText problem;

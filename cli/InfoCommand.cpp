@@ -13,8 +13,8 @@
 #include "history/ResultJson.h"
 #include "images/FirmwareSetCheck.h"
 #include "qt/Translations.h"
-#include "session/VersionText.h"
 #include "session/SessionTexts.h"
+#include "session/VersionText.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <cstdio>
 
 #include "cli/CliText.h"
+#include "cli/CliTexts.h"
 #include "cli/JsonOutput.h"
 #include "history/ResultJson.h"
 #include "qt/PortMap.h"
 #include "qt/Translations.h"
 #include "qt/UdevPorts.h"
 #include "session/UpdateSession.h"
-#include "cli/CliTexts.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "history/DepotSchema.h"
 #include "history/FieldValues.h"
 #include "history/HistoryFormat.h"
-#include "history/ResultJson.h"
 #include "history/HistoryTexts.h"
+#include "history/ResultJson.h"
 #include "qt/Translations.h"
 
 namespace {

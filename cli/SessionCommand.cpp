@@ -12,8 +12,8 @@
 #include "multiradio/EventLine.h"
 #include "qt/TerminationSignals.h"
 #include "qt/Translations.h"
-#include "session/UpdateSession.h"
 #include "session/SessionTexts.h"
+#include "session/UpdateSession.h"
 
 namespace {
 

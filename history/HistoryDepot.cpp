@@ -3,11 +3,11 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QSqlDriver>
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
@@ -45,7 +45,8 @@ QVariant TimestampValue(const TFieldValue& value) {
     const int64_t* microseconds = std::get_if<int64_t>(&value);
     if (!microseconds)
         return QVariant(QMetaType::fromType<QString>());
-    return QDateTime::fromMSecsSinceEpoch(*microseconds / 1000, Qt::UTC).toString(Qt::ISODateWithMs);
+    return QDateTime::fromMSecsSinceEpoch(*microseconds / 1000, Qt::UTC)
+        .toString(Qt::ISODateWithMs);
 }
 
 // A libpq keyword's value, quoted as a connection string wants it.
@@ -103,15 +104,16 @@ std::optional<TDepotAddress> ParseDepotUri(const QString& uri, TOperatorText& pr
     }
     options << QString("connect_timeout=%1").arg(timeout);
     // The server's own bounds, after the URI's: a later -c wins.
-    options << "options=" + Quoted(serverOptions +
-                                   QString("-c statement_timeout=%1 -c lock_timeout=%2 "
-                                           "-c idle_in_transaction_session_timeout=%3")
-                                       .arg(DepotStatementTimeoutMs)
-                                       .arg(DepotLockTimeoutMs)
-                                       .arg(4 * DepotStatementTimeoutMs));
+    options << "options=" +
+                   Quoted(serverOptions + QString("-c statement_timeout=%1 -c lock_timeout=%2 "
+                                                  "-c idle_in_transaction_session_timeout=%3")
+                                              .arg(DepotStatementTimeoutMs)
+                                              .arg(DepotLockTimeoutMs)
+                                              .arg(4 * DepotStatementTimeoutMs));
     // A server that stops answering mid-statement: the kernel gives up on it.
-    options << QString("tcp_user_timeout=%1").arg(DepotStatementTimeoutMs + 1000)
-            << "keepalives=1" << "keepalives_idle=5" << "keepalives_interval=2"
+    options << QString("tcp_user_timeout=%1").arg(DepotStatementTimeoutMs + 1000) << "keepalives=1"
+            << "keepalives_idle=5"
+            << "keepalives_interval=2"
             << "keepalives_count=2";
     address.Options = options.join(QLatin1Char(';'));
     return address;
@@ -183,8 +185,8 @@ bool THistoryDepot::Connect(TOperatorText& error) {
     query.finish();
     if (none || version != DepotSchemaVersion) {
         error = none || version < DepotSchemaVersion
-                    ? Text(otDepotSchemaOlder, {std::to_string(version),
-                                                std::to_string(DepotSchemaVersion)})
+                    ? Text(otDepotSchemaOlder,
+                           {std::to_string(version), std::to_string(DepotSchemaVersion)})
                     : Text(otDepotSchemaLater, {std::to_string(version)});
         Disconnect();
         return false;
@@ -247,8 +249,7 @@ bool THistoryDepot::Send(const std::vector<THistoryRecord>& records, TOperatorTe
 }
 
 bool THistoryDepot::Stream(const QString& text, const QVariantList& values,
-                           const std::function<bool(const QSqlQuery&)>& row,
-                           TOperatorText& error) {
+                           const std::function<bool(const QSqlQuery&)>& row, TOperatorText& error) {
     if (!m_Connected && !Connect(error))
         return false;
     QSqlDatabase database = QSqlDatabase::database(m_Connection, false);
@@ -287,7 +288,8 @@ bool THistoryDepot::Read(const THistoryFilter& filter, const THistoryVisitor& vi
                          TOperatorText& error) {
     QStringList columns = DepotSelectList();
     const int idColumn = static_cast<int>(columns.size());
-    columns << "id" << "(extract(epoch FROM started_at) * 1000000)::bigint";
+    columns << "id"
+            << "(extract(epoch FROM started_at) * 1000000)::bigint";
     QString text = "SELECT " + columns.join(", ") + " FROM updates WHERE true";
     QVariantList values;
     AddRecordFilter(sdPostgres, filter, text, values);

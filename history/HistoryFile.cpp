@@ -11,8 +11,8 @@
 #include <QVariant>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,9 +85,8 @@ QString ColumnDefinitions(int upToVersion) {
             continue;
         definitions << QString("%1 %2").arg(field.Column, field.SqliteType);
         if (field.SqliteExactColumn)
-            definitions << QString("%1 %2").arg(field.SqliteExactColumn,
-                                                 QString(field.SqliteType)
-                                                     .replace("TEXT", "INTEGER"));
+            definitions << QString("%1 %2").arg(
+                field.SqliteExactColumn, QString(field.SqliteType).replace("TEXT", "INTEGER"));
     }
     return definitions.join(", ");
 }
@@ -244,13 +243,14 @@ TWriteOutcome THistoryFile::OpenForWriting(TOperatorText& problem) {
         return woFailed;
     }
     const QByteArray name = QFile::encodeName(m_Path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
     else if (errno != EEXIST) {
-        problem = errno == EROFS || errno == EACCES ? Text(otHistoryReadOnly, {S(m_Path)})
-                                                    : Text(otFileProblem, {S(m_Path), std::strerror(errno)});
+        problem = errno == EROFS || errno == EACCES
+                      ? Text(otHistoryReadOnly, {S(m_Path)})
+                      : Text(otFileProblem, {S(m_Path), std::strerror(errno)});
         return woFailed;
     }
     // SQLite would open it read-only and leave a -shm as unwritable as the
@@ -318,7 +318,8 @@ TWriteOutcome THistoryFile::Migrate(TOperatorText& problem) {
     }
     QStringList statements;
     if (found == 0) {
-        statements << QString("CREATE TABLE updates (%1)").arg(ColumnDefinitions(HistorySchemaVersion));
+        statements
+            << QString("CREATE TABLE updates (%1)").arg(ColumnDefinitions(HistorySchemaVersion));
         for (int step = 1; step <= HistorySchemaVersion; ++step)
             statements << ExtraMigration(step);
     } else {

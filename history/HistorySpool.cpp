@@ -49,8 +49,7 @@ QByteArray ReadAll(int fd) {
 
 } // namespace
 
-THistorySpool::THistorySpool(const QString& historyPath)
-    : m_Folder(historyPath + SpoolSuffix) {}
+THistorySpool::THistorySpool(const QString& historyPath) : m_Folder(historyPath + SpoolSuffix) {}
 
 THistorySpool::~THistorySpool() {
     if (m_Descriptor < 0)

@@ -20,8 +20,8 @@ std::string NewRecordId() {
 QString HistoryFilePath() {
     // The generic location: the program's own would add the organisation and
     // application names a second time.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           "/Brantwick/" + HistoryFileName;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Brantwick/" +
+           HistoryFileName;
 }
 
 THistoryStore::THistoryStore(const QString& filePath, const QString& depotUri, TUse use,
@@ -52,8 +52,7 @@ THistoryStore::THistoryStore(const QString& filePath, const QString& depotUri, T
         // Told on the store's own thread, when its loop runs next (or at
         // the next record it is handed, whichever comes first).
         QMetaObject::invokeMethod(
-            context,
-            [this] { DeliverProblems(); }, Qt::QueuedConnection);
+            context, [this] { DeliverProblems(); }, Qt::QueuedConnection);
     });
 }
 

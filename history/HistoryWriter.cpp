@@ -123,10 +123,9 @@ bool THistoryWriter::Flush(std::chrono::milliseconds bound) {
     std::unique_lock<std::mutex> lock(m_Shared->Lock);
     const uint64_t target = m_Shared->Handed;
     m_Shared->Settled.wait_for(lock, bound, [&] {
-        return m_Shared->FileFinished ||
-               (m_Shared->Housekept && m_Shared->Done >= target &&
-                (m_Shared->AllWritten || m_Shared->FileRefuses) && !m_Shared->DepotSending &&
-                !m_Shared->DepotWouldSend());
+        return m_Shared->FileFinished || (m_Shared->Housekept && m_Shared->Done >= target &&
+                                          (m_Shared->AllWritten || m_Shared->FileRefuses) &&
+                                          !m_Shared->DepotSending && !m_Shared->DepotWouldSend());
     });
     return m_Shared->Done >= target && m_Shared->AllWritten;
 }
@@ -167,8 +166,8 @@ void THistoryWriter::Finish(std::chrono::milliseconds bound, const std::function
         if (!m_Shared->DepotFinished && !m_Shared->DepotProblemTold &&
             (m_Shared->DepotSending || m_Shared->DepotDue)) {
             m_Shared->DepotProblemTold = true;
-            m_Shared->Problems.push_back(Text(otDepotRefusesRecords,
-                                              {Text(otDepotNoAnswer), m_Shared->Path.toStdString()}));
+            m_Shared->Problems.push_back(
+                Text(otDepotRefusesRecords, {Text(otDepotNoAnswer), m_Shared->Path.toStdString()}));
         }
         m_Shared->Terminating = true;
         if (m_Shared->Depot)
@@ -301,8 +300,8 @@ void THistoryWriter::RunFile(std::shared_ptr<TShared> shared) {
         busy = outcome == woBusy;
         if (outcome != woBusy || Clock::now() - busySince >= BusyWorthTelling)
             shared->Tell(problem, false);
-        fileRetryAt = Clock::now() + (outcome == woBusy || outcome == woFull ? FileRetry
-                                                                              : FailedFileRetry);
+        fileRetryAt =
+            Clock::now() + (outcome == woBusy || outcome == woFull ? FileRetry : FailedFileRetry);
         return false;
     };
 

@@ -4,9 +4,8 @@
 #include <QJsonDocument>
 #include <optional>
 
-#include "session/SessionOutcome.h"
 #include "qt/TextRegistry.h"
-
+#include "session/SessionOutcome.h"
 
 namespace {
 
@@ -67,9 +66,8 @@ std::vector<TVersionLine> VersionsFrom(const QJsonValue& value) {
 } // namespace
 
 QByteArray StepLine(const TStepEvent& event) {
-    QJsonObject object{{"event", "step"},
-                       {"step", static_cast<int>(event.Step)},
-                       {"text", TextJson(event.Text)}};
+    QJsonObject object{
+        {"event", "step"}, {"step", static_cast<int>(event.Step)}, {"text", TextJson(event.Text)}};
     if (event.Step == tsErasePause)
         object["secondsLeft"] = event.SecondsLeft;
     if (event.Step == tsBox)

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "passwords/FactoryPasswords.h"
-#include "platform/SmallFile.h"
 #include "passwords/PasswordTexts.h"
+#include "platform/SmallFile.h"
 #include "texts/PlatformTexts.h"
 
 namespace {

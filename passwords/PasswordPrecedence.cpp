@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "passwords/FactoryPasswords.h"
-#include "texts/PlatformTexts.h"
 #include "passwords/PasswordTexts.h"
+#include "texts/PlatformTexts.h"
 
 size_t PasswordHolder(const std::vector<TSettingsLayer>& layers) {
     for (size_t i = 0; i < layers.size(); ++i)

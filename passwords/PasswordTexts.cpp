@@ -21,8 +21,10 @@ BW_TEXT(otPasswordSettingUnused,
 
 namespace {
 
-constexpr const TTextDefinition* Texts[] = {&otPasswordSettingUnused, &otSettingsFolderOthersMayChange, &otSettingsOthersMayChange, 
-    &otStandardInput,   &otPasswordTooLong, &otPasswordNulByte};
+constexpr const TTextDefinition* Texts[] = {
+    &otPasswordSettingUnused,   &otSettingsFolderOthersMayChange,
+    &otSettingsOthersMayChange, &otStandardInput,
+    &otPasswordTooLong,         &otPasswordNulByte};
 static_assert(std::size(Texts) == __COUNTER__ - TextsBefore - 1,
               "the table lists every text defined above");
 

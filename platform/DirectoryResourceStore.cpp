@@ -22,7 +22,7 @@ std::string Upper(std::string_view text) {
 }
 
 class TDirectoryResourceStore final : public TResourceStore {
-public:
+  public:
     explicit TDirectoryResourceStore(std::filesystem::path directory)
         : m_Directory(std::move(directory)) {}
 
@@ -36,8 +36,8 @@ public:
                 continue;
             const TSmallFile file = ReadSmallFile(entry.path().string(), MaxResourceBytes);
             if (file.Result != sfRead)
-                throw std::runtime_error(ComposeText(
-                    SmallFileProblem(entry.path().string(), file, MaxResourceBytes)));
+                throw std::runtime_error(
+                    ComposeText(SmallFileProblem(entry.path().string(), file, MaxResourceBytes)));
             std::vector<uint8_t> bytes(file.Text.begin(), file.Text.end());
             auto& stored = m_Loaded[key] = std::move(bytes);
             return {true, stored};
@@ -45,7 +45,7 @@ public:
         return {};
     }
 
-private:
+  private:
     std::filesystem::path m_Directory;
     std::map<std::string, std::vector<uint8_t>> m_Loaded;
 };

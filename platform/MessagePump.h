@@ -6,7 +6,7 @@ constexpr int32_t TickMilliseconds = 55;
 
 // The window system's message queue, as the long operations see it.
 class TMessagePump {
-public:
+  public:
     virtual ~TMessagePump() = default;
     // Handles every pending event, then returns.
     virtual void ProcessMessages() = 0;

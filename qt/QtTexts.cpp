@@ -26,19 +26,12 @@ BW_TEXT(otSettingsValueLost, BW_TRANSLATE_NOOP("OperatorText", "the new value di
 
 namespace {
 
-constexpr const TTextDefinition* Texts[] = {&otNoDeviceForPort,
-                                            &otSettingEmpty,
-                                            &otSettingNotAbsolute,
-                                            &otSettingControlCharacter,
-                                            &otSettingsIsFolder,
-                                            &otSettingsNotRegular,
-                                            &otSettingsUnreadableBecause,
-                                            &otSettingsUnreadable,
-                                            &otSettingsNotIni,
-                                            &otSettingsParentNotFolder,
-                                            &otSettingsReadOnly,
-                                            &otSettingsNotWritable,
-                                            &otSettingsValueLost};
+constexpr const TTextDefinition* Texts[] = {
+    &otNoDeviceForPort,           &otSettingEmpty,       &otSettingNotAbsolute,
+    &otSettingControlCharacter,   &otSettingsIsFolder,   &otSettingsNotRegular,
+    &otSettingsUnreadableBecause, &otSettingsUnreadable, &otSettingsNotIni,
+    &otSettingsParentNotFolder,   &otSettingsReadOnly,   &otSettingsNotWritable,
+    &otSettingsValueLost};
 static_assert(std::size(Texts) == __COUNTER__ - TextsBefore - 1,
               "the table lists every text defined above");
 

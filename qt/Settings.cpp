@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "platform/SmallFile.h"
-#include "settingsfile/KnownSettings.h"
 #include "qt/QtTexts.h"
 #include "session/SessionTexts.h"
+#include "settingsfile/KnownSettings.h"
 #include "texts/PlatformTexts.h"
 
 namespace {

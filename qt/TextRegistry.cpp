@@ -13,9 +13,9 @@
 
 std::span<const TTextTable> SessionTextTables() {
     static const TTextTable tables[] = {
-        OperatorTexts(), PlatformTexts(), ImageTexts(),   LinkTexts(),    DownloadTexts(),
-        DspTexts(),      PasswordTexts(), SettingsFileTexts(), SessionTexts(), HistoryTexts(),
-        QtTexts()};
+        OperatorTexts(), PlatformTexts(), ImageTexts(),    LinkTexts(),
+        DownloadTexts(), DspTexts(),      PasswordTexts(), SettingsFileTexts(),
+        SessionTexts(),  HistoryTexts(),  QtTexts()};
     return tables;
 }
 

@@ -22,9 +22,8 @@ system_clock::time_point TimeOfMicroseconds(int64_t microseconds) {
         duration_cast<std::chrono::microseconds>(system_clock::duration::max()).count();
     constexpr int64_t Least =
         duration_cast<std::chrono::microseconds>(system_clock::duration::min()).count();
-    return system_clock::time_point(
-        duration_cast<system_clock::duration>(std::chrono::microseconds(
-            std::clamp(microseconds, Least, Most))));
+    return system_clock::time_point(duration_cast<system_clock::duration>(
+        std::chrono::microseconds(std::clamp(microseconds, Least, Most))));
 }
 
 namespace {
@@ -224,7 +223,8 @@ constexpr std::array<TRecordField, 25> Fields = {{
 
 constexpr bool EveryFieldComplete() {
     for (const TRecordField& field : Fields) {
-        if (!field.Name || !field.Get || (field.Type == ftTime) != (field.SqliteExactColumn != nullptr))
+        if (!field.Name || !field.Get ||
+            (field.Type == ftTime) != (field.SqliteExactColumn != nullptr))
             return false;
         if (field.InCsv && !field.JsonKey)
             return false;
@@ -299,6 +299,7 @@ std::vector<TVersionLine> VersionsFromEntries(const TFieldEntries& entries) {
     // Keys a later version may add keep their place at the end.
     for (size_t i = 0; i < entries.size(); ++i)
         if (!taken[i])
-            lines.push_back({Verbatim(entries[i].Key), entries[i].Key, StoredText(entries[i].Value)});
+            lines.push_back(
+                {Verbatim(entries[i].Key), entries[i].Key, StoredText(entries[i].Value)});
     return lines;
 }

@@ -134,8 +134,8 @@ constexpr bool SameWords(const char* a, const char* b) {
 
 constexpr bool EveryRowWhole() {
     for (const TOutcomeRow& row : Outcomes) {
-        if (!row.Name || !*row.Name || row.Text == TTextId(OutcomeTextMissing) || row.ExitCode < ecSuccess ||
-            row.ExitCode >= ecCodeCount)
+        if (!row.Name || !*row.Name || row.Text == TTextId(OutcomeTextMissing) ||
+            row.ExitCode < ecSuccess || row.ExitCode >= ecCodeCount)
             return false;
         for (const TOutcomeRow& other : Outcomes)
             if (&other != &row && SameWords(other.Name, row.Name))

@@ -106,7 +106,6 @@ BW_TEXT(otTpxVersion, BW_TRANSLATE_NOOP("OperatorText", "TPX Version"));
 BW_TEXT(otNotApplicable, BW_TRANSLATE_NOOP("OperatorText", "Not Applicable"));
 BW_TEXT(otNotReadAfterUpdate, BW_TRANSLATE_NOOP("OperatorText", "not read after the update"));
 
-
 namespace {
 
 constexpr const TTextDefinition* Texts[] = {&otExtracting,

@@ -7,7 +7,8 @@ constexpr int TextsBefore = __COUNTER__;
 } // namespace
 
 BW_TEXT(otSettingMeansNothingThere,
-        BW_TRANSLATE_NOOP("OperatorText", "%1, line %2: %3 means nothing under [%4] and is not read."));
+        BW_TRANSLATE_NOOP("OperatorText",
+                          "%1, line %2: %3 means nothing under [%4] and is not read."));
 BW_TEXT(otSettingBelongsElsewhere,
         BW_TRANSLATE_NOOP("OperatorText", "%1, line %2: %3 means nothing under [%4] and is not "
                                           "read; it belongs under [%5]."));
@@ -29,8 +30,10 @@ BW_TEXT(otSettingsLineNoName,
 
 namespace {
 
-constexpr const TTextDefinition* Texts[] = {&otSettingsLineNoName, &otSettingsLineNoSetting, &otSettingsLineAfterSection, &otSettingsLineOpenSection, &otSettingsLineOpenQuote, &otSettingsLineControl, &otSettingsNotUtf8, &otSettingMeansNothingThere,
-                                            &otSettingBelongsElsewhere};
+constexpr const TTextDefinition* Texts[] = {
+    &otSettingsLineNoName,      &otSettingsLineNoSetting,    &otSettingsLineAfterSection,
+    &otSettingsLineOpenSection, &otSettingsLineOpenQuote,    &otSettingsLineControl,
+    &otSettingsNotUtf8,         &otSettingMeansNothingThere, &otSettingBelongsElsewhere};
 static_assert(std::size(Texts) == __COUNTER__ - TextsBefore - 1,
               "the table lists every text defined above");
 

@@ -31,10 +31,24 @@ BW_TEXT(otFileProblem, BW_TRANSLATE_NOOP("OperatorText", "%1: %2"));
 
 namespace {
 
-constexpr const TTextDefinition* Texts[] = {&otFileProblem, &otSettingsTooLarge, &otKindNotFile, &otKindSocket, &otKindDevice, &otKindFifo, &otKindFolder, &otInputNotRegular, &otInputUnreadable, 
-    &otBoxLine,          &otCodeDownload, &otDspDownload,        &otPseudoTerminal,
-    &otDeviceMissing,    &otDeviceInUse,  &otDeviceNoPermission, &otDeviceNoPermissionGroup,
-    &otDeviceNotTerminal};
+constexpr const TTextDefinition* Texts[] = {&otFileProblem,
+                                            &otSettingsTooLarge,
+                                            &otKindNotFile,
+                                            &otKindSocket,
+                                            &otKindDevice,
+                                            &otKindFifo,
+                                            &otKindFolder,
+                                            &otInputNotRegular,
+                                            &otInputUnreadable,
+                                            &otBoxLine,
+                                            &otCodeDownload,
+                                            &otDspDownload,
+                                            &otPseudoTerminal,
+                                            &otDeviceMissing,
+                                            &otDeviceInUse,
+                                            &otDeviceNoPermission,
+                                            &otDeviceNoPermissionGroup,
+                                            &otDeviceNotTerminal};
 static_assert(std::size(Texts) == __COUNTER__ - TextsBefore - 1,
               "the table lists every text defined above");
 

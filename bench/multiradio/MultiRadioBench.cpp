@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -35,8 +35,8 @@
 #include "bench/support/BenchOptions.h"
 #include "bench/support/CliProcess.h"
 #include "bench/support/SampleSet.h"
-#include "bench/support/WireTime.h"
 #include "bench/support/WindowBench.h"
+#include "bench/support/WireTime.h"
 #include "qt/Assembly.h"
 #include "tests/support/RadioProcess.h"
 #include "tests/support/WindowControls.h"
@@ -173,7 +173,7 @@ struct TDriven {
     double CpuSeconds = 0; // our processes only, not the virtual radios
     TMemory PeakRss, PeakPss;
     int MemorySamples = 0;
-    double LongestGapMs = -1; // the window's event loop; -1 without a window
+    double LongestGapMs = -1;         // the window's event loop; -1 without a window
     std::vector<TRadioResult> Radios; // in the order of the devices
     std::string Problem;
 };
@@ -284,8 +284,8 @@ TDriven DriveWithWindow(const TOptions& options, const std::vector<std::string>&
     double longestGapMs = 0;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const Clock::time_point now = Clock::now();
-        longestGapMs = std::max(
-            longestGapMs, std::chrono::duration<double, std::milli>(now - lastTick).count());
+        longestGapMs = std::max(longestGapMs,
+                                std::chrono::duration<double, std::milli>(now - lastTick).count());
         lastTick = now;
     });
     // Only processes that ended and were waited for count as children: the

@@ -261,10 +261,10 @@ TEST(HistoryMigration, AFileOfTheFirstSchemaOpensMigratedWithEveryRecord) {
             }
         }
         EXPECT_EQ(bySerial, (std::map<std::string, int>{{"0A-00-FF-10-01-02-03-04", 3},
-                                                       {"0B-11-22-33-44-55-66-77", 2},
-                                                       {"0C-00-00-00-00-00-00-01", 1},
-                                                       {"0D-00-00-00-00-00-00-02", 1},
-                                                       {"0E-00-00-00-00-00-00-03", 1}}));
+                                                        {"0B-11-22-33-44-55-66-77", 2},
+                                                        {"0C-00-00-00-00-00-00-01", 1},
+                                                        {"0D-00-00-00-00-00-00-02", 1},
+                                                        {"0E-00-00-00-00-00-00-03", 1}}));
         RecordUpdate(store, "0F-00-00-00-00-00-00-04");
         ASSERT_TRUE(store.Flush());
     }
@@ -298,9 +298,9 @@ TEST(HistoryFiles, AreMadePrivateAndAnythingButAFileIsRefusedUnopened) {
         {"a new history", [](const TTempDir&) {}, ""},
         {"a symbolic link",
          [](const TTempDir& dir) {
-             EXPECT_EQ(::symlink(dir.File("elsewhere.sqlite").c_str(),
-                                 dir.File("data/h.sqlite").c_str()),
-                       0);
+             EXPECT_EQ(
+                 ::symlink(dir.File("elsewhere.sqlite").c_str(), dir.File("data/h.sqlite").c_str()),
+                 0);
          },
          "is not a regular file"},
         {"a FIFO", [](const TTempDir& dir) { ::mkfifo(dir.File("data/h.sqlite").c_str(), 0600); },
@@ -343,8 +343,7 @@ TEST(HistoryFiles, AreMadePrivateAndAnythingButAFileIsRefusedUnopened) {
         RecordUpdate(first, "0A-00-00-00-00-00-00-02", 1);
         ASSERT_TRUE(first.Flush());
         for (const char* companion : {"-wal", "-shm"})
-            EXPECT_EQ(Mode(dir.File(std::string("data/h.sqlite") + companion)), 0600u)
-                << companion;
+            EXPECT_EQ(Mode(dir.File(std::string("data/h.sqlite") + companion)), 0600u) << companion;
     }
 }
 

@@ -4,8 +4,8 @@
 #include <QStringList>
 
 #include "history/ResultJson.h"
-#include "texts/PlatformTexts.h"
 #include "session/SessionTexts.h"
+#include "texts/PlatformTexts.h"
 
 namespace {
 

@@ -126,8 +126,8 @@ TEST(CommLink, HowAWaitEnds) {
         {"watchdog while noise arrives waits for Stop", [](TRig& t) { t.NoiseUntil(8000); }, 5000,
          lrStopped, -1, 5000, 5000},
         {"Stop in a quiet wait", [](TRig&) {}, 1000, lrNoResponse, -1, 1000, 1000},
-        {"Stop while noise arrives", [](TRig& t) { t.NoiseUntil(3000); }, 1000, lrStopped, -1,
-         1000, 1000},
+        {"Stop while noise arrives", [](TRig& t) { t.NoiseUntil(3000); }, 1000, lrStopped, -1, 1000,
+         1000},
         {"reply amid noise",
          [](TRig& t) {
              t.NoiseUntil(200);

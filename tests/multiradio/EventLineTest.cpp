@@ -23,12 +23,14 @@ TEST(EventLine, EveryEventComesBackAsItWasSent) {
     TStepEvent pause(tsErasePause, Text(otErasePause, {"37"}));
     pause.SecondsLeft = 37;
     // A place that is itself a text of the table, with words of its own.
-    TStepEvent failed(tsFailed, Text(otNoResponseAt, {Text(otCodeDownloadInSentence),
-                                                      Text(otWherePair, {Text(otImageLoader), "3\nnext"})}));
+    TStepEvent failed(tsFailed,
+                      Text(otNoResponseAt, {Text(otCodeDownloadInSentence),
+                                            Text(otWherePair, {Text(otImageLoader), "3\nnext"})}));
     failed.Failure.Kind = fkNoResponse;
     TStepEvent box(tsBox, Text(otWrongPassword));
     box.Caption = Text(otCaptionConfirm);
-    for (const TStepEvent& step : {TStepEvent(tsExtracting, Text(otExtracting)), pause, failed, box}) {
+    for (const TStepEvent& step :
+         {TStepEvent(tsExtracting, Text(otExtracting)), pause, failed, box}) {
         SCOPED_TRACE(step.Step);
         const TRadioEvent event = Parsed(StepLine(step));
         ASSERT_EQ(event.Kind, ekStep);
@@ -51,10 +53,12 @@ TEST(EventLine, EveryEventComesBackAsItWasSent) {
     EXPECT_EQ(label.Label, Text(otProgressPage, {"2", "3"}));
 
     TSessionRecord record;
-    record.VersionsBefore = {{Text(otRadioSerialNumber), "serialNumber", Text(otVerbatim, {"0A-00"})},
-                             {Text(otControllerVersion), "controllerVersion", Text(otVerbatim, {"2.0.1"})}};
-    record.VersionsAfter = {{Text(otRadioSerialNumber), "serialNumber", Text(otVerbatim, {"0A-00"})},
-                            {Text(otControllerVersion), "controllerVersion", Text(otNotApplicable)}};
+    record.VersionsBefore = {
+        {Text(otRadioSerialNumber), "serialNumber", Text(otVerbatim, {"0A-00"})},
+        {Text(otControllerVersion), "controllerVersion", Text(otVerbatim, {"2.0.1"})}};
+    record.VersionsAfter = {
+        {Text(otRadioSerialNumber), "serialNumber", Text(otVerbatim, {"0A-00"})},
+        {Text(otControllerVersion), "controllerVersion", Text(otNotApplicable)}};
     for (bool after : {false, true}) {
         const TRadioEvent radio = Parsed(RadioReadLine(record, after));
         ASSERT_EQ(radio.Kind, ekRadioRead);
@@ -73,9 +77,9 @@ TEST(EventLine, EveryEventComesBackAsItWasSent) {
 // A line that is not one of ours, or names what this build does not know,
 // is never taken for an event or a text.
 TEST(EventLine, StrangeLinesAreNotEvents) {
-    for (const char* line : {"", "not json", "[1,2]", "{\"event\":\"launch\"}",
-                             "{\"event\":\"step\",\"step\":99}", "{\"step\":1}",
-                             "Downloading Loader code ..."}) {
+    for (const char* line :
+         {"", "not json", "[1,2]", "{\"event\":\"launch\"}", "{\"event\":\"step\",\"step\":99}",
+          "{\"step\":1}", "Downloading Loader code ..."}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(ParseEventLine(line).Kind, ekUnreadable);
     }

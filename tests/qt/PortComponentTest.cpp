@@ -480,8 +480,8 @@ TEST_F(PortComponentTest, CloseAfterAFastReaderWaitsOnlyForWhatCanStillBeQueued)
     using TClock = TQtPortComponent::TClock;
     TClock::time_point now = TClock::now();
     TClock::time_point latest = now;
-    port.SetDrainClock({[&] { return now; },
-                        [&](TClock::time_point until) { latest = std::max(latest, until); }});
+    port.SetDrainClock(
+        {[&] { return now; }, [&](TClock::time_point until) { latest = std::max(latest, until); }});
     port.SetBaud(19200);
     port.Open();
     const std::vector<uint8_t> frame(130, 0x55);

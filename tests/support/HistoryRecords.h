@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "download/DownloadTexts.h"
 #include "session/SessionRecord.h"
 #include "session/SessionTexts.h"
-#include "download/DownloadTexts.h"
 
 // A record as a session fills it, for the history's tests and benchmark:
 // `serial` in both readings, started `ageSeconds` ago.

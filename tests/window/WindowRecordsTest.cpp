@@ -25,9 +25,8 @@ class TLoopWatch {
   public:
     TLoopWatch() {
         m_Clock.start();
-        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
-            m_Longest = std::max(m_Longest, m_Clock.restart());
-        });
+        QObject::connect(&m_Timer, &QTimer::timeout,
+                         [this] { m_Longest = std::max(m_Longest, m_Clock.restart()); });
         m_Timer.start(10);
     }
     qint64 LongestMs() const { return m_Longest; }
