@@ -13,6 +13,10 @@ void TEventStreamFrontEnd::Write(const QByteArray& line) {
     std::fflush(m_Out);
 }
 
+void TEventStreamFrontEnd::Hello() {
+    Write(HelloLine());
+}
+
 void TEventStreamFrontEnd::ShowStep(const TStepEvent& event) {
     Write(StepLine(event));
     m_Inner.ShowStep(event);

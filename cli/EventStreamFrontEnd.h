@@ -12,6 +12,8 @@
 class TEventStreamFrontEnd final : public TSessionFrontEnd, public TSessionRecorder {
   public:
     TEventStreamFrontEnd(std::FILE* out, TSessionFrontEnd& inner);
+    // The first line of the stream: which protocol the watcher is to read.
+    void Hello();
 
     void ShowStep(const TStepEvent& event) override;
     void SetProgressRange(int32_t minimum, int32_t maximum) override;

@@ -61,8 +61,10 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
     TSessionFrontEnd& shown = command.Events ? static_cast<TSessionFrontEnd&>(events) : frontEnd;
     TRecordedSession& recorded = assembly.Connect(shown);
     TUpdateSession& session = recorded.Session();
-    if (command.Events)
+    if (command.Events) {
+        events.Hello();
         recorded.Session().AddRecorder(events);
+    }
     recorded.Log().OnProblem = [](const std::string& problem) {
         SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the update log cannot be written: %1"),
                    problem);

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <optional>
 #include <string>
 
@@ -26,8 +28,9 @@ struct TBenchCommand {
 QString RadioProgram();
 
 // One radio of a bench: its own process, its events as they come, its result
-// at the end. A process that ends without a result (killed, crashed) ends
-// the radio as an unexpected error that says how the process ended.
+// at the end. A process that ends without a result (killed, crashed), with
+// an exit status its result does not give, or that speaks another protocol
+// ends the radio as an unexpected error that says so.
 class TBenchRadio final : public QObject {
     Q_OBJECT
   public:
@@ -41,8 +44,10 @@ class TBenchRadio final : public QObject {
     const TPortChoice& Port() const { return m_Port; }
     // `password` goes to the process's standard input and nowhere else.
     void Start(const std::optional<std::string>& password);
-    // As the Stop button: the process's session stops and cleans up.
+    // As the Stop button: the process's session stops and cleans up. One
+    // still running after StopGraceMs is killed.
     void Stop();
+    static constexpr int StopGraceMs = 5000;
     bool Running() const { return m_Started && !m_Finished; }
     bool Finished() const { return m_Finished; }
     bool StopRequested() const { return m_StopRequested; }
@@ -52,7 +57,7 @@ class TBenchRadio final : public QObject {
     TSessionOutcome Outcome() const { return m_Outcome; }
     // Whether the process said how its session ended, rather than ending
     // without a word (killed, crashed, never started).
-    bool ResultReceived() const { return m_Finished && m_EndedHow == nullptr; }
+    bool ResultReceived() const { return m_Finished && m_EndedSentence == nullptr; }
     // The result's text in the operator's language.
     QString ResultText() const;
     qint64 ProcessId() const;
@@ -68,6 +73,10 @@ class TBenchRadio final : public QObject {
     void ProcessEnded(int exitCode, QProcess::ExitStatus status);
     // `how` is an untranslated pattern, with `detail` for its place.
     void EndWithoutResult(const char* how, const QString& detail);
+    // `sentence` is an untranslated pattern with `arguments` for its places.
+    void EndBadly(const char* sentence, const QStringList& arguments);
+    void Event(const TRadioEvent& event);
+    void Kill();
 
     TPortChoice m_Port;
     TBenchCommand m_Command;
@@ -78,8 +87,15 @@ class TBenchRadio final : public QObject {
     QByteArray m_ErrorTail;
     QJsonObject m_Result;
     TSessionOutcome m_Outcome = soUnexpectedError;
-    const char* m_EndedHow = nullptr; // set when no result came
-    QString m_EndedDetail;
+    // Set when the process's own result does not stand.
+    const char* m_EndedSentence = nullptr;
+    const char* m_EndedHow = nullptr;
+    QStringList m_EndedArguments;
+    QTimer m_KillTimer;
+    bool m_Greeted = false;
+    int m_RefusedProtocol = 0; // the other protocol a process spoke, once refused
+    bool m_PastErase = false;
+    bool m_Killed = false;
     bool m_Started = false;
     bool m_Finished = false;
     bool m_StopRequested = false;

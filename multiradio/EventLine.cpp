@@ -2,12 +2,44 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <iterator>
 #include <optional>
 
 #include "qt/TextRegistry.h"
 #include "session/SessionOutcome.h"
 
 namespace {
+
+struct TStepName {
+    TTransferStep Step;
+    const char* Name;
+};
+
+// One row per step, in the order of TTransferStep.
+constexpr TStepName StepNames[] = {
+    {tsNote, "note"},
+    {tsExtracting, "extracting"},
+    {tsCheckingRadio, "checking-radio"},
+    {tsPreparing, "preparing"},
+    {tsDownloadingLoader, "downloading-loader"},
+    {tsDownloadingCode, "downloading-code"},
+    {tsDownloadingPage, "downloading-page"},
+    {tsErasePause, "erase-pause"},
+    {tsFinished, "finished"},
+    {tsFailed, "failed"},
+    {tsStopped, "stopped"},
+    {tsRefused, "refused"},
+    {tsBox, "box"},
+};
+
+constexpr bool InStepOrder() {
+    int step = 0;
+    for (const TStepName& row : StepNames)
+        if (row.Step != step++ || !row.Name || !*row.Name)
+            return false;
+    return step == tsBox + 1;
+}
+static_assert(InStepOrder(), "one name per step, in the enum's order");
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -63,17 +95,86 @@ std::vector<TVersionLine> VersionsFrom(const QJsonValue& value) {
     return versions;
 }
 
+QJsonObject FailureJson(const TTransferFailure& failure) {
+    QJsonObject object{{"kind", Q(FailureKindName(failure.Kind))}};
+    if (failure.Download != TTextId(otNone))
+        object["download"] = QString::fromUtf8(failure.Download.Name());
+    if (failure.Where.Id != TTextId(otNone))
+        object["where"] = TextJson(failure.Where);
+    if (failure.Address)
+        object["address"] = static_cast<qint64>(failure.Address);
+    if (failure.Resends)
+        object["resends"] = failure.Resends;
+    if (!failure.Device.empty())
+        object["device"] = Q(failure.Device);
+    if (!failure.Reason.empty())
+        object["reason"] = Q(failure.Reason);
+    if (failure.Problem.Id != TTextId(otNone))
+        object["problem"] = TextJson(failure.Problem);
+    if (failure.Readout)
+        object["readout"] = true;
+    return object;
+}
+
+std::optional<TFailureKind> FailureKindNamed(const QString& name) {
+    for (int kind = fkNone; kind < fkKindCount; ++kind)
+        if (name.toStdString() == FailureKindName(static_cast<TFailureKind>(kind)))
+            return static_cast<TFailureKind>(kind);
+    return std::nullopt;
+}
+
+// A failure that names no kind, or one this build does not know, is no line
+// of ours.
+std::optional<TTransferFailure> FailureFrom(const QJsonValue& value) {
+    const QJsonObject object = value.toObject();
+    const std::optional<TFailureKind> kind = FailureKindNamed(object.value("kind").toString());
+    if (!kind)
+        return std::nullopt;
+    TTransferFailure failure;
+    failure.Kind = *kind;
+    if (const TTextDefinition* download =
+            SessionTextNamed(object.value("download").toString().toStdString()))
+        failure.Download = *download;
+    failure.Where = TextFrom(object.value("where"));
+    const qint64 address = object.value("address").toInteger();
+    if (address < 0 || address > 0xFFFFFFFFLL)
+        return std::nullopt;
+    failure.Address = static_cast<uint32_t>(address);
+    failure.Resends = object.value("resends").toInt();
+    failure.Device = object.value("device").toString().toStdString();
+    failure.Reason = object.value("reason").toString().toStdString();
+    failure.Problem = TextFrom(object.value("problem"));
+    failure.Readout = object.value("readout").toBool();
+    return failure;
+}
+
 } // namespace
+
+std::string StepName(TTransferStep step) {
+    const auto index = static_cast<size_t>(step);
+    return index < std::size(StepNames) ? StepNames[index].Name : "unknown";
+}
+
+std::optional<TTransferStep> StepNamed(const std::string& name) {
+    for (const TStepName& row : StepNames)
+        if (name == row.Name)
+            return row.Step;
+    return std::nullopt;
+}
+
+QByteArray HelloLine() {
+    return Line({{"event", "hello"}, {"protocol", EventProtocol}, {"program", "brantwick-cli"}});
+}
 
 QByteArray StepLine(const TStepEvent& event) {
     QJsonObject object{
-        {"event", "step"}, {"step", static_cast<int>(event.Step)}, {"text", TextJson(event.Text)}};
+        {"event", "step"}, {"step", Q(StepName(event.Step))}, {"text", TextJson(event.Text)}};
     if (event.Step == tsErasePause)
         object["secondsLeft"] = event.SecondsLeft;
     if (event.Step == tsBox)
         object["caption"] = TextJson(event.Caption);
     if (event.Step == tsFailed)
-        object["failureKind"] = static_cast<int>(event.Failure.Kind);
+        object["failure"] = FailureJson(event.Failure);
     return Line(object);
 }
 
@@ -115,18 +216,23 @@ TRadioEvent ParseEventLine(const QByteArray& line) {
         return event;
     const QJsonObject object = document.object();
     const QString kind = object.value("event").toString();
-    if (kind == QLatin1String("step")) {
-        const int step = object.value("step").toInt(-1);
-        if (step < tsNote || step > tsBox)
+    if (kind == QLatin1String("hello")) {
+        event.Protocol = object.value("protocol").toInt();
+        event.Kind = ekHello;
+    } else if (kind == QLatin1String("step")) {
+        const std::optional<TTransferStep> step =
+            StepNamed(object.value("step").toString().toStdString());
+        if (!step)
             return event;
-        event.Step = TStepEvent(static_cast<TTransferStep>(step), TextFrom(object.value("text")));
+        event.Step = TStepEvent(*step, TextFrom(object.value("text")));
         event.Step.SecondsLeft = object.value("secondsLeft").toInt();
         event.Step.Caption = TextFrom(object.value("caption"));
-        const std::optional<TFailureKind> failure =
-            FailureKindNumbered(object.value("failureKind").toInt(fkNone));
-        if (!failure)
-            return event;
-        event.Step.Failure.Kind = *failure;
+        if (object.contains("failure")) {
+            const std::optional<TTransferFailure> failure = FailureFrom(object.value("failure"));
+            if (!failure)
+                return event;
+            event.Step.Failure = *failure;
+        }
         event.Kind = ekStep;
     } else if (kind == QLatin1String("range")) {
         event.Minimum = object.value("minimum").toInt();

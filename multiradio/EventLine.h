@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,13 @@
 // One radio's session as a stream of lines, one JSON object each, from the
 // process that runs it to the one that shows it. Texts travel by their names
 // with their arguments, so the watcher composes them in its own language.
+// Raised whenever a line's meaning changes: the watcher refuses a process of
+// another protocol, since the sibling program may come from another build.
+constexpr int EventProtocol = 3;
+
 enum TEventKind : int32_t {
     ekUnreadable, // not a line of this stream
+    ekHello,      // the first line: which protocol the rest speaks
     ekStep,
     ekProgressRange,
     ekProgressPosition,
@@ -23,6 +29,7 @@ enum TEventKind : int32_t {
 
 struct TRadioEvent {
     TEventKind Kind = ekUnreadable;
+    int32_t Protocol = 0;     // ekHello
     TStepEvent Step;          // ekStep
     int32_t Minimum = 0;      // ekProgressRange
     int32_t Maximum = 0;      // ekProgressRange
@@ -34,12 +41,17 @@ struct TRadioEvent {
     QJsonObject Result; // ekResult
 };
 
+QByteArray HelloLine();
 QByteArray StepLine(const TStepEvent& event);
 QByteArray ProgressRangeLine(int32_t minimum, int32_t maximum);
 QByteArray ProgressPositionLine(int32_t position);
 QByteArray ProgressLabelLine(const TOperatorText& label);
 QByteArray RadioReadLine(const TSessionRecord& record, bool afterUpdate);
 QByteArray ResultLine(const QJsonObject& result);
+
+// A step's stable word in the lines: "erase-pause", "failed"...
+std::string StepName(TTransferStep step);
+std::optional<TTransferStep> StepNamed(const std::string& name);
 
 // One line, without its newline.
 TRadioEvent ParseEventLine(const QByteArray& line);

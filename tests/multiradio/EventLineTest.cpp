@@ -9,6 +9,7 @@
 #include "session/BenchOutcome.h"
 #include "session/SessionTexts.h"
 #include "settingsfile/SettingsFileTexts.h"
+#include "texts/PlatformTexts.h"
 
 namespace {
 
@@ -79,14 +80,65 @@ TEST(EventLine, EveryEventComesBackAsItWasSent) {
 TEST(EventLine, StrangeLinesAreNotEvents) {
     for (const char* line :
          {"", "not json", "[1,2]", "{\"event\":\"launch\"}", "{\"event\":\"step\",\"step\":99}",
+          // A number is the step of a build before the names.
+          "{\"event\":\"step\",\"step\":1}", "{\"event\":\"step\",\"step\":\"launching\"}",
+          "{\"event\":\"step\",\"step\":\"failed\",\"failure\":{\"kind\":3}}",
+          "{\"event\":\"step\",\"step\":\"failed\",\"failure\":{\"kind\":\"meltdown\"}}",
           "{\"step\":1}", "Downloading Loader code ..."}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(ParseEventLine(line).Kind, ekUnreadable);
     }
     const TRadioEvent event =
-        ParseEventLine(R"({"event":"step","step":1,"text":{"id":100000,"args":["x"]}})");
+        ParseEventLine(R"({"event":"step","step":"extracting","text":{"id":100000,"args":["x"]}})");
     ASSERT_EQ(event.Kind, ekStep);
     EXPECT_EQ(event.Step.Text.Id, otNone);
+}
+
+// Steps and failure kinds go by the table's words, and a failure crosses
+// with everything the operator and the result are told about it.
+TEST(EventLine, AFailureCrossesWholeByName) {
+    TStepEvent failed(tsFailed, Text(otNoResponseAt, {Text(otCodeDownloadInSentence)}));
+    TTransferFailure& failure = failed.Failure;
+    failure.Kind = fkChecksum;
+    failure.Download = otCodeDownload;
+    failure.Where = Text(otWherePair, {Text(otImageLoader), "3"});
+    failure.Address = 0xFFFF0010u;
+    failure.Resends = 5;
+    failure.Device = "/dev/ttyUSB0";
+    failure.Reason = "Input/output error";
+    failure.Problem = Text(otVerbatim, {"code.bin"});
+    failure.Readout = true;
+
+    const QByteArray line = StepLine(failed);
+    for (const char* word : {"\"step\":\"failed\"", "\"kind\":\"checksum\"",
+                             "\"download\":\"otCodeDownload\""})
+        EXPECT_TRUE(line.contains(word)) << word << " in " << line.toStdString();
+    const TRadioEvent event = Parsed(line);
+    ASSERT_EQ(event.Kind, ekStep);
+    const TTransferFailure& came = event.Step.Failure;
+    EXPECT_EQ(came.Kind, fkChecksum);
+    EXPECT_EQ(came.Download, otCodeDownload);
+    EXPECT_EQ(came.Where, failure.Where);
+    EXPECT_EQ(came.Address, 0xFFFF0010u);
+    EXPECT_EQ(came.Resends, 5);
+    EXPECT_EQ(came.Device, "/dev/ttyUSB0");
+    EXPECT_EQ(came.Reason, "Input/output error");
+    EXPECT_EQ(came.Problem, failure.Problem);
+    EXPECT_TRUE(came.Readout);
+
+    for (int step = tsNote; step <= tsBox; ++step) {
+        const std::string name = StepName(static_cast<TTransferStep>(step));
+        SCOPED_TRACE(name);
+        EXPECT_EQ(StepNamed(name), static_cast<TTransferStep>(step));
+        EXPECT_EQ(Parsed(StepLine(TStepEvent(static_cast<TTransferStep>(step)))).Step.Step, step);
+    }
+}
+
+TEST(EventLine, TheFirstLineSaysTheProtocol) {
+    const TRadioEvent hello = Parsed(HelloLine());
+    EXPECT_EQ(hello.Kind, ekHello);
+    EXPECT_EQ(hello.Protocol, EventProtocol);
+    EXPECT_EQ(ParseEventLine(R"({"event":"hello","protocol":2})").Protocol, 2);
 }
 
 // Texts travel by their stable names, so a line means the same text to a
@@ -111,13 +163,13 @@ TEST(EventLine, AnUnknownNameBecomesItsWords) {
         const char* line;
         TOperatorText text;
     } rows[] = {
-        {"alone", R"({"event":"step","step":0,"text":{"id":"otNoSuchText","args":["x"]}})",
+        {"alone", R"({"event":"step","step":"note","text":{"id":"otNoSuchText","args":["x"]}})",
          Verbatim("otNoSuchText")},
         {"nested",
-         R"({"event":"step","step":0,"text":{"id":"otWrongTarget","args":[{"id":"later"}]}})",
+         R"({"event":"step","step":"note","text":{"id":"otWrongTarget","args":[{"id":"later"}]}})",
          Text(otWrongTarget, {Verbatim("later")})},
-        {"no name", R"({"event":"step","step":0,"text":{"args":["x"]}})", TOperatorText{}},
-        {"a name that is not a string", R"({"event":"step","step":0,"text":{"id":[1],"args":[]}})",
+        {"no name", R"({"event":"step","step":"note","text":{"args":["x"]}})", TOperatorText{}},
+        {"a name that is not a string", R"({"event":"step","step":"note","text":{"id":[1],"args":[]}})",
          TOperatorText{}},
     };
     for (const auto& row : rows) {
