@@ -270,6 +270,27 @@ TEST_F(TBenchEndToEnd, StopOnOneRowStopsOnlyThatRadio) {
     EXPECT_EQ(ImagesDifference(2), "");
 }
 
+// A radio's process that ignores the termination Stop sends is killed once
+// its grace is over, and its row says that the update did not end cleanly.
+TEST_F(TBenchEndToEnd, StopEndsARadioWhoseProcessIgnoresTerminationAfterItsGrace) {
+    StartRadio(1, {}, reWhenStopped);
+    const TScopedEnvironment deaf("BRANTWICK_CLI", BENCH_CHILDREN_DIR "/ignores-term.sh");
+    TBenchWindow& bench = OpenBench();
+    PressStart(bench);
+    const TBenchRowControls row(bench, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row.Step->text().isEmpty(); }, 20000));
+    const qint64 child = RadioOf(bench, 1).ProcessId();
+    ASSERT_GT(child, 0);
+
+    row.Stop->click();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bench.Running(); }, 4 * TBenchRadio::StopGraceMs));
+    EXPECT_EQ(RadioOf(bench, 1).Outcome(), soUnexpectedError);
+    EXPECT_TRUE(row.Outcome->text().contains("the update did not end cleanly"))
+        << row.Outcome->text().toStdString();
+    EXPECT_NE(::kill(static_cast<pid_t>(child), 0), 0) << "the process is gone";
+}
+
 // Closed while radios are updating: asked once; No keeps them going, Yes stops
 // them all, and the window goes only once every process has ended, without
 // holding up its own event loop meanwhile.
