@@ -70,8 +70,8 @@ TOperatorText TextFrom(const QJsonValue& value, int depth = 0) {
     if (name.isEmpty())
         return {};
     const TTextDefinition* definition = SessionTextNamed(name.toStdString());
-    // Both ends are one build, but a stray name must not become another
-    // text: the operator reads it as it came.
+    // The child may be another build of the same protocol: a name this one
+    // lacks must not become another text; the operator reads it as it came.
     if (!definition)
         return Verbatim(name.toStdString());
     TOperatorText text;
