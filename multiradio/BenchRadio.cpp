@@ -265,8 +265,9 @@ void TBenchRadio::EndBadly(const char* sentence, const QStringList& arguments) {
     m_EndedArguments = arguments;
     m_Outcome = soUnexpectedError;
     // In English for --json, as every result text is.
-    const QString english = Composed(sentence, m_EndedHow, arguments,
-                                     [](const char* pattern) { return QString::fromLatin1(pattern); });
+    const QString english = Composed(sentence, m_EndedHow, arguments, [](const char* pattern) {
+        return QString::fromLatin1(pattern);
+    });
     m_Result = ResultJson(m_Command.Command, soUnexpectedError, english.toStdString());
     m_Result["port"] = Q(m_Port.Name);
     m_Result["device"] = Q(m_Port.Device);

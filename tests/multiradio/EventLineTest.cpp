@@ -110,8 +110,8 @@ TEST(EventLine, AFailureCrossesWholeByName) {
     failure.Readout = true;
 
     const QByteArray line = StepLine(failed);
-    for (const char* word : {"\"step\":\"failed\"", "\"kind\":\"checksum\"",
-                             "\"download\":\"otCodeDownload\""})
+    for (const char* word :
+         {"\"step\":\"failed\"", "\"kind\":\"checksum\"", "\"download\":\"otCodeDownload\""})
         EXPECT_TRUE(line.contains(word)) << word << " in " << line.toStdString();
     const TRadioEvent event = Parsed(line);
     ASSERT_EQ(event.Kind, ekStep);
@@ -169,8 +169,8 @@ TEST(EventLine, AnUnknownNameBecomesItsWords) {
          R"({"event":"step","step":"note","text":{"id":"otWrongTarget","args":[{"id":"later"}]}})",
          Text(otWrongTarget, {Verbatim("later")})},
         {"no name", R"({"event":"step","step":"note","text":{"args":["x"]}})", TOperatorText{}},
-        {"a name that is not a string", R"({"event":"step","step":"note","text":{"id":[1],"args":[]}})",
-         TOperatorText{}},
+        {"a name that is not a string",
+         R"({"event":"step","step":"note","text":{"id":[1],"args":[]}})", TOperatorText{}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
