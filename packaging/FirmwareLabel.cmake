@@ -69,7 +69,14 @@ endfunction()
 # of the SHA-256 of the label's bytes. <readable> never holds '+', so a label
 # whose readable form lost something never shares a version with one that
 # did not, and two such labels differ in the hash.
-function(brantwick_package_version program_version label out)
+# A non-empty `revision` (SourceRevision.cmake) follows as the last part:
+# 1.0.0+R4.2+git20270102.101530.ece0bf4.
+function(brantwick_package_version program_version label revision out)
+  if(NOT revision STREQUAL "")
+    brantwick_package_version("${program_version}" "${label}" "" version)
+    set(${out} "${version}+${revision}" PARENT_SCOPE)
+    return()
+  endif()
   if(label STREQUAL "")
     set(${out} "${program_version}" PARENT_SCOPE)
     return()

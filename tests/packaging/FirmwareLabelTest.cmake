@@ -76,11 +76,11 @@ foreach(row
   string(SUBSTRING "${row}" 0 ${bar} label)
   math(EXPR bar "${bar} + 1")
   string(SUBSTRING "${row}" ${bar} -1 expected)
-  brantwick_package_version(1.0.0 "${label}" version)
+  brantwick_package_version(1.0.0 "${label}" "" version)
   expect_equal("version for \"${label}\"" "${version}" "${expected}")
   list(APPEND versions "${version}")
 endforeach()
-brantwick_package_version(1.0.0 "${expanding}" version)
+brantwick_package_version(1.0.0 "${expanding}" "" version)
 expect_equal("version for a label with CMake references" "${version}"
   "1.0.0+Build.PROJECT.VERSION.PROJECT.NAME.CONFIG.ENV.HOME+efec6230")
 list(APPEND versions "${version}")
