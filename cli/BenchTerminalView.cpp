@@ -37,15 +37,24 @@ std::string Bar(const TRadioLine& line) {
     return " [" + std::string(filled, '#') + std::string(BarWidth - filled, ' ') + "] " + percent;
 }
 
-// Cut to the terminal's width: a wrapped line would throw the count off.
+// Cut to the terminal's width, a wrapped line would throw the count off;
+// never inside a character.
+std::string Cut(std::string text, size_t width) {
+    if (text.size() <= width)
+        return text;
+    size_t end = width;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return text;
+}
+
 std::string Row(const TRadioLine& line, size_t width) {
     std::string text = line.Port;
     if (!line.Serial.empty())
         text += " (" + line.Serial + ")";
     text += ": " + line.Step + Bar(line);
-    if (text.size() > width)
-        text.resize(width);
-    return text;
+    return Cut(text, width);
 }
 
 std::string LeftOut(const std::array<size_t, 4>& counts) {
@@ -80,9 +89,8 @@ std::vector<std::string> FittedRows(const std::vector<TRadioLine>& lines, size_t
     }
     std::vector<size_t> order(lines.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return lines[a].Standing < lines[b].Standing;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return lines[a].Standing < lines[b].Standing; });
     const size_t fit = rows - 1;
     std::array<size_t, 4> leftOut{};
     for (size_t i = 0; i < order.size(); ++i) {
@@ -91,10 +99,7 @@ std::vector<std::string> FittedRows(const std::vector<TRadioLine>& lines, size_t
         else
             ++leftOut[lines[order[i]].Standing];
     }
-    std::string summary = LeftOut(leftOut);
-    if (summary.size() > width)
-        summary.resize(width);
-    shown.push_back(summary);
+    shown.push_back(Cut(LeftOut(leftOut), width));
     return shown;
 }
 
@@ -106,7 +111,7 @@ TBenchConsole::TBenchConsole(std::FILE* out, bool terminal, TRadioBench& bench)
         m_Lines.push_back(line);
     }
     if (m_Terminal) {
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_handler = NoteResize;
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);

@@ -133,7 +133,9 @@ TEST(BenchTerminal, ThirtyRadiosOnTwentyFourRowsShowTheFailedFirstAndCountTheRes
     for (int i = 1; i <= 30; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "/radio%02d-%s", i,
-                      i <= 2 ? "done" : i >= 28 ? "fail" : "run");
+                      i <= 2    ? "done"
+                      : i >= 28 ? "fail"
+                                : "run");
         ports.push_back(dir.Path() + name);
     }
 
@@ -185,8 +187,8 @@ TEST(BenchTerminal, ThirtyRadiosOnTwentyFourRowsShowTheFailedFirstAndCountTheRes
     SetSize(terminal, 40);
     screen.Resize(40);
     ::kill(static_cast<pid_t>(program.processId()), SIGWINCH);
-    ASSERT_TRUE(readUntil(
-        [&] { return screen.RowsWith(dir.Path() + "/radio").size() == 30; }, 10000))
+    ASSERT_TRUE(
+        readUntil([&] { return screen.RowsWith(dir.Path() + "/radio").size() == 30; }, 10000))
         << testing::PrintToString(screen.Rows());
     EXPECT_TRUE(screen.RowsWith("more:").empty());
     EXPECT_EQ(screen.RowsWith("/radio01-done ("), std::vector<size_t>{0}) << "ports' order";
