@@ -16,8 +16,7 @@ struct TBenchRun {
     TPasswordSource Password;
 };
 
-// Runs every radio in its own process and waits for all of them. On a
-// terminal each radio has one line on standard error, redrawn in place;
-// elsewhere each event is one line, prefixed with its port. Returns the exit
-// code of the most serious outcome.
+// Runs every radio in its own process and waits for all of them, showing
+// them as TBenchConsole does. Returns the exit code of the most serious
+// outcome.
 int RunBench(const TBenchRun& run, TMessagePump& pump);

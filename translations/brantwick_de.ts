@@ -2458,6 +2458,26 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: %1 (ei
         <source>Wrote the report on the update of %1 (%2) to %3.</source>
         <translation>Bericht über das Update von %1 (%2) nach %3 geschrieben.</translation>
     </message>
+    <message>
+        <source>%1 failed</source>
+        <translation>%1 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 stopped</source>
+        <translation>%1 angehalten</translation>
+    </message>
+    <message>
+        <source>%1 running</source>
+        <translation>%1 laufend</translation>
+    </message>
+    <message>
+        <source>%1 done</source>
+        <translation>%1 fertig</translation>
+    </message>
+    <message>
+        <source>… and %1 more: %2</source>
+        <translation>… und %1 weitere: %2</translation>
+    </message>
     </context>
 <context>
     <name>UpdateReport</name>
