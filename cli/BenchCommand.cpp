@@ -12,6 +12,7 @@
 #include "cli/JsonOutput.h"
 #include "history/ResultJson.h"
 #include "multiradio/RadioBench.h"
+#include "platform/SafeText.h"
 #include "qt/TerminationSignals.h"
 #include "qt/Translations.h"
 #include "session/BenchOutcome.h"
@@ -112,8 +113,10 @@ class TBenchConsole {
     const TRadioLine& Line(size_t radio) const { return m_Lines[radio]; }
 
   private:
+    // Every line carries the child's words (its step's arguments, its serial
+    // number, its error output): nothing of them may steer the terminal.
     void Print(const std::string& text) {
-        std::fprintf(m_Out, "%s\n", text.c_str());
+        std::fprintf(m_Out, "%s\n", ShownSafe(text).c_str());
         std::fflush(m_Out);
     }
 
@@ -144,7 +147,8 @@ class TBenchConsole {
             std::string text = line.Port;
             if (!line.Serial.empty())
                 text += " (" + line.Serial + ")";
-            text += ": " + line.Step + Bar(line);
+            text += ": " + line.Step;
+            text = ShownSafe(text) + Bar(line);
             if (text.size() > width)
                 text.resize(width);
             frame += "\r\x1b[2K" + text + "\n";
@@ -233,9 +237,9 @@ int RunBench(const TBenchRun& run, TMessagePump& pump) {
         for (size_t i = 0; i < bench.Count(); ++i)
             if (bench.Radio(i).Outcome() == soSuccess)
                 for (const TVersionLine& line : console.Line(i).Versions)
-                    std::printf("%s: %s: %s\n", console.Line(i).Port.c_str(),
+                    std::printf("%s: %s: %s\n", ShownSafe(console.Line(i).Port).c_str(),
                                 ComposeText(line.Heading, OperatorTextTranslator()).c_str(),
-                                ComposeText(line.Value, OperatorTextTranslator()).c_str());
+                                ShownSafe(ComposeText(line.Value, OperatorTextTranslator())).c_str());
         std::fflush(stdout);
     }
     return ExitCodeFor(bench.CombinedOutcome());
