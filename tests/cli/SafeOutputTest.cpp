@@ -3,9 +3,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
+#include "multiradio/EventLine.h"
 #include "platform/SafeText.h"
+#include "platform/TransferObserver.h"
+#include "texts/OperatorTexts.h"
 #include "platform/Utf8.h"
 #include "tests/support/CliProgram.h"
 #include "tests/support/HostileTexts.h"
@@ -56,6 +60,40 @@ TEST(SafeOutput, PortsShowsHostileDevicePathsSafelyAsTextAndAsJson) {
             continue; // refused by the settings file
         EXPECT_EQ(device, "/dev/absent-" + texts[i].Shown);
         EXPECT_NE(text.Out.find("/dev/absent-" + texts[i].Shown), std::string::npos) << text.Out;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A radio's process that says one step whose words are the whole table, one
+// string per line of its own, and ends without a result.
+TEST(SafeOutput, TheBenchPrintsWhatItsChildrenSaySafely) {
+    TTempDir dir;
+    TCliProgram cli(dir);
+    cli.WriteSettings("[Ports]\nCOM1=/dev/absent-1\nCOM2=/dev/absent-2\n");
+    std::string lines;
+    // Written as the radio's process writes its lines, whatever their form.
+    for (const THostileText& text : HostileTexts())
+        lines += StepLine(TStepEvent(tsDownloadingLoader, Verbatim(text.Outside))).toStdString();
+    WriteFile(dir.File("lines"), lines);
+    const std::string child = dir.File("child");
+    WriteFile(child, "#!/bin/sh\ncat '" + dir.File("lines") + "'\nexit 1\n");
+    ::chmod(child.c_str(), 0755);
+
+    QProcess program;
+    QProcessEnvironment environment = cli.Environment();
+    environment.insert("BRANTWICK_CLI", QString::fromStdString(child));
+    program.setProcessEnvironment(environment);
+    program.start(CLI_PATH, {"versions", "--port", "COM1", "--port", "COM2"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const std::string err = program.readAllStandardError().toStdString();
+    EXPECT_TRUE(SafeOnATerminal(err)) << err;
+    for (const THostileText& text : HostileTexts()) {
+        SCOPED_TRACE(text.Name);
+        for (const char* port : {"COM1: ", "COM2: "})
+            EXPECT_NE(err.find(port + text.Shown + "\n"), std::string::npos) << err;
     }
 }
 
