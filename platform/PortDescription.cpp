@@ -90,7 +90,8 @@ TPortDescription DescribePort(const std::string& device, const TDeviceProperties
     }
     // Every name here is the device's own word, shown as it is read: made
     // safe once, here, for every list, line and result that shows it.
-    for (std::string* shown : {&port.ById, &port.Driver, &port.Vendor, &port.Model, &port.UsbSerial})
+    for (std::string* shown :
+         {&port.ById, &port.Driver, &port.Vendor, &port.Model, &port.UsbSerial})
         *shown = ShownSafe(*shown);
     return port;
 }

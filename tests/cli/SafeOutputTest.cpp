@@ -3,16 +3,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "multiradio/EventLine.h"
 #include "platform/SafeText.h"
 #include "platform/TransferObserver.h"
-#include "texts/OperatorTexts.h"
 #include "platform/Utf8.h"
 #include "tests/support/CliProgram.h"
 #include "tests/support/HostileTexts.h"
+#include "texts/OperatorTexts.h"
 
 namespace {
 

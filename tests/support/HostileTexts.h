@@ -24,9 +24,18 @@ inline std::vector<THostileText> HostileTexts() {
         {"NUL", std::string("A\0Z", 3), "A" + r + "Z"},
         {"DEL", "A\x7FZ", "A" + r + "Z"},
         {"TAB", "A\tZ", "A" + r + "Z"},
-        {"8-bit CSI", "A\x9B" "2JZ", "A" + r + "2JZ"},
-        {"C1 CSI as UTF-8", "A\xC2\x9B" "2JZ", "A" + r + "2JZ"},
-        {"8-bit OSC", "A\x9D" "0;t\x9CZ", "A" + r + "0;t" + r + "Z"},
+        {"8-bit CSI",
+         "A\x9B"
+         "2JZ",
+         "A" + r + "2JZ"},
+        {"C1 CSI as UTF-8",
+         "A\xC2\x9B"
+         "2JZ",
+         "A" + r + "2JZ"},
+        {"8-bit OSC",
+         "A\x9D"
+         "0;t\x9CZ",
+         "A" + r + "0;t" + r + "Z"},
         {"lead byte alone", "A\xC3Z", "A" + r + "Z"},
         {"lead byte at the end", "Ger\xC3", "Ger" + r},
         {"0xFF", "A\xFFZ", "A" + r + "Z"},

@@ -23,7 +23,8 @@ TEST(SafeTextView, ABenchRowShowsWhatItsChildSaysSafely) {
                       &parent);
         row.PlaceIn(*grid, 0);
         const TBenchRowControls controls(parent, 4);
-        const QString device = QFileInfo(QString::fromStdString("/dev/tty" + text.Shown)).fileName();
+        const QString device =
+            QFileInfo(QString::fromStdString("/dev/tty" + text.Shown)).fileName();
         EXPECT_EQ(controls.Port->text(), "COM 4\n" + device + "\nFT232");
 
         TRadioEvent read;
