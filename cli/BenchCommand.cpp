@@ -10,6 +10,7 @@
 #include "cli/JsonOutput.h"
 #include "history/ResultJson.h"
 #include "multiradio/RadioBench.h"
+#include "platform/SafeText.h"
 #include "qt/TerminationSignals.h"
 #include "qt/Translations.h"
 #include "session/BenchOutcome.h"
@@ -82,9 +83,10 @@ int RunBench(const TBenchRun& run, TMessagePump& pump) {
         for (size_t i = 0; i < bench.Count(); ++i)
             if (bench.Radio(i).Outcome() == soSuccess)
                 for (const TVersionLine& line : console.Line(i).Versions)
-                    std::printf("%s: %s: %s\n", console.Line(i).Port.c_str(),
-                                ComposeText(line.Heading, OperatorTextTranslator()).c_str(),
-                                ComposeText(line.Value, OperatorTextTranslator()).c_str());
+                    std::printf(
+                        "%s: %s: %s\n", ShownSafe(console.Line(i).Port).c_str(),
+                        ComposeText(line.Heading, OperatorTextTranslator()).c_str(),
+                        ShownSafe(ComposeText(line.Value, OperatorTextTranslator())).c_str());
         std::fflush(stdout);
     }
     return ExitCodeFor(bench.CombinedOutcome());

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "cli/CliText.h"
+#include "platform/SafeText.h"
 #include "qt/Translations.h"
 
 namespace {
@@ -53,7 +54,10 @@ std::string Row(const TRadioLine& line, size_t width) {
     std::string text = line.Port;
     if (!line.Serial.empty())
         text += " (" + line.Serial + ")";
-    text += ": " + line.Step + Bar(line);
+    text += ": " + line.Step;
+    // The child's words (its step's arguments, its serial number) may not
+    // steer the terminal.
+    text = ShownSafe(text) + Bar(line);
     return Cut(text, width);
 }
 
@@ -185,7 +189,7 @@ void TBenchConsole::End() {
 }
 
 void TBenchConsole::Print(const std::string& text) {
-    std::fprintf(m_Out, "%s\n", text.c_str());
+    std::fprintf(m_Out, "%s\n", ShownSafe(text).c_str());
     std::fflush(m_Out);
 }
 

@@ -8,6 +8,7 @@
 #include "cli/CliTexts.h"
 #include "cli/JsonOutput.h"
 #include "history/ResultJson.h"
+#include "platform/SafeText.h"
 #include "qt/PortMap.h"
 #include "qt/Translations.h"
 #include "qt/UdevPorts.h"
@@ -47,7 +48,7 @@ int RunPorts(const TSettings& settings, const TPortDirectory& directory, bool js
         const std::string& com = choice.Name;
         if (json)
             ports.append(QJsonObject{{"port", Q(com)},
-                                     {"device", Q(choice.Device)},
+                                     {"device", Q(ShownSafe(choice.Device))},
                                      {"present", port.Present},
                                      {"byId", Q(port.ById)},
                                      {"vendor", Q(port.Vendor)},
@@ -55,13 +56,14 @@ int RunPorts(const TSettings& settings, const TPortDirectory& directory, bool js
                                      {"usbSerial", Q(port.UsbSerial)},
                                      {"driver", Q(port.Driver)},
                                      {"available", problem.empty()},
-                                     {"reason", Q(problem)},
-                                     {"problem", Q(problem)}});
+                                     {"reason", Q(ShownSafe(problem))},
+                                     {"problem", Q(ShownSafe(problem))}});
         else
+            // The device comes from the settings file and the reason may quote it.
             std::printf("%-6s %-24s %s%s\n", com.c_str(),
-                        choice.Device.empty() ? "-" : choice.Device.c_str(),
+                        choice.Device.empty() ? "-" : ShownSafe(choice.Device).c_str(),
                         summary.empty() ? "" : (summary + "  ").c_str(),
-                        problem.empty() ? available.c_str() : Shown(why).c_str());
+                        problem.empty() ? available.c_str() : ShownSafe(Shown(why)).c_str());
     }
     if (json) {
         QJsonObject result = ResultJson("ports", soSuccess, "");

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "images/ImageTexts.h"
+#include "platform/SafeText.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ std::string CleanLabel(std::string_view text) {
     for (char& c : label)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             c = ' ';
-    return std::string(Trim(label));
+    // What C0 leaves: C1, broken UTF-8 and direction overrides.
+    return ShownSafe(Trim(label));
 }
 
 } // namespace

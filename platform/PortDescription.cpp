@@ -5,6 +5,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "platform/SafeText.h"
 #include "texts/PlatformTexts.h"
 
 namespace {
@@ -87,6 +88,11 @@ TPortDescription DescribePort(const std::string& device, const TDeviceProperties
         port.Model = UsbName(properties, "ID_MODEL");
         port.UsbSerial = Lookup(properties, "ID_SERIAL_SHORT");
     }
+    // Every name here is the device's own word, shown as it is read: made
+    // safe once, here, for every list, line and result that shows it.
+    for (std::string* shown :
+         {&port.ById, &port.Driver, &port.Vendor, &port.Model, &port.UsbSerial})
+        *shown = ShownSafe(*shown);
     return port;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/AppendFile.h"
 #include "platform/FileLock.h"
+#include "platform/SafeText.h"
 #include "session/UpdateSession.h"
 
 namespace {
@@ -31,17 +32,17 @@ const char* KindName(TSessionKind kind) {
 } // namespace
 
 std::string LogLineText(const std::string& text) {
+    // A text's own line breaks stay readable; anything else that could forge
+    // a line or steer the viewer's terminal is made safe.
     std::string line;
     line.reserve(text.size());
     for (const char c : text) {
         if (c == '\n')
             line += " / ";
-        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            line += ' ';
         else
             line += c;
     }
-    return line;
+    return ShownSafe(line);
 }
 
 TUpdateLog::TUpdateLog(std::string directory, uint64_t maxBytes)

@@ -86,6 +86,7 @@ class TUpdateLog final : public TSessionRecorder {
     bool m_InCountdown = false;
 };
 
-// One line of a log: control characters would break the entry's shape, so a
-// line break becomes " / " and any other becomes a space.
+// One line of a log: control characters would break the entry's shape or
+// steer the terminal it is read on, so a line break becomes " / " and the
+// rest is made safe as ShownSafe makes it.
 std::string LogLineText(const std::string& text);

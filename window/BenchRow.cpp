@@ -6,14 +6,21 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "platform/SafeText.h"
 #include "qt/Translations.h"
 #include "window/ControlNames.h"
 #include "window/LabelStyle.h"
 
 namespace {
 
+// What the row shows comes from the radio's own process: made safe here,
+// where it is shown, so that no line the child writes can steer the row.
 QString Q(const std::string& text) {
-    return QString::fromStdString(text);
+    return QString::fromStdString(ShownSafe(text));
+}
+
+QString Q(const QString& text) {
+    return Q(text.toStdString());
 }
 
 QString Composed(const TOperatorText& text) {
@@ -121,11 +128,11 @@ void TBenchRow::ShowPort(const TPortEntry& port) {
     const QString name = QString("COM %1").arg(port.ComNumber);
     QString text = name;
     if (!port.Device.isEmpty())
-        text += "\n" + QFileInfo(port.Device).fileName();
+        text += "\n" + Q(QFileInfo(port.Device).fileName());
     if (!port.Cable.isEmpty())
         text += "\n" + port.Cable;
     m_PortLabel->setText(text);
-    m_PortLabel->setToolTip(port.Device);
+    m_PortLabel->setToolTip(Q(port.Device));
     // With several rows a bare "Stop" or "Progress" would not say whose.
     m_Stop->setAccessibleName(tr("Stop %1").arg(name));
     m_Progress->setAccessibleName(tr("Progress of %1").arg(name));
@@ -219,7 +226,7 @@ void TBenchRow::ShowEnd(const TBenchRadio& radio) {
     if (radio.ResultReceived() && m_Conclusion)
         text = Composed(m_Conclusion->Text);
     else if (!radio.ResultText().isEmpty())
-        text = radio.ResultText();
+        text = Q(radio.ResultText());
     else if (radio.Outcome() == soSuccess)
         text = tr("Versions read.");
     m_Outcome->setText(text);

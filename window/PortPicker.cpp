@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/SafeText.h"
 #include "qt/PortMap.h"
 #include "qt/Settings.h"
 #include "qt/Translations.h"
@@ -144,7 +145,7 @@ void TPortPicker::ShowNote() {
     if (m_States[n - 1] != psAvailable) {
         note = Shown(m_Problems[n - 1]);
     } else {
-        note = QString::fromStdString(port.Device);
+        note = QString::fromStdString(ShownSafe(port.Device));
         if (const QString summary = Shown(PortSummary(port)); !summary.isEmpty())
             note += ": " + summary;
         if (!port.UsbSerial.empty())

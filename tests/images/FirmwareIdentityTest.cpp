@@ -51,6 +51,17 @@ TEST(FirmwareIdentity, ParsesWhatItCanAndSkipsTheRest) {
          "label a\tb\x01"
          "c\x7f\n",
          "a b c", "", 0, "a b c"},
+        {"C1, broken UTF-8 and a direction override in the label",
+         "label R\xc2\x9b"
+         "2J \xff \xe2\x80\xaeWerk S\xc3\xbc"
+         "d\n",
+         "R\uFFFD"
+         "2J \uFFFD \uFFFDWerk S\u00FC"
+         "d",
+         "", 0,
+         "R\uFFFD"
+         "2J \uFFFD \uFFFDWerk S\u00FC"
+         "d"},
         {"label cut at its limit", "label " + std::string(250, 'x') + "\n",
          std::string(FirmwareLabelMaxBytes, 'x'), "", 0, std::string(FirmwareLabelMaxBytes, 'x')},
         {"label cut before a character that would not fit whole",
