@@ -38,9 +38,9 @@ int TDeviceNumberLock::Take(int deviceFd, const std::string& directory) {
     // Read-only is enough for flock, and lets another user's process open a
     // lock file this one made. No link is followed and nothing but a regular
     // file is kept, so nothing put in the shared folder is opened as a device.
-    const int fd = ::open((directory + "/" + name).c_str(),
-                          O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          0644);
+    const int fd =
+        ::open((directory + "/" + name).c_str(),
+               O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0)
         return 0;
     struct stat info {};

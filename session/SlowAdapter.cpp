@@ -90,8 +90,8 @@ std::chrono::microseconds ExchangeHold(int timerMs, int64_t requestBytes, int64_
 std::chrono::milliseconds LatencyDelay(int timerMs, const TUpdateExchanges& exchanges) {
     std::chrono::microseconds total{};
     for (const TExchangeKind& kind : exchanges)
-        total += kind.Count *
-                 ExchangeHold(timerMs, kind.RequestBytes, kind.ReplyBytes, TransferBaud);
+        total +=
+            kind.Count * ExchangeHold(timerMs, kind.RequestBytes, kind.ReplyBytes, TransferBaud);
     return std::chrono::duration_cast<std::chrono::milliseconds>(total);
 }
 
@@ -105,8 +105,7 @@ TOperatorText RoughDuration(std::chrono::milliseconds duration) {
     return Text(otAboutMinutes, {std::to_string(minutes)});
 }
 
-TOperatorText SlowAdapterNotice(const TAdapterLatency& latency,
-                                const TUpdateExchanges& exchanges) {
+TOperatorText SlowAdapterNotice(const TAdapterLatency& latency, const TUpdateExchanges& exchanges) {
     if (latency.TimerMs <= 1)
         return {};
     const std::string line = latency.Line.empty() ? "ttyUSB0" : latency.Line;

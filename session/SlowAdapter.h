@@ -46,7 +46,6 @@ TOperatorText RoughDuration(std::chrono::milliseconds duration);
 
 // For the technician, once per update: empty unless the adapter's timer is
 // above 1 ms; else what it will cost this update and how to put it right.
-TOperatorText SlowAdapterNotice(const TAdapterLatency& latency,
-                                const TUpdateExchanges& exchanges);
+TOperatorText SlowAdapterNotice(const TAdapterLatency& latency, const TUpdateExchanges& exchanges);
 // The same in English.
 std::string SlowAdapterWarning(const TAdapterLatency& latency, const TUpdateExchanges& exchanges);
