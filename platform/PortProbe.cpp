@@ -71,7 +71,7 @@ TOperatorText DeviceErrorText(int error, const std::string& path) {
     return Verbatim(system);
 }
 
-TPortProbe ProbePort(const std::string& path) {
+TPortProbe ProbePort(const std::string& path, const std::string& lockDirectory) {
     // O_NONBLOCK: a modem-control port would otherwise wait for carrier, and a
     // FIFO for a writer.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -83,6 +83,8 @@ TPortProbe ProbePort(const std::string& path) {
         probe = Refused(errno, path);
     else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         probe = Refused(errno, path);
+    else if (TDeviceNumberLock byNumber; const int error = byNumber.Take(fd, lockDirectory))
+        probe = Refused(error, path);
     ::close(fd);
     return probe;
 }

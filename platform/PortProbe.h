@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "platform/DeviceLock.h"
 #include "texts/OperatorTexts.h"
 
 // Whether a device can serve as a port right now, and if not, why.
@@ -21,8 +22,11 @@ struct TPortProbe {
 
 // Opens the device exclusively without configuring it and closes it again at
 // once. Only a terminal counts as available. The port component takes the
-// same lock, so a port held by this program is in use too.
-TPortProbe ProbePort(const std::string& path);
+// same locks (the node's flock and the lock by device number in
+// `lockDirectory`), so a port held by this program, under any name, is in
+// use too.
+TPortProbe ProbePort(const std::string& path,
+                     const std::string& lockDirectory = DeviceLockDirectory());
 bool ProbeDevice(const std::string& path);
 
 // The one mapping of a system error (an errno value) met on the device at

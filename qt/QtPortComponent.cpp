@@ -73,7 +73,7 @@ void TQtPortComponent::Open() {
         m_Port.clearError();
         // Qt gives the bare system message ("Inappropriate ioctl for device"
         // for a file that is no terminal); the probe says what it means.
-        TPortProbe probe = ProbePort(device);
+        TPortProbe probe = ProbePort(device, m_LockDirectory);
         if (probe.State == dsAvailable) {
             // Refused by Qt alone, such as a lock file of another Qt program.
             probe.State = error == QSerialPort::PermissionError ? dsInUse : dsFailed;
@@ -91,6 +91,11 @@ void TQtPortComponent::Open() {
     const int fd = m_Port.handle();
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
+        m_Port.close();
+        ThrowOpenError(device, DeviceErrorState(error), DeviceErrorText(error, device));
+    }
+    // The node's flock misses another node of the same device.
+    if (const int error = m_NumberLock.Take(fd, m_LockDirectory)) {
         m_Port.close();
         ThrowOpenError(device, DeviceErrorState(error), DeviceErrorText(error, device));
     }
@@ -134,6 +139,7 @@ void TQtPortComponent::Close() {
     if (!m_HungUp)
         m_Clock.SleepUntil(LineFreeBound() + WireTime(2, m_Baud));
     m_Port.close();
+    m_NumberLock.Release();
     m_Port.clearError();
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/DeviceLock.h"
 #include "platform/PortComponent.h"
 
 // The serial port component on QSerialPort, with a few native calls on its
@@ -42,6 +43,8 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     TAdapterLatency AdapterLatency() const override { return m_Latency; }
     // Where sysfs is read for the adapter's driver and latency timer.
     void SetSysfsRoot(std::string root) { m_SysfsRoot = std::move(root); }
+    // Where the lock by device number is taken.
+    void SetLockDirectory(std::string directory) { m_LockDirectory = std::move(directory); }
 
     static constexpr int OutputBufferSize = 4096;
 
@@ -81,6 +84,8 @@ class TQtPortComponent final : public QObject, public TPortComponent {
     bool m_RtsByHand = false;
     QTimer m_RtsRelease;
     std::string m_SysfsRoot = "/sys";
+    std::string m_LockDirectory = DeviceLockDirectory();
+    TDeviceNumberLock m_NumberLock;
     TAdapterLatency m_Latency;
     // Counts opens, so an error reported in one session cannot close a later one.
     int m_Session = 0;

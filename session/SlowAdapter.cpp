@@ -5,17 +5,36 @@
 
 #include "download/BlockTransfer.h"
 #include "download/SRecord.h"
+#include "link/MessageCatalogue.h"
 #include "session/SessionTexts.h"
+#include "session/UpdateSession.h"
 
 namespace {
 
 constexpr int64_t DataBytesPerBlock = BlockByteCount - 2;
+// What a USB adapter's bulk packet carries: 64 bytes less two of modem status.
+constexpr int64_t AdapterPacketBytes = 62;
+// Start flag, two header bytes, checksum, end flag.
+constexpr int64_t FrameOverhead = 5;
+
+int64_t RequestFrame(int64_t messageBytes) {
+    return messageBytes + FrameOverhead;
+}
+
+int64_t ReplyFrame(TMessageId id) {
+    return ReplyLength(id, true) + FrameOverhead;
+}
 
 // Blocks go out in pairs: the last one is padded.
-int64_t RoundTripsForBytes(int64_t bytes) {
+void AddImage(TUpdateExchanges& exchanges, int64_t bytes) {
     const int64_t blocks = (bytes + DataBytesPerBlock - 1) / DataBytesPerBlock;
     const int64_t pairs = (blocks + 1) / 2;
-    return 1 + 3 * pairs;
+    const int64_t announcement = 2;
+    const int64_t verdict = 2;
+    exchanges.push_back({RequestFrame(announcement), ReplyFrame(miAcknowledge), 1});
+    exchanges.push_back({RequestFrame(BlockByteCount), ReplyFrame(miAcknowledge), pairs});
+    exchanges.push_back({RequestFrame(BlockByteCount), ReplyFrame(miChecksumReport), pairs});
+    exchanges.push_back({RequestFrame(verdict), ReplyFrame(miAcknowledge), pairs});
 }
 
 int64_t SRecordDataBytes(const std::string& path) {
@@ -40,22 +59,40 @@ int64_t FileBytes(const std::string& path) {
 
 } // namespace
 
-int64_t RoundTripsToSend(const std::string& loaderFile, const std::string& codeFile, bool dspCode) {
-    int64_t trips = 0;
+TUpdateExchanges ExchangesToSend(const std::string& loaderFile, const std::string& codeFile,
+                                 bool dspCode) {
+    TUpdateExchanges exchanges;
     for (const int64_t bytes :
          {SRecordDataBytes(loaderFile), dspCode ? FileBytes(codeFile) : SRecordDataBytes(codeFile)})
         if (bytes >= 0)
-            trips += RoundTripsForBytes(bytes);
+            AddImage(exchanges, bytes);
+    return exchanges;
+}
+
+int64_t RoundTrips(const TUpdateExchanges& exchanges) {
+    int64_t trips = 0;
+    for (const TExchangeKind& kind : exchanges)
+        trips += kind.Count;
     return trips;
 }
 
-std::chrono::milliseconds LatencyDelay(int timerMs, int64_t roundTrips,
-                                       std::chrono::milliseconds roundTrip) {
-    if (timerMs <= 0 || roundTrips <= 0)
+std::chrono::microseconds ExchangeHold(int timerMs, int64_t requestBytes, int64_t replyBytes,
+                                       int32_t baud) {
+    if (timerMs <= 0 || baud <= 0 || replyBytes <= 0 || replyBytes % AdapterPacketBytes == 0)
         return {};
-    const int64_t r = roundTrip.count();
-    const int64_t held = (r + timerMs - 1) / timerMs * timerMs - r;
-    return std::chrono::milliseconds(held * roundTrips);
+    // In nanoseconds, so that a byte's 86.8 µs at 115200 is not rounded away.
+    const int64_t period = timerMs * 1'000'000LL;
+    const int64_t trip = (requestBytes + replyBytes) * 10'000'000'000LL / baud;
+    const int64_t held = (trip + period - 1) / period * period - trip;
+    return std::chrono::microseconds((held + 500) / 1000);
+}
+
+std::chrono::milliseconds LatencyDelay(int timerMs, const TUpdateExchanges& exchanges) {
+    std::chrono::microseconds total{};
+    for (const TExchangeKind& kind : exchanges)
+        total +=
+            kind.Count * ExchangeHold(timerMs, kind.RequestBytes, kind.ReplyBytes, TransferBaud);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(total);
 }
 
 TOperatorText RoughDuration(std::chrono::milliseconds duration) {
@@ -68,14 +105,14 @@ TOperatorText RoughDuration(std::chrono::milliseconds duration) {
     return Text(otAboutMinutes, {std::to_string(minutes)});
 }
 
-TOperatorText SlowAdapterNotice(const TAdapterLatency& latency, int64_t roundTrips) {
+TOperatorText SlowAdapterNotice(const TAdapterLatency& latency, const TUpdateExchanges& exchanges) {
     if (latency.TimerMs <= 1)
         return {};
     const std::string line = latency.Line.empty() ? "ttyUSB0" : latency.Line;
-    const std::chrono::milliseconds delay = LatencyDelay(latency.TimerMs, roundTrips);
+    const std::chrono::milliseconds delay = LatencyDelay(latency.TimerMs, exchanges);
     return Text(otSlowAdapter, {std::to_string(latency.TimerMs), RoughDuration(delay), line});
 }
 
-std::string SlowAdapterWarning(const TAdapterLatency& latency, int64_t roundTrips) {
-    return ComposeText(SlowAdapterNotice(latency, roundTrips));
+std::string SlowAdapterWarning(const TAdapterLatency& latency, const TUpdateExchanges& exchanges) {
+    return ComposeText(SlowAdapterNotice(latency, exchanges));
 }

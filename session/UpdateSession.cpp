@@ -363,7 +363,7 @@ bool TUpdateSession::OpenPort(const TPortChoice& port, TSessionResult& result) {
     // Counting the exchanges reads the images: only when there is a cost to tell.
     if (updating && latency.TimerMs > 1)
         ShowStatus(tsNote, SlowAdapterNotice(
-                               latency, RoundTripsToSend(m_WorkingDirectory.FilePath("Loader.hex"),
+                               latency, ExchangesToSend(m_WorkingDirectory.FilePath("Loader.hex"),
                                                          m_WorkingDirectory.FilePath("Code.hex"),
                                                          m_Attributes.UpgradeType == utDsp)));
     SetActive(m_Link, true);

@@ -68,12 +68,13 @@ void CountSampleSetRoundTrips(benchmark::State& state) {
     }
     const std::string loader = work.filePath("Loader.hex").toStdString();
     const std::string code = work.filePath("Code.hex").toStdString();
-    int64_t trips = 0;
+    TUpdateExchanges exchanges;
     for (auto _ : state)
-        trips = RoundTripsToSend(loader, code, record.UpgradeType == utDsp);
-    state.counters["roundTrips"] = static_cast<double>(trips);
-    state.counters["addedSecondsAt16ms"] =
-        static_cast<double>(LatencyDelay(16, trips).count()) / 1000.0;
+        exchanges = ExchangesToSend(loader, code, record.UpgradeType == utDsp);
+    state.counters["roundTrips"] = static_cast<double>(RoundTrips(exchanges));
+    for (const int timerMs : {16, 4})
+        state.counters["addedSecondsAt" + std::to_string(timerMs) + "ms"] =
+            static_cast<double>(LatencyDelay(timerMs, exchanges).count()) / 1000.0;
 }
 BENCHMARK(CountSampleSetRoundTrips)->Unit(benchmark::kMillisecond);
 

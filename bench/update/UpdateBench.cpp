@@ -15,10 +15,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -31,9 +33,13 @@
 #include "bench/support/WindowBench.h"
 #include "bench/support/WireTime.h"
 #include "download/FlashUpdate.h"
+#include "images/ImageAttributes.h"
+#include "images/ImageExtraction.h"
 #include "link/Comm.h"
 #include "qt/Assembly.h"
+#include "qt/QtResourceStore.h"
 #include "qt/Settings.h"
+#include "session/SlowAdapter.h"
 #include "tests/support/RadioProcess.h"
 #include "tests/support/SavedImages.h"
 #include "tests/support/WindowControls.h"
@@ -72,6 +78,22 @@ int Usage() {
                "the radio behind a modelled USB adapter whose timer runs every T ms.\n",
                stderr);
     return 2;
+}
+
+// The slow-adapter warning's figure for the embedded set, in seconds, counted
+// as the session counts it when the port opens; -1 when the set cannot be
+// extracted.
+double WarningsPrediction(int timerMs) {
+    const QTemporaryDir work;
+    TQtResourceStore store;
+    TImageAttributes record;
+    if (!LoadImageAttributes(store, record) ||
+        !ExtractImages(store, record, false, work.path().toStdString()).CodeJoined)
+        return -1;
+    const TUpdateExchanges exchanges =
+        ExchangesToSend(work.filePath("Loader.hex").toStdString(),
+                        work.filePath("Code.hex").toStdString(), record.UpgradeType == utDsp);
+    return static_cast<double>(LatencyDelay(timerMs, exchanges).count()) / 1000.0;
 }
 
 // What one update's run gives the comparison of adapter periods.
@@ -248,6 +270,22 @@ TRunFigures RunUpdate(bool paced, const std::string& radioPath, int64_t latencyM
     figures.replies = ReportNumber(report, "replies");
     figures.heldUs = ReportNumber(report, "held_us");
     figures.predictedUs = ReportNumber(report, "predicted_us");
+    if (latencyMs > 0) {
+        // What the adapter cost against what the warning told the technician:
+        // each exchange ends on a timer expiry, so the wall above the wire
+        // time and the pause is the adapter's.
+        const double added = wall - expected;
+        const double told = WarningsPrediction(static_cast<int>(latencyMs));
+        std::printf("  %-44s %12.3f s\n", "wall - (wire + pause)", added);
+        std::printf("  %-44s %12.3f s over %lld replies\n", "the adapter's hold (virtual radio)",
+                    static_cast<double>(figures.heldUs) / 1e6, figures.replies);
+        std::printf("  %-44s %12.3f s\n", "the warning's prediction", told);
+        std::printf("  %-44s %+11.1f%%\n", "prediction against wall - (wire + pause)",
+                    added > 0 ? 100.0 * (told - added) / added : 0.0);
+        std::printf("  goal: prediction within 10%% of it: %s\n",
+                    added > 0 && std::abs(told - added) <= 0.1 * added ? "met" : "NOT met");
+        std::fflush(stdout);
+    }
     return figures;
 }
 

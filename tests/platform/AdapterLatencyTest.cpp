@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <sys/stat.h>
 
 #include "platform/AdapterLatency.h"
 #include "qt/QtPortComponent.h"
@@ -27,6 +29,15 @@ class TFakeSysfs {
             std::ofstream(port / "latency_timer") << latencyTimer << "\n";
         }
     }
+    // A FIFO where the timer's file belongs: nothing writes to it, so an
+    // open that waited for a writer would never return.
+    void AddLineWithFifoTimer(const std::string& line) {
+        AddLine(line, "ftdi_sio");
+        const fs::path port = fs::path(m_Root.Path()) / "bus/usb-serial/devices" / line;
+        fs::create_directories(port);
+        if (::mkfifo((port / "latency_timer").c_str(), 0644) != 0)
+            throw std::runtime_error("mkfifo failed");
+    }
     // A built-in UART as kernels since 6.3 show it: the tty's device is the
     // serial core's port, its driver one level up.
     void AddSerialCoreLine(const std::string& line, const std::string& driver) {
@@ -49,8 +60,9 @@ TEST(AdapterLatency, ReportsTheTimerAndWarnsWithTheTimeItAdds) {
     sysfs.AddLine("ttyUSB2", "cp210x");
     sysfs.AddLine("ttyUSB3", "ftdi_sio");
     sysfs.AddSerialCoreLine("ttyS0", "serial");
-    // About the sample set's exchanges: 7 ms held per round trip of 25 ms at 16 ms.
-    constexpr int64_t RoundTrips = 17'500;
+    sysfs.AddLineWithFifoTimer("ttyUSB4");
+    // Short exchanges of 14 bytes each way and back: 14.785 ms held each at 16 ms.
+    const TUpdateExchanges exchanges{{7, 7, 8'000}};
     struct TRow {
         const char* name;
         std::string device;
@@ -73,6 +85,10 @@ TEST(AdapterLatency, ReportsTheTimerAndWarnsWithTheTimeItAdds) {
          "ftdi_sio: latency timer not readable at " + sysfs.Root() +
              "/bus/usb-serial/devices/ttyUSB3/latency_timer",
          0, ""},
+        {"FIFO in place of the timer's file", "/dev/ttyUSB4", 0, true,
+         "ftdi_sio: latency timer not readable at " + sysfs.Root() +
+             "/bus/usb-serial/devices/ttyUSB4/latency_timer",
+         0, ""},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -80,7 +96,7 @@ TEST(AdapterLatency, ReportsTheTimerAndWarnsWithTheTimeItAdds) {
             FindAdapterLatency(sysfs.Root(), row.device, row.serialError, row.lowLatency);
         EXPECT_EQ(found.Report, row.report);
         EXPECT_EQ(found.TimerMs, row.timerMs);
-        const std::string warning = SlowAdapterWarning(found, RoundTrips);
+        const std::string warning = SlowAdapterWarning(found, exchanges);
         if (row.addedTime.empty()) {
             EXPECT_EQ(warning, "");
             continue;
@@ -96,31 +112,83 @@ TEST(AdapterLatency, ReportsTheTimerAndWarnsWithTheTimeItAdds) {
     }
 }
 
-TEST(AdapterLatency, DelayIsTheWaitForTheTimersNextExpiry) {
-    using std::chrono::milliseconds;
+// Worked by hand at 115200 bit/s, 10 bits a byte (86.806 µs): the reply
+// reaches the host at the first expiry after the wire time R of both frames.
+TEST(AdapterLatency, EachExchangeWaitsForTheExpiryAfterItsWireTime) {
+    using std::chrono::microseconds;
     struct TRow {
         const char* name;
         int timerMs;
-        int64_t roundTrips;
-        milliseconds roundTrip;
+        int64_t requestBytes;
+        int64_t replyBytes;
+        int64_t heldUs;
+    };
+    const TRow rows[] = {
+        // R = 142 bytes = 12.326 ms.
+        {"block and its acknowledgement, 16 ms", 16, 135, 7, 3'674},
+        {"block and its acknowledgement, 4 ms", 4, 135, 7, 3'674},
+        // R = 144 bytes = 12.5 ms.
+        {"second block and the pair's sum, 16 ms", 16, 135, 9, 3'500},
+        {"second block and the pair's sum, 1 ms", 1, 135, 9, 500},
+        // R = 14 bytes = 1.215 ms: held almost a whole period.
+        {"verdict and its acknowledgement, 16 ms", 16, 7, 7, 14'785},
+        {"verdict and its acknowledgement, 4 ms", 4, 7, 7, 2'785},
+        // R = 1152 bytes = 100 ms.
+        {"wire time a whole number of periods", 4, 1089, 63, 0},
+        {"wire time between periods", 16, 1089, 63, 12'000},
+        // The last packet full: the adapter passes it on at once.
+        {"reply of one full packet", 16, 7, 62, 0},
+        {"reply of two full packets", 16, 7, 124, 0},
+        {"reply one byte over a packet", 16, 7, 63, 9'924},
+        {"no timer", 0, 7, 7, 0},
+        {"no reply", 16, 7, 0, 0},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ExchangeHold(row.timerMs, row.requestBytes, row.replyBytes, 115'200),
+                  microseconds(row.heldUs));
+    }
+}
+
+TEST(AdapterLatency, DelaySumsTheExchangesOfTheImages) {
+    using std::chrono::milliseconds;
+    const TTempDir dir;
+    // A DSP code file counts by its size: 300 bytes are 3 blocks, 2 pairs.
+    std::ofstream(dir.File("code.bin")) << std::string(300, 'x');
+    const TUpdateExchanges exchanges =
+        ExchangesToSend(dir.File("missing.hex"), dir.File("code.bin"), true);
+    EXPECT_EQ(RoundTrips(exchanges), 7);
+    // The announcement's 14.785 ms and two pairs' 3.674 + 3.5 + 14.785 ms.
+    EXPECT_EQ(LatencyDelay(16, exchanges), milliseconds(58));
+    struct TRow {
+        const char* name;
+        int timerMs;
+        TUpdateExchanges exchanges;
         milliseconds delay;
         std::string rough;
     };
     const TRow rows[] = {
-        {"16 ms, sample set", 16, 17'500, milliseconds(25), milliseconds(122'500),
-         "about 2 minutes"},
-        {"16 ms, a whole number of periods", 16, 1000, milliseconds(32), milliseconds(0),
-         "about 0 seconds"},
-        {"timer longer than the exchange", 16, 1000, milliseconds(5), milliseconds(11'000),
-         "about 11 seconds"},
-        {"1 ms", 1, 17'500, milliseconds(25), milliseconds(0), "about 0 seconds"},
-        {"largest timer", 255, 17'500, milliseconds(25), milliseconds(4'025'000),
-         "about 67 minutes"},
-        {"nothing to send", 16, 0, milliseconds(25), milliseconds(0), "about 0 seconds"},
+        {"pairs at 16 ms",
+         16,
+         {{135, 7, 1000}, {135, 9, 1000}, {7, 7, 1000}},
+         milliseconds(21'959),
+         "about 22 seconds"},
+        {"pairs at 4 ms",
+         4,
+         {{135, 7, 1000}, {135, 9, 1000}, {7, 7, 1000}},
+         milliseconds(9'959),
+         "about 10 seconds"},
+        {"short exchanges at the largest timer",
+         255,
+         {{7, 7, 1000}},
+         milliseconds(253'785),
+         "about 4 minutes"},
+        {"1 ms, whole periods", 1, {{1089, 63, 1000}}, milliseconds(0), "about 0 seconds"},
+        {"nothing to send", 16, {}, milliseconds(0), "about 0 seconds"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
-        const milliseconds delay = LatencyDelay(row.timerMs, row.roundTrips, row.roundTrip);
+        const milliseconds delay = LatencyDelay(row.timerMs, row.exchanges);
         EXPECT_EQ(delay, row.delay);
         EXPECT_EQ(ComposeText(RoughDuration(delay)), row.rough);
     }

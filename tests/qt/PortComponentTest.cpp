@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
@@ -18,12 +19,14 @@
 #include <unistd.h>
 
 #include "link/Comm.h"
+#include "platform/DeviceLock.h"
 #include "platform/PortProbe.h"
 #include "qt/PortMap.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
 #include "qt/Settings.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/TempDir.h"
 #include "texts/PlatformTexts.h"
 #include "tools/virtual-radio/RadioFrames.h"
 
@@ -509,6 +512,159 @@ TEST_F(PortComponentTest, ClosedPortSendsNothingAndStaysClosed) {
     EXPECT_FALSE(port.CharReady());
     EXPECT_EQ(port.OutBuffUsed(), 0);
     EXPECT_FALSE(port.CTS());
+}
+
+// Another process holds a device under one name as this program does: the
+// node's flock and the lock by device number.
+class TDeviceHoldingProcess {
+  public:
+    TDeviceHoldingProcess(const std::string& path, const std::string& lockFile) {
+        int ready[2], release[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0)
+            return;
+        m_Child = ::fork();
+        if (m_Child == 0) {
+            // Only async-signal-safe calls in the child of a threaded process.
+            ::close(release[1]);
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const int lock = ::open(lockFile.c_str(), O_RDONLY | O_CREAT, 0644);
+            const char held = fd >= 0 && lock >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                              ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+            (void)!::write(ready[1], &held, 1);
+            char byte = 0;
+            (void)!::read(release[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        char held = 0;
+        m_Held = m_Child > 0 && ::read(ready[0], &held, 1) == 1 && held;
+        ::close(ready[0]);
+        m_Release = release[1];
+    }
+    ~TDeviceHoldingProcess() {
+        ::close(m_Release);
+        if (m_Child > 0)
+            ::waitpid(m_Child, nullptr, 0);
+    }
+    bool Held() const { return m_Held; }
+
+  private:
+    pid_t m_Child = -1;
+    int m_Release = -1;
+    bool m_Held = false;
+};
+
+// Two names of one device: whichever is open, here or in another process,
+// the other is in use for the component and for the probe.
+void ExpectOnePort(const std::string& device, const std::string& alias,
+                   const std::string& lockDirectory) {
+    const std::pair<std::string, std::string> orders[] = {{device, alias}, {alias, device}};
+    for (const auto& [first, second] : orders) {
+        SCOPED_TRACE(first + " open, then " + second);
+        TQtPortComponent holder;
+        holder.SetLockDirectory(lockDirectory);
+        holder.SetPort({first, first, {}});
+        holder.Open();
+        ASSERT_TRUE(holder.IsOpen());
+
+        TQtPortComponent other;
+        other.SetLockDirectory(lockDirectory);
+        other.SetPort({second, second, {}});
+        EXPECT_THROW(other.Open(), EPortInUse);
+        EXPECT_FALSE(other.IsOpen());
+        EXPECT_EQ(ProbePort(second, lockDirectory).State, dsInUse);
+
+        holder.Close();
+        EXPECT_EQ(ProbePort(second, lockDirectory).State, dsAvailable);
+        other.Open();
+        EXPECT_TRUE(other.IsOpen());
+        other.Close();
+    }
+
+    // The device's lock file's name, as this program makes it.
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string lockFile = lockDirectory + "/" + DeviceLockName(fd);
+    ::close(fd);
+    {
+        const TDeviceHoldingProcess elsewhere(alias, lockFile);
+        ASSERT_TRUE(elsewhere.Held());
+        TQtPortComponent here;
+        here.SetLockDirectory(lockDirectory);
+        here.SetPort({device, device, {}});
+        EXPECT_THROW(here.Open(), EPortInUse);
+        EXPECT_EQ(ProbePort(device, lockDirectory).State, dsInUse);
+    }
+    EXPECT_EQ(ProbePort(device, lockDirectory).State, dsAvailable);
+}
+
+TEST(DeviceNumberLock, ALinkAndItsDeviceAreOnePort) {
+    TPseudoTerminal pty;
+    const TTempDir dir;
+    ASSERT_EQ(::symlink(pty.SlavePath().c_str(), dir.File("link").c_str()), 0);
+    ExpectOnePort(pty.SlavePath(), dir.File("link"), dir.Path());
+    // A link to the link is the same device again.
+    ASSERT_EQ(::symlink(dir.File("link").c_str(), dir.File("link2").c_str()), 0);
+    ExpectOnePort(dir.File("link2"), dir.File("link"), dir.Path());
+}
+
+// A second node made with mknod has an inode, and so a flock, of its own.
+TEST(DeviceNumberLock, TwoNodesOfOneDeviceAreOnePort) {
+    TPseudoTerminal pty;
+    const TTempDir dir;
+    std::string device;
+    std::string why;
+    // A pseudo-terminal opens through its own devpts node only on most
+    // kernels; a built-in UART opens through any node.
+    for (const std::string& candidate : {pty.SlavePath(), std::string("/dev/ttyS0")}) {
+        struct stat info {};
+        const std::string alias = dir.File("alias");
+        ::unlink(alias.c_str());
+        if (::stat(candidate.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) {
+            why += candidate + ": no such character device; ";
+            continue;
+        }
+        if (::mknod(alias.c_str(), S_IFCHR | 0600, info.st_rdev) != 0) {
+            why += candidate + ": mknod: " + std::strerror(errno) + "; ";
+            continue;
+        }
+        if (ProbePort(candidate, dir.Path()).State != dsAvailable ||
+            ProbePort(alias, dir.Path()).State != dsAvailable) {
+            why += candidate + ": it or its alias does not open as a free terminal; ";
+            continue;
+        }
+        device = candidate;
+        break;
+    }
+    if (device.empty())
+        GTEST_SKIP() << "no second node of a device could be made and opened: " << why;
+    ExpectOnePort(device, dir.File("alias"), dir.Path());
+}
+
+TEST(DeviceNumberLock, NoLockFileLeavesTheNodesOwnLock) {
+    TPseudoTerminal pty;
+    const TTempDir dir;
+    const std::string missing = dir.File("no-such-folder");
+    TQtPortComponent first;
+    first.SetLockDirectory(missing);
+    first.SetPort({pty.SlavePath(), pty.SlavePath(), {}});
+    first.Open();
+    EXPECT_TRUE(first.IsOpen());
+    EXPECT_EQ(ProbePort(pty.SlavePath(), missing).State, dsInUse);
+    // A FIFO where the lock file belongs is never taken for one.
+    ASSERT_EQ(::mkfifo(dir.File("brantwick-fifo").c_str(), 0600), 0);
+    const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::rename(dir.File("brantwick-fifo").c_str(), dir.File(DeviceLockName(fd)).c_str()),
+              0);
+    ::close(fd);
+    first.Close();
+    TQtPortComponent second;
+    second.SetLockDirectory(dir.Path());
+    second.SetPort({pty.SlavePath(), pty.SlavePath(), {}});
+    second.Open();
+    EXPECT_TRUE(second.IsOpen());
 }
 
 } // namespace

@@ -255,7 +255,7 @@ TEST(GermanTranslation, FillsThePlacesOfASentenceInGermanToo) {
         EXPECT_EQ(ComposeText(row.text, translate), row.german);
     }
     // The notice as a whole: the duration inside it is German as well.
-    const std::string notice = ComposeText(SlowAdapterNotice(slow, 17'500), translate);
+    const std::string notice = ComposeText(SlowAdapterNotice(slow, {{7, 7, 8'000}}), translate);
     EXPECT_NE(notice.find("Dieses Update dauert etwa 2 Minuten länger"), std::string::npos)
         << notice;
 }
