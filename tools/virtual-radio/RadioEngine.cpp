@@ -169,9 +169,11 @@ void RadioEngine::FeedReplay(uint8_t byte, TRadioTime now) {
             ReplayStepDone();
         return;
     }
-    // The rest of a differing frame is read, so the report shows all of it.
+    // A differing frame is read to its end, so the report shows all of it;
+    // a write that is not a frame, as far as the recorded one went.
     constexpr size_t MostShown = 1024;
-    if (framed || (!recorded.empty() && m_StepBytes.size() >= recorded.size()) ||
+    const bool inFrame = !m_BetweenFrames || framed;
+    if (framed || (!inFrame && m_StepBytes.size() >= recorded.size()) ||
         m_StepBytes.size() >= MostShown) {
         ++m_FramesReceived;
         m_MismatchFound = true;
