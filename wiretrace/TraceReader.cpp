@@ -46,8 +46,8 @@ bool ParseTraceLine(const std::string& text, TTraceLine& line) {
         return false;
     size_t at = 0;
     std::string time;
-    if (!NextField(text, at, time) || time.back() != 'Z' ||
-        !NextField(text, at, line.Process) || !NextField(text, at, line.Port))
+    if (!NextField(text, at, time) || time.back() != 'Z' || !NextField(text, at, line.Process) ||
+        !NextField(text, at, line.Port))
         return false;
     if (at >= text.size())
         return false;

@@ -131,8 +131,7 @@ class ReplaySession : public ::testing::Test {
 
 TEST_F(ReplaySession, PlaysTheRadioBackByteForByte) {
     TTempDir replayDir;
-    TRadioProcess radio(RadioWithStderr(replayDir), replayDir, {"--replay", Trace},
-                        reWhenStopped);
+    TRadioProcess radio(RadioWithStderr(replayDir), replayDir, {"--replay", Trace}, reWhenStopped);
     ASSERT_FALSE(radio.Device.empty()) << ReadWhole(replayDir.File("radio.err"));
     WriteSettings(Dir, radio.Device);
     const TCliRun replayed = RunCli(Dir, "replayed", {"versions", "--json", "--port", "COM7"});

@@ -19,11 +19,17 @@ TEST(TraceReader, ReadsTheLinesTheTraceWrites) {
         std::string note;
     };
     const std::vector<Row> rows = {
-        {"2026-12-16T07:01:02.123789Z 4242 COM3 > BA 7F 01 04 0B 71 7E", true, '>',
-         {0xBA, 0x7F, 0x01, 0x04, 0x0B, 0x71, 0x7E}, ""},
+        {"2026-12-16T07:01:02.123789Z 4242 COM3 > BA 7F 01 04 0B 71 7E",
+         true,
+         '>',
+         {0xBA, 0x7F, 0x01, 0x04, 0x0B, 0x71, 0x7E},
+         ""},
         {"2026-12-16T07:01:02.130012Z 4242 COM3 < 06", true, '<', {0x06}, ""},
-        {"2026-12-16T07:01:02.123456Z 4242 COM3 * open COM3 at 19200 bit/s, RS-485 off", true,
-         '*', {}, "open COM3 at 19200 bit/s, RS-485 off"},
+        {"2026-12-16T07:01:02.123456Z 4242 COM3 * open COM3 at 19200 bit/s, RS-485 off",
+         true,
+         '*',
+         {},
+         "open COM3 at 19200 bit/s, RS-485 off"},
         {"# Brantwick wire trace: time (UTC), process, port; > host to radio", false, 0, {}, ""},
         {"", false, 0, {}, ""},
         // Cut off as a process dying mid-write leaves it, or not a trace at all.

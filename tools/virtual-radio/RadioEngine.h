@@ -208,7 +208,7 @@ class RadioEngine {
     std::vector<int64_t> m_Turnarounds;
     std::vector<TRadioExchange> m_Exchanges;
     std::vector<TFrameArrival> m_FrameArrivals;
-    int m_FrameId = -1; // of the frame just read
+    int m_FrameId = -1;                // of the frame just read
     std::vector<uint8_t> m_FrameBytes; // the frame being read, when recording
     std::vector<std::string> m_SaveErrors;
     int m_RequestCounts[64] = {};
@@ -216,7 +216,7 @@ class RadioEngine {
     TRadioTime m_AdapterHeldNs = 0;
     TRadioTime m_AdapterPredictedNs = 0;
 
-    size_t m_Step = 0;               // recorded host writes answered
+    size_t m_Step = 0;                // recorded host writes answered
     std::vector<uint8_t> m_StepBytes; // of the write being read
     bool m_StepDiffers = false;
     bool m_MismatchFound = false;

@@ -195,8 +195,8 @@ std::string HexText(const std::vector<uint8_t>& bytes) {
 
 void LoadReplay(TSettings& settings) {
     TRadioOptions& r = settings.Radio;
-    if (!r.SilentOn.empty() || !r.NegativeOn.empty() || r.WrongSumAt != 0 ||
-        r.VerifyFailAt != 0 || r.NakAnnounce)
+    if (!r.SilentOn.empty() || !r.NegativeOn.empty() || r.WrongSumAt != 0 || r.VerifyFailAt != 0 ||
+        r.NakAnnounce)
         Fail("--replay answers what was recorded: --silent-on, --negative-on, --wrong-sum-at, "
              "--verify-fail-at and --nak-announce do not apply");
     std::ifstream in(settings.Replay, std::ios::binary);
