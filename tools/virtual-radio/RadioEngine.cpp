@@ -89,7 +89,12 @@ std::string Hex2(uint8_t a, uint8_t b) {
 } // namespace
 
 RadioEngine::RadioEngine(TRadioOptions options)
-    : m_Options(std::move(options)), m_Random(m_Options.Seed) {}
+    : m_Options(std::move(options)), m_Random(m_Options.Seed) {
+    if (m_Options.Replaying && !m_Options.Replay.empty())
+        m_Baud = m_Options.Replay.front().HostBaud;
+    if (m_Options.Replaying && m_Options.Replay.empty())
+        m_Finished = true;
+}
 
 std::vector<TRadioOutput> RadioEngine::Feed(const uint8_t* data, size_t count, TRadioTime now) {
     m_Out.clear();
@@ -115,6 +120,10 @@ std::vector<TRadioOutput> RadioEngine::Feed(const uint8_t* data, size_t count, T
             else
                 m_Out.push_back({start, byteTime, {data[i]}, false});
         }
+        if (m_Options.Replaying) {
+            FeedReplay(data[i], now);
+            continue;
+        }
         if (m_Options.RecordExchanges && !m_BetweenFrames) {
             // A start flag begins the frame again, as the reader takes it.
             if (data[i] == StartFlag)
@@ -139,6 +148,75 @@ std::vector<TRadioOutput> RadioEngine::Feed(const uint8_t* data, size_t count, T
         }
     }
     return std::move(m_Out);
+}
+
+void RadioEngine::FeedReplay(uint8_t byte, TRadioTime now) {
+    if (m_HangupDue || m_MismatchFound)
+        return;
+    const bool framed = m_Reader.Feed(byte) != HostFrameReader::TEvent::None;
+    if (framed)
+        m_BetweenFrames = true;
+    const std::vector<uint8_t> none;
+    const std::vector<uint8_t>& recorded =
+        m_Step < m_Options.Replay.size() ? m_Options.Replay[m_Step].Host : none;
+    if (m_StepBytes.empty() && !m_Options.Pacing)
+        m_FrameStart = now;
+    if (m_StepBytes.size() >= recorded.size() || recorded[m_StepBytes.size()] != byte)
+        m_StepDiffers = true;
+    m_StepBytes.push_back(byte);
+    if (!m_StepDiffers) {
+        if (m_StepBytes.size() == recorded.size())
+            ReplayStepDone();
+        return;
+    }
+    // A differing frame is read to its end, so the report shows all of it;
+    // a write that is not a frame, as far as the recorded one went.
+    constexpr size_t MostShown = 1024;
+    const bool inFrame = !m_BetweenFrames || framed;
+    if (framed || (!inFrame && m_StepBytes.size() >= recorded.size()) ||
+        m_StepBytes.size() >= MostShown) {
+        ++m_FramesReceived;
+        m_MismatchFound = true;
+        m_Mismatch.Frame = static_cast<int64_t>(m_Step) + 1;
+        m_Mismatch.Line = m_Step < m_Options.Replay.size() ? m_Options.Replay[m_Step].Line : 0;
+        m_Mismatch.Recorded = recorded;
+        m_Mismatch.Received = std::move(m_StepBytes);
+        m_StepBytes.clear();
+        Violation("host frame differs from the recording");
+        // Answers past a difference would be to another conversation.
+        m_HangupDue = true;
+    }
+}
+
+void RadioEngine::ReplayStepDone() {
+    const TReplayStep& step = m_Options.Replay[m_Step];
+    ++m_FramesReceived;
+    m_StepBytes.clear();
+    ++m_Step;
+    if (m_Options.HangupAfter >= 0 && m_FramesReceived >= m_Options.HangupAfter) {
+        m_HangupDue = true;
+        return;
+    }
+    const bool silent = m_Options.SilentAfter >= 0 && m_FramesReceived > m_Options.SilentAfter;
+    if (!step.Reply.empty() && !silent) {
+        TRadioOutput out;
+        out.IsReply = true;
+        out.ByteTimeNs = ByteTime(step.ReplyBaud);
+        out.NotBefore = (m_Options.Pacing ? m_Arrival : m_Now) + m_Options.ReplyDelayNs;
+        out.RequestStart = m_FrameStart;
+        for (int i = 0; i < m_Options.Noise; ++i)
+            out.Bytes.push_back(static_cast<uint8_t>(m_Random()));
+        out.Bytes.insert(out.Bytes.end(), step.Reply.begin(), step.Reply.end());
+        m_Out.push_back(std::move(out));
+        ++m_FramesSent;
+    }
+    // The host changes the rate after the reply to its request for it.
+    if (m_Step < m_Options.Replay.size()) {
+        m_Baud = m_Options.Replay[m_Step].HostBaud;
+    } else {
+        m_Baud = step.ReplyBaud;
+        m_Finished = true;
+    }
 }
 
 void RadioEngine::ReplyDelivered(TRadioTime when) {
@@ -499,6 +577,28 @@ std::string RadioEngine::ReportJson() const {
     }
     json << "},\n";
     json << "  \"updates_completed\": " << m_UpdatesCompleted << ",\n";
+    if (m_Options.Replaying) {
+        auto hex = [](const std::vector<uint8_t>& bytes) {
+            static const char digits[] = "0123456789abcdef";
+            std::string text;
+            for (const uint8_t b : bytes) {
+                if (!text.empty())
+                    text += ' ';
+                text += digits[b >> 4];
+                text += digits[b & 15];
+            }
+            return "\"" + text + "\"";
+        };
+        json << "  \"replay\": {\"recorded\": " << m_Options.Replay.size()
+             << ", \"answered\": " << m_Step << ", \"mismatch\": ";
+        if (m_MismatchFound)
+            json << "{\"frame\": " << m_Mismatch.Frame << ", \"line\": " << m_Mismatch.Line
+                 << ", \"recorded\": " << hex(m_Mismatch.Recorded)
+                 << ", \"received\": " << hex(m_Mismatch.Received) << "}";
+        else
+            json << "null";
+        json << "},\n";
+    }
     if (m_Options.AdapterLatencyNs > 0)
         json << "  \"adapter\": {\"latency_us\": " << m_Options.AdapterLatencyNs / 1000
              << ", \"replies\": " << m_AdapterReplies << ", \"held_us\": " << m_AdapterHeldNs / 1000

@@ -7,6 +7,7 @@
 
 #include "link/MessageCatalogue.h"
 #include "tools/virtual-radio/RadioFrames.h"
+#include "wiretrace/TraceReader.h"
 
 // Times are nanoseconds on whatever monotonic clock the caller uses.
 using TRadioTime = int64_t;
@@ -48,6 +49,19 @@ struct TRadioOptions {
     bool RecordFrameTimes = false;
     TMode Mode = TMode::Auto;
     std::string SaveDir; // empty: images are not written
+    // Plays back a recorded session in place of the protocol: each host write
+    // is answered with what the radio sent then.
+    bool Replaying = false;
+    std::vector<TReplayStep> Replay;
+};
+
+// A host write that was not the recorded one. Frame counts the recorded
+// writes, 1-based; Line is the trace's (0 past its end).
+struct TReplayMismatch {
+    int64_t Frame = 0;
+    int Line = 0;
+    std::vector<uint8_t> Recorded;
+    std::vector<uint8_t> Received;
 };
 
 // Bytes for the host and the earliest moment their first bit may go on the
@@ -122,6 +136,11 @@ class RadioEngine {
     int64_t FramesSent() const { return m_FramesSent; }
     int64_t UpdatesCompleted() const { return m_UpdatesCompleted; }
 
+    const TReplayMismatch* ReplayMismatch() const {
+        return m_MismatchFound ? &m_Mismatch : nullptr;
+    }
+    size_t ReplayAnswered() const { return m_Step; }
+
     std::string ReportJson() const;
 
   private:
@@ -140,6 +159,8 @@ class RadioEngine {
     void SaveUnit(const std::string& name);
     void Reply(int requestId, int replyId, const std::vector<uint8_t>& payload = {});
     void Violation(const std::string& text);
+    void FeedReplay(uint8_t byte, TRadioTime now);
+    void ReplayStepDone();
 
     TRadioOptions m_Options;
     HostFrameReader m_Reader;
@@ -187,11 +208,17 @@ class RadioEngine {
     std::vector<int64_t> m_Turnarounds;
     std::vector<TRadioExchange> m_Exchanges;
     std::vector<TFrameArrival> m_FrameArrivals;
-    int m_FrameId = -1; // of the frame just read
+    int m_FrameId = -1;                // of the frame just read
     std::vector<uint8_t> m_FrameBytes; // the frame being read, when recording
     std::vector<std::string> m_SaveErrors;
     int m_RequestCounts[64] = {};
     int64_t m_AdapterReplies = 0;
     TRadioTime m_AdapterHeldNs = 0;
     TRadioTime m_AdapterPredictedNs = 0;
+
+    size_t m_Step = 0;                // recorded host writes answered
+    std::vector<uint8_t> m_StepBytes; // of the write being read
+    bool m_StepDiffers = false;
+    bool m_MismatchFound = false;
+    TReplayMismatch m_Mismatch;
 };

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,21 @@ Line and process:
                           message 42): every byte takes 10 bit times each way,
                           a reply starts when the request has fully arrived and
                           goes out byte by byte
+
+Replay:
+  --replay TRACE          answer as a radio once did: TRACE is a wire trace
+                          (brantwick-wire.log; join a moved-aside .1 before
+                          it), and each host write of its first process and
+                          port is answered with the bytes the radio sent then,
+                          at the rate of the trace. A host write that differs
+                          is reported on stderr and in the report's "replay"
+                          (frame, trace line, both byte strings); the radio
+                          then drops the line and exits with status 1. After
+                          the last recorded reply it exits. The faults apply
+                          except those of the protocol (--silent-on,
+                          --negative-on, --wrong-sum-at, --verify-fail-at,
+                          --nak-announce), which are refused; the version
+                          answers are the recording's.
 
 Answers to the version queries (decimal numbers joined by dots):
   --file-format A.B       request 35, default 1.2
@@ -164,7 +180,36 @@ struct TSettings {
     std::string Report;
     std::string Exchanges;
     std::string FrameTimes;
+    std::string Replay;
 };
+
+std::string HexText(const std::vector<uint8_t>& bytes) {
+    std::string text;
+    char hex[4];
+    for (const uint8_t b : bytes) {
+        std::snprintf(hex, sizeof hex, text.empty() ? "%02x" : " %02x", b);
+        text += hex;
+    }
+    return text.empty() ? "(nothing)" : text;
+}
+
+void LoadReplay(TSettings& settings) {
+    TRadioOptions& r = settings.Radio;
+    if (!r.SilentOn.empty() || !r.NegativeOn.empty() || r.WrongSumAt != 0 || r.VerifyFailAt != 0 ||
+        r.NakAnnounce)
+        Fail("--replay answers what was recorded: --silent-on, --negative-on, --wrong-sum-at, "
+             "--verify-fail-at and --nak-announce do not apply");
+    std::ifstream in(settings.Replay, std::ios::binary);
+    if (!in)
+        Fail(settings.Replay + ": " + std::strerror(errno));
+    TReplayScript script = ReadReplayScript(in);
+    if (script.Steps.empty())
+        Fail(settings.Replay + ": no host write in this trace");
+    std::fprintf(stderr, "virtual-radio: replaying %zu host writes of process %s on %s\n",
+                 script.Steps.size(), script.Process.c_str(), script.Port.c_str());
+    r.Replaying = true;
+    r.Replay = std::move(script.Steps);
+}
 
 TSettings ParseArguments(int argc, char** argv) {
     TSettings settings;
@@ -182,6 +227,8 @@ TSettings ParseArguments(int argc, char** argv) {
         } else if (option == "--version") {
             std::printf("virtual-radio %s\n", BRANTWICK_VERSION);
             std::exit(0);
+        } else if (option == "--replay") {
+            settings.Replay = value();
         } else if (option == "--link") {
             settings.Link = value();
         } else if (option == "--report") {
@@ -480,7 +527,10 @@ class LineWriter {
 
 int main(int argc, char** argv) {
     PrepareStandardStreams();
-    const TSettings settings = ParseArguments(argc, argv);
+    TSettings parsed = ParseArguments(argc, argv);
+    if (!parsed.Replay.empty())
+        LoadReplay(parsed);
+    const TSettings& settings = parsed;
     // Paced replies sleep until a byte's wire time; the kernel's default
     // timer slack (50 us) would add to every one of them.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
@@ -578,7 +628,18 @@ int main(int argc, char** argv) {
     // Closing both ends is what the host sees as the line dropping.
     ::close(slave);
     ::close(master);
-    if (hungUp)
+    const TReplayMismatch* mismatch = engine.ReplayMismatch();
+    if (mismatch != nullptr) {
+        const std::string where = mismatch->Line > 0
+                                      ? "trace line " + std::to_string(mismatch->Line)
+                                      : std::string("past the end of the trace");
+        std::fprintf(stderr,
+                     "virtual-radio: host frame %lld (%s) differs from the recording\n"
+                     "  recorded: %s\n"
+                     "  received: %s\n",
+                     static_cast<long long>(mismatch->Frame), where.c_str(),
+                     HexText(mismatch->Recorded).c_str(), HexText(mismatch->Received).c_str());
+    } else if (hungUp)
         std::fprintf(stderr, "virtual-radio: hung up after frame %lld\n",
                      static_cast<long long>(engine.FramesReceived()));
     WriteExchanges(settings.Exchanges, engine);
@@ -590,5 +651,5 @@ int main(int argc, char** argv) {
         if (length > 0 && slavePath == std::string(target, static_cast<size_t>(length)))
             ::unlink(settings.Link.c_str());
     }
-    return 0;
+    return mismatch != nullptr ? 1 : 0;
 }
