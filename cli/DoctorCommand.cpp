@@ -46,9 +46,9 @@ void PrintReport(const TPortChoice& port, const TDoctorReport& report) {
     for (const TDoctorFinding& finding : report.Findings) {
         std::printf("  %s\n", Shown(finding.Verdict).c_str());
         if (!finding.Fix.Empty())
-            std::printf("    %s\n", Tr(QT_TRANSLATE_NOOP("brantwick-cli", "Fix: %1"),
-                                       {Shown(finding.Fix)})
-                                        .c_str());
+            std::printf(
+                "    %s\n",
+                Tr(QT_TRANSLATE_NOOP("brantwick-cli", "Fix: %1"), {Shown(finding.Fix)}).c_str());
     }
     if (problems.empty())
         std::printf("  %s\n", Tr(QT_TRANSLATE_NOOP("brantwick-cli", "no problems found")).c_str());
@@ -69,7 +69,8 @@ int RunDoctor(const TSettings& settings, const TPortDirectory& directory,
         return ExitCodeFor(soSettingsProblem);
     }
     const TUdevPorts database;
-    const std::vector<TPortChoice> ports = given.empty() ? PresentPorts(directory, database) : given;
+    const std::vector<TPortChoice> ports =
+        given.empty() ? PresentPorts(directory, database) : given;
     if (ports.empty() && !json)
         std::printf("%s\n", Tr(QT_TRANSLATE_NOOP("brantwick-cli", "no port is present")).c_str());
     QJsonArray reports;

@@ -67,16 +67,16 @@ std::string GroupOf(const std::string& device) {
 }
 
 bool AllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Processes by pid, read only where /proc allows.
 std::vector<std::pair<int, fs::path>> Processes(const std::string& procRoot) {
     std::vector<std::pair<int, fs::path>> found;
     std::error_code error;
-    for (fs::directory_iterator it(procRoot, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(procRoot, error), end; !error && it != end;
+         it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (AllDigits(name))
             found.emplace_back(std::stoi(name), it->path());
@@ -254,9 +254,8 @@ TDoctorReport ExaminePort(const TDoctorSystem& system, const std::string& device
     // 4: ModemManager probes what udev does not tell it to ignore.
     if (Runs(processes, "ModemManager") && Property(properties, "ID_MM_DEVICE_IGNORE") != "1")
         add(dcModemProbe, Text(otDoctorModemProbe, {report.UsbId}),
-            Text(otDoctorFixModemProbe,
-                 {"SUBSYSTEM==\"usb\", " + Attributes(vendor, product) +
-                  ", ENV{ID_MM_DEVICE_IGNORE}=\"1\""}));
+            Text(otDoctorFixModemProbe, {"SUBSYSTEM==\"usb\", " + Attributes(vendor, product) +
+                                         ", ENV{ID_MM_DEVICE_IGNORE}=\"1\""}));
 
     // 5: brltty takes the chips its rules name.
     const TBrailleRules braille = BrailleRules(system.RulesFolders, vendor, product);

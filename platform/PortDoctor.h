@@ -10,14 +10,14 @@
 // holds it, who may open it, and the desktop services that probe, claim or
 // suspend USB adapters.
 enum TDoctorCheck : int {
-    dcDevice,      // exists and is a terminal
-    dcPermission,  // this user may open it
-    dcHolder,      // another process has it open
-    dcModemProbe,  // ModemManager probes it
+    dcDevice,       // exists and is a terminal
+    dcPermission,   // this user may open it
+    dcHolder,       // another process has it open
+    dcModemProbe,   // ModemManager probes it
     dcBrailleClaim, // brltty claims the adapter
-    dcAutosuspend, // USB autosuspend may drop it
-    dcLatency,     // FTDI latency timer above 1 ms
-    dcNotUsb,      // not a USB adapter: the USB checks do not apply
+    dcAutosuspend,  // USB autosuspend may drop it
+    dcLatency,      // FTDI latency timer above 1 ms
+    dcNotUsb,       // not a USB adapter: the USB checks do not apply
 };
 
 struct TDoctorFinding {
@@ -43,8 +43,8 @@ struct TDoctorSystem {
 
 struct TDoctorReport {
     std::string Device;
-    std::string Driver;  // empty when unknown
-    std::string UsbId;   // "0403:6001", empty unless USB
+    std::string Driver; // empty when unknown
+    std::string UsbId;  // "0403:6001", empty unless USB
     std::vector<TDoctorFinding> Findings;
 };
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/PortDoctor.h"
+#include "tests/support/TempDir.h"
 #include "texts/PlatformTexts.h"
 #include <sys/stat.h>
-#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -42,8 +42,9 @@ class TFakeHost {
         fs::create_symlink(holding, Path(folder + "/fd/3"));
     }
     // A USB-serial adapter as sysfs shows it, its tty behind an interface.
-    void AddAdapter(const std::string& vendor, const std::string& product, const std::string& driver,
-                    const std::string& power = "on", const std::string& latency = {}) {
+    void AddAdapter(const std::string& vendor, const std::string& product,
+                    const std::string& driver, const std::string& power = "on",
+                    const std::string& latency = {}) {
         const std::string usb = "sys/devices/pci0000:00/usb1/1-2";
         Write(usb + "/idVendor", vendor + "\n");
         Write(usb + "/idProduct", product + "\n");
@@ -89,9 +90,9 @@ struct TFindingCase {
     std::function<void(TFakeHost&)> Arrange;
     TDeviceProperties Properties;
     std::vector<TDoctorCheck> Expected;
-    TTextId Verdict;         // of the first finding
-    std::string InVerdict;   // words its verdict must hold
-    std::string InFix;       // words its fix must hold
+    TTextId Verdict;       // of the first finding
+    std::string InVerdict; // words its verdict must hold
+    std::string InFix;     // words its fix must hold
     std::string Driver;
 };
 
@@ -129,17 +130,38 @@ INSTANTIATE_TEST_SUITE_P(
                          h.AddProcess(300, "ModemManager");
                          h.AddProcess(301, "bash", "/dev/ttyUSB3");
                      },
-                     Ignored, {}, otNone, "", "", "ftdi_sio"},
-        TFindingCase{"Missing", [](TFakeHost& h) { h.OpenError = ENOENT; }, {}, {dcDevice},
-                     otDoctorMissing, "No such file", "Plug the adapter in", ""},
-        TFindingCase{"NotATerminal", [](TFakeHost& h) { h.OpenError = ENOTTY; }, {}, {dcDevice},
-                     otDoctorNotTerminal, "not a terminal", "serial adapter", ""},
+                     Ignored,
+                     {},
+                     otNone,
+                     "",
+                     "",
+                     "ftdi_sio"},
+        TFindingCase{"Missing",
+                     [](TFakeHost& h) { h.OpenError = ENOENT; },
+                     {},
+                     {dcDevice},
+                     otDoctorMissing,
+                     "No such file",
+                     "Plug the adapter in",
+                     ""},
+        TFindingCase{"NotATerminal",
+                     [](TFakeHost& h) { h.OpenError = ENOTTY; },
+                     {},
+                     {dcDevice},
+                     otDoctorNotTerminal,
+                     "not a terminal",
+                     "serial adapter",
+                     ""},
         TFindingCase{"NoPermission",
                      [](TFakeHost& h) {
                          h.OpenError = EACCES;
                          h.AddAdapter("0403", "6001", "ftdi_sio");
                      },
-                     Ignored, {dcPermission}, otDoctorNoPermission, "group", "sudo adduser $USER ",
+                     Ignored,
+                     {dcPermission},
+                     otDoctorNoPermission,
+                     "group",
+                     "sudo adduser $USER ",
                      "ftdi_sio"},
         TFindingCase{"HeldByAnother",
                      [](TFakeHost& h) {
@@ -148,14 +170,21 @@ INSTANTIATE_TEST_SUITE_P(
                          h.AddProcess(4242, "minicom", Device);
                          h.AddProcess(10, "brantwick-cli", Device); // this process
                      },
-                     Ignored, {dcHolder}, otDoctorHeld, "minicom (pid 4242)", "kill 4242",
+                     Ignored,
+                     {dcHolder},
+                     otDoctorHeld,
+                     "minicom (pid 4242)",
+                     "kill 4242",
                      "ftdi_sio"},
         TFindingCase{"ModemManagerProbes",
                      [](TFakeHost& h) {
                          h.AddAdapter("0403", "6015", "ftdi_sio");
                          h.AddProcess(300, "ModemManager");
                      },
-                     {}, {dcModemProbe}, otDoctorModemProbe, "0403:6015",
+                     {},
+                     {dcModemProbe},
+                     otDoctorModemProbe,
+                     "0403:6015",
                      "ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6015\", "
                      "ENV{ID_MM_DEVICE_IGNORE}=\"1\"",
                      "ftdi_sio"},
@@ -164,46 +193,78 @@ INSTANTIATE_TEST_SUITE_P(
                          h.AddAdapter("1a86", "7523", "ch341");
                          h.Write("usr/lib/udev/rules.d/85-brltty.rules", BrailleRules);
                      },
-                     Ignored, {dcBrailleClaim}, otDoctorBraille, "1a86:7523",
-                     "sudo apt remove brltty", "ch341"},
+                     Ignored,
+                     {dcBrailleClaim},
+                     otDoctorBraille,
+                     "1a86:7523",
+                     "sudo apt remove brltty",
+                     "ch341"},
         TFindingCase{"BrlttyRunningClaimsCp210x",
                      [](TFakeHost& h) {
                          h.AddAdapter("10c4", "ea60", "cp210x");
                          h.AddProcess(77, "brltty");
                      },
-                     Ignored, {dcBrailleClaim}, otDoctorBraille, "10c4:ea60",
-                     "/etc/udev/rules.d/85-brltty.rules", "cp210x"},
+                     Ignored,
+                     {dcBrailleClaim},
+                     otDoctorBraille,
+                     "10c4:ea60",
+                     "/etc/udev/rules.d/85-brltty.rules",
+                     "cp210x"},
         TFindingCase{"BrlttyLeavesOtherChips",
                      [](TFakeHost& h) {
                          h.AddAdapter("067b", "2303", "pl2303");
                          h.Write("lib/udev/rules.d/85-brltty.rules", BrailleRules);
                          h.AddProcess(77, "brltty");
                      },
-                     Ignored, {}, otNone, "", "", "pl2303"},
+                     Ignored,
+                     {},
+                     otNone,
+                     "",
+                     "",
+                     "pl2303"},
         TFindingCase{"Autosuspend",
                      [](TFakeHost& h) { h.AddAdapter("2341", "0043", "cdc_acm", "auto"); },
-                     Ignored, {dcAutosuspend}, otDoctorAutosuspend, "power/control",
-                     "ATTR{power/control}=\"on\"", "cdc_acm"},
+                     Ignored,
+                     {dcAutosuspend},
+                     otDoctorAutosuspend,
+                     "power/control",
+                     "ATTR{power/control}=\"on\"",
+                     "cdc_acm"},
         TFindingCase{"LatencyTimerHigh",
                      [](TFakeHost& h) { h.AddAdapter("0403", "6001", "ftdi_sio", "on", "16"); },
-                     Ignored, {dcLatency}, otDoctorLatency, "16 ms", "ATTR{latency_timer}=\"1\"",
+                     Ignored,
+                     {dcLatency},
+                     otDoctorLatency,
+                     "16 ms",
+                     "ATTR{latency_timer}=\"1\"",
                      "ftdi_sio"},
-        TFindingCase{"NotUsb", [](TFakeHost&) {}, {{"DRIVER", "serial8250"}}, {dcNotUsb},
-                     otDoctorNotUsb, "not a USB adapter", "", "serial8250"},
+        TFindingCase{"NotUsb",
+                     [](TFakeHost&) {},
+                     {{"DRIVER", "serial8250"}},
+                     {dcNotUsb},
+                     otDoctorNotUsb,
+                     "not a USB adapter",
+                     "",
+                     "serial8250"},
         TFindingCase{"SeveralAtOnce",
                      [](TFakeHost& h) {
                          h.AddAdapter("1a86", "7523", "ch341", "auto");
                          h.AddProcess(300, "ModemManager");
                          h.AddProcess(301, "brltty");
                      },
-                     {}, {dcModemProbe, dcBrailleClaim, dcAutosuspend}, otDoctorModemProbe,
-                     "1a86:7523", "ID_MM_DEVICE_IGNORE", "ch341"}),
+                     {},
+                     {dcModemProbe, dcBrailleClaim, dcAutosuspend},
+                     otDoctorModemProbe,
+                     "1a86:7523",
+                     "ID_MM_DEVICE_IGNORE",
+                     "ch341"}),
     [](const testing::TestParamInfo<TFindingCase>& info) { return std::string(info.param.Name); });
 
 TEST(PortDoctor, AFifoInPlaceOfTheLatencyTimerIsNotRead) {
     TFakeHost host;
     host.AddAdapter("0403", "6001", "ftdi_sio");
-    const std::string timer = host.Path("sys/devices/pci0000:00/usb1/1-2/1-2:1.0/ttyUSB7/latency_timer");
+    const std::string timer =
+        host.Path("sys/devices/pci0000:00/usb1/1-2/1-2:1.0/ttyUSB7/latency_timer");
     ASSERT_EQ(::mkfifo(timer.c_str(), 0600), 0);
     EXPECT_TRUE(Problems(host.Examine(Ignored)).empty());
 }
