@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -95,6 +96,15 @@ bool Holds(const fs::path& process, const std::string& device, const std::string
             return true;
     }
     return false;
+}
+
+// UNIX 98 pseudo-terminal slaves have majors 136 to 143.
+bool PseudoTerminal(const std::string& device) {
+    struct stat info {};
+    if (::stat(device.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
+        return false;
+    const unsigned int major = ::major(info.st_rdev);
+    return major >= 136 && major <= 143;
 }
 
 bool Runs(const std::vector<std::pair<int, fs::path>>& processes, const std::string& comm) {
@@ -211,8 +221,11 @@ TDoctorReport ExaminePort(const TDoctorSystem& system, const std::string& device
     const fs::path resolvedPath = fs::canonical(device, error);
     const std::string resolved = error ? device : resolvedPath.string();
     const auto processes = Processes(system.ProcRoot);
+    // A pseudo-terminal's far end often keeps the slave open too, as a
+    // simulator or a bridge does: that is the cable, no rival.
+    const bool pseudoTerminal = PseudoTerminal(resolved);
     for (const auto& [pid, folder] : processes) {
-        if (pid == system.OwnPid || !Holds(folder, device, resolved))
+        if (pseudoTerminal || pid == system.OwnPid || !Holds(folder, device, resolved))
             continue;
         const std::string name = Outside(ReadSmall(folder / "comm"));
         add(dcHolder, Text(otDoctorHeld, {name, std::to_string(pid)}),

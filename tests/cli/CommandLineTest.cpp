@@ -201,7 +201,11 @@ TEST_F(CommandLine, DoctorFindsNothingWrongWithAPseudoTerminal) {
     WriteFile(Dir.File("plain-file"), "not a device");
     WriteSettings("[Ports]\nCOM1=" + line.SlavePath() + "\n");
 
+    // The far end keeps the slave open, as the virtual radio does: no rival.
+    const int farEnd = ::open(line.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(farEnd, 0);
     const TRun json = Run({"doctor", "--port", "COM1", "--json"});
+    ::close(farEnd);
     EXPECT_EQ(json.ExitCode, 0) << json.Err;
     const QJsonObject result = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).object();
     EXPECT_EQ(result["command"].toString(), "doctor");
