@@ -15,6 +15,9 @@ its versions, over a serial port.
 
 Commands:
   ports     every port COM1-COM64, its device, and whether it can be opened
+  doctor    checks each port (--port, else every present one) for what the
+            host does to it: holders, permission, ModemManager, brltty, USB
+            autosuspend, latency timer; each finding with its fix
   info      the embedded firmware set: target radio, upgrade type, label and
             digest, and each image's size and SHA-256, checked against the
             digests the set carries
@@ -43,7 +46,8 @@ With several ports the exit code is 0 when every radio succeeded, else the
 code of the most serious failure among them, in this order: %1 (a radio that may be half-written first).)");
 
 // Every command; `depot` takes the word `init` after it.
-const QStringList Commands = {"ports", "info", "versions", "update", "history", "radios", "depot"};
+const QStringList Commands = {"ports",  "info",   "versions", "update",
+                              "history", "radios", "depot",    "doctor"};
 
 bool Takes(const QStringList& commands, const QString& command) {
     return commands.isEmpty() || commands.contains(command);
@@ -125,8 +129,9 @@ std::vector<TOptionRule> OptionRules(const TCommandOptions& o) {
         {.Option = &o.Help},
         {.Option = &o.Version},
         {.Option = &o.Port,
-         .TakenBy = onRadio,
-         .NotTakenText = QT_TRANSLATE_NOOP("brantwick-cli", "--port is for versions and update"),
+         .TakenBy = {"versions", "update", "doctor"},
+         .NotTakenText =
+             QT_TRANSLATE_NOOP("brantwick-cli", "--port is for versions, update and doctor"),
          .NeededBy = onRadio,
          .MissingText = QT_TRANSLATE_NOOP("brantwick-cli", "%1 needs --port")},
         {.Option = &o.Boot, .TakenBy = {"update"}, .NotTakenText = updateOnly},

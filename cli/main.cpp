@@ -12,6 +12,7 @@
 #include "cli/CliText.h"
 #include "cli/CommandOptions.h"
 #include "cli/DepotCommand.h"
+#include "cli/DoctorCommand.h"
 #include "cli/HistoryCommand.h"
 #include "cli/HistoryCommandLine.h"
 #include "cli/InfoCommand.h"
@@ -87,6 +88,12 @@ int RunCommandLine(bool& jsonWanted) {
             return RunPorts(assembly.Settings(), assembly.Ports(), json);
         if (command == "info")
             return RunInfo(assembly.Resources(), json);
+        if (command == "doctor") {
+            std::vector<TPortChoice> chosen;
+            for (const QString& text : given)
+                chosen.push_back(*ChoosePort(text.toStdString(), assembly.Ports()));
+            return RunDoctor(assembly.Settings(), assembly.Ports(), chosen, json);
+        }
 
         TRadioCommand radio;
         radio.Command = command;

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/PortChoice.h"
+#include "platform/PortDoctor.h"
 #include "platform/PortProbe.h"
 
 // Where "COM n" leads: the port map with the settings' own bindings, and
@@ -11,4 +12,7 @@ class TPortDirectory {
     virtual TPortChoice ComPort(int comNumber) const = 0;
     // Whether the port's Device can serve as a port right now, and if not, why.
     virtual TPortProbe Probe(const TPortChoice& port) const = 0;
+    // What the host does to the port's device that may spoil an update (the
+    // port doctor's findings); none where nothing examines the host.
+    virtual TDoctorReport Examine(const TPortChoice& port) const { return {port.Device, {}, {}, {}}; }
 };

@@ -2,6 +2,7 @@
 
 #include "qt/QtTexts.h"
 #include "qt/Settings.h"
+#include "qt/UdevPorts.h"
 
 namespace {
 
@@ -52,4 +53,11 @@ TPortChoice TSettingsPortDirectory::ComPort(int comNumber) const {
 
 TPortProbe TSettingsPortDirectory::Probe(const TPortChoice& port) const {
     return ProbePort(port.Device);
+}
+
+TDoctorReport TSettingsPortDirectory::Examine(const TPortChoice& port) const {
+    if (port.Device.empty())
+        return TPortDirectory::Examine(port);
+    const TUdevPorts database;
+    return ExamineDevice(database, port.Device);
 }

@@ -35,6 +35,7 @@ class TSettingsPortDirectory final : public TPortDirectory {
     explicit TSettingsPortDirectory(const TSettings& settings) : m_Settings(settings) {}
     TPortChoice ComPort(int comNumber) const override;
     TPortProbe Probe(const TPortChoice& port) const override;
+    TDoctorReport Examine(const TPortChoice& port) const override;
 
   private:
     const TSettings& m_Settings;

@@ -72,6 +72,8 @@ BW_TEXT(otReallyQuit, BW_TRANSLATE_NOOP("OperatorText", "Update in progress.  Re
 BW_TEXT(otReadoutCommError,
         BW_TRANSLATE_NOOP("OperatorText",
                           "Communication error while retrieving version information."));
+BW_TEXT(otPortCheckNote, BW_TRANSLATE_NOOP("OperatorText", "Port check: %1."));
+BW_TEXT(otPortCheckNoteFix, BW_TRANSLATE_NOOP("OperatorText", "Port check: %1. Fix: %2"));
 BW_TEXT(
     otSlowAdapter,
     BW_TRANSLATE_NOOP(
@@ -138,6 +140,8 @@ constexpr const TTextDefinition* Texts[] = {&otExtracting,
                                             &otReallyQuit,
                                             &otReadoutCommError,
                                             &otSlowAdapter,
+                                            &otPortCheckNote,
+                                            &otPortCheckNoteFix,
                                             &otAboutOneSecond,
                                             &otAboutSeconds,
                                             &otAboutMinutes,

@@ -38,6 +38,8 @@ extern const TTextDefinition otWrongTarget;
 extern const TTextDefinition otReallyQuit;
 extern const TTextDefinition otReadoutCommError;
 extern const TTextDefinition otSlowAdapter;
+extern const TTextDefinition otPortCheckNote;
+extern const TTextDefinition otPortCheckNoteFix;
 extern const TTextDefinition otAboutOneSecond;
 extern const TTextDefinition otAboutSeconds;
 extern const TTextDefinition otAboutMinutes;

@@ -326,6 +326,18 @@ TOperatorText TUpdateSession::PortRefusalText(const TPortChoice& port) const {
     return Text(otPortUnavailableBecause, {status.Problem});
 }
 
+void TUpdateSession::WarnOfHost(const TPortChoice& port) {
+    for (const TDoctorFinding& finding : Problems(m_Ports.Examine(port))) {
+        // The refusal names a missing device, and the slow-adapter note tells
+        // the timer as it stands once the port is open and set low.
+        if (finding.Check == dcDevice || finding.Check == dcLatency)
+            continue;
+        ShowStatus(tsNote, finding.Fix.Empty()
+                               ? Text(otPortCheckNote, {finding.Verdict})
+                               : Text(otPortCheckNoteFix, {finding.Verdict, finding.Fix}));
+    }
+}
+
 bool TUpdateSession::CheckPortUsable(const TPortChoice& port) {
     const TOperatorText refusal = PortRefusalText(port);
     if (refusal.Empty())
@@ -338,6 +350,8 @@ bool TUpdateSession::CheckPortUsable(const TPortChoice& port) {
 
 bool TUpdateSession::OpenPort(const TPortChoice& port, TSessionResult& result) {
     const bool updating = m_State == ssUpdating;
+    if (updating)
+        WarnOfHost(port);
     const auto refuse = [&](const TOperatorText& text) {
         Box(result, soPortProblem, text, Text(otCaptionComPort));
         // The box has said why; the status line must not go on naming a step.

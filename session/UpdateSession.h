@@ -123,6 +123,8 @@ class TUpdateSession {
     TSessionResult RunUpdate(const TPortChoice& port, bool bootSelected);
     bool Extract(bool bootSet, TSessionResult& result);
     bool OpenPort(const TPortChoice& port, TSessionResult& result);
+    // The port doctor's findings as notes: they warn, never stop the update.
+    void WarnOfHost(const TPortChoice& port);
     // The radio's serial number and versions for the record; a failure is
     // shown and the update goes on.
     void IdentifyRadio();

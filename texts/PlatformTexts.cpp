@@ -29,9 +29,74 @@ BW_TEXT(otKindNotFile, BW_TRANSLATE_NOOP("OperatorText", "not a file"));
 BW_TEXT(otSettingsTooLarge, BW_TRANSLATE_NOOP("OperatorText", "it is larger than %1 bytes"));
 BW_TEXT(otFileProblem, BW_TRANSLATE_NOOP("OperatorText", "%1: %2"));
 
+BW_TEXT(otDoctorMissing, BW_TRANSLATE_NOOP("OperatorText", "the device does not exist (%1)"));
+BW_TEXT(otDoctorFixMissing,
+        BW_TRANSLATE_NOOP("OperatorText", "Plug the adapter in, or choose the port it is on."));
+BW_TEXT(otDoctorNotTerminal,
+        BW_TRANSLATE_NOOP("OperatorText", "the device is not a serial port (not a terminal)"));
+BW_TEXT(otDoctorFixNotTerminal,
+        BW_TRANSLATE_NOOP("OperatorText", "Choose the device of the serial adapter."));
+BW_TEXT(otDoctorNoPermission,
+        BW_TRANSLATE_NOOP("OperatorText",
+                          "this user may not open the device (%1); it belongs to group %2"));
+BW_TEXT(otDoctorFixPermission,
+        BW_TRANSLATE_NOOP("OperatorText",
+                          "Join the group %1: sudo adduser $USER %1, then log out and in again."));
+BW_TEXT(otDoctorOpenFailed, BW_TRANSLATE_NOOP("OperatorText", "the device does not open (%1)"));
+BW_TEXT(otDoctorHeld, BW_TRANSLATE_NOOP("OperatorText", "%1 (pid %2) holds the port"));
+BW_TEXT(otDoctorFixHeld,
+        BW_TRANSLATE_NOOP("OperatorText", "Close %1, or end it: kill %2"));
+BW_TEXT(otDoctorModemProbe,
+        BW_TRANSLATE_NOOP("OperatorText",
+                          "ModemManager probes this adapter (%1) and sends it bytes"));
+BW_TEXT(otDoctorFixModemProbe,
+        BW_TRANSLATE_NOOP("OperatorText",
+                          "Make it leave the adapter alone with this line in "
+                          "/etc/udev/rules.d/99-brantwick.rules, then plug the adapter in "
+                          "again: %1"));
+BW_TEXT(otDoctorBraille,
+        BW_TRANSLATE_NOOP("OperatorText", "brltty claims this adapter (%1) as a braille display"));
+BW_TEXT(otDoctorFixBraille,
+        BW_TRANSLATE_NOOP("OperatorText",
+                          "Remove it: sudo apt remove brltty; or mask its rule: "
+                          "sudo ln -s /dev/null /etc/udev/rules.d/%1"));
+BW_TEXT(otDoctorAutosuspend,
+        BW_TRANSLATE_NOOP("OperatorText",
+                          "USB autosuspend is on for this adapter (power/control: auto)"));
+BW_TEXT(otDoctorFixAutosuspend,
+        BW_TRANSLATE_NOOP("OperatorText",
+                          "Keep it powered with this line in /etc/udev/rules.d/99-brantwick.rules: "
+                          "%1"));
+BW_TEXT(otDoctorLatency, BW_TRANSLATE_NOOP("OperatorText", "the adapter's latency timer is %1 ms"));
+BW_TEXT(otDoctorFixLatency,
+        BW_TRANSLATE_NOOP("OperatorText",
+                          "This program asks for low latency (1 ms) when it opens the port; if "
+                          "the timer stays at %1 ms, set it with this line in "
+                          "/etc/udev/rules.d/99-brantwick.rules: %2"));
+BW_TEXT(otDoctorNotUsb,
+        BW_TRANSLATE_NOOP("OperatorText", "not a USB adapter: the USB checks do not apply"));
+
 namespace {
 
-constexpr const TTextDefinition* Texts[] = {&otFileProblem,
+constexpr const TTextDefinition* Texts[] = {&otDoctorMissing,
+                                            &otDoctorFixMissing,
+                                            &otDoctorNotTerminal,
+                                            &otDoctorFixNotTerminal,
+                                            &otDoctorNoPermission,
+                                            &otDoctorFixPermission,
+                                            &otDoctorOpenFailed,
+                                            &otDoctorHeld,
+                                            &otDoctorFixHeld,
+                                            &otDoctorModemProbe,
+                                            &otDoctorFixModemProbe,
+                                            &otDoctorBraille,
+                                            &otDoctorFixBraille,
+                                            &otDoctorAutosuspend,
+                                            &otDoctorFixAutosuspend,
+                                            &otDoctorLatency,
+                                            &otDoctorFixLatency,
+                                            &otDoctorNotUsb,
+                                            &otFileProblem,
                                             &otSettingsTooLarge,
                                             &otKindNotFile,
                                             &otKindSocket,

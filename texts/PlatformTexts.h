@@ -27,5 +27,25 @@ extern const TTextDefinition otKindNotFile;
 extern const TTextDefinition otSettingsTooLarge;
 extern const TTextDefinition otFileProblem;
 
+// The port doctor: a verdict, then its fix
+extern const TTextDefinition otDoctorMissing;
+extern const TTextDefinition otDoctorFixMissing;
+extern const TTextDefinition otDoctorNotTerminal;
+extern const TTextDefinition otDoctorFixNotTerminal;
+extern const TTextDefinition otDoctorNoPermission;
+extern const TTextDefinition otDoctorFixPermission;
+extern const TTextDefinition otDoctorOpenFailed;
+extern const TTextDefinition otDoctorHeld;
+extern const TTextDefinition otDoctorFixHeld;
+extern const TTextDefinition otDoctorModemProbe;
+extern const TTextDefinition otDoctorFixModemProbe;
+extern const TTextDefinition otDoctorBraille;
+extern const TTextDefinition otDoctorFixBraille;
+extern const TTextDefinition otDoctorAutosuspend;
+extern const TTextDefinition otDoctorFixAutosuspend;
+extern const TTextDefinition otDoctorLatency;
+extern const TTextDefinition otDoctorFixLatency;
+extern const TTextDefinition otDoctorNotUsb;
+
 // This layer's texts, for finding one by its name.
 TTextTable PlatformTexts();

@@ -1075,7 +1075,87 @@ Sie warten in %2 und werden später übertragen.</translation>
         <source>%1, line %2: %3 means nothing under [%4] and is not read; it belongs under [%5].</source>
         <translation>%1, Zeile %2: %3 bedeutet unter [%4] nichts und wird nicht gelesen; es gehört unter [%5].</translation>
     </message>
-</context>
+<message>
+        <source>the device does not exist (%1)</source>
+        <translation>das Gerät gibt es nicht (%1)</translation>
+    </message>
+    <message>
+        <source>Plug the adapter in, or choose the port it is on.</source>
+        <translation>Stecken Sie den Adapter ein oder wählen Sie den Anschluss, an dem er steckt.</translation>
+    </message>
+    <message>
+        <source>the device is not a serial port (not a terminal)</source>
+        <translation>das Gerät ist keine serielle Schnittstelle (kein Terminal)</translation>
+    </message>
+    <message>
+        <source>Choose the device of the serial adapter.</source>
+        <translation>Wählen Sie das Gerät des seriellen Adapters.</translation>
+    </message>
+    <message>
+        <source>this user may not open the device (%1); it belongs to group %2</source>
+        <translation>dieser Benutzer darf das Gerät nicht öffnen (%1); es gehört der Gruppe %2</translation>
+    </message>
+    <message>
+        <source>Join the group %1: sudo adduser $USER %1, then log out and in again.</source>
+        <translation>Treten Sie der Gruppe %1 bei: sudo adduser $USER %1, dann ab- und wieder anmelden.</translation>
+    </message>
+    <message>
+        <source>the device does not open (%1)</source>
+        <translation>das Gerät lässt sich nicht öffnen (%1)</translation>
+    </message>
+    <message>
+        <source>%1 (pid %2) holds the port</source>
+        <translation>%1 (PID %2) hält den Anschluss</translation>
+    </message>
+    <message>
+        <source>Close %1, or end it: kill %2</source>
+        <translation>Schließen Sie %1 oder beenden Sie es: kill %2</translation>
+    </message>
+    <message>
+        <source>ModemManager probes this adapter (%1) and sends it bytes</source>
+        <translation>ModemManager prüft diesen Adapter (%1) und sendet ihm Bytes</translation>
+    </message>
+    <message>
+        <source>Make it leave the adapter alone with this line in /etc/udev/rules.d/99-brantwick.rules, then plug the adapter in again: %1</source>
+        <translation>Lassen Sie ihn den Adapter in Ruhe lassen, mit dieser Zeile in /etc/udev/rules.d/99-brantwick.rules, dann den Adapter neu einstecken: %1</translation>
+    </message>
+    <message>
+        <source>brltty claims this adapter (%1) as a braille display</source>
+        <translation>brltty beansprucht diesen Adapter (%1) als Braillezeile</translation>
+    </message>
+    <message>
+        <source>Remove it: sudo apt remove brltty; or mask its rule: sudo ln -s /dev/null /etc/udev/rules.d/%1</source>
+        <translation>Entfernen Sie es: sudo apt remove brltty; oder maskieren Sie seine Regel: sudo ln -s /dev/null /etc/udev/rules.d/%1</translation>
+    </message>
+    <message>
+        <source>USB autosuspend is on for this adapter (power/control: auto)</source>
+        <translation>USB-Autosuspend ist für diesen Adapter an (power/control: auto)</translation>
+    </message>
+    <message>
+        <source>Keep it powered with this line in /etc/udev/rules.d/99-brantwick.rules: %1</source>
+        <translation>Halten Sie ihn mit dieser Zeile in /etc/udev/rules.d/99-brantwick.rules eingeschaltet: %1</translation>
+    </message>
+    <message>
+        <source>the adapter&apos;s latency timer is %1 ms</source>
+        <translation>der Latenz-Timer des Adapters steht auf %1 ms</translation>
+    </message>
+    <message>
+        <source>This program asks for low latency (1 ms) when it opens the port; if the timer stays at %1 ms, set it with this line in /etc/udev/rules.d/99-brantwick.rules: %2</source>
+        <translation>Dieses Programm fordert beim Öffnen des Anschlusses niedrige Latenz (1 ms) an; bleibt der Timer auf %1 ms, setzen Sie ihn mit dieser Zeile in /etc/udev/rules.d/99-brantwick.rules: %2</translation>
+    </message>
+    <message>
+        <source>not a USB adapter: the USB checks do not apply</source>
+        <translation>kein USB-Adapter: die USB-Prüfungen entfallen</translation>
+    </message>
+    <message>
+        <source>Port check: %1.</source>
+        <translation>Anschlussprüfung: %1.</translation>
+    </message>
+    <message>
+        <source>Port check: %1. Fix: %2</source>
+        <translation>Anschlussprüfung: %1. Abhilfe: %2</translation>
+    </message>
+    </context>
 <context>
     <name>RadiosTable</name>
 <message>
@@ -2097,6 +2177,9 @@ its versions, over a serial port.
 
 Commands:
   ports     every port COM1-COM64, its device, and whether it can be opened
+  doctor    checks each port (--port, else every present one) for what the
+            host does to it: holders, permission, ModemManager, brltty, USB
+            autosuspend, latency timer; each finding with its fix
   info      the embedded firmware set: target radio, upgrade type, label and
             digest, and each image&apos;s size and SHA-256, checked against the
             digests the set carries
@@ -2128,6 +2211,9 @@ oder liest seine Versionen, über eine serielle Schnittstelle.
 
 Befehle:
   ports     jeder Port COM1-COM64, sein Gerät und ob er sich öffnen lässt
+  doctor    prüft jeden Port (--port, sonst jeden vorhandenen) auf das, was
+            der Rechner ihm antut: Halter, Rechte, ModemManager, brltty,
+            USB-Autosuspend, Latenz-Timer; jeder Befund mit seiner Abhilfe
   info      der eingebettete Firmware-Satz: Zielfunkgerät, Update-Art, Kennung
             und Prüfsumme, dazu Größe und SHA-256 jedes Images, geprüft gegen
             die Prüfsummen, die der Satz mitführt
@@ -2477,6 +2563,30 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: %1 (ei
     <message>
         <source>… and %1 more: %2</source>
         <translation>… und %1 weitere: %2</translation>
+    </message>
+    <message>
+        <source>driver %1</source>
+        <translation>Treiber %1</translation>
+    </message>
+    <message>
+        <source>USB %1</source>
+        <translation>USB %1</translation>
+    </message>
+    <message>
+        <source>Fix: %1</source>
+        <translation>Abhilfe: %1</translation>
+    </message>
+    <message>
+        <source>no problems found</source>
+        <translation>keine Probleme gefunden</translation>
+    </message>
+    <message>
+        <source>no port is present</source>
+        <translation>kein Anschluss vorhanden</translation>
+    </message>
+    <message>
+        <source>--port is for versions, update and doctor</source>
+        <translation>--port gilt für versions, update und doctor</translation>
     </message>
     </context>
 <context>

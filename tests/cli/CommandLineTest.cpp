@@ -194,6 +194,48 @@ TEST_F(CommandLine, HelpVersionInfoAndPortsNeedNoRadio) {
     }
 }
 
+// The doctor on a pseudo-terminal: nothing to fix, only that the USB checks do
+// not apply; a file in place of a device is no terminal, and says so.
+TEST_F(CommandLine, DoctorFindsNothingWrongWithAPseudoTerminal) {
+    TPseudoTerminal line;
+    WriteFile(Dir.File("plain-file"), "not a device");
+    WriteSettings("[Ports]\nCOM1=" + line.SlavePath() + "\n");
+
+    // The far end keeps the slave open, as the virtual radio does: no rival.
+    const int farEnd = ::open(line.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(farEnd, 0);
+    const TRun json = Run({"doctor", "--port", "COM1", "--json"});
+    ::close(farEnd);
+    EXPECT_EQ(json.ExitCode, 0) << json.Err;
+    const QJsonObject result = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).object();
+    EXPECT_EQ(result["command"].toString(), "doctor");
+    EXPECT_EQ(result["outcome"].toString(), "success");
+    const QJsonArray ports = result["ports"].toArray();
+    ASSERT_EQ(ports.size(), 1) << json.Out;
+    const QJsonObject com1 = ports[0].toObject();
+    EXPECT_EQ(com1["port"].toString(), "COM1");
+    EXPECT_EQ(com1["device"].toString().toStdString(), line.SlavePath());
+    EXPECT_EQ(com1["problems"].toInt(), 0);
+    const QJsonArray findings = com1["findings"].toArray();
+    ASSERT_EQ(findings.size(), 1) << json.Out;
+    EXPECT_EQ(findings[0].toObject()["check"].toString(), "not-usb");
+    EXPECT_TRUE(findings[0].toObject()["note"].toBool());
+
+    // Without --port: every present port, COM1 among them.
+    const TRun all = Run({"doctor"});
+    EXPECT_EQ(all.ExitCode, 0) << all.Err;
+    EXPECT_NE(all.Out.find("COM1 " + line.SlavePath()), std::string::npos) << all.Out;
+    EXPECT_NE(all.Out.find("  no problems found\n"), std::string::npos) << all.Out;
+
+    const TRun file = Run({"doctor", "--port", Dir.File("plain-file")});
+    EXPECT_EQ(file.ExitCode, 0) << file.Err;
+    EXPECT_NE(file.Out.find("the device is not a serial port (not a terminal)"),
+              std::string::npos)
+        << file.Out;
+    EXPECT_NE(file.Out.find("Fix: Choose the device of the serial adapter."), std::string::npos)
+        << file.Out;
+}
+
 // The firmware set built into the program, through the settings' port map:
 // nine code parts, 8.6 MB of S-records, and the radio's 40 second erase pause.
 // The help is the operator's text: it follows the locale variables; the

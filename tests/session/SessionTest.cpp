@@ -585,3 +585,40 @@ TEST_F(UpdateSession, APortThatCannotBeOpenedEndsIdle) {
 }
 
 } // namespace
+
+namespace {
+
+using SessionHostWarnings = TSessionFixture;
+
+// What the host does to the port is told before the update and stops nothing.
+TEST_F(SessionHostWarnings, EachFindingIsANoteAndTheUpdateGoesOn) {
+    MakeSession(ShortPauseAttributes(utApplication));
+    TDoctorReport report{PortDevice(), "ftdi_sio", "0403:6001", {}};
+    const auto finding = [](TDoctorCheck check, TOperatorText verdict, TOperatorText fix = {}) {
+        return TDoctorFinding{check, false, std::move(verdict), std::move(fix)};
+    };
+    report.Findings = {
+        finding(dcHolder, Text(otVerbatim, {"minicom holds it"}), Text(otVerbatim, {"kill 42"})),
+        finding(dcModemProbe, Text(otVerbatim, {"ModemManager probes it"}),
+                Text(otVerbatim, {"the rule"})),
+        finding(dcAutosuspend, Text(otVerbatim, {"autosuspend is on"})),
+        // Told once the port is open, by the slow-adapter note.
+        finding(dcLatency, Text(otVerbatim, {"timer at 16 ms"}), Text(otVerbatim, {"1 ms"})),
+        {dcNotUsb, true, Text(otVerbatim, {"a note only"}), {}},
+    };
+    Ports.Reports[PortDevice()] = report;
+    const TSessionResult result = Update("pelican");
+
+    EXPECT_EQ(result.Outcome, soSuccess);
+    std::vector<std::string> notes;
+    for (const std::string& status : FrontEnd.Statuses)
+        if (status.rfind("Port check: ", 0) == 0)
+            notes.push_back(status);
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "Port check: minicom holds it. Fix: kill 42",
+                         "Port check: ModemManager probes it. Fix: the rule",
+                         "Port check: autosuspend is on.",
+                     }));
+}
+
+} // namespace

@@ -12,6 +12,8 @@ class TFakePortDirectory final : public TPortDirectory {
   public:
     // What the probe finds on each device plugged in.
     std::map<std::string, TPortProbe> Devices;
+    // What the port doctor finds on a device, none unless set.
+    std::map<std::string, TDoctorReport> Reports;
 
     void PlugIn(const std::string& device) { Devices[device] = {dsAvailable, {}}; }
     void Unplug(const std::string& device) { Devices.erase(device); }
@@ -25,5 +27,9 @@ class TFakePortDirectory final : public TPortDirectory {
         if (found != Devices.end())
             return found->second;
         return {DeviceErrorState(ENOENT), DeviceErrorText(ENOENT, port.Device)};
+    }
+    TDoctorReport Examine(const TPortChoice& port) const override {
+        const auto found = Reports.find(port.Device);
+        return found != Reports.end() ? found->second : TPortDirectory::Examine(port);
     }
 };
