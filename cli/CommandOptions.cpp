@@ -46,7 +46,7 @@ With several ports the exit code is 0 when every radio succeeded, else the
 code of the most serious failure among them, in this order: %1 (a radio that may be half-written first).)");
 
 // Every command; `depot` takes the word `init` after it.
-const QStringList Commands = {"ports",  "info",   "versions", "update",
+const QStringList Commands = {"ports",   "info",   "versions", "update",
                               "history", "radios", "depot",    "doctor"};
 
 bool Takes(const QStringList& commands, const QString& command) {

@@ -14,5 +14,7 @@ class TPortDirectory {
     virtual TPortProbe Probe(const TPortChoice& port) const = 0;
     // What the host does to the port's device that may spoil an update (the
     // port doctor's findings); none where nothing examines the host.
-    virtual TDoctorReport Examine(const TPortChoice& port) const { return {port.Device, {}, {}, {}}; }
+    virtual TDoctorReport Examine(const TPortChoice& port) const {
+        return {port.Device, {}, {}, {}};
+    }
 };

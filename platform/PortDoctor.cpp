@@ -13,8 +13,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "texts/PlatformTexts.h"
 #include "platform/SafeText.h"
+#include "texts/PlatformTexts.h"
 
 namespace fs = std::filesystem;
 

@@ -378,8 +378,8 @@ bool TUpdateSession::OpenPort(const TPortChoice& port, TSessionResult& result) {
     if (updating && latency.TimerMs > 1)
         ShowStatus(tsNote, SlowAdapterNotice(
                                latency, ExchangesToSend(m_WorkingDirectory.FilePath("Loader.hex"),
-                                                         m_WorkingDirectory.FilePath("Code.hex"),
-                                                         m_Attributes.UpgradeType == utDsp)));
+                                                        m_WorkingDirectory.FilePath("Code.hex"),
+                                                        m_Attributes.UpgradeType == utDsp)));
     SetActive(m_Link, true);
     SetLinkMode(m_Link, lmFramed);
     SetLinkBaud(m_Link, StartBaud);

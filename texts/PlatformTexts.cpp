@@ -44,8 +44,7 @@ BW_TEXT(otDoctorFixPermission,
                           "Join the group %1: sudo adduser $USER %1, then log out and in again."));
 BW_TEXT(otDoctorOpenFailed, BW_TRANSLATE_NOOP("OperatorText", "the device does not open (%1)"));
 BW_TEXT(otDoctorHeld, BW_TRANSLATE_NOOP("OperatorText", "%1 (pid %2) holds the port"));
-BW_TEXT(otDoctorFixHeld,
-        BW_TRANSLATE_NOOP("OperatorText", "Close %1, or end it: kill %2"));
+BW_TEXT(otDoctorFixHeld, BW_TRANSLATE_NOOP("OperatorText", "Close %1, or end it: kill %2"));
 BW_TEXT(otDoctorModemProbe,
         BW_TRANSLATE_NOOP("OperatorText",
                           "ModemManager probes this adapter (%1) and sends it bytes"));
@@ -57,9 +56,8 @@ BW_TEXT(otDoctorFixModemProbe,
 BW_TEXT(otDoctorBraille,
         BW_TRANSLATE_NOOP("OperatorText", "brltty claims this adapter (%1) as a braille display"));
 BW_TEXT(otDoctorFixBraille,
-        BW_TRANSLATE_NOOP("OperatorText",
-                          "Remove it: sudo apt remove brltty; or mask its rule: "
-                          "sudo ln -s /dev/null /etc/udev/rules.d/%1"));
+        BW_TRANSLATE_NOOP("OperatorText", "Remove it: sudo apt remove brltty; or mask its rule: "
+                                          "sudo ln -s /dev/null /etc/udev/rules.d/%1"));
 BW_TEXT(otDoctorAutosuspend,
         BW_TRANSLATE_NOOP("OperatorText",
                           "USB autosuspend is on for this adapter (power/control: auto)"));

@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <set>
 #include <sstream>
-#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,7 +207,8 @@ TEST_F(CommandLine, DoctorFindsNothingWrongWithAPseudoTerminal) {
     const TRun json = Run({"doctor", "--port", "COM1", "--json"});
     ::close(farEnd);
     EXPECT_EQ(json.ExitCode, 0) << json.Err;
-    const QJsonObject result = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).object();
+    const QJsonObject result =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).object();
     EXPECT_EQ(result["command"].toString(), "doctor");
     EXPECT_EQ(result["outcome"].toString(), "success");
     const QJsonArray ports = result["ports"].toArray();
@@ -229,8 +230,7 @@ TEST_F(CommandLine, DoctorFindsNothingWrongWithAPseudoTerminal) {
 
     const TRun file = Run({"doctor", "--port", Dir.File("plain-file")});
     EXPECT_EQ(file.ExitCode, 0) << file.Err;
-    EXPECT_NE(file.Out.find("the device is not a serial port (not a terminal)"),
-              std::string::npos)
+    EXPECT_NE(file.Out.find("the device is not a serial port (not a terminal)"), std::string::npos)
         << file.Out;
     EXPECT_NE(file.Out.find("Fix: Choose the device of the serial adapter."), std::string::npos)
         << file.Out;
@@ -720,9 +720,9 @@ TEST_F(CommandLine, SeveralPortsUpdateEveryRadioOnItsOwn) {
         ASSERT_FALSE(radio->Device.empty());
     WriteSettings("[Ports]\nCOM7=" + first.Device + "\n");
 
-    const TRun run = Run({"update", "--json", "--port", "COM7", "--port", second.Device,
-                          "--port", silent.Device},
-                         "pelican\n");
+    const TRun run = Run(
+        {"update", "--json", "--port", "COM7", "--port", second.Device, "--port", silent.Device},
+        "pelican\n");
 
     EXPECT_EQ(run.ExitCode, 6) << run.Err;
     const QJsonObject combined = ParseJson(run.Out);
@@ -746,7 +746,8 @@ TEST_F(CommandLine, SeveralPortsUpdateEveryRadioOnItsOwn) {
     const QJsonObject failure = results[2].toObject()["failure"].toObject();
     EXPECT_EQ(failure["kind"].toString(), "no-response");
     EXPECT_EQ(failure["download"].toString(), "Code");
-    EXPECT_TRUE(failure["where"].toString().startsWith("Loader, pair ")) << failure["where"].toString().toStdString();
+    EXPECT_TRUE(failure["where"].toString().startsWith("Loader, pair "))
+        << failure["where"].toString().toStdString();
     // Not a terminal: every line says which radio it is about.
     std::istringstream lines(run.Err);
     for (std::string line; std::getline(lines, line);)
@@ -773,7 +774,8 @@ TEST_F(CommandLine, SeveralPortsUpdateEveryRadioOnItsOwn) {
 
     // One record and one whole log entry per radio.
     const TRun history = Run({"history", "--json"});
-    const QJsonArray records = QJsonDocument::fromJson(QByteArray::fromStdString(history.Out)).array();
+    const QJsonArray records =
+        QJsonDocument::fromJson(QByteArray::fromStdString(history.Out)).array();
     ASSERT_EQ(records.size(), 3) << history.Out;
     std::multiset<std::string> recorded;
     for (const QJsonValue& record : records)
