@@ -26,20 +26,21 @@ std::string_view Trim(std::string_view text) {
 }
 
 std::string CleanLabel(std::string_view text) {
-    text = Trim(text);
-    if (text.size() > FirmwareLabelMaxBytes) {
-        // Cut before a whole UTF-8 character, not inside one.
-        size_t end = FirmwareLabelMaxBytes;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            --end;
-        text = text.substr(0, end);
-    }
-    std::string label(text);
+    std::string label(Trim(text));
     for (char& c : label)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             c = ' ';
-    // What C0 leaves: C1, broken UTF-8 and direction overrides.
-    return ShownSafe(Trim(label));
+    // What C0 leaves (C1, broken UTF-8, direction overrides) is made safe
+    // before the cut: its stand-ins are longer than the bytes they replace.
+    label = ShownSafe(Trim(label));
+    if (label.size() > FirmwareLabelMaxBytes) {
+        // Cut before a whole UTF-8 character, not inside one.
+        size_t end = FirmwareLabelMaxBytes;
+        while (end > 0 && (static_cast<unsigned char>(label[end]) & 0xC0) == 0x80)
+            --end;
+        label.resize(end);
+    }
+    return std::string(Trim(label));
 }
 
 } // namespace

@@ -5,6 +5,13 @@
 
 namespace {
 
+std::string Repeated(const std::string& piece, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
 const std::string DigestA(64, 'a');
 const std::string DigestB = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
@@ -68,6 +75,10 @@ TEST(FirmwareIdentity, ParsesWhatItCanAndSkipsTheRest) {
          "label " + std::string(FirmwareLabelMaxBytes - 1, 'x') + "\xc3\xa9\n",
          std::string(FirmwareLabelMaxBytes - 1, 'x'), "", 0,
          std::string(FirmwareLabelMaxBytes - 1, 'x')},
+        {"label of bytes whose stand-ins are longer, still cut at its limit",
+         "label " + std::string(FirmwareLabelMaxBytes, '\xff') + "\n",
+         Repeated("\uFFFD", FirmwareLabelMaxBytes / 3), "", 0,
+         Repeated("\uFFFD", FirmwareLabelMaxBytes / 3)},
         {"blank label", "label    \nset " + DigestB + "\n", "", DigestB, 0, "SHA-256 0123456789ab"},
         {"upper-case digest", "set " + std::string(64, 'A') + "\n", "", "", 0, "unidentified set"},
         {"digest a digit short",
