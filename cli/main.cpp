@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "images/FirmwareSetCheck.h"
 #include "images/WorkingDirectory.h"
 #include "platform/StandardStreams.h"
+#include "history/HistoryWriter.h"
 #include "qt/Assembly.h"
 #include "qt/PortMap.h"
 #include "qt/QtResourceStore.h"
@@ -138,6 +140,10 @@ int main(int argc, char* argv[]) {
                                   : std::make_unique<QCoreApplication>(argc, argv);
     const TTranslations translations;
     bool json = false;
-    const int code = RunCommandLine(json);
-    return Finish(code, json);
+    const int code = Finish(RunCommandLine(json), json);
+    if (HistoryThreadLeftRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

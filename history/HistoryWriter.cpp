@@ -1,5 +1,6 @@
 #include "history/HistoryWriter.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -28,6 +29,9 @@ constexpr auto SpoolInProgressEvery = 5s;
 constexpr int DepotBatch = 500;
 // What is left of the end's bound for a depot cut off at its deadline.
 constexpr auto CancelGrace = 300ms;
+
+// Once set, stays: a detached thread's end is never awaited.
+std::atomic<bool> ThreadLeftRunning{false};
 
 } // namespace
 
@@ -191,6 +195,12 @@ void THistoryWriter::Finish(std::chrono::milliseconds bound, const std::function
         else
             m_DepotThread.detach();
     }
+    if (!fileFinished || !depotFinished)
+        ThreadLeftRunning.store(true);
+}
+
+bool HistoryThreadLeftRunning() {
+    return ThreadLeftRunning.load();
 }
 
 std::vector<TOperatorText> THistoryWriter::TakeProblems() {

@@ -3,10 +3,12 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
 #include "images/FirmwareSetCheck.h"
+#include "history/HistoryWriter.h"
 #include "images/WorkingDirectory.h"
 #include "platform/StandardStreams.h"
 #include "qt/Assembly.h"
@@ -150,6 +152,10 @@ int main(int argc, char* argv[]) {
         window = nullptr;
     } catch (const std::exception& error) {
         ShowException(error);
+    }
+    if (HistoryThreadLeftRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(0);
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "history/DepotSchema.h"
 #include "history/HistoryDepot.h"
 #include "history/HistoryStore.h"
+#include "history/HistoryWriter.h"
 #include "qt/Settings.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PostgresServer.h"
@@ -241,6 +242,35 @@ TEST_F(Depot, AStalledDepotNeverHoldsUpTheProgramAndGetsItsRecordOnceLater) {
     EXPECT_EQ(Pending(store), 0);
     EXPECT_EQ(Count(), QString::number(1 + serial));
     EXPECT_EQ(Count("count(DISTINCT record_id)"), QString::number(1 + serial));
+}
+
+// A connect cannot be cut short: a writer whose bound ends inside one leaves
+// its thread there, and the program must then end without its destructors.
+TEST_F(Depot, AWriterCutOffInsideAConnectSaysItLeftAThreadRunning) {
+    TSilentListener silent;
+    ASSERT_GT(silent.Port, 0);
+    TOperatorText problem;
+    std::optional<TDepotAddress> address =
+        ParseDepotUri(QString("postgresql://technician@127.0.0.1:%1/depot").arg(silent.Port), problem);
+    ASSERT_TRUE(address.has_value()) << ComposeText(problem);
+    THistoryWriter writer(File(), std::move(address), "Bench 1");
+    THistoryRecord record;
+    record.Record = SampleHistoryRecord("0A-00-00-00-00-00-00-0F");
+    record.Record.Ended = true;
+    record.Outcome = "success";
+    record.RecordId = "cut-off-in-connect";
+    record.Revision = 1;
+    record.DepotPending = true;
+    writer.Hand(record);
+    // Written to the file by now, and the depot's thread inside its connect
+    // (which takes two seconds to give up).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto start = std::chrono::steady_clock::now();
+    writer.Finish(std::chrono::milliseconds(100));
+    EXPECT_LT(SecondsSince(start), 1.0) << "the end waited for the connect";
+    EXPECT_TRUE(HistoryThreadLeftRunning());
+    // This test program ends normally: the thread's connect gives up first.
+    std::this_thread::sleep_for(std::chrono::seconds(DepotConnectTimeoutSeconds + 1));
 }
 
 TEST_F(Depot, AnUpdateKilledMidwayReachesTheDepotCutShortWhoeverOpensTheFileFirst) {
