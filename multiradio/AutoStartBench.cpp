@@ -23,7 +23,9 @@ TAutoStartBench::~TAutoStartBench() {
 }
 
 void TAutoStartBench::ForgetPassword() {
-    WipePassword(m_Password);
+    if (m_Password)
+        WipePassword(*m_Password);
+    m_Password.reset();
 }
 
 void TAutoStartBench::Begin(TRadioBench& bench, const std::string& password) {
@@ -31,7 +33,7 @@ void TAutoStartBench::Begin(TRadioBench& bench, const std::string& password) {
         return;
     m_Policy.Begin(bench.Count());
     m_Command = bench.Radio(0).Command();
-    m_Password = password;
+    m_Password.emplace(password);
     m_Slots.clear();
     m_Slots.resize(bench.Count());
     for (size_t i = 0; i < bench.Count(); ++i) {

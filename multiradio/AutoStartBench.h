@@ -70,7 +70,8 @@ class TAutoStartBench final : public QObject {
 
     TAutoStartPolicy m_Policy;
     TBenchCommand m_Command;
-    std::string m_Password;
+    // Handed on as it is held: a conversion would leave an unwiped copy.
+    std::optional<std::string> m_Password;
     std::vector<TSlot> m_Slots;
     QTimer m_Ticks;
     bool m_Ending = false;

@@ -180,6 +180,10 @@ TEST(AutoStartPolicy, ASlotBeingUpdatedIsNotPolled) {
     // A, done on slot 0, moved to slot 2.
     EXPECT_FALSE(policy.PollEnded(2, "A"));
     EXPECT_EQ(policy.State(2), asDone);
+    // A second radio reporting C while slot 0 updates the first.
+    now += TAutoStartPolicy::PollInterval;
+    EXPECT_EQ(policy.SlotsToPoll(now), std::vector<size_t>{2});
+    EXPECT_FALSE(policy.PollEnded(2, "C"));
     EXPECT_EQ(policy.State(1), asUpdating);
     EXPECT_EQ(policy.State(0), asUpdating);
 }
