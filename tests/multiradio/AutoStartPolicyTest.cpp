@@ -19,9 +19,9 @@ const TTime Start = TTime{} + 1h;
 
 TEST(AutoStartPolicy, OnlyTrueTurnsItOn) {
     const std::pair<const char*, bool> cases[] = {
-        {"", false},     {"true", true},   {"TRUE", true},  {"True", true}, {" true\t", true},
-        {"false", false}, {"yes", false},  {"1", false},    {"on", false},  {"truer", false},
-        {"tru", false},  {"t rue", false},
+        {"", false},       {"true", true},   {"TRUE", true}, {"True", true},
+        {" true\t", true}, {"false", false}, {"yes", false}, {"1", false},
+        {"on", false},     {"truer", false}, {"tru", false}, {"t rue", false},
     };
     for (const auto& [setting, on] : cases)
         EXPECT_EQ(TAutoStartPolicy::EnabledBy(setting), on) << '"' << setting << '"';

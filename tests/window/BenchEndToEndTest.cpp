@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "download/DownloadTexts.h"
+#include "multiradio/AutoStartBench.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
@@ -26,7 +27,6 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WindowControls.h"
-#include "multiradio/AutoStartBench.h"
 #include "window/BenchWindow.h"
 #include "window/MainWindow.h"
 
@@ -448,25 +448,22 @@ TEST_F(TBenchEndToEnd, HandsFreeUpdatesTheRadioSwappedInOnASlotByItself) {
     QObject::connect(handsFree, &TAutoStartBench::SlotPolled, &bench, [&] { ++polls; });
     PressStart(bench);
     const TBenchRowControls row(bench, 1);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return RadioOf(bench, 1).Finished(); }, WholeUpdateMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RadioOf(bench, 1).Finished(); }, WholeUpdateMs));
     EXPECT_EQ(RadioOf(bench, 1).Outcome(), soNoAnswer);
     EXPECT_TRUE(bench.Running()) << "hands-free goes on after Start's radios";
     EXPECT_FALSE(TBenchControls(bench).Start->isEnabled());
     EXPECT_TRUE(TBenchControls(bench).StopAll->isEnabled());
 
     m_Radios.at(1)->Terminate();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return row.Step->text() == "waiting for the next radio"; }, 60000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return row.Step->text() == "waiting for the next radio"; }, 60000))
         << row.Step->text().toStdString();
 
-    StartRadio(1, {"--link", cable, "--serial", "0A00FF1001020399"}, reWhenStopped).Device =
-        cable;
+    StartRadio(1, {"--link", cable, "--serial", "0A00FF1001020399"}, reWhenStopped).Device = cable;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return row.SerialNumber->text() == "0A-00-FF-10-01-02-03-99"; }, 30000))
         << "the new radio's update began by itself";
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return row.Step->text() == "done — unplug"; }, WholeUpdateMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row.Step->text() == "done — unplug"; }, WholeUpdateMs))
         << row.Step->text().toStdString() << " / " << row.Outcome->text().toStdString();
     EXPECT_EQ(row.Outcome->text().toStdString(), ComposeText(Text(otDownloadFinished)));
     EXPECT_EQ(PasswordsAsked, 1) << "the password of the one Start";
