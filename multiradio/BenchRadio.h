@@ -42,6 +42,7 @@ class TBenchRadio final : public QObject {
     TBenchRadio& operator=(const TBenchRadio&) = delete;
 
     const TPortChoice& Port() const { return m_Port; }
+    const TBenchCommand& Command() const { return m_Command; }
     // `password` goes to the process's standard input and nowhere else.
     void Start(const std::optional<std::string>& password);
     // As the Stop button: the process's session stops and cleans up. One

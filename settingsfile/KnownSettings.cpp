@@ -21,11 +21,12 @@ struct TKnownSection {
 };
 
 // The readers: the factory passwords, the port map, the window's last port,
-// the history and the support files.
+// the hands-free bench, the history and the support files.
 const TKnownSection KnownSections[] = {
     {"General", {"ApplicationPassword", "BootPassword"}, nullptr},
     {"Ports", {}, IsComKey},
     {"Window", {"LastPort"}, nullptr},
+    {"Bench", {"AutoStart"}, nullptr},
     {"History", {"Database", "Station"}, nullptr},
     {"Support", {"WireTrace"}, nullptr},
 };

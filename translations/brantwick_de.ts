@@ -1377,6 +1377,14 @@ Sie warten in %2 und werden später übertragen.</translation>
         <source>Bench</source>
         <translation>Werkbank</translation>
     </message>
+    <message>
+        <source>done — unplug</source>
+        <translation>fertig — abstecken</translation>
+    </message>
+    <message>
+        <source>waiting for the next radio</source>
+        <translation>wartet auf das nächste Funkgerät</translation>
+    </message>
 </context>
 <context>
     <name>THistoryDialog</name>

@@ -233,3 +233,7 @@ void TBenchRow::ShowEnd(const TBenchRadio& radio) {
     if (radio.Outcome() == soSuccess)
         m_Step->clear();
 }
+
+void TBenchRow::ShowSlotNote(const QString& note) {
+    m_Step->setText(note);
+}

@@ -39,6 +39,8 @@ class TBenchRow final : public QObject {
     // stops that radio. The row does not own it.
     void Follow(TBenchRadio& radio);
     void Show(const TRadioEvent& event);
+    // What the slot waits for between updates, in the step's place.
+    void ShowSlotNote(const QString& note);
 
   private:
     // Room for the longest values at the current font.

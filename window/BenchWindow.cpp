@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "multiradio/AutoStartBench.h"
 #include "passwords/PasswordInput.h"
 #include "qt/Settings.h"
 #include "window/BenchPortList.h"
@@ -42,11 +43,27 @@ TBenchWindow::TBenchWindow(TPortPicker& ports, TSettings& settings,
             m_Target->OfferChoice();
     }
     connect(m_PortList, &TBenchPortList::ChoiceChanged, this, [this] { ShowChosenPorts(); });
+    ConnectAutoStart();
     ShowChosenPorts();
     ShowRunning(false);
 }
 
 TBenchWindow::~TBenchWindow() = default;
+
+void TBenchWindow::ConnectAutoStart() {
+    m_AutoStart = new TAutoStartBench(
+        TAutoStartPolicy::EnabledBy(m_Settings.Value("Bench/AutoStart").toStdString()), this);
+    connect(m_AutoStart, &TAutoStartBench::UpdateStarted, this,
+            [this](size_t slot, TBenchRadio* radio) { m_Rows.at(slot)->Follow(*radio); });
+    connect(m_AutoStart, &TAutoStartBench::SlotChanged, this,
+            [this](size_t slot, TAutoStartSlot state) {
+                if (state == asDone)
+                    m_Rows.at(slot)->ShowSlotNote(tr("done — unplug"));
+                else if (state == asWaiting)
+                    m_Rows.at(slot)->ShowSlotNote(tr("waiting for the next radio"));
+            });
+    connect(m_AutoStart, &TAutoStartBench::Ended, this, [this] { RadiosEnded(); });
+}
 
 void TBenchWindow::BuildControls() {
     // The keyboard's order: ports, the image choice, the commands, the rows.
@@ -186,7 +203,7 @@ bool TBenchWindow::event(QEvent* event) {
 }
 
 bool TBenchWindow::Running() const {
-    return m_Radios && m_Radios->Running();
+    return (m_Radios && m_Radios->Running()) || m_AutoStart->Active();
 }
 
 void TBenchWindow::ShowRunning(bool running) {
@@ -210,8 +227,10 @@ void TBenchWindow::StartUpdates() {
     std::optional<std::string> password = ConfirmedPassword(dialog, m_Dialogs);
     m_PasswordDialog = nullptr;
     // Each radio's process checks it for itself.
-    if (password && !m_CloseWhenEnded)
+    if (password && !m_CloseWhenEnded) {
         StartRadios(UpdateCommand, boot, password);
+        m_AutoStart->Begin(*m_Radios, *password);
+    }
     if (password)
         WipePassword(*password);
 }
@@ -247,10 +266,14 @@ void TBenchWindow::StopAll() {
     if (!Running())
         return;
     m_Radios->StopAll();
+    m_AutoStart->End();
     m_StopAll->setEnabled(false);
 }
 
 void TBenchWindow::RadiosEnded() {
+    // Hands-free goes on after the radios of Start have ended.
+    if (Running())
+        return;
     ShowRunning(false);
     // The processes held the ports: the list shows them as they are now.
     m_Ports.ProbeWhileIdle();

@@ -14,6 +14,7 @@ class QCloseEvent;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class TAutoStartBench;
 class TBenchPortList;
 class TBenchRow;
 class TOperatorDialogs;
@@ -55,6 +56,7 @@ class TBenchWindow final : public QWidget {
 
   private:
     void BuildControls();
+    void ConnectAutoStart();
     // One row per ticked port, rows of ports still ticked kept as they are.
     void ShowChosenPorts();
     void LayOutRows();
@@ -86,6 +88,8 @@ class TBenchWindow final : public QWidget {
     // Replaced only once all of its radios have ended: its destructor would
     // wait for a running one.
     std::unique_ptr<TRadioBench> m_Radios;
+    // Off unless the settings turn it on.
+    TAutoStartBench* m_AutoStart = nullptr;
     QString m_Command;
     bool m_CloseWhenEnded = false;
     bool m_FitPending = false;

@@ -132,9 +132,12 @@ TEST(KnownSettings, NamesEverySettingThatMeansNothingWhereItStands) {
     const Row rows[] = {
         {"every known setting where it is read",
          "ApplicationPassword=a\n[general]\nBootPassword=b\n[Ports]\nCOM1=/dev/a\nCOM64=/dev/b\n"
-         "COM100=/dev/c\n[Window]\nLastPort=COM1\n[History]\nDatabase=postgresql://h/d\n"
-         "Station=Bench 3\n[Support]\nWireTrace=true\n",
+         "COM100=/dev/c\n[Window]\nLastPort=COM1\n[Bench]\nAutoStart=true\n"
+         "[History]\nDatabase=postgresql://h/d\nStation=Bench 3\n[Support]\nWireTrace=true\n",
          {}},
+        {"the hands-free bench asked for under the window",
+         "[Window]\nLastPort=COM1\nAutoStart=true\n",
+         {"3 AutoStart in [Window] belongs in [Bench]"}},
         {"a port added below the window's section, which its own write put last",
          "[Ports]\nCOM1=/dev/a\n\n[Window]\nLastPort=COM1\nCOM5=/dev/b\n",
          {"6 COM5 in [Window] belongs in [Ports]"}},

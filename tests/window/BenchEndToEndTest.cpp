@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "download/DownloadTexts.h"
+#include "multiradio/AutoStartBench.h"
 #include "qt/QtMessagePump.h"
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
@@ -76,7 +77,8 @@ class TBenchEndToEnd : public testing::Test {
                               TRadioEnd end = reAfterUpdate) {
         auto& dir = m_RadioDirs[comNumber];
         dir = std::make_unique<TTempDir>();
-        options.insert(options.end(), {"--serial", SerialOption(comNumber)});
+        // First, so that a serial number of the caller's wins.
+        options.insert(options.begin(), {"--serial", SerialOption(comNumber)});
         auto& radio = m_Radios[comNumber];
         radio = std::make_unique<TRadioProcess>(VIRTUAL_RADIO_PATH, *dir, options, end);
         EXPECT_FALSE(radio->Device.empty());
@@ -87,13 +89,14 @@ class TBenchEndToEnd : public testing::Test {
     // The window on a settings file binding each radio's port, with the
     // password set as an administrator sets it; the bench open, its radios'
     // ports ticked.
-    TBenchWindow& OpenBench() {
+    TBenchWindow& OpenBench(const std::string& moreSettings = {}) {
         const std::string file = m_Dir.File("brantwick.ini");
         {
             std::ofstream ini(file);
             ini << "[Ports]\n";
             for (const auto& [comNumber, radio] : m_Radios)
                 ini << "COM" << comNumber << "=" << radio->Device << "\n";
+            ini << moreSettings;
         }
         QProcess setPassword;
         setPassword.start(SET_PASSWORD_PATH,
@@ -429,3 +432,51 @@ TEST_F(TBenchEndToEnd, ReadVersionsFillsEachRowFromItsRadio) {
 }
 
 } // namespace
+
+// Hands-free: after one Start and its password, the radio swapped in on a
+// slot whose radio failed is updated by itself, and a radio done that stays on
+// its slot is not updated again.
+TEST_F(TBenchEndToEnd, HandsFreeUpdatesTheRadioSwappedInOnASlotByItself) {
+    // One cable, one path, whichever radio is on it.
+    const TTempDir cables;
+    const std::string cable = cables.File("com1");
+    StartRadio(1, {"--link", cable, "--silent-after", "40"}, reWhenStopped).Device = cable;
+    TBenchWindow& bench = OpenBench("[Bench]\nAutoStart=true\n");
+    auto* handsFree = bench.findChild<TAutoStartBench*>();
+    ASSERT_NE(handsFree, nullptr);
+    int polls = 0;
+    QObject::connect(handsFree, &TAutoStartBench::SlotPolled, &bench, [&] { ++polls; });
+    PressStart(bench);
+    const TBenchRowControls row(bench, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RadioOf(bench, 1).Finished(); }, WholeUpdateMs));
+    EXPECT_EQ(RadioOf(bench, 1).Outcome(), soNoAnswer);
+    EXPECT_TRUE(bench.Running()) << "hands-free goes on after Start's radios";
+    EXPECT_FALSE(TBenchControls(bench).Start->isEnabled());
+    EXPECT_TRUE(TBenchControls(bench).StopAll->isEnabled());
+
+    m_Radios.at(1)->Terminate();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return row.Step->text() == "waiting for the next radio"; }, 60000))
+        << row.Step->text().toStdString();
+
+    StartRadio(1, {"--link", cable, "--serial", "0A00FF1001020399"}, reWhenStopped).Device = cable;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return row.SerialNumber->text() == "0A-00-FF-10-01-02-03-99"; }, 30000))
+        << "the new radio's update began by itself";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row.Step->text() == "done — unplug"; }, WholeUpdateMs))
+        << row.Step->text().toStdString() << " / " << row.Outcome->text().toStdString();
+    EXPECT_EQ(row.Outcome->text().toStdString(), ComposeText(Text(otDownloadFinished)));
+    EXPECT_EQ(PasswordsAsked, 1) << "the password of the one Start";
+    EXPECT_EQ(ImagesDifference(1), "");
+
+    // Still on its slot, answering every poll: left as it is.
+    const int pollsWhenDone = polls;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return polls >= pollsWhenDone + 2; }, 60000));
+    EXPECT_EQ(row.Step->text(), "done — unplug");
+
+    TBenchControls(bench).StopAll->click();
+    ASSERT_TRUE(WaitForEnd(bench));
+    EXPECT_TRUE(TBenchControls(bench).Start->isEnabled());
+    m_Radios.at(1)->Terminate();
+    EXPECT_EQ(ReportNumber(ReadWhole(RadioDir(1).File("report.json")), "updates_completed"), 1);
+}
