@@ -79,6 +79,10 @@ TCommandOptions::TCommandOptions()
                  "brantwick-cli", "versions, update: print each event as one JSON line on "
                                   "standard output, the result last (for programs that drive "
                                   "several radios).")),
+      Unrecorded("unrecorded",
+                 QCoreApplication::translate(
+                     "brantwick-cli", "versions: leave no record in the history or the update "
+                                      "log (the hands-free bench's polls of idle slots).")),
       Settings("settings",
                QCoreApplication::translate(
                    "brantwick-cli", "Use only this settings file (for tests and administrators); "
@@ -145,6 +149,9 @@ std::vector<TOptionRule> OptionRules(const TCommandOptions& o) {
          .NotTakenText = QT_TRANSLATE_NOOP("brantwick-cli", "--events is for versions and update"),
          .NotWith = {&o.Json},
          .NotWithText = QT_TRANSLATE_NOOP("brantwick-cli", "--json or --events, not both")},
+        {.Option = &o.Unrecorded,
+         .TakenBy = {"versions"},
+         .NotTakenText = QT_TRANSLATE_NOOP("brantwick-cli", "--unrecorded is for versions")},
         {.Option = &o.Settings, .Once = true},
         {.Option = &o.Serial, .TakenBy = {"history", "radios"}, .Once = true},
         {.Option = &o.Since, .TakenBy = {"history"}, .Once = true},

@@ -20,6 +20,7 @@ struct TCommandOptions {
     QCommandLineOption PasswordFile;
     QCommandLineOption Json;
     QCommandLineOption Events;
+    QCommandLineOption Unrecorded;
     QCommandLineOption Settings;
     QCommandLineOption Serial;
     QCommandLineOption Since;

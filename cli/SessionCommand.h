@@ -13,6 +13,8 @@ struct TRadioCommand {
     bool Json = false;
     // Event lines on standard output, the result the last of them.
     bool Events = false;
+    // A poll of the hands-free bench: no history record, no log entry.
+    bool Unrecorded = false;
     TPasswordSource Password;
 };
 

@@ -101,6 +101,7 @@ int RunCommandLine(bool& jsonWanted) {
         radio.Command = command;
         radio.Json = json;
         radio.Events = parser.isSet(options.Events);
+        radio.Unrecorded = parser.isSet(options.Unrecorded);
         radio.Boot = parser.isSet(options.Boot);
         radio.Password.FilePath = parser.value(options.PasswordFile).toStdString();
         const TPortDirectory& directory = assembly.Ports();

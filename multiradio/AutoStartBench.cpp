@@ -63,6 +63,7 @@ void TAutoStartBench::Poll() {
         TBenchCommand versions = m_Command;
         versions.Command = QStringLiteral("versions");
         versions.Boot = false;
+        versions.Unrecorded = true;
         auto* poll = new TBenchRadio(m_Slots[slot].Port, versions, this);
         m_Slots[slot].Poll = poll;
         m_Slots[slot].PollSerial.reset();

@@ -59,6 +59,8 @@ TBenchRadio::TBenchRadio(TPortChoice port, TBenchCommand command, QObject* paren
         arguments << "--boot";
     if (!m_Command.SettingsFile.isEmpty())
         arguments << "--settings" << m_Command.SettingsFile;
+    if (m_Command.Unrecorded)
+        arguments << "--unrecorded";
     m_Process.setArguments(arguments);
     connect(&m_Process, &QProcess::readyReadStandardOutput, this, &TBenchRadio::ReadEvents);
     connect(&m_Process, &QProcess::readyReadStandardError, this, &TBenchRadio::ReadErrors);

@@ -21,6 +21,8 @@ struct TBenchCommand {
     QString Command; // "update" or "versions"
     bool Boot = false;
     QString SettingsFile; // empty: the user's settings
+    // versions only: a poll, which leaves no record.
+    bool Unrecorded = false;
 };
 
 // The command line program beside this one: $BRANTWICK_CLI when set, else

@@ -4,11 +4,16 @@
 
 TRecordedSession::TRecordedSession(TResourceStore& resources, TSettings& settings,
                                    TPortComponent& port, TMessagePump& pump,
-                                   const TPortDirectory& ports, TSessionFrontEnd& frontEnd)
+                                   const TPortDirectory& ports, TSessionFrontEnd& frontEnd,
+                                   TRecords records)
     : m_Session(resources, settings, port, pump, ports, frontEnd),
       m_Log(SupportFilesDirectory().toStdString()),
-      m_History(HistoryFilePath(), HistoryDatabase(settings), THistoryStore::huRecord,
+      m_History(records == rkKept ? HistoryFilePath() : QString(),
+                records == rkKept ? HistoryDatabase(settings) : QString(),
+                records == rkKept ? THistoryStore::huRecord : THistoryStore::huRead,
                 StationName(settings)) {
+    if (records == rkNone)
+        return;
     m_Session.AddRecorder(m_Log);
     m_Session.AddRecorder(m_History);
 }
@@ -50,9 +55,10 @@ std::unique_ptr<TRecordedSession> TAssembly::MakeSession(TSessionFrontEnd& front
                                               m_Ports, frontEnd);
 }
 
-TRecordedSession& TAssembly::Connect(TSessionFrontEnd& frontEnd) {
+TRecordedSession& TAssembly::Connect(TSessionFrontEnd& frontEnd, TRecords records) {
     if (m_Session)
         throw std::logic_error("the assembly already has its session");
-    m_Session = MakeSession(frontEnd);
+    m_Session = std::make_unique<TRecordedSession>(m_UsedResources, m_UsedSettings, Port(),
+                                                   m_UsedPump, m_Ports, frontEnd, records);
     return *m_Session;
 }

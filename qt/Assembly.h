@@ -14,14 +14,20 @@
 #include "session/UpdateSession.h"
 #include "updatelog/UpdateLog.h"
 
+// Whether a session's runs become records: the hands-free bench's polls of
+// idle slots do not, or the history would fill with them.
+enum TRecords { rkKept, rkNone };
+
 // An update session with its records: the update log in the data folder and
 // the history store (with the depot the settings name) added as recorders,
 // in that order. A front end sets their OnProblem and adds recorders of its
-// own after them.
+// own after them. With rkNone neither is added, and the history store opens
+// nothing.
 class TRecordedSession {
   public:
     TRecordedSession(TResourceStore& resources, TSettings& settings, TPortComponent& port,
-                     TMessagePump& pump, const TPortDirectory& ports, TSessionFrontEnd& frontEnd);
+                     TMessagePump& pump, const TPortDirectory& ports, TSessionFrontEnd& frontEnd,
+                     TRecords records = rkKept);
     TRecordedSession(const TRecordedSession&) = delete;
     TRecordedSession& operator=(const TRecordedSession&) = delete;
 
@@ -71,7 +77,7 @@ class TAssembly {
     // window's ends with the window.
     std::unique_ptr<TRecordedSession> MakeSession(TSessionFrontEnd& frontEnd);
     // The session on these parts for `frontEnd`, kept here; once.
-    TRecordedSession& Connect(TSessionFrontEnd& frontEnd);
+    TRecordedSession& Connect(TSessionFrontEnd& frontEnd, TRecords records = rkKept);
 
   private:
     // Made here unless the caller gave its own.

@@ -2596,6 +2596,14 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: %1 (ei
         <source>--port is for versions, update and doctor</source>
         <translation>--port gilt für versions, update und doctor</translation>
     </message>
+    <message>
+        <source>versions: leave no record in the history or the update log (the hands-free bench&apos;s polls of idle slots).</source>
+        <translation>versions: keinen Eintrag im Update-Verlauf und im Update-Protokoll hinterlassen (die Abfragen freier Ports durch die Werkbank im Selbstlauf).</translation>
+    </message>
+    <message>
+        <source>--unrecorded is for versions</source>
+        <translation>--unrecorded gilt nur für versions</translation>
+    </message>
     </context>
 <context>
     <name>UpdateReport</name>

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -321,6 +322,29 @@ TEST_F(HistoryCommand, AReadoutReachesTheDepotTheSettingsName) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].join('|').toStdString(),
               "readout|" + radio.Device + "|0C-11-22-33-44-55-66-77|success|0");
+}
+
+// The hands-free bench asks idle slots every few seconds: those polls would
+// bury the real records.
+TEST_F(HistoryCommand, APollOfAnIdleSlotLeavesNoRecordWhereAReadingLeavesOne) {
+    TTempDir radioDir;
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, radioDir, {"--serial", "0C11223344556677"});
+    ASSERT_FALSE(radio.Device.empty());
+    const std::filesystem::path data = Dir.File("data/Brantwick");
+    for (const char* empty : {"/dev/brantwick-no-such-port", radio.Device.c_str()}) {
+        SCOPED_TRACE(empty);
+        const TRun poll = Run({"versions", "--port", empty, "--unrecorded", "--events"});
+        EXPECT_NE(poll.Out.find("\"result\""), std::string::npos) << poll.Out;
+        EXPECT_FALSE(std::filesystem::exists(data) && !std::filesystem::is_empty(data))
+            << "a poll left files in " << data;
+    }
+    const TRun reading = Run({"versions", "--port", radio.Device});
+    ASSERT_EQ(reading.ExitCode, 0) << reading.Err;
+    const TRun history = Run({"history", "--json"});
+    ASSERT_EQ(history.ExitCode, 0) << history.Err;
+    EXPECT_EQ(ParseArray(history.Out).size(), 1);
+    EXPECT_EQ(Run({"update", "--port", radio.Device, "--unrecorded"}).ExitCode, 2)
+        << "a poll is a reading only";
 }
 
 // --since read directly: what each text means as an instant, and what is
