@@ -2740,4 +2740,43 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: %1 (ei
         <translation>Arbeitsplatz</translation>
     </message>
 </context>
+<context>
+    <name>TPortDoctorDialog</name>
+<message>
+        <source>Check Port %1</source>
+        <translation>Port %1 prüfen</translation>
+    </message>
+    <message>
+        <source>Check &amp;Again</source>
+        <translation>&amp;Erneut prüfen</translation>
+    </message>
+    <message>
+        <source>Checking %1 (%2)...</source>
+        <translation>%1 (%2) wird geprüft...</translation>
+    </message>
+    <message>
+        <source>The checks of %1 failed: %2</source>
+        <translation>Die Prüfung von %1 ist gescheitert: %2</translation>
+    </message>
+    <message>
+        <source>Fix: %1</source>
+        <translation>Abhilfe: %1</translation>
+    </message>
+    <message>
+        <source>driver %1</source>
+        <translation>Treiber %1</translation>
+    </message>
+    <message>
+        <source>USB %1</source>
+        <translation>USB %1</translation>
+    </message>
+    <message>
+        <source>No problems found.</source>
+        <translation>Keine Probleme gefunden.</translation>
+    </message>
+    <message>
+        <source>&amp;Check Port...</source>
+        <translation>Port &amp;prüfen...</translation>
+    </message>
+    </context>
 </TS>
