@@ -7,30 +7,14 @@
 #include <csignal>
 
 #include "history/ResultJson.h"
+#include "multiradio/MultiradioTexts.h"
+#include "qt/Translations.h"
 
 namespace {
 
 // What a process may print on standard error that is still kept: enough to
 // say why it ended, not a log.
 constexpr qsizetype ErrorTailBytes = 4096;
-
-const char* const EndedWithoutResult = QT_TRANSLATE_NOOP(
-    "TBenchRadio", "The program updating this radio ended without a result (%1).");
-const char* const EndedWithCode = QT_TRANSLATE_NOOP("TBenchRadio", "exit code %1");
-const char* const EndedByCrash = QT_TRANSLATE_NOOP("TBenchRadio", "it was killed or crashed");
-const char* const NotStarted = QT_TRANSLATE_NOOP("TBenchRadio", "it could not be started: %1");
-const char* const OtherProtocol =
-    QT_TRANSLATE_NOOP("TBenchRadio", "%1 speaks protocol %2, this program %3.");
-const char* const ExitDisagrees =
-    QT_TRANSLATE_NOOP("TBenchRadio", "The program updating this radio reported \"%1\", but how it "
-                                     "ended does not agree (%2): its result cannot be trusted.");
-const char* const KilledUnfinished = QT_TRANSLATE_NOOP(
-    "TBenchRadio", "The program updating this radio did not stop within %1 seconds and was "
-                   "killed: the update did not end cleanly.");
-const char* const KilledPastErase = QT_TRANSLATE_NOOP(
-    "TBenchRadio", "The program updating this radio did not stop within %1 seconds and was "
-                   "killed after the radio's flash was erased: the radio may be half-written; "
-                   "update it again before it is used.");
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -74,7 +58,7 @@ TBenchRadio::TBenchRadio(TPortChoice port, TBenchCommand command, QObject* paren
     connect(&m_Process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
             m_PasswordLine.fill('\0');
-            EndWithoutResult(NotStarted, m_Process.errorString());
+            EndWithoutResult(Text(otBenchNotStarted, {m_Process.errorString().toStdString()}));
         }
     });
 }
@@ -133,34 +117,9 @@ qint64 TBenchRadio::ProcessId() const {
     return m_Process.processId();
 }
 
-namespace {
-
-// `translate` turns a pattern into the words it is shown in.
-template <typename TTranslate>
-QString Composed(const char* sentence, const char* how, const QStringList& arguments,
-                 TTranslate translate) {
-    QString text = translate(sentence);
-    // `how` takes the first argument, if it has a place, and fills the
-    // sentence's last place.
-    QStringList places = arguments;
-    if (how) {
-        QString inner = translate(how);
-        if (inner.contains("%1") && !places.isEmpty())
-            inner = inner.arg(places.takeFirst());
-        places.append(inner);
-    }
-    for (const QString& place : places)
-        text = text.arg(place);
-    return text;
-}
-
-} // namespace
-
 QString TBenchRadio::ResultText() const {
-    if (m_EndedSentence)
-        return Composed(m_EndedSentence, m_EndedHow, m_EndedArguments, [](const char* pattern) {
-            return QCoreApplication::translate("TBenchRadio", pattern);
-        });
+    if (!m_Ended.Empty())
+        return Q(ComposeText(m_Ended, OperatorTextTranslator()));
     return m_Result.value("text").toString();
 }
 
@@ -219,58 +178,46 @@ void TBenchRadio::ProcessEnded(int exitCode, QProcess::ExitStatus status) {
     if (m_Finished)
         return;
     if (m_RefusedProtocol) {
-        EndBadly(OtherProtocol, {m_Command.Program, QString::number(m_RefusedProtocol),
-                                 QString::number(EventProtocol)});
+        EndBadly(Text(otBenchOtherProtocol,
+                      {m_Command.Program.toStdString(), std::to_string(m_RefusedProtocol),
+                       std::to_string(EventProtocol)}));
         return;
     }
     if (m_Killed) {
-        EndBadly(m_PastErase ? KilledPastErase : KilledUnfinished,
-                 {QString::number(StopGraceMs / 1000)});
+        EndBadly(Text(m_PastErase ? otBenchKilledPastErase : otBenchKilledUnfinished,
+                      {std::to_string(StopGraceMs / 1000)}));
         return;
     }
-    const QString said = m_Result.value("outcome").toString();
+    const TOperatorText how = status == QProcess::CrashExit
+                                  ? Text(otBenchKilledOrCrashed)
+                                  : Text(otBenchExitCode, {std::to_string(exitCode)});
     if (!m_Result.isEmpty() &&
         (status == QProcess::CrashExit || exitCode != ExitCodeFor(m_Outcome))) {
-        if (status == QProcess::CrashExit) {
-            m_EndedHow = EndedByCrash;
-            EndBadly(ExitDisagrees, {said});
-        } else {
-            m_EndedHow = EndedWithCode;
-            EndBadly(ExitDisagrees, {QString::number(exitCode), said});
-        }
+        const std::string said = m_Result.value("outcome").toString().toStdString();
+        EndBadly(Text(otBenchExitDisagrees, {said, how}));
         return;
     }
     if (m_Result.isEmpty()) {
-        if (status == QProcess::CrashExit)
-            EndWithoutResult(EndedByCrash, {});
-        else
-            EndWithoutResult(EndedWithCode, QString::number(exitCode));
+        EndWithoutResult(how);
         return;
     }
     m_Finished = true;
     emit RadioFinished();
 }
 
-void TBenchRadio::EndWithoutResult(const char* how, const QString& detail) {
-    if (m_Finished)
-        return;
-    m_EndedHow = how;
-    EndBadly(EndedWithoutResult, detail.isEmpty() ? QStringList{} : QStringList{detail});
+void TBenchRadio::EndWithoutResult(TOperatorText how) {
+    EndBadly(Text(otBenchEndedWithoutResult, {std::move(how)}));
 }
 
-void TBenchRadio::EndBadly(const char* sentence, const QStringList& arguments) {
+void TBenchRadio::EndBadly(TOperatorText ending) {
     if (m_Finished)
         return;
     m_Finished = true;
     m_KillTimer.stop();
-    m_EndedSentence = sentence;
-    m_EndedArguments = arguments;
+    m_Ended = std::move(ending);
     m_Outcome = soUnexpectedError;
     // In English for --json, as every result text is.
-    const QString english = Composed(sentence, m_EndedHow, arguments, [](const char* pattern) {
-        return QString::fromLatin1(pattern);
-    });
-    m_Result = ResultJson(m_Command.Command, soUnexpectedError, english.toStdString());
+    m_Result = ResultJson(m_Command.Command, soUnexpectedError, ComposeText(m_Ended));
     m_Result["port"] = Q(m_Port.Name);
     m_Result["device"] = Q(m_Port.Device);
     m_Result["errorOutput"] = QString::fromLocal8Bit(m_ErrorTail).trimmed();

@@ -60,7 +60,7 @@ class TBenchRadio final : public QObject {
     TSessionOutcome Outcome() const { return m_Outcome; }
     // Whether the process said how its session ended, rather than ending
     // without a word (killed, crashed, never started).
-    bool ResultReceived() const { return m_Finished && m_EndedSentence == nullptr; }
+    bool ResultReceived() const { return m_Finished && m_Ended.Empty(); }
     // The result's text in the operator's language.
     QString ResultText() const;
     qint64 ProcessId() const;
@@ -74,10 +74,10 @@ class TBenchRadio final : public QObject {
     void ReadEvents();
     void ReadErrors();
     void ProcessEnded(int exitCode, QProcess::ExitStatus status);
-    // `how` is an untranslated pattern, with `detail` for its place.
-    void EndWithoutResult(const char* how, const QString& detail);
-    // `sentence` is an untranslated pattern with `arguments` for its places.
-    void EndBadly(const char* sentence, const QStringList& arguments);
+    // `how` says how the process ended.
+    void EndWithoutResult(TOperatorText how);
+    // The radio ends as an unexpected error, as `ending` says.
+    void EndBadly(TOperatorText ending);
     void Event(const TRadioEvent& event);
     void Kill();
 
@@ -91,9 +91,7 @@ class TBenchRadio final : public QObject {
     QJsonObject m_Result;
     TSessionOutcome m_Outcome = soUnexpectedError;
     // Set when the process's own result does not stand.
-    const char* m_EndedSentence = nullptr;
-    const char* m_EndedHow = nullptr;
-    QStringList m_EndedArguments;
+    TOperatorText m_Ended;
     QTimer m_KillTimer;
     bool m_Greeted = false;
     int m_RefusedProtocol = 0; // the other protocol a process spoke, once refused

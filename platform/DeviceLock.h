@@ -13,6 +13,7 @@ std::string DeviceLockDirectory(const std::string& preferred = SystemDeviceLockD
 // mknod for the same device has an inode of its own. This lock goes beside
 // it, on <directory>/brantwick-<major>-<minor>.lock, so every name of one
 // device takes the same lock. Both the port component and the probe take it.
+// The file goes when the lock does, so the folder keeps none of them.
 class TDeviceNumberLock {
   public:
     TDeviceNumberLock() = default;
@@ -29,6 +30,7 @@ class TDeviceNumberLock {
 
   private:
     int m_Fd = -1;
+    std::string m_Path;
 };
 
 // The lock file's name for the device open on `deviceFd`; empty when it is

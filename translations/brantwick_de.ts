@@ -1155,6 +1155,38 @@ Sie warten in %2 und werden später übertragen.</translation>
         <source>Port check: %1. Fix: %2</source>
         <translation>Anschlussprüfung: %1. Abhilfe: %2</translation>
     </message>
+    <message>
+        <source>The program updating this radio ended without a result (%1).</source>
+        <translation>Das Programm, das dieses Funkgerät aktualisiert, endete ohne Ergebnis (%1).</translation>
+    </message>
+    <message>
+        <source>exit code %1</source>
+        <translation>Exit-Code %1</translation>
+    </message>
+    <message>
+        <source>it was killed or crashed</source>
+        <translation>es wurde beendet oder ist abgestürzt</translation>
+    </message>
+    <message>
+        <source>it could not be started: %1</source>
+        <translation>es ließ sich nicht starten: %1</translation>
+    </message>
+    <message>
+        <source>%1 speaks protocol %2, this program %3.</source>
+        <translation>%1 spricht Protokoll %2, dieses Programm %3.</translation>
+    </message>
+    <message>
+        <source>The program updating this radio reported &quot;%1&quot;, but how it ended does not agree (%2): its result cannot be trusted.</source>
+        <translation>Das Programm, das dieses Funkgerät aktualisiert, meldete „%1“, aber wie es endete, passt nicht dazu (%2): Seinem Ergebnis ist nicht zu trauen.</translation>
+    </message>
+    <message>
+        <source>The program updating this radio did not stop within %1 seconds and was killed: the update did not end cleanly.</source>
+        <translation>Das Programm, das dieses Funkgerät aktualisiert, hielt nicht binnen %1 Sekunden an und wurde beendet: Die Aktualisierung endete nicht sauber.</translation>
+    </message>
+    <message>
+        <source>The program updating this radio did not stop within %1 seconds and was killed after the radio&apos;s flash was erased: the radio may be half-written; update it again before it is used.</source>
+        <translation>Das Programm, das dieses Funkgerät aktualisiert, hielt nicht binnen %1 Sekunden an und wurde beendet, nachdem der Flash-Speicher des Funkgeräts gelöscht war: Das Funkgerät ist womöglich nur halb beschrieben; aktualisieren Sie es erneut, bevor es benutzt wird.</translation>
+    </message>
     </context>
 <context>
     <name>RadiosTable</name>
@@ -1215,45 +1247,6 @@ Sie warten in %2 und werden später übertragen.</translation>
         <translation>Kabel</translation>
     </message>
 </context>
-<context>
-    <name>TBenchRadio</name>
-    <message>
-        <location filename="../multiradio/BenchRadio.cpp" line="+18"/>
-        <source>The program updating this radio ended without a result (%1).</source>
-        <translation>Das Programm, das dieses Funkgerät aktualisiert, endete ohne Ergebnis (%1).</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>exit code %1</source>
-        <translation>Exit-Code %1</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>it was killed or crashed</source>
-        <translation>es wurde beendet oder ist abgestürzt</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>it could not be started: %1</source>
-        <translation>es ließ sich nicht starten: %1</translation>
-    </message>
-<message>
-        <source>%1 speaks protocol %2, this program %3.</source>
-        <translation>%1 spricht Protokoll %2, dieses Programm %3.</translation>
-    </message>
-    <message>
-        <source>The program updating this radio reported &quot;%1&quot;, but how it ended does not agree (%2): its result cannot be trusted.</source>
-        <translation>Das Programm, das dieses Funkgerät aktualisiert, meldete „%1“, aber wie es endete, passt nicht dazu (%2): Seinem Ergebnis ist nicht zu trauen.</translation>
-    </message>
-    <message>
-        <source>The program updating this radio did not stop within %1 seconds and was killed: the update did not end cleanly.</source>
-        <translation>Das Programm, das dieses Funkgerät aktualisiert, hielt nicht binnen %1 Sekunden an und wurde beendet: Die Aktualisierung endete nicht sauber.</translation>
-    </message>
-    <message>
-        <source>The program updating this radio did not stop within %1 seconds and was killed after the radio&apos;s flash was erased: the radio may be half-written; update it again before it is used.</source>
-        <translation>Das Programm, das dieses Funkgerät aktualisiert, hielt nicht binnen %1 Sekunden an und wurde beendet, nachdem der Flash-Speicher des Funkgeräts gelöscht war: Das Funkgerät ist womöglich nur halb beschrieben; aktualisieren Sie es erneut, bevor es benutzt wird.</translation>
-    </message>
-    </context>
 <context>
     <name>TBenchRow</name>
     <message>
@@ -2756,4 +2749,43 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: %1 (ei
         <translation>Arbeitsplatz</translation>
     </message>
 </context>
+<context>
+    <name>TPortDoctorDialog</name>
+<message>
+        <source>Check Port %1</source>
+        <translation>Port %1 prüfen</translation>
+    </message>
+    <message>
+        <source>Check &amp;Again</source>
+        <translation>&amp;Erneut prüfen</translation>
+    </message>
+    <message>
+        <source>Checking %1 (%2)...</source>
+        <translation>%1 (%2) wird geprüft...</translation>
+    </message>
+    <message>
+        <source>The checks of %1 failed: %2</source>
+        <translation>Die Prüfung von %1 ist gescheitert: %2</translation>
+    </message>
+    <message>
+        <source>Fix: %1</source>
+        <translation>Abhilfe: %1</translation>
+    </message>
+    <message>
+        <source>driver %1</source>
+        <translation>Treiber %1</translation>
+    </message>
+    <message>
+        <source>USB %1</source>
+        <translation>USB %1</translation>
+    </message>
+    <message>
+        <source>No problems found.</source>
+        <translation>Keine Probleme gefunden.</translation>
+    </message>
+    <message>
+        <source>&amp;Check Port...</source>
+        <translation>Port &amp;prüfen...</translation>
+    </message>
+    </context>
 </TS>

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <QLabel>
 #include <QStringList>
 #include <array>
 #include <optional>
@@ -33,6 +34,8 @@ class TBenchRow final : public QObject {
     void PlaceIn(QGridLayout& grid, int row);
 
     int ComNumber() const { return m_Port.ComNumber; }
+    // Where the port is named, for the port's own commands.
+    QWidget& PortCell() const { return *m_PortLabel; }
     // What a new probe found of the port.
     void ShowPort(const TPortEntry& port);
     // From now on the row shows `radio`, from a clean slate, and its Stop

@@ -20,6 +20,7 @@
 #include "window/LabelStyle.h"
 #include "window/OperatorDialogs.h"
 #include "window/PasswordDialog.h"
+#include "window/PortDoctorDialog.h"
 #include "window/PortPicker.h"
 #include "window/TargetPanel.h"
 
@@ -131,6 +132,8 @@ void TBenchWindow::ShowChosenPorts() {
             rows.push_back(std::move(*kept));
         } else {
             rows.push_back(std::make_unique<TBenchRow>(port, m_RowsArea));
+            OfferPortCheck(rows.back()->PortCell(), m_PortDirectory,
+                           [this, n = port.ComNumber] { return m_PortDirectory.ComPort(n); });
         }
     }
     m_Rows = std::move(rows);

@@ -17,6 +17,8 @@ inline constexpr char ShowUpdateLogCommand[] = "showUpdateLogCommand";
 inline constexpr char UpdateHistoryCommand[] = "updateHistoryCommand";
 inline constexpr char RadiosCommand[] = "radiosCommand";
 inline constexpr char AboutCommand[] = "aboutCommand";
+// In the main window's File menu, and in each bench row's port cell.
+inline constexpr char CheckPortCommand[] = "checkPortCommand";
 
 // Target panel: what the embedded firmware set is for, and which part of it goes.
 inline constexpr char TargetPanel[] = "targetPanel";
@@ -31,6 +33,16 @@ inline constexpr char Branch[] = "branch";
 inline constexpr char ImageChoiceHeading[] = "imageChoiceHeading";
 inline constexpr char ApplicationChoice[] = "applicationChoice";
 inline constexpr char BootChoice[] = "bootChoice";
+
+// Port doctor: a port's findings, each with an icon, its verdict and its fix.
+inline constexpr char PortDoctorDialog[] = "portDoctorDialog";
+inline constexpr char PortDoctorAbout[] = "portDoctorAbout";
+inline constexpr char PortDoctorFindings[] = "portDoctorFindings";
+inline constexpr char PortDoctorProblemIcon[] = "portDoctorProblemIcon";
+inline constexpr char PortDoctorNoteIcon[] = "portDoctorNoteIcon";
+inline constexpr char PortDoctorVerdict[] = "portDoctorVerdict";
+inline constexpr char PortDoctorFix[] = "portDoctorFix";
+inline constexpr char PortDoctorCheckAgain[] = "portDoctorCheckAgain";
 
 // Port picker
 inline constexpr char PortHeading[] = "portHeading";

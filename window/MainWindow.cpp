@@ -26,6 +26,7 @@
 #include "window/HistoryDialog.h"
 #include "window/LabelStyle.h"
 #include "window/PasswordDialog.h"
+#include "window/PortDoctorDialog.h"
 #include "window/PortPicker.h"
 #include "window/RadiosDialog.h"
 #include "window/TargetPanel.h"
@@ -120,6 +121,9 @@ void TMainWindow::BuildControls() {
 void TMainWindow::BuildMenuBar() {
     m_MenuBar = new QFrame(this);
     auto* fileMenu = new QMenu(tr("&File"), this);
+    fileMenu->addAction(MakePortCheckAction(*this, m_PortDirectory, [this] {
+        return m_PortDirectory.ComPort(m_PortPicker->SelectedComNumber());
+    }));
     QAction* exit = fileMenu->addAction(tr("E&xit"));
     auto* viewMenu = new QMenu(tr("&View"), this);
     QAction* bench = viewMenu->addAction(tr("&Bench"));

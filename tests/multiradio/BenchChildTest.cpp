@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "multiradio/RadioBench.h"
+#include "qt/Translations.h"
 
 namespace {
 
@@ -78,6 +79,21 @@ TEST(BenchChild, AnEndingThatDisagreesWithTheResultIsAnUnexpectedError) {
         EXPECT_EQ(run.Text, c.Said);
         EXPECT_EQ(run.JsonText, c.Said);
     }
+}
+
+// What the bench says of a child is shown in the operator's language, the
+// part saying how it ended as well; --json keeps it in English.
+TEST(BenchChild, ItsWordsOnAChildAreInTheOperatorsLanguage) {
+    const TTranslations german("de");
+    ASSERT_TRUE(german.Found());
+    const TChildRun run = RunChild("lying-exit.sh", "lying");
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.Text.toStdString(),
+              "Das Programm, das dieses Funkgerät aktualisiert, meldete „success“, aber wie es "
+              "endete, passt nicht dazu (Exit-Code 8): Seinem Ergebnis ist nicht zu trauen.");
+    EXPECT_EQ(run.JsonText.toStdString(),
+              "The program updating this radio reported \"success\", but how it ended does not "
+              "agree (exit code 8): its result cannot be trusted.");
 }
 
 TEST(BenchChild, AChildOfAnotherProtocolIsRefused) {

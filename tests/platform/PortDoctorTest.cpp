@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/PortDoctor.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/FakeDoctorHost.h"
 #include "texts/PlatformTexts.h"
 #include <sys/stat.h>
 
@@ -12,63 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char Device[] = "/dev/ttyUSB7";
-
-// A host as the doctor reads it: /proc, /sys and udev's rules, all fake.
-class TFakeHost {
-  public:
-    TFakeHost() {
-        m_System.ProcRoot = Path("proc");
-        m_System.SysRoot = Path("sys");
-        m_System.RulesFolders = {Path("usr/lib/udev/rules.d"), Path("lib/udev/rules.d")};
-        m_System.OwnPid = 10;
-        m_System.OpenError = [this](const std::string&) { return OpenError; };
-        fs::create_directories(Path("proc"));
-    }
-
-    std::string Path(const std::string& relative) const {
-        return (fs::path(m_Root.Path()) / relative).string();
-    }
-    void Write(const std::string& relative, const std::string& text) const {
-        fs::create_directories(fs::path(Path(relative)).parent_path());
-        std::ofstream(Path(relative)) << text;
-    }
-    // A process; `holding` is the device one of its descriptors leads to.
-    void AddProcess(int pid, const std::string& comm, const std::string& holding = "/dev/null") {
-        const std::string folder = "proc/" + std::to_string(pid);
-        Write(folder + "/comm", comm + "\n");
-        fs::create_directories(Path(folder + "/fd"));
-        fs::create_symlink("/dev/null", Path(folder + "/fd/0"));
-        fs::create_symlink(holding, Path(folder + "/fd/3"));
-    }
-    // A USB-serial adapter as sysfs shows it, its tty behind an interface.
-    void AddAdapter(const std::string& vendor, const std::string& product,
-                    const std::string& driver, const std::string& power = "on",
-                    const std::string& latency = {}) {
-        const std::string usb = "sys/devices/pci0000:00/usb1/1-2";
-        Write(usb + "/idVendor", vendor + "\n");
-        Write(usb + "/idProduct", product + "\n");
-        Write(usb + "/power/control", power + "\n");
-        const std::string port = usb + "/1-2:1.0/ttyUSB7";
-        fs::create_directories(Path(port));
-        fs::create_directories(Path("sys/bus/usb-serial/drivers/" + driver));
-        fs::create_symlink(Path("sys/bus/usb-serial/drivers/" + driver), Path(port + "/driver"));
-        if (!latency.empty())
-            Write(port + "/latency_timer", latency + "\n");
-        fs::create_directories(Path("sys/class/tty/ttyUSB7"));
-        fs::create_symlink(Path(port), Path("sys/class/tty/ttyUSB7/device"));
-    }
-
-    TDoctorReport Examine(const TDeviceProperties& properties = {}) const {
-        return ExaminePort(m_System, Device, properties);
-    }
-
-    int OpenError = 0;
-
-  private:
-    TTempDir m_Root;
-    TDoctorSystem m_System;
-};
+constexpr const char* Device = TFakeDoctorHost::Device;
 
 std::vector<TDoctorCheck> Checks(const TDoctorReport& report) {
     std::vector<TDoctorCheck> checks;
@@ -87,7 +31,7 @@ const char BrailleRules[] =
 
 struct TFindingCase {
     const char* Name;
-    std::function<void(TFakeHost&)> Arrange;
+    std::function<void(TFakeDoctorHost&)> Arrange;
     TDeviceProperties Properties;
     std::vector<TDoctorCheck> Expected;
     TTextId Verdict;       // of the first finding
@@ -104,7 +48,7 @@ class PortDoctorFinding : public testing::TestWithParam<TFindingCase> {};
 
 TEST_P(PortDoctorFinding, NamesTheFaultAndItsFix) {
     const TFindingCase& row = GetParam();
-    TFakeHost host;
+    TFakeDoctorHost host;
     row.Arrange(host);
     const TDoctorReport report = host.Examine(row.Properties);
     ASSERT_EQ(Checks(report), row.Expected);
@@ -123,145 +67,147 @@ const TDeviceProperties Ignored{{"ID_MM_DEVICE_IGNORE", "1"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PortDoctorFinding,
-    testing::Values(
-        TFindingCase{"Healthy",
-                     [](TFakeHost& h) {
-                         h.AddAdapter("0403", "6001", "ftdi_sio", "on", "1");
-                         h.AddProcess(300, "ModemManager");
-                         h.AddProcess(301, "bash", "/dev/ttyUSB3");
-                     },
-                     Ignored,
-                     {},
-                     otNone,
-                     "",
-                     "",
-                     "ftdi_sio"},
-        TFindingCase{"Missing",
-                     [](TFakeHost& h) { h.OpenError = ENOENT; },
-                     {},
-                     {dcDevice},
-                     otDoctorMissing,
-                     "No such file",
-                     "Plug the adapter in",
-                     ""},
-        TFindingCase{"NotATerminal",
-                     [](TFakeHost& h) { h.OpenError = ENOTTY; },
-                     {},
-                     {dcDevice},
-                     otDoctorNotTerminal,
-                     "not a terminal",
-                     "serial adapter",
-                     ""},
-        TFindingCase{"NoPermission",
-                     [](TFakeHost& h) {
-                         h.OpenError = EACCES;
-                         h.AddAdapter("0403", "6001", "ftdi_sio");
-                     },
-                     Ignored,
-                     {dcPermission},
-                     otDoctorNoPermission,
-                     "group",
-                     "sudo adduser $USER ",
-                     "ftdi_sio"},
-        TFindingCase{"HeldByAnother",
-                     [](TFakeHost& h) {
-                         h.OpenError = EBUSY;
-                         h.AddAdapter("0403", "6001", "ftdi_sio");
-                         h.AddProcess(4242, "minicom", Device);
-                         h.AddProcess(10, "brantwick-cli", Device); // this process
-                     },
-                     Ignored,
-                     {dcHolder},
-                     otDoctorHeld,
-                     "minicom (pid 4242)",
-                     "kill 4242",
-                     "ftdi_sio"},
-        TFindingCase{"ModemManagerProbes",
-                     [](TFakeHost& h) {
-                         h.AddAdapter("0403", "6015", "ftdi_sio");
-                         h.AddProcess(300, "ModemManager");
-                     },
-                     {},
-                     {dcModemProbe},
-                     otDoctorModemProbe,
-                     "0403:6015",
-                     "ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6015\", "
-                     "ENV{ID_MM_DEVICE_IGNORE}=\"1\"",
-                     "ftdi_sio"},
-        TFindingCase{"BrlttyRuleClaimsCh340",
-                     [](TFakeHost& h) {
-                         h.AddAdapter("1a86", "7523", "ch341");
-                         h.Write("usr/lib/udev/rules.d/85-brltty.rules", BrailleRules);
-                     },
-                     Ignored,
-                     {dcBrailleClaim},
-                     otDoctorBraille,
-                     "1a86:7523",
-                     "sudo apt remove brltty",
-                     "ch341"},
-        TFindingCase{"BrlttyRunningClaimsCp210x",
-                     [](TFakeHost& h) {
-                         h.AddAdapter("10c4", "ea60", "cp210x");
-                         h.AddProcess(77, "brltty");
-                     },
-                     Ignored,
-                     {dcBrailleClaim},
-                     otDoctorBraille,
-                     "10c4:ea60",
-                     "/etc/udev/rules.d/85-brltty.rules",
-                     "cp210x"},
-        TFindingCase{"BrlttyLeavesOtherChips",
-                     [](TFakeHost& h) {
-                         h.AddAdapter("067b", "2303", "pl2303");
-                         h.Write("lib/udev/rules.d/85-brltty.rules", BrailleRules);
-                         h.AddProcess(77, "brltty");
-                     },
-                     Ignored,
-                     {},
-                     otNone,
-                     "",
-                     "",
-                     "pl2303"},
-        TFindingCase{"Autosuspend",
-                     [](TFakeHost& h) { h.AddAdapter("2341", "0043", "cdc_acm", "auto"); },
-                     Ignored,
-                     {dcAutosuspend},
-                     otDoctorAutosuspend,
-                     "power/control",
-                     "ATTR{power/control}=\"on\"",
-                     "cdc_acm"},
-        TFindingCase{"LatencyTimerHigh",
-                     [](TFakeHost& h) { h.AddAdapter("0403", "6001", "ftdi_sio", "on", "16"); },
-                     Ignored,
-                     {dcLatency},
-                     otDoctorLatency,
-                     "16 ms",
-                     "ATTR{latency_timer}=\"1\"",
-                     "ftdi_sio"},
-        TFindingCase{"NotUsb",
-                     [](TFakeHost&) {},
-                     {{"DRIVER", "serial8250"}},
-                     {dcNotUsb},
-                     otDoctorNotUsb,
-                     "not a USB adapter",
-                     "",
-                     "serial8250"},
-        TFindingCase{"SeveralAtOnce",
-                     [](TFakeHost& h) {
-                         h.AddAdapter("1a86", "7523", "ch341", "auto");
-                         h.AddProcess(300, "ModemManager");
-                         h.AddProcess(301, "brltty");
-                     },
-                     {},
-                     {dcModemProbe, dcBrailleClaim, dcAutosuspend},
-                     otDoctorModemProbe,
-                     "1a86:7523",
-                     "ID_MM_DEVICE_IGNORE",
-                     "ch341"}),
+    testing::Values(TFindingCase{"Healthy",
+                                 [](TFakeDoctorHost& h) {
+                                     h.AddAdapter("0403", "6001", "ftdi_sio", "on", "1");
+                                     h.AddProcess(300, "ModemManager");
+                                     h.AddProcess(301, "bash", "/dev/ttyUSB3");
+                                 },
+                                 Ignored,
+                                 {},
+                                 otNone,
+                                 "",
+                                 "",
+                                 "ftdi_sio"},
+                    TFindingCase{"Missing",
+                                 [](TFakeDoctorHost& h) { h.OpenError = ENOENT; },
+                                 {},
+                                 {dcDevice},
+                                 otDoctorMissing,
+                                 "No such file",
+                                 "Plug the adapter in",
+                                 ""},
+                    TFindingCase{"NotATerminal",
+                                 [](TFakeDoctorHost& h) { h.OpenError = ENOTTY; },
+                                 {},
+                                 {dcDevice},
+                                 otDoctorNotTerminal,
+                                 "not a terminal",
+                                 "serial adapter",
+                                 ""},
+                    TFindingCase{"NoPermission",
+                                 [](TFakeDoctorHost& h) {
+                                     h.OpenError = EACCES;
+                                     h.AddAdapter("0403", "6001", "ftdi_sio");
+                                 },
+                                 Ignored,
+                                 {dcPermission},
+                                 otDoctorNoPermission,
+                                 "group",
+                                 "sudo adduser $USER ",
+                                 "ftdi_sio"},
+                    TFindingCase{"HeldByAnother",
+                                 [](TFakeDoctorHost& h) {
+                                     h.OpenError = EBUSY;
+                                     h.AddAdapter("0403", "6001", "ftdi_sio");
+                                     h.AddProcess(4242, "minicom", Device);
+                                     h.AddProcess(10, "brantwick-cli", Device); // this process
+                                 },
+                                 Ignored,
+                                 {dcHolder},
+                                 otDoctorHeld,
+                                 "minicom (pid 4242)",
+                                 "kill 4242",
+                                 "ftdi_sio"},
+                    TFindingCase{"ModemManagerProbes",
+                                 [](TFakeDoctorHost& h) {
+                                     h.AddAdapter("0403", "6015", "ftdi_sio");
+                                     h.AddProcess(300, "ModemManager");
+                                 },
+                                 {},
+                                 {dcModemProbe},
+                                 otDoctorModemProbe,
+                                 "0403:6015",
+                                 "ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6015\", "
+                                 "ENV{ID_MM_DEVICE_IGNORE}=\"1\"",
+                                 "ftdi_sio"},
+                    TFindingCase{"BrlttyRuleClaimsCh340",
+                                 [](TFakeDoctorHost& h) {
+                                     h.AddAdapter("1a86", "7523", "ch341");
+                                     h.Write("usr/lib/udev/rules.d/85-brltty.rules", BrailleRules);
+                                 },
+                                 Ignored,
+                                 {dcBrailleClaim},
+                                 otDoctorBraille,
+                                 "1a86:7523",
+                                 "sudo apt remove brltty",
+                                 "ch341"},
+                    TFindingCase{"BrlttyRunningClaimsCp210x",
+                                 [](TFakeDoctorHost& h) {
+                                     h.AddAdapter("10c4", "ea60", "cp210x");
+                                     h.AddProcess(77, "brltty");
+                                 },
+                                 Ignored,
+                                 {dcBrailleClaim},
+                                 otDoctorBraille,
+                                 "10c4:ea60",
+                                 "/etc/udev/rules.d/85-brltty.rules",
+                                 "cp210x"},
+                    TFindingCase{"BrlttyLeavesOtherChips",
+                                 [](TFakeDoctorHost& h) {
+                                     h.AddAdapter("067b", "2303", "pl2303");
+                                     h.Write("lib/udev/rules.d/85-brltty.rules", BrailleRules);
+                                     h.AddProcess(77, "brltty");
+                                 },
+                                 Ignored,
+                                 {},
+                                 otNone,
+                                 "",
+                                 "",
+                                 "pl2303"},
+                    TFindingCase{
+                        "Autosuspend",
+                        [](TFakeDoctorHost& h) { h.AddAdapter("2341", "0043", "cdc_acm", "auto"); },
+                        Ignored,
+                        {dcAutosuspend},
+                        otDoctorAutosuspend,
+                        "power/control",
+                        "ATTR{power/control}=\"on\"",
+                        "cdc_acm"},
+                    TFindingCase{"LatencyTimerHigh",
+                                 [](TFakeDoctorHost& h) {
+                                     h.AddAdapter("0403", "6001", "ftdi_sio", "on", "16");
+                                 },
+                                 Ignored,
+                                 {dcLatency},
+                                 otDoctorLatency,
+                                 "16 ms",
+                                 "ATTR{latency_timer}=\"1\"",
+                                 "ftdi_sio"},
+                    TFindingCase{"NotUsb",
+                                 [](TFakeDoctorHost&) {},
+                                 {{"DRIVER", "serial8250"}},
+                                 {dcNotUsb},
+                                 otDoctorNotUsb,
+                                 "not a USB adapter",
+                                 "",
+                                 "serial8250"},
+                    TFindingCase{"SeveralAtOnce",
+                                 [](TFakeDoctorHost& h) {
+                                     h.AddAdapter("1a86", "7523", "ch341", "auto");
+                                     h.AddProcess(300, "ModemManager");
+                                     h.AddProcess(301, "brltty");
+                                 },
+                                 {},
+                                 {dcModemProbe, dcBrailleClaim, dcAutosuspend},
+                                 otDoctorModemProbe,
+                                 "1a86:7523",
+                                 "ID_MM_DEVICE_IGNORE",
+                                 "ch341"}),
     [](const testing::TestParamInfo<TFindingCase>& info) { return std::string(info.param.Name); });
 
 TEST(PortDoctor, AFifoInPlaceOfTheLatencyTimerIsNotRead) {
-    TFakeHost host;
+    TFakeDoctorHost host;
     host.AddAdapter("0403", "6001", "ftdi_sio");
     const std::string timer =
         host.Path("sys/devices/pci0000:00/usb1/1-2/1-2:1.0/ttyUSB7/latency_timer");
@@ -270,7 +216,7 @@ TEST(PortDoctor, AFifoInPlaceOfTheLatencyTimerIsNotRead) {
 }
 
 TEST(PortDoctor, ControlCharactersFromProcAreNotShownRaw) {
-    TFakeHost host;
+    TFakeDoctorHost host;
     host.OpenError = EBUSY;
     host.AddProcess(55, "evil\x1b]0;title\x07", Device);
     const TDoctorReport report = host.Examine();
@@ -281,7 +227,7 @@ TEST(PortDoctor, ControlCharactersFromProcAreNotShownRaw) {
 }
 
 TEST(PortDoctor, NotesAreNoProblems) {
-    TFakeHost host;
+    TFakeDoctorHost host;
     const TDoctorReport report = host.Examine();
     EXPECT_EQ(Checks(report), std::vector<TDoctorCheck>{dcNotUsb});
     EXPECT_TRUE(Problems(report).empty());

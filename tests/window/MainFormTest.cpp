@@ -63,7 +63,7 @@ TEST_F(TMainForm, StartsIdleShowingTheSetsRecordAndEveryPort) {
     EXPECT_EQ(form->frameGeometry().width(), c.VersionPanel->x() + 5);
 }
 
-// File holds Exit; History the records and the radios; Help the update log
+// File holds Check Port and Exit; History the records and the radios; Help the update log
 // and About, in that order; the menus' buttons in the bar in theirs.
 TEST_F(TMainForm, MenusHoldTheirCommands) {
     WriteAttributes(SampleAttributes());
@@ -72,7 +72,8 @@ TEST_F(TMainForm, MenusHoldTheirCommands) {
     for (QToolButton* button :
          {c.FileMenuButton, c.ViewMenuButton, c.HistoryMenuButton, c.HelpMenuButton})
         ASSERT_NE(button->menu(), nullptr) << button->objectName().toStdString();
-    EXPECT_EQ(c.FileMenuButton->menu()->actions(), QList<QAction*>{c.Exit});
+    EXPECT_EQ(c.FileMenuButton->menu()->actions(),
+              (QList<QAction*>{FindControl<QAction>(*form, ControlName::CheckPortCommand), c.Exit}));
     EXPECT_EQ(c.ViewMenuButton->menu()->actions(), QList<QAction*>{c.Bench});
     EXPECT_EQ(c.HistoryMenuButton->menu()->actions(), (QList<QAction*>{c.UpdateHistory, c.Radios}));
     EXPECT_EQ(c.HelpMenuButton->menu()->actions(), (QList<QAction*>{c.ShowUpdateLog, c.About}));

@@ -104,6 +104,47 @@ TEST(TraceReader, TakesTheFirstSessionWithItsRatesAndWholeReplies) {
     }
 }
 
+// The session's rates as the port sets them: up to 115200 for the transfer
+// and back to 19200 at its end, the last host write's reply already at the
+// rate the host went back to.
+TEST(TraceReader, FollowsTheRateUpAndBackDown) {
+    std::istringstream in("2026-12-16T07:01:02.000001Z 11 COM3 * open COM3 at 19200 bit/s\n"
+                          "2026-12-16T07:01:02.000002Z 11 COM3 > 01\n"
+                          "2026-12-16T07:01:02.000003Z 11 COM3 < 02\n"
+                          "2026-12-16T07:01:02.000004Z 11 COM3 * rate 115200 bit/s\n"
+                          "2026-12-16T07:01:02.000005Z 11 COM3 > 03\n"
+                          "2026-12-16T07:01:02.000006Z 11 COM3 < 04\n"
+                          "2026-12-16T07:01:02.000007Z 11 COM3 > 05\n"
+                          "2026-12-16T07:01:02.000008Z 11 COM3 * rate 19200 bit/s\n"
+                          "2026-12-16T07:01:02.000009Z 11 COM3 < 06\n"
+                          "2026-12-16T07:01:02.000010Z 11 COM3 > 07\n"
+                          "2026-12-16T07:01:02.000011Z 11 COM3 < 08\n"
+                          "2026-12-16T07:01:02.000012Z 11 COM3 * close\n");
+    const TReplayScript script = ReadReplayScript(in);
+    struct Step {
+        int line;
+        TBytes host;
+        TBytes reply;
+        int32_t hostBaud;
+        int32_t replyBaud;
+    };
+    const std::vector<Step> expected = {
+        {2, {0x01}, {0x02}, 19200, 19200},
+        {5, {0x03}, {0x04}, 115200, 115200},
+        {7, {0x05}, {0x06}, 115200, 19200},
+        {10, {0x07}, {0x08}, 19200, 19200},
+    };
+    ASSERT_EQ(script.Steps.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i + 1));
+        EXPECT_EQ(script.Steps[i].Line, expected[i].line);
+        EXPECT_EQ(script.Steps[i].Host, expected[i].host);
+        EXPECT_EQ(script.Steps[i].Reply, expected[i].reply);
+        EXPECT_EQ(script.Steps[i].HostBaud, expected[i].hostBaud);
+        EXPECT_EQ(script.Steps[i].ReplyBaud, expected[i].replyBaud);
+    }
+}
+
 TEST(TraceReader, ARateSetBeforeTheFirstWriteCounts) {
     std::istringstream in("2026-12-16T07:01:02.000001Z 22 COM4 * open COM4 at 9600 bit/s\n"
                           "2026-12-16T07:01:02.000001Z 11 COM3 * open COM3 at 57600 bit/s\n"
