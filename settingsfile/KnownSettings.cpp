@@ -21,11 +21,12 @@ struct TKnownSection {
 };
 
 // The readers: the factory passwords, the port map, the window's last port,
-// the history and the support files.
+// the bench's ticked ports, the history and the support files.
 const TKnownSection KnownSections[] = {
     {"General", {"ApplicationPassword", "BootPassword"}, nullptr},
     {"Ports", {}, IsComKey},
     {"Window", {"LastPort"}, nullptr},
+    {"Bench", {"Ports"}, nullptr},
     {"History", {"Database", "Station"}, nullptr},
     {"Support", {"WireTrace"}, nullptr},
 };
