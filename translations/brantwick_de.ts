@@ -1429,6 +1429,16 @@ Sie warten in %2 und werden später übertragen.</translation>
         <source>%1 updating</source>
         <translation>%1 in Arbeit</translation>
     </message>
+    <message>
+        <source>%1 report the serial number %2.</source>
+        <translation>%1 melden die Seriennummer %2.</translation>
+    </message>
+    <message>
+        <source>%1
+One of them may be the wrong radio, or a radio&apos;s serial number was set wrongly. Update them anyway?</source>
+        <translation>%1
+Eines davon ist vielleicht das falsche Funkgerät, oder die Seriennummer eines Funkgeräts wurde falsch gesetzt. Trotzdem aktualisieren?</translation>
+    </message>
     </context>
 <context>
     <name>THistoryDialog</name>

@@ -290,7 +290,8 @@ void TBenchRow::Follow(TBenchRadio& radio, bool update) {
     if (m_Radio)
         m_Radio->disconnect(this);
     m_Update = update;
-    m_SameSerialNumber = false;
+    // Read again, the radio says afresh what its serial number is.
+    MarkSameSerialNumber(false);
     if (update) {
         Clear();
         SetState(bsUpdating);
@@ -438,10 +439,16 @@ QString TBenchRow::SerialNumber() const {
 }
 
 void TBenchRow::MarkSameSerialNumber(bool marked) {
+    if (marked == m_SameSerialNumber)
+        return;
     m_SameSerialNumber = marked;
     if (marked) {
+        m_StateBeforeMark = m_State;
         m_Step->setText(tr("Another radio on the bench reports this serial number."));
         SetState(bsNeedsAttention);
+    } else {
+        m_Step->clear();
+        SetState(m_StateBeforeMark);
     }
 }
 

@@ -80,7 +80,7 @@ class TBenchRow final : public QObject {
     TBenchRowState State() const { return m_State; }
     QString SerialNumber() const;
     // Another row's radio reports the same serial number: the row says so
-    // until the operator has decided.
+    // until its radio is read or updated again.
     void MarkSameSerialNumber(bool marked);
     // The state's word, as the row and the summary show it.
     static QString StateWord(TBenchRowState state);
@@ -118,6 +118,7 @@ class TBenchRow final : public QObject {
     // A readout on a row that shows an update's ending.
     bool m_ReadoutKeepsEnding = false;
     bool m_SameSerialNumber = false;
+    TBenchRowState m_StateBeforeMark = bsIdle;
     // Why the port cannot be used; empty while it can.
     QString m_PortProblem;
     QWidget* m_Parent;

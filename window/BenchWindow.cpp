@@ -340,19 +340,12 @@ void TBenchWindow::ForgetPendingUpdate() {
     ShowRunning(Running());
 }
 
-void TBenchWindow::UpdateCheckedRadios() {
-    std::vector<TBenchRow*> rows;
+std::set<TBenchRow*> TBenchWindow::MarkSameSerialNumbers(const std::vector<TBenchRow*>& rows,
+                                                         QStringList& told) {
     std::map<QString, std::vector<TBenchRow*>> bySerialNumber;
-    for (size_t i = 0; i < m_Radios->Count(); ++i) {
-        // Stopped while it was read: the technician took it off the bench.
-        if (m_Radios->Radio(i).StopRequested())
-            continue;
-        TBenchRow* row = m_CheckedRows[i];
-        rows.push_back(row);
+    for (TBenchRow* row : rows)
         if (!row->SerialNumber().isEmpty())
             bySerialNumber[row->SerialNumber()].push_back(row);
-    }
-    QStringList same;
     std::set<TBenchRow*> doubled;
     for (const auto& [serialNumber, holders] : bySerialNumber) {
         if (holders.size() < 2)
@@ -363,8 +356,19 @@ void TBenchWindow::UpdateCheckedRadios() {
             doubled.insert(row);
             ports << QString("COM %1").arg(row->ComNumber());
         }
-        same << tr("%1 report the serial number %2.").arg(ports.join(", "), serialNumber);
+        told << tr("%1 report the serial number %2.").arg(ports.join(", "), serialNumber);
     }
+    return doubled;
+}
+
+void TBenchWindow::UpdateCheckedRadios() {
+    std::vector<TBenchRow*> rows;
+    for (size_t i = 0; i < m_Radios->Count(); ++i)
+        // Stopped while it was read: the technician took it off the bench.
+        if (!m_Radios->Radio(i).StopRequested())
+            rows.push_back(m_CheckedRows[i]);
+    QStringList same;
+    const std::set<TBenchRow*> doubled = MarkSameSerialNumbers(rows, same);
     if (!doubled.empty() &&
         m_Dialogs.ShowMessageBox(
             this,
@@ -429,13 +433,20 @@ void TBenchWindow::RadiosEnded() {
         close();
         return;
     }
-    // Next turn: the radios read are still reporting their end.
-    if (m_PendingPassword)
+    // Next turn: the radios read are still reporting their end to their rows.
+    if (m_Command == VersionsCommand)
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (m_PendingPassword && !Running())
+                if (Running())
+                    return;
+                if (m_PendingPassword) {
                     UpdateCheckedRadios();
+                } else {
+                    // Read on their own, two radios of one serial number are marked too.
+                    QStringList ignored;
+                    MarkSameSerialNumbers(m_CheckedRows, ignored);
+                }
             },
             Qt::QueuedConnection);
 }

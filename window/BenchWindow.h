@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,10 @@ class TBenchWindow final : public QWidget {
     // Once every radio was read: the rows to update, asking first where two
     // radios report one serial number.
     void UpdateCheckedRadios();
+    // Marks the rows among `rows` whose radios report one serial number, and
+    // says which in `told`, a line each.
+    std::set<TBenchRow*> MarkSameSerialNumbers(const std::vector<TBenchRow*>& rows,
+                                               QStringList& told);
     void ForgetPendingUpdate();
     void StopAll();
 

@@ -538,6 +538,16 @@ TEST_F(TBenchEndToEnd, TwoRadiosWithOneSerialNumberWaitForTheOperator) {
         EXPECT_FALSE(RadioDir(comNumber).Exists("image1.bin")) << "nothing was sent to it";
     }
     EXPECT_EQ(TBenchControls(bench).Summary->text(), "1 done, 2 needing attention");
+
+    // Read on their own, they are marked again; the updated one keeps its ending.
+    TBenchControls(bench).ReadVersions->click();
+    ASSERT_TRUE(WaitForEnd(bench));
+    QCoreApplication::processEvents();
+    for (int comNumber : {1, 2})
+        EXPECT_EQ(TBenchRowControls(bench, comNumber).Step->text(),
+                  "Another radio on the bench reports this serial number.")
+            << comNumber;
+    EXPECT_EQ(TBenchControls(bench).Summary->text(), "1 done, 2 needing attention");
 }
 
 } // namespace

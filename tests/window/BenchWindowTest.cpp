@@ -359,6 +359,12 @@ TEST(TBenchSummary, CountsTheStatesThatOccurInAFixedOrder) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(BenchSummary(c.states).toStdString(), c.summary);
+
+    const TTranslations german("de_DE");
+    ASSERT_TRUE(german.Found());
+    EXPECT_EQ(BenchSummary({bsDone, bsFailed, bsStopped, bsNeedsAttention, bsUpdating}),
+              "1 fertig, 1 fehlgeschlagen, 1 gestoppt, 1 zu prüfen, 1 in Arbeit");
+    EXPECT_EQ(TBenchRow::StateWord(bsDone), "Fertig — kann abgesteckt werden");
 }
 
 // A row as an update's events reach it: the radio, the steps, the bar, the
