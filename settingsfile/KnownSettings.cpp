@@ -21,12 +21,13 @@ struct TKnownSection {
 };
 
 // The readers: the factory passwords, the port map, the window's last port,
-// the hands-free bench, the history and the support files.
+// the bench's ticked ports and hands-free run, the history and the support
+// files.
 const TKnownSection KnownSections[] = {
     {"General", {"ApplicationPassword", "BootPassword"}, nullptr},
     {"Ports", {}, IsComKey},
     {"Window", {"LastPort"}, nullptr},
-    {"Bench", {"AutoStart"}, nullptr},
+    {"Bench", {"Ports", "AutoStart"}, nullptr},
     {"History", {"Database", "Station"}, nullptr},
     {"Support", {"WireTrace"}, nullptr},
 };

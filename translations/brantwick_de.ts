@@ -1327,7 +1327,39 @@ Sie warten in %2 und werden später übertragen.</translation>
         <source>Versions read.</source>
         <translation>Versionen ausgelesen.</translation>
     </message>
-</context>
+<message>
+        <source>State</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>Updating</source>
+        <translation>Wird aktualisiert</translation>
+    </message>
+    <message>
+        <source>Done — safe to unplug</source>
+        <translation>Fertig — kann abgesteckt werden</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Gestoppt</translation>
+    </message>
+    <message>
+        <source>Needs attention</source>
+        <translation>Braucht Aufmerksamkeit</translation>
+    </message>
+    <message>
+        <source>Ended during: %1</source>
+        <translation>Beendet während: %1</translation>
+    </message>
+    <message>
+        <source>Another radio on the bench reports this serial number.</source>
+        <translation>Ein anderes Funkgerät auf der Werkbank meldet dieselbe Seriennummer.</translation>
+    </message>
+    </context>
 <context>
     <name>TBenchWindow</name>
     <message>
@@ -1377,6 +1409,36 @@ Sie warten in %2 und werden später übertragen.</translation>
     <message>
         <source>waiting for the next radio</source>
         <translation>wartet auf das nächste Funkgerät</translation>
+    </message>
+<message>
+        <source>%1 done</source>
+        <translation>%1 fertig</translation>
+    </message>
+    <message>
+        <source>%1 failed</source>
+        <translation>%1 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 stopped</source>
+        <translation>%1 gestoppt</translation>
+    </message>
+    <message>
+        <source>%1 needing attention</source>
+        <translation>%1 zu prüfen</translation>
+    </message>
+    <message>
+        <source>%1 updating</source>
+        <translation>%1 in Arbeit</translation>
+    </message>
+    <message>
+        <source>%1 report the serial number %2.</source>
+        <translation>%1 melden die Seriennummer %2.</translation>
+    </message>
+    <message>
+        <source>%1
+One of them may be the wrong radio, or a radio&apos;s serial number was set wrongly. Update them anyway?</source>
+        <translation>%1
+Eines davon ist vielleicht das falsche Funkgerät, oder die Seriennummer eines Funkgeräts wurde falsch gesetzt. Trotzdem aktualisieren?</translation>
     </message>
 </context>
 <context>
@@ -1607,56 +1669,6 @@ Depot: die Einträge aller Arbeitsplätze, in der Datenbank, die [History] Datab
         <location filename="../window/MainWindow.cpp" line="+81"/>
         <source>Brantwick — %1</source>
         <translation>Brantwick — %1</translation>
-    </message>
-    <message>
-        <location line="+41"/>
-        <source>&amp;File</source>
-        <translation>&amp;Datei</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>E&amp;xit</source>
-        <translation>&amp;Beenden</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>&amp;View</source>
-        <translation>&amp;Ansicht</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>&amp;Bench</source>
-        <translation>&amp;Werkbank</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Hi&amp;story</source>
-        <translation>&amp;Verlauf</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>&amp;Update History...</source>
-        <translation>&amp;Update-Verlauf...</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>&amp;Radios...</source>
-        <translation>&amp;Funkgeräte...</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>&amp;Help</source>
-        <translation>&amp;Hilfe</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Show Update &amp;Log</source>
-        <translation>Update-&amp;Protokoll anzeigen</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>&amp;About</source>
-        <translation>&amp;Über</translation>
     </message>
     <message>
         <location line="+41"/>
@@ -2786,6 +2798,49 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: %1 (ei
     <message>
         <source>&amp;Check Port...</source>
         <translation>Port &amp;prüfen...</translation>
+    </message>
+</context>
+<context>
+    <name>TWindowMenus</name>
+<message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>Hi&amp;story</source>
+        <translation>&amp;Verlauf</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Bench</source>
+        <translation>&amp;Werkbank</translation>
+    </message>
+    <message>
+        <source>&amp;Update History...</source>
+        <translation>&amp;Update-Verlauf...</translation>
+    </message>
+    <message>
+        <source>&amp;Radios...</source>
+        <translation>&amp;Funkgeräte...</translation>
+    </message>
+    <message>
+        <source>Show Update &amp;Log</source>
+        <translation>Update-&amp;Protokoll anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>&amp;Über</translation>
     </message>
     </context>
 </TS>

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "qt/Settings.h"
 #include "window/ControlNames.h"
 
 namespace {
@@ -16,10 +17,25 @@ enum TColumn { coPort, coDevice, coCable, coCount };
 // Enough lines to tick a bench's radios without scrolling.
 constexpr int ShownLines = 8;
 
+// "COM2 COM5": spaces, as the INI reader would split a list at commas.
+const QString TickedPortsSetting = QStringLiteral("Bench/Ports");
+
+std::set<int> ComNumbersIn(const QString& value) {
+    std::set<int> numbers;
+    for (const QString& word : value.split(' ', Qt::SkipEmptyParts)) {
+        bool number = false;
+        const int n = word.startsWith(QLatin1String("COM")) ? word.mid(3).toInt(&number) : 0;
+        if (number && n > 0)
+            numbers.insert(n);
+    }
+    return numbers;
+}
+
 } // namespace
 
-TBenchPortList::TBenchPortList(TPortPicker& ports, QWidget* parent)
-    : QGroupBox(tr("Ports"), parent), m_Ports(ports) {
+TBenchPortList::TBenchPortList(TPortPicker& ports, TSettings& settings, QWidget* parent)
+    : QGroupBox(tr("Ports"), parent), m_Ports(ports), m_Settings(settings),
+      m_Remembered(ComNumbersIn(settings.Value(TickedPortsSetting))) {
     m_List = new QTreeWidget(this);
     m_List->setObjectName(ControlName::BenchPortList);
     m_List->setAccessibleName(tr("Ports of the bench"));
@@ -32,7 +48,10 @@ TBenchPortList::TBenchPortList(TPortPicker& ports, QWidget* parent)
     m_List->header()->setStretchLastSection(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_List);
-    connect(m_List, &QTreeWidget::itemChanged, this, [this] { emit ChoiceChanged(); });
+    connect(m_List, &QTreeWidget::itemChanged, this, [this] {
+        RememberChoice();
+        emit ChoiceChanged();
+    });
     connect(&m_Ports, &TPortPicker::Probed, this, [this] { Refresh(); });
     Refresh();
 }
@@ -41,11 +60,27 @@ bool TBenchPortList::IsChosen(const QTreeWidgetItem& item) const {
     return item.checkState(coPort) == Qt::Checked;
 }
 
-void TBenchPortList::Refresh() {
+std::set<int> TBenchPortList::ChosenComNumbers() const {
     std::set<int> chosen;
     for (int row = 0; row < m_List->topLevelItemCount(); ++row)
         if (const QTreeWidgetItem* item = m_List->topLevelItem(row); IsChosen(*item))
             chosen.insert(item->data(coPort, Qt::UserRole).toInt());
+    return chosen;
+}
+
+void TBenchPortList::RememberChoice() {
+    QStringList words;
+    for (int n : ChosenComNumbers())
+        words << QStringLiteral("COM%1").arg(n);
+    const QString value = words.join(' ');
+    // Not remembering them is no error worth a word: the bench goes on.
+    if (m_Settings.Value(TickedPortsSetting) != value)
+        m_Settings.SetValue(TickedPortsSetting, value);
+}
+
+void TBenchPortList::Refresh() {
+    const std::set<int> chosen =
+        m_List->topLevelItemCount() > 0 ? ChosenComNumbers() : m_Remembered;
     {
         const QSignalBlocker quiet(m_List);
         m_List->clear();

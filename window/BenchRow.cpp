@@ -1,10 +1,14 @@
 #include "window/BenchRow.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "platform/SafeText.h"
 #include "qt/Translations.h"
@@ -32,6 +36,55 @@ bool Concludes(TTransferStep step) {
            step == tsBox;
 }
 
+bool TouchesFlash(TTransferStep step) {
+    return step == tsErasePause || step == tsDownloadingCode || step == tsDownloadingPage;
+}
+
+// A shape of its own for each state, in the state's colour: told apart
+// without the colour, and as readable on a dark palette as on a light one.
+QPixmap StatePixmap(TBenchRowState state, const QColor& colour, int size, qreal scale) {
+    QPixmap pixmap(QSize(size, size) * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    if (state == bsIdle)
+        return pixmap;
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    QPen pen(colour, std::max(1.5, s / 7), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    switch (state) {
+    case bsUpdating: // an open ring with its arrow head
+        painter.drawArc(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7), 90 * 16, 270 * 16);
+        painter.setBrush(colour);
+        painter.drawPolygon(QPolygonF{QPointF(s * 0.5, s * 0.02), QPointF(s * 0.78, s * 0.15),
+                                      QPointF(s * 0.5, s * 0.3)});
+        break;
+    case bsDone: // a tick
+        painter.drawPolyline(QPolygonF{QPointF(s * 0.15, s * 0.55), QPointF(s * 0.4, s * 0.8),
+                                       QPointF(s * 0.85, s * 0.2)});
+        break;
+    case bsFailed: // a cross in a ring
+        painter.drawEllipse(QRectF(s * 0.08, s * 0.08, s * 0.84, s * 0.84));
+        painter.drawLine(QPointF(s * 0.33, s * 0.33), QPointF(s * 0.67, s * 0.67));
+        painter.drawLine(QPointF(s * 0.67, s * 0.33), QPointF(s * 0.33, s * 0.67));
+        break;
+    case bsStopped: // a square, as a stop button's
+        painter.setBrush(colour);
+        painter.drawRect(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6));
+        break;
+    case bsNeedsAttention: // a triangle with its exclamation mark
+        painter.drawPolygon(QPolygonF{QPointF(s * 0.5, s * 0.08), QPointF(s * 0.95, s * 0.9),
+                                      QPointF(s * 0.05, s * 0.9)});
+        painter.drawLine(QPointF(s * 0.5, s * 0.38), QPointF(s * 0.5, s * 0.6));
+        painter.drawPoint(QPointF(s * 0.5, s * 0.76));
+        break;
+    case bsIdle:
+        break;
+    }
+    return pixmap;
+}
+
 QString ValueOf(const std::vector<TVersionLine>& lines, const char* key) {
     for (const TVersionLine& line : lines)
         if (line.Key == key)
@@ -41,13 +94,56 @@ QString ValueOf(const std::vector<TVersionLine>& lines, const char* key) {
 
 } // namespace
 
-TBenchRow::TBenchRow(const TPortEntry& port, QWidget* parent) : m_Port(port) {
+TBenchRowState EndedState(TSessionOutcome outcome, bool flashTouched) {
+    if (outcome == soSuccess)
+        return bsDone;
+    if (flashTouched)
+        return bsNeedsAttention;
+    if (outcome == soStopped || outcome == soWithdrawn)
+        return bsStopped;
+    return bsFailed;
+}
+
+QColor BenchStateColour(TBenchRowState state, const QPalette& palette) {
+    // Two sets, each dark or light enough against its own background to be
+    // read as text; the word and the icon say the same without the colour.
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    switch (state) {
+    case bsUpdating:
+        return dark ? QColor(138, 180, 248) : QColor(21, 80, 160);
+    case bsDone:
+        return dark ? QColor(129, 201, 149) : QColor(24, 106, 40);
+    case bsFailed:
+        return dark ? QColor(246, 139, 130) : QColor(176, 32, 28);
+    case bsStopped:
+        return dark ? QColor(197, 184, 232) : QColor(92, 64, 150);
+    case bsNeedsAttention:
+        return dark ? QColor(253, 214, 99) : QColor(138, 80, 0);
+    case bsIdle:
+        break;
+    }
+    return palette.color(QPalette::WindowText);
+}
+
+TBenchRow::TBenchRow(const TPortEntry& port, QWidget* parent) : m_Port(port), m_Parent(parent) {
     const QString suffix = QString::number(port.ComNumber);
     const auto named = [&suffix](QWidget* widget, const char* name) {
         widget->setObjectName(QLatin1String(name) + suffix);
     };
     m_PortLabel = MakeWrappingLabel(parent, {});
     named(m_PortLabel, ControlName::BenchRowPort);
+    m_StateBadge = new QWidget(parent);
+    m_StateIcon = new QLabel(m_StateBadge);
+    m_StateWord = MakeWrappingLabel(m_StateBadge, {});
+    named(m_StateWord, ControlName::BenchRowState);
+    QFont bold = m_StateWord->font();
+    bold.setBold(true);
+    m_StateWord->setFont(bold);
+    auto* badge = new QHBoxLayout(m_StateBadge);
+    badge->setContentsMargins(0, 0, 0, 0);
+    badge->addWidget(m_StateIcon, 0, Qt::AlignTop);
+    badge->addWidget(m_StateWord, 1);
+    parent->installEventFilter(this);
     m_SerialNumber = new QLabel(parent);
     named(m_SerialNumber, ControlName::BenchRowSerialNumber);
     m_Versions = new QLabel(parent);
@@ -75,6 +171,7 @@ TBenchRow::TBenchRow(const TPortEntry& port, QWidget* parent) : m_Port(port) {
     });
     ShowPort(port);
     Clear();
+    ShowStateColour();
 }
 
 TBenchRow::~TBenchRow() {
@@ -83,9 +180,9 @@ TBenchRow::~TBenchRow() {
         delete widget;
 }
 
-std::array<QWidget*, 8> TBenchRow::Widgets() const {
-    return {m_PortLabel, m_SerialNumber,   m_Versions, m_Step,
-            m_Progress,  m_EraseCountdown, m_Outcome,  m_Stop};
+std::array<QWidget*, 9> TBenchRow::Widgets() const {
+    return {m_PortLabel, m_StateBadge,     m_SerialNumber, m_Versions, m_Step,
+            m_Progress,  m_EraseCountdown, m_Outcome,      m_Stop};
 }
 
 void TBenchRow::FitToFont() {
@@ -99,18 +196,28 @@ void TBenchRow::FitToFont() {
     m_SerialNumber->setMinimumWidth(metrics.horizontalAdvance("0A-00-FF-10-01-02-03-04"));
     m_Versions->setMinimumWidth(metrics.horizontalAdvance(
         tr("Controller %1").arg(tr("%1 → %2").arg("10.10.10", "10.10.10"))));
-    m_EraseCountdown->setMinimumWidth(metrics.horizontalAdvance(tr("%1 s left").arg(88)));
-    m_Step->setMinimumWidth(30 * character);
+    // A pixel more than the advance: a glyph may reach past it.
+    m_EraseCountdown->setMinimumWidth(metrics.horizontalAdvance(tr("%1 s left").arg(88)) + 2);
+    // The words wrap: room for the longest of them, in bold.
+    const QFontMetrics stateMetrics(m_StateWord->font());
+    int stateWidth = 0;
+    for (TBenchRowState state : {bsUpdating, bsDone, bsFailed, bsStopped, bsNeedsAttention})
+        for (const QString& word : StateWord(state).split(' ', Qt::SkipEmptyParts))
+            stateWidth = std::max(stateWidth, stateMetrics.horizontalAdvance(word) + 2);
+    m_StateWord->setMinimumWidth(stateWidth);
+    m_StepWidth = 30 * character;
+    m_Step->setMinimumWidth(m_StepWidth);
     // Room for the longest bar label and its percentage.
     m_Progress->setMinimumWidth(16 * character);
-    m_Outcome->setMinimumWidth(36 * character);
+    m_OutcomeWidth = 32 * character;
+    m_Outcome->setMinimumWidth(m_OutcomeWidth);
     for (QLabel* label : {m_PortLabel, m_Step, m_Outcome})
         label->setMinimumHeight(lines);
 }
 
 QStringList TBenchRow::ColumnHeadings() {
-    return {tr("Port"),     tr("Serial Number"), tr("Versions"), tr("Step"),
-            tr("Progress"), tr("Erase"),         tr("Outcome"),  QString()};
+    return {tr("Port"),     tr("State"), tr("Serial Number"), tr("Versions"), tr("Step"),
+            tr("Progress"), tr("Erase"), tr("Outcome"),       QString()};
 }
 
 void TBenchRow::PlaceIn(QGridLayout& grid, int row) {
@@ -124,7 +231,30 @@ void TBenchRow::PlaceIn(QGridLayout& grid, int row) {
 }
 
 void TBenchRow::ShowPort(const TPortEntry& port) {
-    m_Port = port;
+    // A port gone keeps what the technician last saw of it: that row is
+    // where its radio was.
+    const QString problemShown = m_PortProblem;
+    // The row names the device already.
+    QString problem = port.Problem;
+    if (const QString prefix = port.Device + ": ";
+        !port.Device.isEmpty() && problem.startsWith(prefix))
+        problem.remove(0, prefix.size());
+    m_PortProblem = port.Available ? QString() : Q(problem);
+    if (port.Available || m_Port.Device.isEmpty())
+        m_Port = port;
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_PortLabel), static_cast<QWidget*>(m_SerialNumber),
+          static_cast<QWidget*>(m_Versions)})
+        widget->setEnabled(port.Available);
+    if (!port.Available)
+        m_Step->setText(m_PortProblem);
+    else if (!problemShown.isEmpty() && m_Step->text() == problemShown)
+        m_Step->clear();
+    ShowPortText();
+}
+
+void TBenchRow::ShowPortText() {
+    const TPortEntry& port = m_Port;
     const QString name = QString("COM %1").arg(port.ComNumber);
     QString text = name;
     if (!port.Device.isEmpty())
@@ -142,9 +272,12 @@ void TBenchRow::Clear() {
     m_VersionsBefore.clear();
     m_VersionsAfter.clear();
     m_Conclusion.reset();
+    m_LastStep.reset();
+    m_FlashTouched = false;
     m_SerialNumber->clear();
     ShowVersions();
     m_Step->clear();
+    m_Progress->setEnabled(true);
     m_Progress->setRange(0, 100);
     m_Progress->setValue(0);
     m_Progress->setTextVisible(false);
@@ -153,10 +286,28 @@ void TBenchRow::Clear() {
     m_Outcome->clear();
 }
 
-void TBenchRow::Follow(TBenchRadio& radio) {
+void TBenchRow::Follow(TBenchRadio& radio, bool update) {
     if (m_Radio)
         m_Radio->disconnect(this);
-    Clear();
+    m_Update = update;
+    // Read again, the radio says afresh what its serial number is.
+    MarkSameSerialNumber(false);
+    if (update) {
+        Clear();
+        SetState(bsUpdating);
+    } else {
+        // The last update's ending and its bar stay; the readout has the
+        // serial number, the versions and the step column.
+        m_Conclusion.reset();
+        m_LastStep.reset();
+        m_FlashTouched = false;
+        m_SerialNumber->clear();
+        m_VersionsBefore.clear();
+        m_VersionsAfter.clear();
+        ShowVersions();
+        m_Step->clear();
+        m_ReadoutKeepsEnding = m_State != bsIdle;
+    }
     m_Radio = &radio;
     connect(&radio, &TBenchRadio::EventReceived, this,
             [this](const TRadioEvent& event) { Show(event); });
@@ -171,9 +322,11 @@ void TBenchRow::EnableStop() {
 void TBenchRow::Show(const TRadioEvent& event) {
     switch (event.Kind) {
     case ekStep:
+        m_FlashTouched = m_FlashTouched || TouchesFlash(event.Step.Step);
         if (Concludes(event.Step.Step)) {
             m_Conclusion = event.Step;
         } else if (event.Step.Step != tsNote) {
+            m_LastStep = event.Step;
             m_Step->setText(Q(StepText(event.Step, OperatorTextTranslator())));
         }
         m_EraseCountdown->setText(event.Step.Step == tsErasePause
@@ -229,9 +382,119 @@ void TBenchRow::ShowEnd(const TBenchRadio& radio) {
         text = Q(radio.ResultText());
     else if (radio.Outcome() == soSuccess)
         text = tr("Versions read.");
+    const TBenchRowState state = EndedState(radio.Outcome(), m_FlashTouched);
+    // A readout leaves an update's ending where it is: its own goes to the
+    // step column.
+    // A port gone since keeps its reason where the step was.
+    const auto showStep = [this](const QString& step) {
+        m_Step->setText(PortUsable() ? step : m_PortProblem);
+    };
+    if (!m_Update && m_ReadoutKeepsEnding) {
+        showStep(text);
+        return;
+    }
     m_Outcome->setText(text);
-    if (radio.Outcome() == soSuccess)
+    SetState(state);
+    if (radio.Outcome() == soSuccess) {
+        showStep({});
+        if (m_Update) {
+            if (m_Progress->maximum() <= m_Progress->minimum())
+                m_Progress->setRange(0, 100);
+            m_Progress->setValue(m_Progress->maximum());
+        }
+        return;
+    }
+    // Where it ended, not a step that no longer runs; the bar stays where
+    // the radio was left, greyed.
+    showStep(m_LastStep ? tr("Ended during: %1")
+                              .arg(Q(StepText(*m_LastStep, OperatorTextTranslator()))
+                                       .remove(QRegularExpression("\\s*\\.\\.\\.$")))
+                        : QString());
+    // Greyed in any palette, also one whose disabled bar keeps its colour.
+    QPalette greyed = m_Progress->palette();
+    greyed.setColor(QPalette::Disabled, QPalette::Highlight,
+                    greyed.color(QPalette::Disabled, QPalette::WindowText));
+    m_Progress->setPalette(greyed);
+    m_Progress->setEnabled(false);
+}
+
+void TBenchRow::ShowSampleEnding(const QString& text) {
+    m_Outcome->setText(text);
+}
+
+void TBenchRow::FitToTexts() {
+    for (auto [label, width] :
+         {std::pair{m_Step, m_StepWidth}, std::pair{m_Outcome, m_OutcomeWidth}}) {
+        const QFontMetrics metrics = label->fontMetrics();
+        for (const QString& word :
+             label->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+            width = std::max(width, metrics.horizontalAdvance(word) + 2 * label->margin() + 1);
+        if (label->minimumWidth() != width)
+            label->setMinimumWidth(width);
+    }
+}
+
+QString TBenchRow::SerialNumber() const {
+    return m_SerialNumber->text();
+}
+
+void TBenchRow::MarkSameSerialNumber(bool marked) {
+    if (marked == m_SameSerialNumber)
+        return;
+    m_SameSerialNumber = marked;
+    if (marked) {
+        m_StateBeforeMark = m_State;
+        m_Step->setText(tr("Another radio on the bench reports this serial number."));
+        SetState(bsNeedsAttention);
+    } else {
         m_Step->clear();
+        SetState(m_StateBeforeMark);
+    }
+}
+
+QString TBenchRow::StateWord(TBenchRowState state) {
+    switch (state) {
+    case bsUpdating:
+        return tr("Updating");
+    case bsDone:
+        return tr("Done — safe to unplug");
+    case bsFailed:
+        return tr("Failed");
+    case bsStopped:
+        return tr("Stopped");
+    case bsNeedsAttention:
+        return tr("Needs attention");
+    case bsIdle:
+        break;
+    }
+    return {};
+}
+
+void TBenchRow::SetState(TBenchRowState state) {
+    const bool changed = state != m_State;
+    m_State = state;
+    m_StateWord->setText(StateWord(state));
+    m_StateBadge->setAccessibleName(StateWord(state));
+    ShowStateColour();
+    if (changed)
+        emit StateChanged();
+}
+
+void TBenchRow::ShowStateColour() {
+    QPalette palette = m_Parent->palette();
+    const QColor colour = BenchStateColour(m_State, palette);
+    palette.setColor(QPalette::WindowText, colour);
+    m_StateWord->setPalette(palette);
+    const int size = m_StateWord->fontMetrics().height();
+    m_StateIcon->setFixedSize(size, size);
+    m_StateIcon->setPixmap(StatePixmap(m_State, colour, size, m_StateWord->devicePixelRatioF()));
+}
+
+bool TBenchRow::eventFilter(QObject* watched, QEvent* event) {
+    // A dark palette chosen while the bench is open: the colours follow.
+    if (watched == m_Parent && event->type() == QEvent::PaletteChange)
+        ShowStateColour();
+    return QObject::eventFilter(watched, event);
 }
 
 void TBenchRow::ShowSlotNote(const QString& note) {

@@ -97,10 +97,13 @@ inline constexpr char BenchPortList[] = "benchPortList";
 inline constexpr char BenchStartButton[] = "benchStartButton";
 inline constexpr char BenchStopAllButton[] = "benchStopAllButton";
 inline constexpr char BenchReadVersionsButton[] = "benchReadVersionsButton";
+inline constexpr char BenchSummary[] = "benchSummary";
+inline constexpr char BenchSettingsProblem[] = "benchSettingsProblem";
 
 // A bench row's controls: one of each per port, the name followed by the
 // port's COM number ("benchRowStep7").
 inline constexpr char BenchRowPort[] = "benchRowPort";
+inline constexpr char BenchRowState[] = "benchRowState";
 inline constexpr char BenchRowSerialNumber[] = "benchRowSerialNumber";
 inline constexpr char BenchRowVersions[] = "benchRowVersions";
 inline constexpr char BenchRowStep[] = "benchRowStep";

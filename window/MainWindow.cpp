@@ -119,56 +119,19 @@ void TMainWindow::BuildControls() {
 }
 
 void TMainWindow::BuildMenuBar() {
-    m_MenuBar = new QFrame(this);
-    auto* fileMenu = new QMenu(tr("&File"), this);
-    fileMenu->addAction(MakePortCheckAction(*this, m_PortDirectory, [this] {
+    QAction* checkPort = MakePortCheckAction(*this, m_PortDirectory, [this] {
         return m_PortDirectory.ComPort(m_PortPicker->SelectedComNumber());
-    }));
-    QAction* exit = fileMenu->addAction(tr("E&xit"));
-    auto* viewMenu = new QMenu(tr("&View"), this);
-    QAction* bench = viewMenu->addAction(tr("&Bench"));
-    auto* historyMenu = new QMenu(tr("Hi&story"), this);
-    QAction* updateHistory = historyMenu->addAction(tr("&Update History..."));
-    QAction* radios = historyMenu->addAction(tr("&Radios..."));
-    auto* helpMenu = new QMenu(tr("&Help"), this);
-    QAction* showUpdateLog = helpMenu->addAction(tr("Show Update &Log"));
-    QAction* about = helpMenu->addAction(tr("&About"));
-    exit->setObjectName(ControlName::ExitCommand);
-    bench->setObjectName(ControlName::BenchCommand);
-    updateHistory->setObjectName(ControlName::UpdateHistoryCommand);
-    radios->setObjectName(ControlName::RadiosCommand);
-    showUpdateLog->setObjectName(ControlName::ShowUpdateLogCommand);
-    about->setObjectName(ControlName::AboutCommand);
-    auto* fileButton = new QToolButton(m_MenuBar);
-    fileButton->setObjectName(ControlName::FileMenuButton);
-    auto* viewButton = new QToolButton(m_MenuBar);
-    viewButton->setObjectName(ControlName::ViewMenuButton);
-    auto* historyButton = new QToolButton(m_MenuBar);
-    historyButton->setObjectName(ControlName::HistoryMenuButton);
-    auto* helpButton = new QToolButton(m_MenuBar);
-    helpButton->setObjectName(ControlName::HelpMenuButton);
-    auto* menuRow = new QHBoxLayout(m_MenuBar);
-    menuRow->setContentsMargins(2, 2, 2, 2);
-    menuRow->setSpacing(2);
-    for (auto [button, menu] :
-         {std::pair{fileButton, fileMenu}, std::pair{viewButton, viewMenu},
-          std::pair{historyButton, historyMenu}, std::pair{helpButton, helpMenu}}) {
-        button->setText(menu->title());
-        button->setMenu(menu);
-        button->setPopupMode(QToolButton::InstantPopup);
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        // The caption alone, without the drop-down arrow a menu button draws.
-        button->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0px; }");
-        menuRow->addWidget(button);
-    }
-    menuRow->addStretch();
-    connect(exit, &QAction::triggered, this, [this] { close(); });
-    connect(bench, &QAction::triggered, this, [this] { ShowBench(); });
-    connect(showUpdateLog, &QAction::triggered, this, [this] { ShowUpdateLog(); });
-    connect(updateHistory, &QAction::triggered, this, [this] { ShowHistory(); });
-    connect(radios, &QAction::triggered, this, [this] { ShowRadios(); });
-    connect(about, &QAction::triggered, this, [this] { ShowAbout(); });
+    });
+    m_MenuBar = TWindowMenus::MakeMenuRow(*this, MenuCommands(), {checkPort});
+}
+
+TMenuCommands TMainWindow::MenuCommands() {
+    return {.Exit = [this] { close(); },
+            .ShowBench = [this] { ShowBench(); },
+            .ShowUpdateHistory = [this] { ShowHistory(); },
+            .ShowRadios = [this] { ShowRadios(); },
+            .ShowUpdateLog = [this] { ShowUpdateLog(); },
+            .ShowAbout = [this] { ShowAbout(); }};
 }
 
 void TMainWindow::BuildNameRow(QVBoxLayout& column) {
@@ -350,7 +313,7 @@ void TMainWindow::ShowBench() {
     if (!m_Bench) {
         m_Bench = std::make_unique<TBenchWindow>(
             *m_PortPicker, m_Settings, m_AttributesRead ? &m_Session.Attributes() : nullptr,
-            QString::fromStdString(m_Session.Firmware().DisplayName()), m_Dialogs);
+            QString::fromStdString(m_Session.Firmware().DisplayName()), m_Dialogs, MenuCommands());
         // Queued: the bench is still on screen while it reports its close.
         connect(
             m_Bench.get(), &TBenchWindow::Closed, this,

@@ -12,6 +12,7 @@
 #include "window/PortPicker.h"
 #include "window/VersionReadout.h"
 #include "window/WindowFrontEnd.h"
+#include "window/WindowMenus.h"
 
 class QCloseEvent;
 class QLabel;
@@ -73,6 +74,8 @@ class TMainWindow : public QWidget {
   private:
     void BuildControls();
     void BuildMenuBar();
+    // The menus' commands, the bench's as well as this window's.
+    TMenuCommands MenuCommands();
     void BuildNameRow(QVBoxLayout& column);
     void BuildShortcuts();
     void ShowProgramName(const QString& executablePath);

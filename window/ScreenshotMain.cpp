@@ -6,6 +6,8 @@
 // With --bench it saves the bench instead, mid-update: the ports given are
 // ticked, Start is pressed with the password read from standard input, and
 // the shot is taken SECONDS later; then every radio is stopped and waited for.
+// With --bench-end the shot is taken once every radio has ended, the row of
+// the --stop port stopped AFTER seconds in.
 //
 // With --history or --radios it saves that view over a small fleet's history
 // of the tool's own (two benches, both kinds, an update stopped and one whose
@@ -14,6 +16,7 @@
 //
 //   brantwick-screenshot FILE.png [--collapsed] [--dark]
 //   brantwick-screenshot FILE.png --bench COM,COM... SECONDS [--dark] < password
+//   brantwick-screenshot FILE.png --bench-end COM,COM... [--stop COM AFTER] [--dark] < password
 //   brantwick-screenshot FILE.png --history|--radios [--depot URI] [--dark]
 #include <QApplication>
 #include <QEvent>
@@ -143,9 +146,19 @@ void RunFor(int milliseconds) {
     loop.exec();
 }
 
-// The bench with `comNumbers` ticked, `seconds` after Start.
-int ShootBench(TMainWindow& form, const std::vector<int>& comNumbers, int seconds,
-               const QString& file) {
+// What --bench and --bench-end were given.
+struct TBenchShot {
+    std::vector<int> ComNumbers;
+    int Seconds = 0;
+    bool AtEnd = false;
+    int StopComNumber = 0;
+    int StopAfterSeconds = 0;
+};
+
+// The bench with the shot's ports ticked, some seconds after Start or once
+// every radio has ended.
+int ShootBench(TMainWindow& form, const TBenchShot& shot, const QString& file) {
+    const std::vector<int>& comNumbers = shot.ComNumbers;
     form.ShowBench();
     TBenchWindow& bench = *form.Bench();
     auto* list = bench.findChild<QTreeWidget*>(ControlName::BenchPortList);
@@ -157,7 +170,21 @@ int ShootBench(TMainWindow& form, const std::vector<int>& comNumbers, int second
     }
     if (auto* start = bench.findChild<QPushButton*>(ControlName::BenchStartButton))
         start->click();
-    RunFor(seconds * 1000);
+    if (shot.AtEnd) {
+        if (shot.StopComNumber > 0) {
+            RunFor(shot.StopAfterSeconds * 1000);
+            const QString stop =
+                QLatin1String(ControlName::BenchRowStop) + QString::number(shot.StopComNumber);
+            if (auto* button = bench.findChild<QPushButton*>(stop))
+                button->click();
+        }
+        for (int waited = 0; bench.Running() && waited < 600000; waited += 100)
+            RunFor(100);
+        // The last row's ending painted.
+        RunFor(500);
+    } else {
+        RunFor(shot.Seconds * 1000);
+    }
     const bool saved = bench.grab().save(file);
     // The radios are put in order before the tool ends.
     QEventLoop ended;
@@ -300,8 +327,7 @@ int main(int argc, char* argv[]) {
     bool history = false;
     bool radios = false;
     QString depotUri;
-    std::optional<std::vector<int>> bench;
-    int benchSeconds = 0;
+    std::optional<TBenchShot> bench;
     bool usage = argc < 2;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
@@ -314,8 +340,17 @@ int main(int argc, char* argv[]) {
             continue;
         }
         if (option == "--bench" && i + 2 < argc) {
-            bench = ComNumbers(argv[++i]);
-            benchSeconds = std::atoi(argv[++i]);
+            bench = TBenchShot{.ComNumbers = ComNumbers(argv[++i])};
+            bench->Seconds = std::atoi(argv[++i]);
+            continue;
+        }
+        if (option == "--bench-end" && i + 1 < argc) {
+            bench = TBenchShot{.ComNumbers = ComNumbers(argv[++i]), .AtEnd = true};
+            continue;
+        }
+        if (option == "--stop" && bench && i + 2 < argc) {
+            bench->StopComNumber = std::atoi(argv[++i]);
+            bench->StopAfterSeconds = std::atoi(argv[++i]);
             continue;
         }
         usage |= option != "--collapsed" && option != "--dark" && option != "--history" &&
@@ -325,8 +360,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr,
                      "usage: %s FILE.png [--collapsed] [--dark]\n"
                      "       %s FILE.png --bench COM,COM... SECONDS [--dark] < password\n"
+                     "       %s FILE.png --bench-end COM,COM... [--stop COM AFTER] [--dark] "
+                     "< password\n"
                      "       %s FILE.png --history|--radios [--depot URI] [--dark]\n",
-                     argv[0], argv[0], argv[0]);
+                     argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     std::string password;
@@ -343,7 +380,7 @@ int main(int argc, char* argv[]) {
     TMainWindow form(assembly, QCoreApplication::applicationFilePath().replace("-screenshot", ""),
                      bench ? &dialogs : nullptr);
     if (bench)
-        return ShootBench(form, *bench, benchSeconds, QString::fromLocal8Bit(argv[1]));
+        return ShootBench(form, *bench, QString::fromLocal8Bit(argv[1]));
     TFirstPaintWatch watch;
     form.installEventFilter(&watch);
     form.show();

@@ -146,7 +146,8 @@ struct TBenchControls {
           Boot(FindControl<QRadioButton>(bench, ControlName::BootChoice)),
           Start(FindControl<QPushButton>(bench, ControlName::BenchStartButton)),
           StopAll(FindControl<QPushButton>(bench, ControlName::BenchStopAllButton)),
-          ReadVersions(FindControl<QPushButton>(bench, ControlName::BenchReadVersionsButton)) {}
+          ReadVersions(FindControl<QPushButton>(bench, ControlName::BenchReadVersionsButton)),
+          Summary(FindControl<QLabel>(bench, ControlName::BenchSummary)) {}
 
     // The port list's entry for COM `comNumber`, or nullptr.
     QTreeWidgetItem* PortEntry(int comNumber) const {
@@ -172,6 +173,7 @@ struct TBenchControls {
     QPushButton* Start;
     QPushButton* StopAll;
     QPushButton* ReadVersions;
+    QLabel* Summary;
 };
 
 // The row of COM `comNumber` in the bench.
@@ -181,6 +183,7 @@ struct TBenchRowControls {
     }
     TBenchRowControls(const QWidget& bench, int comNumber)
         : Port(FindControl<QLabel>(bench, Name(ControlName::BenchRowPort, comNumber).c_str())),
+          State(FindControl<QLabel>(bench, Name(ControlName::BenchRowState, comNumber).c_str())),
           SerialNumber(FindControl<QLabel>(
               bench, Name(ControlName::BenchRowSerialNumber, comNumber).c_str())),
           Versions(
@@ -201,6 +204,7 @@ struct TBenchRowControls {
     }
 
     QLabel* Port;
+    QLabel* State;
     QLabel* SerialNumber;
     QLabel* Versions;
     QLabel* Step;

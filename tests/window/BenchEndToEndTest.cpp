@@ -77,9 +77,9 @@ class TBenchEndToEnd : public testing::Test {
                               TRadioEnd end = reAfterUpdate) {
         auto& dir = m_RadioDirs[comNumber];
         dir = std::make_unique<TTempDir>();
-        // First, so that a serial number of the caller's wins.
-        options.insert(options.begin(), {"--serial", SerialOption(comNumber)});
         auto& radio = m_Radios[comNumber];
+        if (std::find(options.begin(), options.end(), "--serial") == options.end())
+            options.insert(options.end(), {"--serial", SerialOption(comNumber)});
         radio = std::make_unique<TRadioProcess>(VIRTUAL_RADIO_PATH, *dir, options, end);
         EXPECT_FALSE(radio->Device.empty());
         return *radio;
@@ -119,7 +119,8 @@ class TBenchEndToEnd : public testing::Test {
         return bench;
     }
 
-    void PressStart(TBenchWindow& bench) {
+    // `untilUpdating`: returns once the radios read first are being updated.
+    void PressStart(TBenchWindow& bench, bool untilUpdating = true) {
         Dialogs.OnPassword = [this](TPasswordDialog& dialog) {
             ++PasswordsAsked;
             TPasswordControls(dialog).Field->setText(BenchPassword);
@@ -128,6 +129,10 @@ class TBenchEndToEnd : public testing::Test {
         TBenchControls(bench).Start->click();
         ASSERT_NE(bench.Radios(), nullptr);
         ASSERT_TRUE(bench.Running());
+        // Each radio is read before any is updated.
+        if (untilUpdating) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bench.Updating(); }, 60000));
+        }
     }
 
     static QString LoaderStep() {
@@ -226,7 +231,11 @@ TEST_F(TBenchEndToEnd, TwoGoodRadiosAreUpdatedWhileASilentAndAHungUpOneFail) {
         EXPECT_EQ(row.Versions->text(), "Controller 2.0.1\nDSP 1.2.3");
         EXPECT_TRUE(row.EraseCountdown->text().isEmpty());
         EXPECT_FALSE(row.Stop->isEnabled());
+        EXPECT_EQ(row.State->text(), outcome == soSuccess ? "Done — safe to unplug" : "Failed");
+        // Its ending, not the step it was at.
+        EXPECT_FALSE(row.Step->text().contains("...")) << row.Step->text().toStdString();
     }
+    EXPECT_EQ(TBenchControls(bench).Summary->text(), "2 done, 2 failed");
     for (int good : {1, 2}) {
         SCOPED_TRACE("COM" + std::to_string(good));
         EXPECT_GE(countdownsShown[good], 30) << "the 40 s pause, second by second";
@@ -234,6 +243,28 @@ TEST_F(TBenchEndToEnd, TwoGoodRadiosAreUpdatedWhileASilentAndAHungUpOneFail) {
         EXPECT_EQ(ImagesDifference(good), "");
         EXPECT_EQ(TBenchRowControls(bench, good).Outcome->text().toStdString(),
                   ComposeText(Text(otDownloadFinished)));
+        const QProgressBar& bar = *TBenchRowControls(bench, good).Progress;
+        EXPECT_EQ(bar.value(), bar.maximum());
+        EXPECT_TRUE(bar.text().endsWith("100%")) << bar.text().toStdString();
+    }
+    // A radio that left the line after its end keeps its row, greyed, the
+    // reason where the step was.
+    const auto stepShown = [&bench](int comNumber, const QString& ending) {
+        const TBenchRowControls row(bench, comNumber);
+        // The port's problem, but for the device the row names already.
+        const QString reason =
+            TBenchControls(bench).PortEntry(comNumber)->toolTip(0).section(": ", 1);
+        return row.Port->isEnabled() ? row.Step->text() == ending : row.Step->text() == reason;
+    };
+    for (int good : {1, 2})
+        EXPECT_TRUE(stepShown(good, QString()))
+            << TBenchRowControls(bench, good).Step->text().toStdString();
+    for (int failed : {3, 4}) {
+        SCOPED_TRACE("COM" + std::to_string(failed));
+        const TBenchRowControls row(bench, failed);
+        EXPECT_TRUE(stepShown(failed, "Ended during: " + LoaderStep().remove(" ...")))
+            << row.Step->text().toStdString();
+        EXPECT_FALSE(row.Progress->isEnabled()) << "a bar that no longer moves is greyed";
     }
     EXPECT_EQ(countdownsShown[3] + countdownsShown[4], 0) << "both failed in the loader";
     EXPECT_NE(TBenchRowControls(bench, 3).Outcome->text(),
@@ -265,7 +296,10 @@ TEST_F(TBenchEndToEnd, StopOnOneRowStopsOnlyThatRadio) {
     ASSERT_TRUE(WaitForEnd(bench));
     EXPECT_EQ(RadioOf(bench, 1).Outcome(), soStopped);
     EXPECT_EQ(stopped.Outcome->text().toStdString(), ComposeText(Text(otUpdateStopped)));
-    EXPECT_EQ(stopped.Step->text(), loader) << "where it was stopped";
+    EXPECT_EQ(stopped.Step->text(), "Ended during: " + QString(loader).remove(" ..."))
+        << "where it was stopped";
+    EXPECT_EQ(stopped.State->text(), "Stopped") << "the flash was not touched";
+    EXPECT_EQ(other.State->text(), "Done — safe to unplug");
     EXPECT_FALSE(RadioDir(1).Exists("image2.bin")) << "no code reached the stopped radio";
     EXPECT_EQ(RadioOf(bench, 2).Outcome(), soSuccess)
         << RadioOf(bench, 2).ResultText().toStdString();
@@ -279,7 +313,8 @@ TEST_F(TBenchEndToEnd, StopEndsARadioWhoseProcessIgnoresTerminationAfterItsGrace
     StartRadio(1, {}, reWhenStopped);
     const TScopedEnvironment deaf("BRANTWICK_CLI", BENCH_CHILDREN_DIR "/ignores-term.sh");
     TBenchWindow& bench = OpenBench();
-    PressStart(bench);
+    // Stopped while it is read, before any update.
+    PressStart(bench, false);
     const TBenchRowControls row(bench, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !row.Step->text().isEmpty(); }, 20000));
     const qint64 child = RadioOf(bench, 1).ProcessId();
@@ -292,6 +327,8 @@ TEST_F(TBenchEndToEnd, StopEndsARadioWhoseProcessIgnoresTerminationAfterItsGrace
     EXPECT_TRUE(row.Outcome->text().contains("the update did not end cleanly"))
         << row.Outcome->text().toStdString();
     EXPECT_NE(::kill(static_cast<pid_t>(child), 0), 0) << "the process is gone";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bench.Running()) << "no update follows for a radio stopped while it was read";
 }
 
 // Closed while radios are updating: asked once; No keeps them going, Yes stops
@@ -429,6 +466,90 @@ TEST_F(TBenchEndToEnd, ReadVersionsFillsEachRowFromItsRadio) {
         EXPECT_EQ(row.Versions->text(), shown);
         EXPECT_EQ(row.Outcome->text(), "Versions read.");
     }
+}
+
+// An update's endings stay on their rows through a later Read Versions: the
+// versions go to their own column, the readout's ending to the step's. A
+// radio left with half its code needs attention, not a mere failure.
+TEST_F(TBenchEndToEnd, ReadVersionsKeepsEachRowsUpdateEnding) {
+    StartRadio(1, {}, reWhenStopped);
+    // Past the loader's pairs: the code's fails, after the erase.
+    StartRadio(2, {"--verify-fail-at", "3000"}, reWhenStopped);
+    TBenchWindow& bench = OpenBench();
+    PressStart(bench);
+    ASSERT_TRUE(WaitForEnd(bench));
+    ASSERT_EQ(RadioOf(bench, 1).Outcome(), soSuccess);
+    ASSERT_EQ(RadioOf(bench, 2).Outcome(), soTransferFailed);
+    const std::map<int, QString> states = {{1, "Done — safe to unplug"}, {2, "Needs attention"}};
+    std::map<int, QString> outcomes;
+    for (const auto& [comNumber, state] : states) {
+        const TBenchRowControls row(bench, comNumber);
+        EXPECT_EQ(row.State->text(), state) << comNumber;
+        outcomes[comNumber] = row.Outcome->text();
+    }
+    EXPECT_TRUE(outcomes[2].contains("Verify")) << outcomes[2].toStdString();
+    const QString summary = TBenchControls(bench).Summary->text();
+    EXPECT_EQ(summary, "1 done, 1 needing attention");
+
+    TBenchControls(bench).ReadVersions->click();
+    ASSERT_TRUE(WaitForEnd(bench));
+
+    for (const auto& [comNumber, state] : states) {
+        SCOPED_TRACE("COM" + std::to_string(comNumber));
+        const TBenchRowControls row(bench, comNumber);
+        EXPECT_EQ(RadioOf(bench, comNumber).Outcome(), soSuccess);
+        EXPECT_EQ(row.State->text(), state);
+        EXPECT_EQ(row.Outcome->text(), outcomes[comNumber]);
+        EXPECT_EQ(row.Step->text(), "Versions read.");
+        EXPECT_EQ(row.SerialNumber->text().toStdString(), SerialShown(comNumber));
+        EXPECT_FALSE(row.Versions->text().isEmpty());
+    }
+    EXPECT_EQ(TBenchControls(bench).Summary->text(), summary);
+}
+
+// Two radios that report one serial number are both marked and updated
+// only once the operator says so; the others go ahead meanwhile.
+TEST_F(TBenchEndToEnd, TwoRadiosWithOneSerialNumberWaitForTheOperator) {
+    StartRadio(1, {"--serial", SerialOption(7)}, reWhenStopped);
+    StartRadio(2, {"--serial", SerialOption(7)}, reWhenStopped);
+    StartRadio(3);
+    TBenchWindow& bench = OpenBench();
+    Dialogs.OnBox = [this](const QString& text, const QString& caption, QMessageBox::Icon,
+                           QMessageBox::StandardButtons buttons) {
+        Boxes.push_back({text, caption, buttons});
+        return QMessageBox::No;
+    };
+
+    PressStart(bench);
+
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes[0].text.contains(
+        QString::fromStdString("COM 1, COM 2 report the serial number " + SerialShown(7))))
+        << Boxes[0].text.toStdString();
+    EXPECT_EQ(Boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    ASSERT_EQ(bench.Radios()->Count(), 1u) << "only the radio of its own serial number";
+    EXPECT_EQ(bench.Radios()->Radio(0).Port().Name, "COM3");
+    ASSERT_TRUE(WaitForEnd(bench));
+    EXPECT_EQ(RadioOf(bench, 3).Outcome(), soSuccess);
+    for (int comNumber : {1, 2}) {
+        SCOPED_TRACE("COM" + std::to_string(comNumber));
+        const TBenchRowControls row(bench, comNumber);
+        EXPECT_EQ(row.State->text(), "Needs attention");
+        EXPECT_EQ(row.Step->text(), "Another radio on the bench reports this serial number.");
+        EXPECT_EQ(row.SerialNumber->text().toStdString(), SerialShown(7));
+        EXPECT_FALSE(RadioDir(comNumber).Exists("image1.bin")) << "nothing was sent to it";
+    }
+    EXPECT_EQ(TBenchControls(bench).Summary->text(), "1 done, 2 needing attention");
+
+    // Read on their own, they are marked again; the updated one keeps its ending.
+    TBenchControls(bench).ReadVersions->click();
+    ASSERT_TRUE(WaitForEnd(bench));
+    QCoreApplication::processEvents();
+    for (int comNumber : {1, 2})
+        EXPECT_EQ(TBenchRowControls(bench, comNumber).Step->text(),
+                  "Another radio on the bench reports this serial number.")
+            << comNumber;
+    EXPECT_EQ(TBenchControls(bench).Summary->text(), "1 done, 2 needing attention");
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+#include <set>
 
 #include "download/DownloadTexts.h"
 #include "qt/Translations.h"
@@ -86,9 +90,9 @@ TEST_F(TBench, TickedPortsAreTheRowsAndOnlyUsablePortsCanBeTicked) {
     EXPECT_TRUE(b.Start->isEnabled());
     EXPECT_TRUE(b.ReadVersions->isEnabled());
     EXPECT_FALSE(b.StopAll->isEnabled());
-    // In the list's order, whatever order they were ticked in.
+    // In the order they were ticked: a row never moves for another.
     QApplication::processEvents();
-    EXPECT_LT(TBenchRowControls(bench, 2).Port->y(), TBenchRowControls(bench, 5).Port->y());
+    EXPECT_LT(TBenchRowControls(bench, 5).Port->y(), TBenchRowControls(bench, 2).Port->y());
     EXPECT_TRUE(TBenchRowControls(bench, 5).Port->text().startsWith("COM 5\nport5"));
     EXPECT_FALSE(TBenchRowControls(bench, 5).Stop->isEnabled()) << "no radio runs yet";
 
@@ -97,6 +101,159 @@ TEST_F(TBench, TickedPortsAreTheRowsAndOnlyUsablePortsCanBeTicked) {
     EXPECT_TRUE(TBenchRowControls::Exists(bench, 5));
     b.Tick(5, false);
     EXPECT_FALSE(b.Start->isEnabled());
+}
+
+// Ticking ports neither grows nor moves the window: the next click lands
+// where the technician aimed it.
+TEST_F(TBench, TickingPortsKeepsTheWindowsSizeAndPlace) {
+    MakeAvailable({2, 3, 5, 6, 7});
+    WriteAttributes(SampleAttributes());
+    auto form = MakeForm();
+    form->ShowBench();
+    TBenchWindow& bench = *form->Bench();
+    QApplication::processEvents();
+    const QRect before = bench.geometry();
+    const TBenchControls b(bench);
+
+    for (int n : {2, 3, 5, 6, 7}) {
+        b.Tick(n);
+        QApplication::processEvents();
+        EXPECT_EQ(bench.geometry(), before) << "COM " << n;
+    }
+}
+
+// A port that goes away keeps its row where it was, with what was known of
+// it, greyed and with the reason; nothing runs there on the next Start.
+TEST_F(TBench, AVanishedPortKeepsItsRowInPlace) {
+    MakeAvailable({2, 5});
+    WriteAttributes(SampleAttributes());
+    TFakePortWatch udev;
+    auto form = MakeForm();
+    udev.Devices[PortFile(2).toStdString()] = {{"ID_BUS", "usb"},
+                                               {"ID_MODEL_FROM_DATABASE", "CP2102 UART Bridge"}};
+    form->Ports().UsePortWatch(udev);
+    form->ShowBench();
+    TBenchWindow& bench = *form->Bench();
+    const TBenchControls b(bench);
+    b.Tick(2);
+    b.Tick(5);
+    QApplication::processEvents();
+    const TBenchRowControls gone(bench, 2);
+    const QString portShown = gone.Port->text();
+    ASSERT_TRUE(portShown.contains("CP2102 UART Bridge")) << portShown.toStdString();
+    const int goneY = gone.Port->y();
+    const int otherY = TBenchRowControls(bench, 5).Port->y();
+
+    ASSERT_TRUE(QFile::remove(PortFile(2)));
+    udev.Devices.erase(PortFile(2).toStdString());
+    udev.Report("remove", PortFile(2).toStdString());
+    QApplication::processEvents();
+
+    ASSERT_TRUE(TBenchRowControls::Exists(bench, 2));
+    EXPECT_EQ(gone.Port->y(), goneY);
+    EXPECT_EQ(TBenchRowControls(bench, 5).Port->y(), otherY);
+    EXPECT_EQ(gone.Port->text(), portShown) << "the cable it had";
+    EXPECT_FALSE(gone.Port->isEnabled()) << "greyed";
+    EXPECT_EQ(gone.Step->text(), "missing (No such file or directory)");
+    EXPECT_TRUE(b.Start->isEnabled()) << "COM 5 can still be updated";
+
+    MakeAvailable({2});
+    udev.Report("add", PortFile(2).toStdString());
+    QApplication::processEvents();
+    EXPECT_TRUE(gone.Port->isEnabled());
+    EXPECT_TRUE(gone.Step->text().isEmpty());
+}
+
+// The bench has the main window's menus, and they do what the main window's
+// do: one history, one log, one About.
+TEST_F(TBench, HasTheMainWindowsMenusAndTheirCommands) {
+    WriteAttributes(SampleAttributes());
+    auto form = MakeForm();
+    form->ShowBench();
+    const TBenchWindow& bench = *form->Bench();
+    const TWindowControls main = Controls(*form);
+    const std::pair<const char*, QToolButton*> menus[] = {
+        {ControlName::FileMenuButton, main.FileMenuButton},
+        {ControlName::ViewMenuButton, main.ViewMenuButton},
+        {ControlName::HistoryMenuButton, main.HistoryMenuButton},
+        {ControlName::HelpMenuButton, main.HelpMenuButton}};
+    for (const auto& [name, mainButton] : menus) {
+        SCOPED_TRACE(name);
+        const auto* button = FindControl<QToolButton>(bench, name);
+        ASSERT_NE(button->menu(), nullptr);
+        EXPECT_EQ(button->text(), mainButton->text());
+        QStringList benchActions, mainActions;
+        for (const QAction* action : button->menu()->actions())
+            benchActions << action->objectName() + " " + action->text();
+        for (const QAction* action : mainButton->menu()->actions())
+            // The picker's port is the main window's own; a bench row checks
+            // its port from its own menu.
+            if (action->objectName() != ControlName::CheckPortCommand)
+                mainActions << action->objectName() + " " + action->text();
+        EXPECT_EQ(benchActions, mainActions);
+    }
+
+    main.About->trigger();
+    FindControl<QAction>(bench, ControlName::AboutCommand)->trigger();
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[1].text, Boxes[0].text);
+    EXPECT_TRUE(Boxes[1].text.startsWith("Brantwick\nVersion")) << Boxes[1].text.toStdString();
+}
+
+// The next bench opens with the ports of the last one ticked, a port whose
+// radio is not plugged in yet among them.
+TEST_F(TBench, RemembersItsTicksForTheNextBench) {
+    MakeAvailable({2, 5, 6});
+    WriteAttributes(SampleAttributes());
+    {
+        auto form = MakeForm();
+        form->ShowBench();
+        const TBenchControls b(*form->Bench());
+        for (int n : {6, 2, 5})
+            b.Tick(n);
+        b.Tick(6, false);
+    }
+    ASSERT_TRUE(QFile::remove(PortFile(5)));
+
+    auto form = MakeForm();
+    form->ShowBench();
+    TBenchWindow& bench = *form->Bench();
+    const TBenchControls b(bench);
+    for (const auto& [n, ticked] : {std::pair{2, true}, std::pair{5, true}, std::pair{6, false}}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(b.PortEntry(n)->checkState(0) == Qt::Checked, ticked);
+        EXPECT_EQ(TBenchRowControls::Exists(bench, n), ticked);
+    }
+    EXPECT_FALSE(TBenchRowControls(bench, 5).Port->isEnabled()) << "its radio is not there";
+}
+
+// A settings file changed while the bench is open shows at once: the port
+// map as it now says, a file that cannot be read as the problem it is.
+TEST_F(TBench, FollowsItsSettingsFileAsItChanges) {
+    MakeAvailable({2});
+    WriteAttributes(SampleAttributes());
+    auto form = MakeForm();
+    form->ShowBench();
+    TBenchWindow& bench = *form->Bench();
+    const TBenchControls b(bench);
+    const auto* problem = FindControl<QLabel>(bench, ControlName::BenchSettingsProblem);
+    EXPECT_TRUE(problem->isHidden());
+    ASSERT_FALSE(b.PortEntry(3)->flags().testFlag(Qt::ItemIsEnabled)) << "COM 3 has no device";
+    const auto rewrite = [this](const QByteArray& text) {
+        QFile ini(Settings->FilePath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(text);
+    };
+
+    rewrite(("[Ports]\nCOM3=" + PortFile(2) + "\n").toUtf8());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.PortEntry(3)->toolTip(0) == PortFile(2); }, 5000));
+    EXPECT_TRUE(b.PortEntry(3)->flags().testFlag(Qt::ItemIsEnabled));
+    b.Tick(3);
+    EXPECT_TRUE(TBenchRowControls::Exists(bench, 3));
+
+    rewrite("[Ports\nCOM3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !problem->isHidden(); }, 5000));
+    EXPECT_TRUE(problem->text().contains(Settings->FilePath())) << problem->text().toStdString();
 }
 
 TEST_F(TBench, AWithdrawnPasswordStartsNoRadio) {
@@ -123,6 +280,94 @@ TEST_F(TBench, AWithdrawnPasswordStartsNoRadio) {
     EXPECT_TRUE(b.PortList->isEnabled());
     EXPECT_TRUE(bench.close()) << "nothing runs: no question";
     EXPECT_TRUE(Boxes.empty());
+}
+
+// How each ending shows: the flash once touched, any ending but success
+// leaves a radio that must not be used as it is.
+TEST(TBenchRowStates, FollowTheOutcomeAndWhetherTheFlashWasTouched) {
+    const struct {
+        TSessionOutcome outcome;
+        bool flashTouched;
+        TBenchRowState state;
+    } cases[] = {
+        {soSuccess, true, bsDone},
+        {soSuccess, false, bsDone},
+        {soStopped, false, bsStopped},
+        {soWithdrawn, false, bsStopped},
+        {soStopped, true, bsNeedsAttention},
+        {soTransferFailed, true, bsNeedsAttention},
+        {soCableLost, true, bsNeedsAttention},
+        {soUnexpectedError, true, bsNeedsAttention},
+        {soCableLost, false, bsFailed},
+        {soNoAnswer, false, bsFailed},
+        {soWrongPassword, false, bsFailed},
+        {soPortProblem, false, bsFailed},
+        {soUnexpectedError, false, bsFailed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EndedState(c.outcome, c.flashTouched), c.state)
+            << OutcomeName(c.outcome) << (c.flashTouched ? " after the erase" : " before it");
+}
+
+// WCAG's contrast ratio of two colours.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+               0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Each state reads as text on a light and on a dark window, and no two share
+// a colour or a word: the word alone tells them apart for whoever cannot
+// tell the colours.
+TEST(TBenchRowStates, AreReadableInLightAndDarkPalettesAndNotByColourAlone) {
+    const TBenchRowState states[] = {bsUpdating, bsDone, bsFailed, bsStopped, bsNeedsAttention};
+    QPalette light(QColor(239, 239, 239));
+    light.setColor(QPalette::Window, QColor(239, 239, 239));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    for (const QPalette& palette :
+         {light, dark, QPalette(QColor(255, 255, 255)), QPalette(Qt::black)}) {
+        std::set<QString> words;
+        std::set<QRgb> colours;
+        for (TBenchRowState state : states) {
+            const QColor colour = BenchStateColour(state, palette);
+            EXPECT_GE(Contrast(colour, palette.color(QPalette::Window)), 4.5)
+                << TBenchRow::StateWord(state).toStdString() << " on "
+                << palette.color(QPalette::Window).name().toStdString();
+            words.insert(TBenchRow::StateWord(state));
+            colours.insert(colour.rgb());
+        }
+        EXPECT_EQ(words.size(), std::size(states));
+        EXPECT_EQ(colours.size(), std::size(states));
+    }
+}
+
+TEST(TBenchSummary, CountsTheStatesThatOccurInAFixedOrder) {
+    const struct {
+        std::vector<TBenchRowState> states;
+        const char* summary;
+    } cases[] = {
+        {{}, ""},
+        {{bsIdle, bsIdle}, ""},
+        {{bsFailed, bsDone, bsStopped, bsDone, bsDone, bsDone, bsDone},
+         "5 done, 1 failed, 1 stopped"},
+        {{bsUpdating, bsNeedsAttention, bsDone, bsIdle, bsNeedsAttention},
+         "1 done, 2 needing attention, 1 updating"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BenchSummary(c.states).toStdString(), c.summary);
+
+    const TTranslations german("de_DE");
+    ASSERT_TRUE(german.Found());
+    EXPECT_EQ(BenchSummary({bsDone, bsFailed, bsStopped, bsNeedsAttention, bsUpdating}),
+              "1 fertig, 1 fehlgeschlagen, 1 gestoppt, 1 zu prüfen, 1 in Arbeit");
+    EXPECT_EQ(TBenchRow::StateWord(bsDone), "Fertig — kann abgesteckt werden");
 }
 
 // A row as an update's events reach it: the radio, the steps, the bar, the
