@@ -129,10 +129,13 @@ void TBenchRow::ShowPort(const TPortEntry& port) {
     QString text = name;
     if (!port.Device.isEmpty())
         text += "\n" + Q(QFileInfo(port.Device).fileName());
-    if (!port.Cable.isEmpty())
-        text += "\n" + port.Cable;
+    // Which cable is which radio: the slot's name tells it, the adapter's
+    // model only where the slot is not known.
+    if (const QString cable = port.Slot.isEmpty() ? port.Cable : port.Slot; !cable.isEmpty())
+        text += "\n" + cable;
     m_PortLabel->setText(text);
-    m_PortLabel->setToolTip(Q(port.Device));
+    m_PortLabel->setToolTip(port.Cable.isEmpty() ? Q(port.Device)
+                                                 : Q(port.Device) + "\n" + port.Cable);
     // With several rows a bare "Stop" or "Progress" would not say whose.
     m_Stop->setAccessibleName(tr("Stop %1").arg(name));
     m_Progress->setAccessibleName(tr("Progress of %1").arg(name));

@@ -19,6 +19,13 @@
 
 namespace {
 
+// The slot by its name or USB path; an adapter known only by its serial
+// number has that said already.
+std::string PlaceOf(const TPortDescription& port, const TSettingsStore& settings) {
+    const TSlot slot = SlotOf(port, settings);
+    return slot.Path.empty() ? std::string() : SlotLabel(slot);
+}
+
 QString Shown(const TOperatorText& text) {
     return QString::fromStdString(ComposeText(text, OperatorTextTranslator()));
 }
@@ -125,6 +132,8 @@ void TPortPicker::FillList() {
             QString detail = QFileInfo(port.Device).fileName();
             if (!port.Cable.isEmpty())
                 detail += "  " + port.Cable;
+            if (!port.Slot.isEmpty())
+                detail += "  [" + port.Slot + "]";
             m_List->setItemData(row, detail, PortDetailRole);
         }
     }
@@ -150,6 +159,8 @@ void TPortPicker::ShowNote() {
             note += ": " + summary;
         if (!port.UsbSerial.empty())
             note = tr("%1, serial %2").arg(note, QString::fromStdString(port.UsbSerial));
+        if (const std::string slot = PlaceOf(port, m_Settings); !slot.empty())
+            note = tr("%1, in %2").arg(note, QString::fromStdString(slot));
     }
     m_Note->setText(note);
     // A screen reader says it with the list, as the eye reads it beside it.
@@ -162,7 +173,11 @@ TPortEntry TPortPicker::Entry(int comNumber) const {
         return {};
     const TPortDescription& port = m_Descriptions[comNumber - 1];
     const bool available = m_States[comNumber - 1] == psAvailable;
-    return {comNumber, available, QString::fromStdString(port.Device), Shown(PortSummary(port)),
+    return {comNumber,
+            available,
+            QString::fromStdString(port.Device),
+            Shown(PortSummary(port)),
+            QString::fromStdString(PlaceOf(port, m_Settings)),
             available ? QString() : Shown(m_Problems[comNumber - 1])};
 }
 

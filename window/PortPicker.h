@@ -24,6 +24,9 @@ struct TPortEntry {
     QString Device;
     // What the device database says of the cable's adapter, else empty.
     QString Cable;
+    // Where the adapter is plugged in: the slot's name, else its USB path;
+    // empty where neither is known.
+    QString Slot;
     // Why the port cannot be used now; empty while it can.
     QString Problem;
 };
