@@ -131,11 +131,16 @@ void TBenchRow::ShowPort(const TPortEntry& port) {
         text += "\n" + Q(QFileInfo(port.Device).fileName());
     // Which cable is which radio: the slot's name tells it, the adapter's
     // model only where the slot is not known.
+    // A slot whose updates fail more than the others is flagged where it is
+    // named, the warning beside it for the pointer and a screen reader.
     if (const QString cable = port.Slot.isEmpty() ? port.Cable : port.Slot; !cable.isEmpty())
-        text += "\n" + cable;
+        text += "\n" + (port.SlotWarning.isEmpty() ? cable : QString("⚠ ") + cable);
     m_PortLabel->setText(text);
-    m_PortLabel->setToolTip(port.Cable.isEmpty() ? Q(port.Device)
-                                                 : Q(port.Device) + "\n" + port.Cable);
+    QString tip = port.Cable.isEmpty() ? Q(port.Device) : Q(port.Device) + "\n" + port.Cable;
+    if (!port.SlotWarning.isEmpty())
+        tip += "\n" + port.SlotWarning;
+    m_PortLabel->setToolTip(tip);
+    m_PortLabel->setAccessibleDescription(port.SlotWarning);
     // With several rows a bare "Stop" or "Progress" would not say whose.
     m_Stop->setAccessibleName(tr("Stop %1").arg(name));
     m_Progress->setAccessibleName(tr("Progress of %1").arg(name));

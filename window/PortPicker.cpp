@@ -8,14 +8,17 @@
 #include <algorithm>
 #include <numeric>
 
+#include "history/HistoryStore.h"
 #include "platform/SafeText.h"
 #include "qt/PortMap.h"
 #include "qt/Settings.h"
 #include "qt/Translations.h"
 #include "qt/UdevPorts.h"
+#include "session/SessionRecord.h"
 #include "window/ControlNames.h"
 #include "window/LabelStyle.h"
 #include "window/PortComboBox.h"
+#include "window/SlotHealthReader.h"
 
 namespace {
 
@@ -35,7 +38,13 @@ QString Shown(const TOperatorText& text) {
 TPortPicker::TPortPicker(const TUpdateSession& session, TSettings& settings,
                          const TPortDirectory& directory, QWidget* parent)
     : QObject(parent), m_Session(session), m_Settings(settings), m_Directory(directory),
-      m_SystemPorts(std::make_unique<TUdevPorts>()) {
+      m_SystemPorts(std::make_unique<TUdevPorts>()),
+      m_SlotHealth(std::make_unique<TSlotHealthReader>(HistoryFilePath(), StationName(settings))) {
+    // What the history says of the slots comes later than the probe.
+    connect(m_SlotHealth.get(), &TSlotHealthReader::Changed, this, [this] {
+        FillList();
+        emit Probed();
+    });
     m_List = new TPortComboBox(parent);
     m_List->setObjectName(ControlName::PortList);
     m_List->IsAvailable = [this](int row) { return IsAvailable(row); };
@@ -103,6 +112,7 @@ void TPortPicker::Probe() {
     }
     FillList();
     emit Probed();
+    m_SlotHealth->Refresh();
 }
 
 void TPortPicker::FillList() {
@@ -178,7 +188,15 @@ TPortEntry TPortPicker::Entry(int comNumber) const {
             QString::fromStdString(port.Device),
             Shown(PortSummary(port)),
             QString::fromStdString(PlaceOf(port, m_Settings)),
-            available ? QString() : Shown(m_Problems[comNumber - 1])};
+            available ? QString() : Shown(m_Problems[comNumber - 1]),
+            SlotWarningOf(port)};
+}
+
+QString TPortPicker::SlotWarningOf(const TPortDescription& port) const {
+    const std::string slot = SlotLabel(SlotOf(port, m_Settings));
+    const auto found = m_SlotHealth->Warnings().find(slot);
+    return slot.empty() || found == m_SlotHealth->Warnings().end() ? QString()
+                                                                   : Shown(found->second);
 }
 
 std::vector<TPortEntry> TPortPicker::Entries() const {
