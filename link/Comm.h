@@ -29,8 +29,8 @@ struct TCommLink {
     uint8_t StopRequested = 0;
     // The last wait ended because the line hung up, not for want of an answer.
     uint8_t Lost = 0;
-    // Blocks sent again because the radio's sum differed: a noisy cable
-    // shows here long before an update fails. Whoever counts zeroes it.
+    // Blocks sent again because the radio's sum differed, for the record of
+    // the update. Whoever counts zeroes it.
     int32_t Resends = 0;
 };
 

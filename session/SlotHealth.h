@@ -18,9 +18,14 @@
 //
 // Two things count as going wrong, each judged on its own: failures where
 // the cable or the link failed (no answer, a port error, a checksum the
-// resends did not clear, the line lost; not a refused password, a Stop or a
-// verify failure of the radio's flash), and updates that needed resends.
-// Failures are told first when both hold.
+// resends did not clear, the line lost; not a refused password, a Stop or
+// the wrong radio), and updates that needed resends. A verify failure of the
+// radio's flash counts too: the history keeps it under the checksum's
+// outcome.
+// A flash pair whose sum differs is sent again up to the limit and then
+// fails the update, so resends mostly come with a checksum failure, and the
+// failures, told first when both hold, flag such a slot already; the second
+// count catches resends that came with another ending (a Stop among them).
 inline constexpr int SlotHealthLatest = 10;
 inline constexpr int SlotHealthFewest = 4;
 inline constexpr int SlotHealthLeastBad = 3;

@@ -123,7 +123,11 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
         <source>update</source>
         <translation>Update</translation>
     </message>
-</context>
+<message>
+        <source>Slot</source>
+        <translation>Steckplatz</translation>
+    </message>
+    </context>
 <context>
     <name>OperatorLocale</name>
     <message>
