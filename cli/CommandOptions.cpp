@@ -14,7 +14,11 @@ const char* const Description =
 its versions, over a serial port.
 
 Commands:
-  ports     every port COM1-COM64, its device, and whether it can be opened
+  ports     every port COM1-COM64, its device, its slot (the adapter's USB
+            path, or its name under [Slots]), and whether it can be opened;
+            a slot whose recent updates fail or need resends clearly more
+            often than the station's other slots is flagged (--present: only
+            the ports whose device exists)
   doctor    checks each port (--port, else every present one) for what the
             host does to it: holders, permission, ModemManager, brltty, USB
             autosuspend, latency timer; each finding with its fix
@@ -123,7 +127,9 @@ TCommandOptions::TCommandOptions()
                                          "history: the latest update of the radio "
                                          "--serial names, as a one-page PDF report "
                                          "for its owner, written to FILE."),
-             "FILE") {}
+             "FILE"),
+      Present("present", QCoreApplication::translate(
+                             "brantwick-cli", "ports: only the ports whose device exists.")) {}
 
 std::vector<TOptionRule> OptionRules(const TCommandOptions& o) {
     const QStringList onRadio{"versions", "update"};
@@ -174,6 +180,7 @@ std::vector<TOptionRule> OptionRules(const TCommandOptions& o) {
          .Once = true,
          .NotWith = {&o.Since, &o.Outcome, &o.Kind, &o.Limit, &o.Csv, &o.Json},
          .NotWithText = QT_TRANSLATE_NOOP("brantwick-cli", "--report takes no --%1")},
+        {.Option = &o.Present, .TakenBy = {"ports"}},
     };
 }
 

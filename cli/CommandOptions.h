@@ -32,6 +32,7 @@ struct TCommandOptions {
     QCommandLineOption NeedsUpdate;
     QCommandLineOption Database;
     QCommandLineOption Report;
+    QCommandLineOption Present;
 };
 
 // Which commands take an option and which cannot go without it.

@@ -108,6 +108,7 @@ QStringList TableRow(const THistoryRecord& entry) {
             record.Kind == skReadout ? shown(QT_TRANSLATE_NOOP("HistoryTable", "readout"))
                                      : shown(QT_TRANSLATE_NOOP("HistoryTable", "update")),
             line(record.SerialNumber()), line(entry.Outcome), line(record.Port),
+            record.Slot.empty() ? QString("-") : line(record.Slot),
             // A readout sent nothing: no firmware to name.
             record.Kind == skReadout
                 ? QString("-")
@@ -121,7 +122,7 @@ QStringList TableHeadings() {
          {QT_TRANSLATE_NOOP("HistoryTable", "Started"), QT_TRANSLATE_NOOP("HistoryTable", "Kind"),
           QT_TRANSLATE_NOOP("HistoryTable", "Serial number"),
           QT_TRANSLATE_NOOP("HistoryTable", "Outcome"), QT_TRANSLATE_NOOP("HistoryTable", "Port"),
-          QT_TRANSLATE_NOOP("HistoryTable", "Firmware"),
+          QT_TRANSLATE_NOOP("HistoryTable", "Slot"), QT_TRANSLATE_NOOP("HistoryTable", "Firmware"),
           QT_TRANSLATE_NOOP("HistoryTable", "Operator")})
         headings << QCoreApplication::translate("HistoryTable", heading);
     return headings;

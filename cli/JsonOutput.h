@@ -1,5 +1,6 @@
 #pragma once
 #include <QJsonObject>
+#include <cstdio>
 
-// One result object on standard output, indented, for scripts.
-void PrintJson(const QJsonObject& object);
+// One result object on `out`, indented, for scripts.
+void PrintJson(const QJsonObject& object, std::FILE* out = stdout);

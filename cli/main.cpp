@@ -28,6 +28,7 @@
 #include "qt/PortMap.h"
 #include "qt/QtResourceStore.h"
 #include "qt/Translations.h"
+#include "qt/UdevPorts.h"
 #include "report/UpdateReport.h"
 
 namespace {
@@ -86,8 +87,13 @@ int RunCommandLine(bool& jsonWanted) {
             return RunHistoryCommandLine(parser, options, command);
         TWorkingDirectory::RemoveStale();
         TAssembly assembly(parser.value(options.Settings));
-        if (command == "ports")
-            return RunPorts(assembly.Settings(), assembly.Ports(), json);
+        if (command == "ports") {
+            const TUdevPorts database;
+            THistoryStore history(HistoryFilePath(), QString(), THistoryStore::huRead,
+                                  StationName(assembly.Settings()));
+            return RunPorts(assembly.Settings(), assembly.Ports(), database, &history,
+                            {.Json = json, .PresentOnly = parser.isSet(options.Present)});
+        }
         if (command == "info")
             return RunInfo(assembly.Resources(), json);
         if (command == "doctor") {

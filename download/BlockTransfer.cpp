@@ -143,6 +143,7 @@ void TBlockTransfer::FlushFullBlock() {
             break;
         // The block buffer still holds the pair's second block.
         SendLinkMessage(m_Link, m_Block);
+        ++m_Link.Resends;
         if (++resends == BlockResendLimit) {
             m_Failure = PairFailure(fkChecksum);
             m_Failure.Resends = resends;

@@ -9,7 +9,7 @@ class QSqlQuery;
 // The depot's schema, made and migrated by its owner alone (`depot init`, or
 // the same script run by hand): table `updates`, its version in
 // `brantwick_schema`, and the two roles a DBA grants to logins.
-inline constexpr int DepotSchemaVersion = 2;
+inline constexpr int DepotSchemaVersion = 3;
 // May insert records and read them: nothing else, not even its own rows
 // changed, so no station can touch another's.
 inline constexpr char DepotStationRole[] = "brantwick_station";

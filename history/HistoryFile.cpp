@@ -67,6 +67,10 @@ QStringList ExtraMigration(int version) {
     case 3:
         // The depots this file's records were all offered to.
         return {"CREATE TABLE depot_backfills (depot TEXT PRIMARY KEY, at TEXT NOT NULL)"};
+    case 4:
+        // A slot's latest updates on this station, for its health.
+        return {"CREATE INDEX updates_slot ON updates (station, slot, started_us) "
+                "WHERE kind = 'update'"};
     case 1:
         return {"CREATE INDEX updates_serial_number ON updates (serial_number, started_us)",
                 "CREATE INDEX updates_started ON updates (started_us)",
@@ -491,6 +495,38 @@ bool THistoryFile::Read(const THistoryFilter& filter, const THistoryVisitor& vis
         if (!visit(RecordOf(query), position))
             break;
     }
+    if (query.lastError().isValid()) {
+        problem = ProblemOf(m_Path, query.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool THistoryFile::SlotUpdates(const std::string& station, int perSlot,
+                               std::vector<THistoryRecord>& records, TOperatorText& problem) {
+    records.clear();
+    if (Open(problem) != woWritten)
+        return false;
+    if (m_Missing || !m_SelectList.contains("slot"))
+        return true;
+    // Each slot's newest through the index on (station, slot, started_us).
+    const QString text =
+        QString("SELECT %1 FROM (SELECT *, row_number() OVER (PARTITION BY slot ORDER BY "
+                "started_us DESC, id DESC) AS latest FROM updates WHERE station = ? AND "
+                "kind = 'update' AND slot <> '' AND outcome <> 'in-progress') "
+                "WHERE latest <= ? ORDER BY started_us DESC, id DESC")
+            .arg(m_SelectList.join(", "));
+    QSqlQuery query(QSqlDatabase::database(m_Connection, false));
+    query.setForwardOnly(true);
+    query.prepare(text);
+    query.addBindValue(Q(station));
+    query.addBindValue(perSlot);
+    if (!query.exec()) {
+        problem = ProblemOf(m_Path, query.lastError());
+        return false;
+    }
+    while (query.next())
+        records.push_back(RecordOf(query));
     if (query.lastError().isValid()) {
         problem = ProblemOf(m_Path, query.lastError());
         return false;

@@ -89,6 +89,12 @@ class THistoryFile {
     bool Read(const THistoryFilter& filter, const THistoryVisitor& visit, TOperatorText& problem);
     bool Count(const THistoryFilter& filter, int64_t& count, TOperatorText& problem);
 
+    // `station`'s latest `perSlot` completed updates of each slot, newest
+    // first: what the slots' health is judged by. A file older than the
+    // slots holds none.
+    bool SlotUpdates(const std::string& station, int perSlot, std::vector<THistoryRecord>& records,
+                     TOperatorText& problem);
+
     // Each radio the file knows, by serial number.
     bool Radios(const TRadioFilter& filter, const TRadioVisitor& visit, TOperatorText& problem);
 

@@ -8,6 +8,7 @@
 #include "history/HistoryDepot.h"
 #include "history/HistoryWriter.h"
 #include "platform/TransferObserver.h"
+#include "session/SlotHealth.h"
 
 namespace {
 
@@ -104,6 +105,16 @@ bool THistoryStore::Read(const THistoryFilter& filter, std::vector<THistoryRecor
             return true;
         },
         error);
+}
+
+bool THistoryStore::SlotUpdates(const std::string& station, std::vector<THistoryRecord>& records,
+                                TOperatorText* error) {
+    TOperatorText problem;
+    if (Reader().SlotUpdates(station, SlotHealthLatest, records, problem))
+        return true;
+    if (error)
+        *error = problem;
+    return false;
 }
 
 bool THistoryStore::Count(const THistoryFilter& filter, int64_t& count, TOperatorText* error) {

@@ -59,6 +59,10 @@ class THistoryStore final : public TSessionRecorder {
     bool Read(const THistoryFilter& filter, std::vector<THistoryRecord>& records,
               TOperatorText* error);
     bool Count(const THistoryFilter& filter, int64_t& count, TOperatorText* error);
+    // `station`'s latest completed updates of each of its slots, as many as
+    // the slots' health looks at (session/SlotHealth.h).
+    bool SlotUpdates(const std::string& station, std::vector<THistoryRecord>& records,
+                     TOperatorText* error);
     // Records waiting for the depot; false when the file cannot say.
     bool PendingCount(int& count);
 

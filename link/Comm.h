@@ -29,6 +29,9 @@ struct TCommLink {
     uint8_t StopRequested = 0;
     // The last wait ended because the line hung up, not for want of an answer.
     uint8_t Lost = 0;
+    // Blocks sent again because the radio's sum differed, for the record of
+    // the update. Whoever counts zeroes it.
+    int32_t Resends = 0;
 };
 
 void InitCommLink(TCommLink& link, TMessagePump& pump);

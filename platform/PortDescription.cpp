@@ -87,11 +87,12 @@ TPortDescription DescribePort(const std::string& device, const TDeviceProperties
         port.Vendor = UsbName(properties, "ID_VENDOR");
         port.Model = UsbName(properties, "ID_MODEL");
         port.UsbSerial = Lookup(properties, "ID_SERIAL_SHORT");
+        port.UsbPath = Lookup(properties, "ID_PATH");
     }
     // Every name here is the device's own word, shown as it is read: made
     // safe once, here, for every list, line and result that shows it.
     for (std::string* shown :
-         {&port.ById, &port.Driver, &port.Vendor, &port.Model, &port.UsbSerial})
+         {&port.ById, &port.Driver, &port.Vendor, &port.Model, &port.UsbSerial, &port.UsbPath})
         *shown = ShownSafe(*shown);
     return port;
 }
@@ -111,6 +112,21 @@ TOperatorText PortSummary(const TPortDescription& port) {
     if (port.PseudoTerminal)
         return Text(otPseudoTerminal);
     return words(port.Driver);
+}
+
+TSlot SlotOf(const TPortDescription& port, const TSettingsStore& settings) {
+    TSlot slot{port.UsbPath, port.UsbSerial, {}};
+    if (!slot.Path.empty())
+        if (const std::optional<std::string> name =
+                settings.Text(std::string(SlotsSettingsGroup) + "/" + slot.Path))
+            slot.Name = ShownSafe(Trimmed(*name));
+    return slot;
+}
+
+std::string SlotLabel(const TSlot& slot) {
+    if (!slot.Name.empty())
+        return slot.Name;
+    return slot.Path.empty() ? slot.Serial : slot.Path;
 }
 
 TPortDescription DescribeDevice(const TPortWatch& watch, const std::string& device) {

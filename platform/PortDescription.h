@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "platform/SettingsStore.h"
 #include "texts/OperatorTexts.h"
 
 // What the system's device database says of one device, by property name
@@ -23,6 +24,10 @@ struct TPortDescription {
     bool Present = false;
     // Driver then says "pseudo-terminal", as machines read it.
     bool PseudoTerminal = false;
+    // Where the adapter is plugged in, as udev's ID_PATH names it
+    // ("pci-0000:00:14.0-usb-0:2.1:1.0"): the same socket of the same hub
+    // gives the same path whichever adapter is in it. Empty unless USB.
+    std::string UsbPath;
 };
 
 // `device` as the settings bind it; `properties` empty when the database
@@ -34,6 +39,23 @@ TPortDescription DescribePort(const std::string& device, const TDeviceProperties
 // Technology Devices International, Ltd"), else the driver ("pseudo-terminal"
 // in the operator's words); empty when nothing is known.
 TOperatorText PortSummary(const TPortDescription& port);
+
+// A place on the station where a cable is plugged in: the adapter's USB path
+// and its serial number, and the name the settings give the path
+// ([Slots] <path>=<name>).
+struct TSlot {
+    std::string Path;
+    std::string Serial;
+    std::string Name;
+};
+inline constexpr char SlotsSettingsGroup[] = "Slots";
+
+// `port`'s slot, named where `settings` name its path.
+TSlot SlotOf(const TPortDescription& port, const TSettingsStore& settings);
+// What names the slot to people and in records: its name, else its path,
+// else (an adapter udev knows no path of) the adapter's serial number; empty
+// for a port that is no USB adapter.
+std::string SlotLabel(const TSlot& slot);
 
 // One tty device added, removed or changed, as the hot-plug monitor reports it.
 struct TPortChange {

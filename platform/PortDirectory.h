@@ -17,4 +17,10 @@ class TPortDirectory {
     virtual TDoctorReport Examine(const TPortChoice& port) const {
         return {port.Device, {}, {}, {}};
     }
+    // The slot the port's adapter sits in, as records name it (SlotLabel);
+    // empty where nothing is known of the device.
+    virtual std::string SlotLabelOf(const TPortChoice& port) const {
+        (void)port;
+        return {};
+    }
 };

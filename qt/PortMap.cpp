@@ -61,3 +61,10 @@ TDoctorReport TSettingsPortDirectory::Examine(const TPortChoice& port) const {
     const TUdevPorts database;
     return ExamineDevice(database, port.Device);
 }
+
+std::string TSettingsPortDirectory::SlotLabelOf(const TPortChoice& port) const {
+    if (port.Device.empty())
+        return {};
+    const TUdevPorts database;
+    return SlotLabel(SlotOf(DescribeDevice(database, port.Device), m_Settings));
+}

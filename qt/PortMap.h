@@ -36,6 +36,7 @@ class TSettingsPortDirectory final : public TPortDirectory {
     TPortChoice ComPort(int comNumber) const override;
     TPortProbe Probe(const TPortChoice& port) const override;
     TDoctorReport Examine(const TPortChoice& port) const override;
+    std::string SlotLabelOf(const TPortChoice& port) const override;
 
   private:
     const TSettings& m_Settings;

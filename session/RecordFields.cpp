@@ -67,7 +67,7 @@ constexpr bool OmitEmpty = true, Keyed = true, UpdatesOnly = true;
 constexpr bool InCsv = true;
 
 // clang-format off
-constexpr std::array<TRecordField, 25> Fields = {{
+constexpr std::array<TRecordField, 27> Fields = {{
     {"record id", ftText, nullptr, false, "record_id", "TEXT NOT NULL UNIQUE", nullptr,
      "text NOT NULL UNIQUE", 1, nullptr, lpNone, false, false, false,
      [](const THistoryRecord& r) -> TFieldValue { return r.RecordId; },
@@ -100,6 +100,12 @@ constexpr std::array<TRecordField, 25> Fields = {{
      "device", lpBegin, false, false, false,
      [](const THistoryRecord& r) -> TFieldValue { return r.Record.Device; },
      [](THistoryRecord& r, const TFieldValue& v) { r.Record.Device = TextOf(v); }},
+    // Where on the station the cable was plugged in: none for records made
+    // before it was kept, empty for a port that is no USB adapter.
+    {"slot", ftText, "slot", InCsv, "slot", "TEXT", nullptr, "text", 4, "slot", lpBegin,
+     OmitEmpty, false, false,
+     [](const THistoryRecord& r) -> TFieldValue { return r.Record.Slot; },
+     [](THistoryRecord& r, const TFieldValue& v) { r.Record.Slot = TextOf(v); }},
     {"process id", ftInteger, nullptr, false, "pid", "INTEGER NOT NULL", nullptr,
      "bigint NOT NULL", 1, "pid", lpBegin, false, false, false,
      [](const THistoryRecord& r) -> TFieldValue { return r.Record.ProcessId; },
@@ -154,6 +160,17 @@ constexpr std::array<TRecordField, 25> Fields = {{
      "adapter", lpEnd, OmitEmpty, false, false,
      [](const THistoryRecord& r) -> TFieldValue { return r.Record.Adapter; },
      [](THistoryRecord& r, const TFieldValue& v) { r.Record.Adapter = TextOf(v); }},
+    // None for records made before it was kept, and while a session runs.
+    {"resends", ftInteger, "resends", InCsv, "resends", "INTEGER", nullptr, "integer", 4,
+     "resends", lpEnd, false, false, UpdatesOnly,
+     [](const THistoryRecord& r) -> TFieldValue {
+         if (!r.Record.Ended)
+             return std::monostate{};
+         return int64_t{r.Record.Resends};
+     },
+     [](THistoryRecord& r, const TFieldValue& v) {
+         r.Record.Resends = static_cast<int32_t>(IntegerOf(v));
+     }},
     {"after reading", ftText, "afterReading", InCsv, "after_reading", "TEXT NOT NULL", nullptr,
      "text NOT NULL", 1, "after", lpEnd, OmitEmpty, false, false,
      [](const THistoryRecord& r) -> TFieldValue { return ComposeText(r.Record.AfterReading); },

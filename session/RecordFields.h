@@ -61,9 +61,9 @@ enum TLogPhase { lpNone, lpBegin, lpReadBefore, lpReadAfter, lpEnd };
 // One field of the record and every place that shows or keeps it. A null
 // name leaves the field out of that place.
 struct TRecordField {
-    const char* Name;     // for errors and people reading this table
+    const char* Name; // for errors and people reading this table
     TFieldType Type;
-    const char* JsonKey;  // --json, history --json; the CSV's heading too
+    const char* JsonKey; // --json, history --json; the CSV's heading too
     bool InCsv;
     // The column in both stores: SQLite with its type (a time gets a second,
     // exact column of microseconds), PostgreSQL with its own.
@@ -91,7 +91,7 @@ struct TRecordField {
 // Every field, in the CSV's and the log's order.
 std::span<const TRecordField> RecordFields();
 // The history schema the table describes.
-inline constexpr int HistorySchemaVersion = 3;
+inline constexpr int HistorySchemaVersion = 4;
 
 // A text the history keeps in English, read back: the words of the text table
 // it may hold are those texts again, anything else stays as it is written.

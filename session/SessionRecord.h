@@ -19,6 +19,9 @@ struct TSessionRecord {
     // and the device it resolved to.
     std::string Port;
     std::string Device;
+    // The slot the device's adapter sits in, as SlotLabel names it; empty
+    // for a port that is no USB adapter.
+    std::string Slot;
     bool BootUpdate = false;
     TFirmwareIdentity Firmware;
     std::string Station;  // [History] Station, else the host name
@@ -33,6 +36,8 @@ struct TSessionRecord {
     TOperatorText AfterReading;
     // What opening the port found of the adapter's latency, for support.
     std::string Adapter;
+    // Blocks sent again after a checksum mismatch, over the whole download.
+    int32_t Resends = 0;
     // The first block of the download was about to go: from here on the
     // radio may be left without working firmware.
     bool DownloadBegan = false;

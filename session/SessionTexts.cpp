@@ -81,6 +81,13 @@ BW_TEXT(
         "The cable's adapter holds each reply for its %1 ms latency timer: this update takes %2 "
         "longer. Fix: the package's udev rule (plug the cable in again), or echo 1 | sudo tee "
         "/sys/bus/usb-serial/devices/%3/latency_timer"));
+// %1 the slot's name (or USB path), %2 of %3 of its latest updates.
+BW_TEXT(otSlotUpdatesFailed,
+        BW_TRANSLATE_NOOP("OperatorText",
+                          "%1: %2 of its last %3 updates failed; check its cable."));
+BW_TEXT(otSlotUpdatesResent,
+        BW_TRANSLATE_NOOP("OperatorText",
+                          "%1: %2 of its last %3 updates needed resends; check its cable."));
 BW_TEXT(otAboutOneSecond, BW_TRANSLATE_NOOP("OperatorText", "about 1 second"));
 BW_TEXT(otAboutSeconds, BW_TRANSLATE_NOOP("OperatorText", "about %1 seconds"));
 BW_TEXT(otAboutMinutes, BW_TRANSLATE_NOOP("OperatorText", "about %1 minutes"));
@@ -142,6 +149,8 @@ constexpr const TTextDefinition* Texts[] = {&otExtracting,
                                             &otSlowAdapter,
                                             &otPortCheckNote,
                                             &otPortCheckNoteFix,
+                                            &otSlotUpdatesFailed,
+                                            &otSlotUpdatesResent,
                                             &otAboutOneSecond,
                                             &otAboutSeconds,
                                             &otAboutMinutes,

@@ -40,6 +40,8 @@ extern const TTextDefinition otReadoutCommError;
 extern const TTextDefinition otSlowAdapter;
 extern const TTextDefinition otPortCheckNote;
 extern const TTextDefinition otPortCheckNoteFix;
+extern const TTextDefinition otSlotUpdatesFailed;
+extern const TTextDefinition otSlotUpdatesResent;
 extern const TTextDefinition otAboutOneSecond;
 extern const TTextDefinition otAboutSeconds;
 extern const TTextDefinition otAboutMinutes;

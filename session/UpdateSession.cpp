@@ -134,6 +134,7 @@ void TUpdateSession::BeginRecord(TSessionKind kind, const TPortChoice& port, boo
     m_Record.Kind = kind;
     m_Record.Port = port.Name;
     m_Record.Device = port.Device;
+    m_Record.Slot = m_Ports.SlotLabelOf(port);
     m_Record.BootUpdate = bootUpdate;
     // A readout sends nothing: the record names what was read, no firmware.
     if (kind == skUpdate)
@@ -142,12 +143,14 @@ void TUpdateSession::BeginRecord(TSessionKind kind, const TPortChoice& port, boo
     m_Record.Operator = CurrentUserName();
     m_Record.ProcessId = ::getpid();
     m_Record.StartedAt = std::chrono::system_clock::now();
+    m_Link.Resends = 0;
     for (TSessionRecorder* recorder : m_Recorders)
         recorder->Began(m_Record);
 }
 
 void TUpdateSession::EndRecord(const TSessionResult& result) {
     m_Record.Result = result;
+    m_Record.Resends = m_Link.Resends;
     m_Record.EndedAt = std::chrono::system_clock::now();
     m_Record.Ended = true;
     for (TSessionRecorder* recorder : m_Recorders)

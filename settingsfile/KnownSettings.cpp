@@ -13,6 +13,22 @@ bool IsComKey(std::string_view key) {
                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
+// A USB path as udev's ID_PATH writes it: its bus, a dash, then the path
+// ("pci-0000:00:14.0-usb-0:2.1:1.0", "platform-xhci-hcd.0-usb-0:1:1.0").
+bool IsSlotKey(std::string_view key) {
+    const size_t dash = key.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == key.size())
+        return false;
+    const auto lowerOrDigit = [](char c) {
+        return std::islower(static_cast<unsigned char>(c)) ||
+               std::isdigit(static_cast<unsigned char>(c));
+    };
+    return std::all_of(key.begin(), key.begin() + dash, lowerOrDigit) &&
+           std::none_of(key.begin(), key.end(), [](char c) {
+               return std::isspace(static_cast<unsigned char>(c)) || c == '/';
+           });
+}
+
 struct TKnownSection {
     const char* Name;
     std::vector<std::string_view> Keys;
@@ -21,8 +37,8 @@ struct TKnownSection {
 };
 
 // The readers: the factory passwords, the port map, the window's last port,
-// the bench's ticked ports and hands-free run, the history and the support
-// files.
+// the bench's ticked ports and hands-free run, the history, the support files
+// and the names of the station's slots.
 const TKnownSection KnownSections[] = {
     {"General", {"ApplicationPassword", "BootPassword"}, nullptr},
     {"Ports", {}, IsComKey},
@@ -30,6 +46,7 @@ const TKnownSection KnownSections[] = {
     {"Bench", {"Ports", "AutoStart"}, nullptr},
     {"History", {"Database", "Station"}, nullptr},
     {"Support", {"WireTrace"}, nullptr},
+    {"Slots", {}, IsSlotKey},
 };
 
 bool Knows(const TKnownSection& known, std::string_view key) {

@@ -123,7 +123,11 @@ geschrieben werden, oder der Verlauf konnte nicht gelesen werden</translation>
         <source>update</source>
         <translation>Update</translation>
     </message>
-</context>
+<message>
+        <source>Slot</source>
+        <translation>Steckplatz</translation>
+    </message>
+    </context>
 <context>
     <name>OperatorLocale</name>
     <message>
@@ -1187,6 +1191,14 @@ Sie warten in %2 und werden später übertragen.</translation>
         <source>The program updating this radio did not stop within %1 seconds and was killed after the radio&apos;s flash was erased: the radio may be half-written; update it again before it is used.</source>
         <translation>Das Programm, das dieses Funkgerät aktualisiert, hielt nicht binnen %1 Sekunden an und wurde beendet, nachdem der Flash-Speicher des Funkgeräts gelöscht war: Das Funkgerät ist womöglich nur halb beschrieben; aktualisieren Sie es erneut, bevor es benutzt wird.</translation>
     </message>
+    <message>
+        <source>%1: %2 of its last %3 updates failed; check its cable.</source>
+        <translation>%1: %2 seiner letzten %3 Updates sind fehlgeschlagen; Kabel prüfen.</translation>
+    </message>
+    <message>
+        <source>%1: %2 of its last %3 updates needed resends; check its cable.</source>
+        <translation>%1: %2 seiner letzten %3 Updates brauchten Wiederholungen; Kabel prüfen.</translation>
+    </message>
     </context>
 <context>
     <name>RadiosTable</name>
@@ -1826,7 +1838,11 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
         <source>%1, serial %2</source>
         <translation>%1, Seriennummer %2</translation>
     </message>
-</context>
+<message>
+        <source>%1, in %2</source>
+        <translation>%1, in %2</translation>
+    </message>
+    </context>
 <context>
     <name>TRadiosDialog</name>
     <message>
@@ -2189,7 +2205,11 @@ die Gruppe dialout). Die üblichen Qt-Optionen (-platform, -style...) gelten ebe
 its versions, over a serial port.
 
 Commands:
-  ports     every port COM1-COM64, its device, and whether it can be opened
+  ports     every port COM1-COM64, its device, its slot (the adapter&apos;s USB
+            path, or its name under [Slots]), and whether it can be opened;
+            a slot whose recent updates fail or need resends clearly more
+            often than the station&apos;s other slots is flagged (--present: only
+            the ports whose device exists)
   doctor    checks each port (--port, else every present one) for what the
             host does to it: holders, permission, ModemManager, brltty, USB
             autosuspend, latency timer; each finding with its fix
@@ -2223,7 +2243,12 @@ code of the most serious failure among them, in this order: %1 (a radio that may
 oder liest seine Versionen, über eine serielle Schnittstelle.
 
 Befehle:
-  ports     jeder Port COM1-COM64, sein Gerät und ob er sich öffnen lässt
+  ports     jeder Port COM1-COM64, sein Gerät, sein Steckplatz (der USB-Pfad
+            des Adapters oder sein Name unter [Slots]) und ob er sich öffnen
+            lässt; ein Steckplatz, dessen letzte Updates deutlich öfter als die
+            der anderen Steckplätze des Arbeitsplatzes fehlschlagen oder
+            Wiederholungen brauchen, wird markiert (--present: nur die Ports,
+            deren Gerät existiert)
   doctor    prüft jeden Port (--port, sonst jeden vorhandenen) auf das, was
             der Rechner ihm antut: Halter, Rechte, ModemManager, brltty,
             USB-Autosuspend, Latenz-Timer; jeder Befund mit seiner Abhilfe
@@ -2608,6 +2633,14 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: %1 (ei
     <message>
         <source>--unrecorded is for versions</source>
         <translation>--unrecorded gilt nur für versions</translation>
+    </message>
+    <message>
+        <source>ports: only the ports whose device exists.</source>
+        <translation>ports: nur die Ports, deren Gerät existiert.</translation>
+    </message>
+    <message>
+        <source>the slots&apos; health is not known: %1</source>
+        <translation>der Zustand der Steckplätze ist nicht bekannt: %1</translation>
     </message>
     </context>
 <context>

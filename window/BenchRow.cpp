@@ -259,10 +259,18 @@ void TBenchRow::ShowPortText() {
     QString text = name;
     if (!port.Device.isEmpty())
         text += "\n" + Q(QFileInfo(port.Device).fileName());
-    if (!port.Cable.isEmpty())
-        text += "\n" + port.Cable;
+    // Which cable is which radio: the slot's name tells it, the adapter's
+    // model only where the slot is not known.
+    // A slot whose updates fail more than the others is flagged where it is
+    // named, the warning beside it for the pointer and a screen reader.
+    if (const QString cable = port.Slot.isEmpty() ? port.Cable : port.Slot; !cable.isEmpty())
+        text += "\n" + (port.SlotWarning.isEmpty() ? cable : QString("⚠ ") + cable);
     m_PortLabel->setText(text);
-    m_PortLabel->setToolTip(Q(port.Device));
+    QString tip = port.Cable.isEmpty() ? Q(port.Device) : Q(port.Device) + "\n" + port.Cable;
+    if (!port.SlotWarning.isEmpty())
+        tip += "\n" + port.SlotWarning;
+    m_PortLabel->setToolTip(tip);
+    m_PortLabel->setAccessibleDescription(port.SlotWarning);
     // With several rows a bare "Stop" or "Progress" would not say whose.
     m_Stop->setAccessibleName(tr("Stop %1").arg(name));
     m_Progress->setAccessibleName(tr("Progress of %1").arg(name));

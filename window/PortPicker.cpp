@@ -8,16 +8,26 @@
 #include <algorithm>
 #include <numeric>
 
+#include "history/HistoryStore.h"
 #include "platform/SafeText.h"
 #include "qt/PortMap.h"
 #include "qt/Settings.h"
 #include "qt/Translations.h"
 #include "qt/UdevPorts.h"
+#include "session/SessionRecord.h"
 #include "window/ControlNames.h"
 #include "window/LabelStyle.h"
 #include "window/PortComboBox.h"
+#include "window/SlotHealthReader.h"
 
 namespace {
+
+// The slot by its name or USB path; an adapter known only by its serial
+// number has that said already.
+std::string PlaceOf(const TPortDescription& port, const TSettingsStore& settings) {
+    const TSlot slot = SlotOf(port, settings);
+    return slot.Path.empty() ? std::string() : SlotLabel(slot);
+}
 
 QString Shown(const TOperatorText& text) {
     return QString::fromStdString(ComposeText(text, OperatorTextTranslator()));
@@ -28,7 +38,13 @@ QString Shown(const TOperatorText& text) {
 TPortPicker::TPortPicker(const TUpdateSession& session, TSettings& settings,
                          const TPortDirectory& directory, QWidget* parent)
     : QObject(parent), m_Session(session), m_Settings(settings), m_Directory(directory),
-      m_SystemPorts(std::make_unique<TUdevPorts>()) {
+      m_SystemPorts(std::make_unique<TUdevPorts>()),
+      m_SlotHealth(std::make_unique<TSlotHealthReader>(HistoryFilePath(), StationName(settings))) {
+    // What the history says of the slots comes later than the probe.
+    connect(m_SlotHealth.get(), &TSlotHealthReader::Changed, this, [this] {
+        FillList();
+        emit Probed();
+    });
     m_List = new TPortComboBox(parent);
     m_List->setObjectName(ControlName::PortList);
     m_List->IsAvailable = [this](int row) { return IsAvailable(row); };
@@ -96,6 +112,7 @@ void TPortPicker::Probe() {
     }
     FillList();
     emit Probed();
+    m_SlotHealth->Refresh();
 }
 
 void TPortPicker::FillList() {
@@ -125,6 +142,8 @@ void TPortPicker::FillList() {
             QString detail = QFileInfo(port.Device).fileName();
             if (!port.Cable.isEmpty())
                 detail += "  " + port.Cable;
+            if (!port.Slot.isEmpty())
+                detail += "  [" + port.Slot + "]";
             m_List->setItemData(row, detail, PortDetailRole);
         }
     }
@@ -150,6 +169,8 @@ void TPortPicker::ShowNote() {
             note += ": " + summary;
         if (!port.UsbSerial.empty())
             note = tr("%1, serial %2").arg(note, QString::fromStdString(port.UsbSerial));
+        if (const std::string slot = PlaceOf(port, m_Settings); !slot.empty())
+            note = tr("%1, in %2").arg(note, QString::fromStdString(slot));
     }
     m_Note->setText(note);
     // A screen reader says it with the list, as the eye reads it beside it.
@@ -162,8 +183,20 @@ TPortEntry TPortPicker::Entry(int comNumber) const {
         return {};
     const TPortDescription& port = m_Descriptions[comNumber - 1];
     const bool available = m_States[comNumber - 1] == psAvailable;
-    return {comNumber, available, QString::fromStdString(port.Device), Shown(PortSummary(port)),
-            available ? QString() : Shown(m_Problems[comNumber - 1])};
+    return {comNumber,
+            available,
+            QString::fromStdString(port.Device),
+            Shown(PortSummary(port)),
+            QString::fromStdString(PlaceOf(port, m_Settings)),
+            available ? QString() : Shown(m_Problems[comNumber - 1]),
+            SlotWarningOf(port)};
+}
+
+QString TPortPicker::SlotWarningOf(const TPortDescription& port) const {
+    const std::string slot = SlotLabel(SlotOf(port, m_Settings));
+    const auto found = m_SlotHealth->Warnings().find(slot);
+    return slot.empty() || found == m_SlotHealth->Warnings().end() ? QString()
+                                                                   : Shown(found->second);
 }
 
 std::vector<TPortEntry> TPortPicker::Entries() const {

@@ -14,6 +14,7 @@ class QLabel;
 class TPortComboBox;
 class TPortDirectory;
 class TSettings;
+class TSlotHealthReader;
 class TUdevPorts;
 
 // One port as the last probe found it, for the parts that list ports.
@@ -24,8 +25,14 @@ struct TPortEntry {
     QString Device;
     // What the device database says of the cable's adapter, else empty.
     QString Cable;
+    // Where the adapter is plugged in: the slot's name, else its USB path;
+    // empty where neither is known.
+    QString Slot;
     // Why the port cannot be used now; empty while it can.
     QString Problem;
+    // The history's warning of its slot, whose updates fail more than the
+    // station's others; empty for none.
+    QString SlotWarning;
 };
 
 // The "COM:" list, the note beside it and what the last probe found about
@@ -80,6 +87,7 @@ class TPortPicker final : public QObject {
     void FillList();
     void ShowNote();
     void Chosen(int row);
+    QString SlotWarningOf(const TPortDescription& port) const;
 
     const TUpdateSession& m_Session;
     TSettings& m_Settings;
@@ -90,6 +98,7 @@ class TPortPicker final : public QObject {
     QLabel* m_Note;
     std::unique_ptr<TUdevPorts> m_SystemPorts;
     TPortWatch* m_PortWatch = nullptr;
+    std::unique_ptr<TSlotHealthReader> m_SlotHealth;
     // By COM number - 1, as the last probe found them.
     std::array<TPortState, PortCount> m_States{};
     std::array<TPortDescription, PortCount> m_Descriptions;

@@ -192,6 +192,12 @@ TEST_F(CommandLine, HelpVersionInfoAndPortsNeedNoRadio) {
         for (const std::string& expected : row.lines)
             EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\nin\n" << run.Out;
     }
+    // Only the ports whose device exists: COM2 has none, COM3's is not there.
+    const TRun present = Run({"ports", "--present"});
+    EXPECT_EQ(present.ExitCode, 0) << present.Err;
+    EXPECT_EQ(present.Out.rfind("COM1   " + line.SlavePath(), 0), 0u) << present.Out;
+    for (const char* absent : {"COM2 ", "COM3 "})
+        EXPECT_EQ(present.Out.find(absent), std::string::npos) << absent << present.Out;
 }
 
 // The doctor on a pseudo-terminal: nothing to fix, only that the USB checks do
@@ -279,6 +285,7 @@ TEST_F(CommandLine, UsageErrorsAreToldInTheLanguageAndStayEnglishInJson) {
         {"history --limit 0", "--limit takes a positive number, not 0",
          "--limit erwartet eine positive Zahl, nicht 0"},
         {"update --bogus", "Unknown option 'bogus'.", "Unbekannte Option 'bogus'."},
+        {"info --present", "--present is for ports", "--present gilt nur für ports"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.arguments);

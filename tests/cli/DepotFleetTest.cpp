@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "history/DepotSchema.h"
 #include "history/HistoryStore.h"
 #include "tests/support/CliProgram.h"
 #include "tests/support/HistoryRecords.h"
@@ -154,7 +155,8 @@ TEST(DepotFleet, TheOwnerMakesTheSchemaOnceAndStationsMayOnlyInsertAndRead) {
               (std::vector<QStringList>{{"20"}}));
 
     // A depot of a later schema: said, and nothing sent.
-    server.Query("UPDATE brantwick_schema SET version = 3");
+    const int later = DepotSchemaVersion + 1;
+    server.Query(QString("UPDATE brantwick_schema SET version = %1").arg(later));
     {
         THistoryStore store(QString::fromStdString(dir.File("late.sqlite")), server.Uri());
         std::vector<std::string> problems;
@@ -162,8 +164,59 @@ TEST(DepotFleet, TheOwnerMakesTheSchemaOnceAndStationsMayOnlyInsertAndRead) {
         Record(store, At("0A-00-00-00-00-00-00-02", 10, soSuccess, "Bench 1"));
         store.Flush();
         ASSERT_EQ(problems.size(), 1u);
-        EXPECT_NE(problems[0].find("later Brantwick (schema 3)"), std::string::npos) << problems[0];
+        EXPECT_NE(problems[0].find("later Brantwick (schema " + std::to_string(later) + ")"),
+                  std::string::npos)
+            << problems[0];
     }
+}
+
+// A depot made by an earlier program, without the slots: its owner's next
+// init adds them in place, and the roles keep their rights over them.
+TEST(DepotFleet, AnEarlierDepotGainsTheSlotsAtItsOwnersInit) {
+    TTempDir dir;
+    TPostgresServer server(TPostgresServer::dsEmpty);
+    ASSERT_EQ(server.Problem(), "") << "the test's PostgreSQL server";
+    TCliProgram cli(dir);
+    const auto init = [&] {
+        const TCliRun run =
+            cli.Run({"depot", "init", "--database", server.Uri("owner").toStdString()});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    };
+    init();
+    server.Query("ALTER TABLE updates DROP COLUMN slot, DROP COLUMN resends");
+    server.Query("UPDATE brantwick_schema SET version = 2");
+    server.Query("GRANT brantwick_station TO technician");
+    server.Query("GRANT brantwick_reader TO reader");
+    {
+        THistoryStore store(QString::fromStdString(dir.File("early.sqlite")),
+                            server.Uri("technician"));
+        std::vector<std::string> problems;
+        store.OnProblem = [&](const TOperatorText& p) { problems.push_back(ComposeText(p)); };
+        Record(store, At("0A-00-00-00-00-00-00-01", 10, soSuccess, "Bench 1"));
+        store.Flush();
+        EXPECT_EQ(problems.size(), 1u) << "an earlier depot takes no records";
+    }
+
+    init();
+    EXPECT_EQ(server.Query("SELECT version FROM brantwick_schema"),
+              (std::vector<QStringList>{{QString::number(DepotSchemaVersion)}}));
+    {
+        THistoryStore store(QString::fromStdString(dir.File("station.sqlite")),
+                            server.Uri("technician"));
+        std::vector<std::string> problems;
+        store.OnProblem = [&](const TOperatorText& p) { problems.push_back(ComposeText(p)); };
+        TSessionRecord record = At("0A-00-00-00-00-00-00-02", 10, soNoAnswer, "Bench 1");
+        record.Slot = "Slot 3";
+        record.Resends = 2;
+        Record(store, record);
+        store.Flush();
+        EXPECT_TRUE(problems.empty()) << problems.front();
+    }
+    EXPECT_EQ(Refusal(server, "reader", "SELECT slot, resends FROM updates"), "");
+    EXPECT_EQ(Refusal(server, "technician", "UPDATE updates SET slot = 'elsewhere'"), Insufficient);
+    EXPECT_EQ(server.Query("SELECT slot, resends FROM updates WHERE serial_number = "
+                           "'0A-00-00-00-00-00-00-02'"),
+              (std::vector<QStringList>{{"Slot 3", "2"}}));
 }
 
 class Fleet : public testing::Test {
@@ -289,8 +342,7 @@ TEST_F(Fleet, HistoryAndRadiosAnswerAcrossStations) {
 
     // The customer's report, of the depot's latest update of the radio.
     const std::string report = Dir.File("report.pdf");
-    const TCliRun reported =
-        Cli.Run({"history", "--depot", "--serial", radio, "--report", report});
+    const TCliRun reported = Cli.Run({"history", "--depot", "--serial", radio, "--report", report});
     ASSERT_EQ(reported.ExitCode, 0) << reported.Err;
     const std::string page = PdfText(report);
     for (const char* field : {"Release 8", "Bench A", "0A-00-FF-10-01-02-03-31"})

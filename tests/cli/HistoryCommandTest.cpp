@@ -9,12 +9,12 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "cli/HistoryCommand.h"
 #include "history/HistoryStore.h"
 #include "tests/support/CsvTable.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/RadioProcess.h"
-#include "cli/HistoryCommand.h"
 
 namespace {
 
@@ -94,6 +94,8 @@ TEST_F(HistoryCommand, PrintsTheChosenRecordsNewestFirstAsJsonOrCsv) {
             TSessionRecord record = SampleHistoryRecord(first, made.AgeDays * 86400, made.Outcome);
             record.VersionsBefore[4].Value = record.VersionsAfter[4].Value = Verbatim(made.Serial);
             record.Firmware.Label = made.Label;
+            if (made.Outcome == soStopped)
+                record.Slot = "Slot 3";
             store.Began(record);
             store.Ended(record);
         }
@@ -114,6 +116,8 @@ TEST_F(HistoryCommand, PrintsTheChosenRecordsNewestFirstAsJsonOrCsv) {
     EXPECT_EQ(newest["durationSeconds"].toDouble(), 61.5);
     EXPECT_TRUE(QDateTime::fromString(newest["startedAt"].toString(), Qt::ISODate).isValid());
     EXPECT_EQ(records[2].toObject()["firmwareLabel"].toString(), "Release 6");
+    EXPECT_EQ(records[1].toObject()["slot"].toString(), "Slot 3");
+    EXPECT_EQ(newest["slot"].toString(), "");
 
     struct Row {
         const char* Case;
@@ -134,7 +138,9 @@ TEST_F(HistoryCommand, PrintsTheChosenRecordsNewestFirstAsJsonOrCsv) {
          {"--since", "0001-01-01"},
          {"Release 7", "Release 7, \"field\"\nsecond line", "Release 6"}},
         {"limit", {"--limit", "1"}, {"Release 7"}},
-        {"serial undashed, lower case", {"--serial", "0a00ff1001020304"}, {"Release 7", "Release 6"}},
+        {"serial undashed, lower case",
+         {"--serial", "0a00ff1001020304"},
+         {"Release 7", "Release 6"}},
         {"part of a serial", {"--serial", "33-44"}, {"Release 7, \"field\"\nsecond line"}},
         {"no match", {"--serial", "0A-00-FF-10-01-02-03-05"}, {}},
         {"kind", {"--kind", "readout"}, {}},
@@ -160,7 +166,7 @@ TEST_F(HistoryCommand, PrintsTheChosenRecordsNewestFirstAsJsonOrCsv) {
     const TRun table = Run({"history", "--serial", second});
     EXPECT_EQ(table.ExitCode, 0);
     EXPECT_NE(table.Out.find("Serial number"), std::string::npos) << table.Out;
-    EXPECT_NE(table.Out.find(second + "  stopped"), std::string::npos) << table.Out;
+    EXPECT_NE(table.Out.find(second + "  stopped  COM7  Slot 3  "), std::string::npos) << table.Out;
 }
 
 TEST_F(HistoryCommand, WrongOptionsAreUsageErrors) {
@@ -220,7 +226,10 @@ TEST_F(HistoryCommand, RefusedFiltersSayWhatTheyTake) {
          {"history", "--since", "2027-01-02T25:00"},
          "",
          {"--since takes an ISO 8601 date or date and time, not 2027-01-02T25:00"}},
-        {"unknown kind", {"history", "--kind", "flash"}, "", {"--kind takes update or readout, not flash"}},
+        {"unknown kind",
+         {"history", "--kind", "flash"},
+         "",
+         {"--kind takes update or readout, not flash"}},
         {"a history filter for radios",
          {"radios", "--outcome", "success"},
          "",

@@ -266,9 +266,20 @@ TEST(HistoryMigration, AFileOfTheFirstSchemaOpensMigratedWithEveryRecord) {
                                                         {"0D-00-00-00-00-00-00-02", 1},
                                                         {"0E-00-00-00-00-00-00-03", 1}}));
         RecordUpdate(store, "0F-00-00-00-00-00-00-04");
+        TSessionRecord placed = SampleHistoryRecord("0F-00-00-00-00-00-00-05");
+        placed.Slot = "Slot 3";
+        placed.Resends = 2;
+        store.Began(placed);
+        store.Ended(placed);
         ASSERT_TRUE(store.Flush());
+        // The slots' health reads the migrated file: only the placed update.
+        std::vector<THistoryRecord> slotted;
+        ASSERT_TRUE(store.SlotUpdates(placed.Station, slotted, nullptr));
+        ASSERT_EQ(slotted.size(), 1u);
+        EXPECT_EQ(slotted[0].Record.Slot, "Slot 3");
+        EXPECT_EQ(slotted[0].Record.Resends, 2);
     }
-    EXPECT_EQ(ReadFile(file).size(), 9u);
+    EXPECT_EQ(ReadFile(file).size(), 10u);
     QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "migrated");
     {
         database.setDatabaseName(file);
@@ -277,7 +288,9 @@ TEST(HistoryMigration, AFileOfTheFirstSchemaOpensMigratedWithEveryRecord) {
         ASSERT_TRUE(query.exec("PRAGMA user_version") && query.next());
         EXPECT_EQ(query.value(0).toInt(), HistorySchemaVersion);
         ASSERT_TRUE(query.exec("SELECT count(*) FROM updates WHERE revision > 0") && query.next());
-        EXPECT_EQ(query.value(0).toInt(), 1) << "only the new record has a revision";
+        EXPECT_EQ(query.value(0).toInt(), 2) << "only the new records have a revision";
+        ASSERT_TRUE(query.exec("SELECT count(*) FROM updates WHERE slot IS NULL") && query.next());
+        EXPECT_EQ(query.value(0).toInt(), 8) << "the earlier records have no slot";
     }
     database.close();
     database = {};

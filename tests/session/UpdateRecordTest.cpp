@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "download/BlockTransfer.h"
 #include "download/DownloadTexts.h"
 #include "download/FlashUpdate.h"
 #include "session/SessionTexts.h"
@@ -315,6 +316,27 @@ TEST_F(UpdateRecord, TheRecordNamesTheStationTheSettingsName) {
     TUpdateSession& session = MakeSession(ShortPauseAttributes(utApplication));
     ASSERT_EQ(Update("pelican").Outcome, soSuccess);
     EXPECT_EQ(session.Record().Station, "Bench 2");
+}
+
+// Where on the station the cable is, as the port directory knows it, and how
+// many blocks went again: a noisy cable shows in both.
+TEST_F(UpdateRecord, TheRecordNamesTheSlotAndCountsTheResends) {
+    TUpdateSession& session = MakeSession(ShortPauseAttributes(utApplication));
+    Ports.Slots[PortDevice()] = "Slot 3";
+    ASSERT_EQ(Update("pelican").Outcome, soSuccess);
+    EXPECT_EQ(session.Record().Slot, "Slot 3");
+    EXPECT_EQ(session.Record().Resends, 0);
+
+    Radio->WrongSums = true;
+    ASSERT_EQ(Update("pelican").Outcome, soTransferFailed);
+    EXPECT_EQ(session.Record().Resends, BlockResendLimit);
+
+    // Another radio on the same session, on a port of no known slot.
+    Ports.Slots.clear();
+    Radio = std::make_unique<TUpdateRadio>(*Port);
+    ASSERT_EQ(Update("pelican").Outcome, soSuccess);
+    EXPECT_EQ(session.Record().Slot, "");
+    EXPECT_EQ(session.Record().Resends, 0) << "counted afresh for each update";
 }
 
 } // namespace

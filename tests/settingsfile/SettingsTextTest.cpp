@@ -160,6 +160,18 @@ TEST(KnownSettings, NamesEverySettingThatMeansNothingWhereItStands) {
         {"a section's name in another case",
          "[ports]\nCOM1=/dev/a\n",
          {"2 COM1 in [ports] belongs in [Ports]"}},
+        // Their keys hold ':', '-' and '.', which the reader must keep whole.
+        {"slots named by their USB paths",
+         "[Slots]\npci-0000:00:14.0-usb-0:2.1:1.0=Slot 3\n"
+         "platform-xhci-hcd.0-usb-0:1:1.0 = Bench left\n",
+         {}},
+        {"a slot named under the ports",
+         "[Ports]\npci-0000:00:14.0-usb-0:2:1.0=Slot 1\n",
+         {"2 pci-0000:00:14.0-usb-0:2:1.0 in [Ports] belongs in [Slots]"}},
+        {"not a USB path",
+         "[Slots]\nCOM1=Slot 1\n-usb-0:1=Slot 2\nSlot 3=pci-0000:00:14.0-usb-0:3:1.0\n",
+         {"2 COM1 in [Slots] belongs in [Ports]", "3 -usb-0:1 in [Slots] belongs in []",
+          "4 Slot 3 in [Slots] belongs in []"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -14,6 +14,8 @@ class TFakePortDirectory final : public TPortDirectory {
     std::map<std::string, TPortProbe> Devices;
     // What the port doctor finds on a device, none unless set.
     std::map<std::string, TDoctorReport> Reports;
+    // The slot each device's adapter sits in, none unless set.
+    std::map<std::string, std::string> Slots;
 
     void PlugIn(const std::string& device) { Devices[device] = {dsAvailable, {}}; }
     void Unplug(const std::string& device) { Devices.erase(device); }
@@ -31,5 +33,9 @@ class TFakePortDirectory final : public TPortDirectory {
     TDoctorReport Examine(const TPortChoice& port) const override {
         const auto found = Reports.find(port.Device);
         return found != Reports.end() ? found->second : TPortDirectory::Examine(port);
+    }
+    std::string SlotLabelOf(const TPortChoice& port) const override {
+        const auto found = Slots.find(port.Device);
+        return found != Slots.end() ? found->second : std::string();
     }
 };

@@ -2,6 +2,7 @@
 // show a radio's events, the image choice and a withdrawn Start. The radios'
 // own processes run in the end-to-end tests.
 #include <QApplication>
+#include <QFile>
 #include <QGridLayout>
 #include <QMenu>
 #include <QTest>
@@ -10,13 +11,16 @@
 #include <set>
 
 #include "download/DownloadTexts.h"
+#include "history/HistoryStore.h"
 #include "qt/Translations.h"
 #include "session/SessionTexts.h"
 #include "tests/support/FakePortWatch.h"
+#include "tests/support/HistoryRecords.h"
 #include "tests/support/WindowControls.h"
 #include "tests/window/FormFixture.h"
 #include "window/BenchRow.h"
 #include "window/BenchWindow.h"
+#include "window/PortComboBox.h"
 
 namespace {
 
@@ -438,6 +442,98 @@ TEST(TBenchRowEvents, FollowTheCourseOfAnUpdate) {
     after.Versions = versions("2.1.0");
     row.Show(after);
     EXPECT_EQ(shown.Versions->text(), "Controller 2.0.1 → 2.1.0\nDSP 1.2.3 → 1.2.3");
+}
+
+// Which cable is which radio: the slot the settings name by its USB path, or
+// the path itself, in the picker's note and list and on the bench's row.
+TEST_F(TBench, RowsAndThePickerNameTheSlotOfEachCable) {
+    MakeAvailable({2, 5});
+    WriteAttributes(SampleAttributes());
+    {
+        QFile ini(Settings->FilePath());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("[Slots]\npci-0000:00:14.0-usb-0:2.1:1.0=Slot 3\n");
+    }
+    TFakePortWatch udev;
+    auto form = MakeForm();
+    const auto adapter = [](const std::string& path) {
+        return TDeviceProperties{{"ID_BUS", "usb"},
+                                 {"ID_MODEL_FROM_DATABASE", "FT232 Serial (UART) IC"},
+                                 {"ID_USB_DRIVER", "ftdi_sio"},
+                                 {"ID_PATH", path}};
+    };
+    udev.Devices[PortFile(5).toStdString()] = adapter("pci-0000:00:14.0-usb-0:2.1:1.0");
+    udev.Devices[PortFile(2).toStdString()] = adapter("pci-0000:00:14.0-usb-0:2.2:1.0");
+    form->Ports().UsePortWatch(udev);
+
+    const TWindowControls c = Controls(*form);
+    c.PortList->setCurrentIndex(form->Ports().RowOfComNumber(5));
+    EXPECT_EQ(c.PortNote->text(), PortFile(5) + ": FT232 Serial (UART) IC, in Slot 3");
+    EXPECT_EQ(c.PortList->itemData(form->Ports().RowOfComNumber(2), PortDetailRole).toString(),
+              "port2  FT232 Serial (UART) IC  [pci-0000:00:14.0-usb-0:2.2:1.0]");
+
+    form->ShowBench();
+    TBenchWindow& bench = *form->Bench();
+    const TBenchControls b(bench);
+    b.Tick(5);
+    b.Tick(2);
+    EXPECT_EQ(TBenchRowControls(bench, 5).Port->text(), "COM 5\nport5\nSlot 3");
+    EXPECT_EQ(TBenchRowControls(bench, 2).Port->text(),
+              "COM 2\nport2\npci-0000:00:14.0-usb-0:2.2:1.0");
+    EXPECT_TRUE(TBenchRowControls(bench, 5).Port->toolTip().endsWith("FT232 Serial (UART) IC"));
+}
+
+// A slot whose latest updates failed more often than the station's others is
+// flagged on its row, the history's warning beside it.
+TEST_F(TBench, ARowFlagsASlotWhoseUpdatesFailMoreThanTheOthers) {
+    MakeAvailable({2, 5});
+    WriteAttributes(SampleAttributes());
+    {
+        QFile ini(Settings->FilePath());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("[Slots]\npci-0000:00:14.0-usb-0:2.1:1.0=Slot 3\n");
+    }
+    {
+        THistoryStore history(HistoryFilePath(), QString(), THistoryStore::huRecord,
+                              StationName(*Settings));
+        for (int i = 0; i < 10; ++i)
+            for (const char* slot : {"Slot 3", "pci-0000:00:14.0-usb-0:2.2:1.0"}) {
+                const bool fails = std::string(slot) == "Slot 3" && i % 3 == 0;
+                TSessionRecord record = SampleHistoryRecord("0A-00-FF-10-01-02-03-04", i * 600.0,
+                                                            fails ? soCableLost : soSuccess);
+                record.Slot = slot;
+                record.Station = StationName(*Settings);
+                history.Began(record);
+                history.Ended(record);
+            }
+        ASSERT_TRUE(history.Flush());
+    }
+    TFakePortWatch udev;
+    auto form = MakeForm();
+    const auto adapter = [](const std::string& path) {
+        return TDeviceProperties{{"ID_BUS", "usb"},
+                                 {"ID_MODEL_FROM_DATABASE", "FT232 Serial (UART) IC"},
+                                 {"ID_USB_DRIVER", "ftdi_sio"},
+                                 {"ID_PATH", path}};
+    };
+    udev.Devices[PortFile(5).toStdString()] = adapter("pci-0000:00:14.0-usb-0:2.1:1.0");
+    udev.Devices[PortFile(2).toStdString()] = adapter("pci-0000:00:14.0-usb-0:2.2:1.0");
+    form->Ports().UsePortWatch(udev);
+    form->ShowBench();
+    TBenchWindow& bench = *form->Bench();
+    const TBenchControls b(bench);
+    b.Tick(5);
+    b.Tick(2);
+    const QString warning = "Slot 3: 4 of its last 10 updates failed; check its cable.";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return TBenchRowControls(bench, 5).Port->text().endsWith("\n⚠ Slot 3"); }, 10000))
+        << TBenchRowControls(bench, 5).Port->text().toStdString();
+    EXPECT_TRUE(TBenchRowControls(bench, 5).Port->toolTip().endsWith("\n" + warning))
+        << TBenchRowControls(bench, 5).Port->toolTip().toStdString();
+    EXPECT_EQ(TBenchRowControls(bench, 5).Port->accessibleDescription(), warning);
+    EXPECT_EQ(TBenchRowControls(bench, 2).Port->text(),
+              "COM 2\nport2\npci-0000:00:14.0-usb-0:2.2:1.0");
+    EXPECT_EQ(TBenchRowControls(bench, 2).Port->accessibleDescription(), "");
 }
 
 } // namespace
