@@ -1155,6 +1155,10 @@ Sie warten in %2 und werden später übertragen.</translation>
         <source>Port check: %1. Fix: %2</source>
         <translation>Anschlussprüfung: %1. Abhilfe: %2</translation>
     </message>
+    <message>
+        <source>Waiting for the radio to answer… %1 s</source>
+        <translation>Warte auf die Antwort des Funkgeräts… %1 s</translation>
+    </message>
     </context>
 <context>
     <name>RadiosTable</name>

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "history/HistoryStore.h"
+#include "link/LinkTexts.h"
 #include "qt/Settings.h"
 #include "qt/SupportFiles.h"
 #include "qt/Translations.h"
@@ -66,6 +67,8 @@ TMainWindow::TMainWindow(TAssembly& assembly, const QString& executablePath,
     // Values read from the radio on another cable must not pass for this one's.
     connect(m_PortPicker, &TPortPicker::SelectedPortChanged, this, [this](int comNumber) {
         m_VersionRecorder->PortChosen("COM" + std::to_string(comNumber));
+        // Another port's failure must not stand beside this one.
+        m_TransferPanel->ShowStatus(StatusOfPort(comNumber));
     });
     // Listed after the first layout, which measured the list empty: the
     // window keeps the width it has always had.
@@ -287,9 +290,30 @@ void TMainWindow::ShowBusy(bool busy) {
     m_VersionPanel->EnableRetrieve(!busy);
 }
 
+void TMainWindow::ShowStatus(const QString& text) {
+    m_StatusByPort[m_PortPicker->SelectedComNumber()] = text;
+    m_TransferPanel->ShowStatus(text);
+}
+
+QString TMainWindow::StatusOfPort(int comNumber) const {
+    const auto it = m_StatusByPort.find(comNumber);
+    return it != m_StatusByPort.end() ? it->second : tr("Idle");
+}
+
+void TMainWindow::ShowRadioWait(int32_t secondsWaited) {
+    m_TransferPanel->ShowStatus(
+        secondsWaited > 0
+            ? QString::fromStdString(ComposeText(
+                  Text(otWaitingForRadio, {std::to_string(secondsWaited)}), OperatorTextTranslator()))
+            : StatusOfPort(m_PortPicker->SelectedComNumber()));
+}
+
 void TMainWindow::ShowSessionState(TSessionState state) {
     switch (state) {
     case ssUpdating:
+        // Only now, past the password: a withdrawn or refused update leaves
+        // what was read in place.
+        m_VersionRecorder->Clear();
         ShowBusy(true);
         // What is being sent stays what the window shows.
         m_TargetPanel->LockChoice(true);

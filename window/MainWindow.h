@@ -1,6 +1,7 @@
 #pragma once
 #include <QMessageBox>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,11 @@ class TMainWindow : public QWidget {
                                                QMessageBox::Icon icon,
                                                QMessageBox::StandardButtons buttons);
     TTransferPanel& Transfer() { return *m_TransferPanel; }
+    // The status line of the port being worked on; each port keeps its last
+    // text while the window is open.
+    void ShowStatus(const QString& text);
+    // A reply overdue for `secondsWaited`; 0 brings the step's text back.
+    void ShowRadioWait(int32_t secondsWaited);
     // The password dialog, nullopt when it was cancelled.
     std::optional<std::string> AskPassword();
     // Enables the controls after the session's state.
@@ -82,6 +88,8 @@ class TMainWindow : public QWidget {
     void LayOut();
     void FlipVersionPanel();
     void ShowBusy(bool busy);
+    // What the status line said last on the port, "Idle" when nothing yet.
+    QString StatusOfPort(int comNumber) const;
 
     // --- commands ---
     void ShowAbout();
@@ -123,6 +131,8 @@ class TMainWindow : public QWidget {
     bool m_VersionPanelShown = false;
     int m_ClientHeight = 0;
     bool m_AttributesRead = false;
+    // By COM number: the last text each port's status line showed.
+    std::map<int, QString> m_StatusByPort;
     // Closed while the bench's radios were stopping: closes once the bench has.
     bool m_CloseWithBench = false;
     // Last: it lists the port picker's ports.
