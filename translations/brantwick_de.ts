@@ -1771,7 +1771,11 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
         <source>Wire Trace</source>
         <translation>Leitungsmitschnitt</translation>
     </message>
-</context>
+<message>
+        <source>Idle</source>
+        <translation>Bereit</translation>
+    </message>
+    </context>
 <context>
     <name>TPasswordDialog</name>
     <message>
