@@ -47,6 +47,9 @@ constexpr int ColumnGap = 11;
 // Outer width beyond the panel's left edge while it is collapsed, and beyond
 // its right edge while it is shown.
 constexpr int EdgeAllowance = 5;
+// Lines the transfer panel keeps free beyond what it needs at rest, so a long
+// status or port note fills them instead of pushing Start down.
+constexpr int SpareStatusLines = 3;
 
 } // namespace
 
@@ -110,7 +113,9 @@ void TMainWindow::BuildControls() {
     m_TargetPanel = new TTargetPanel(m_MainColumn);
     column->addWidget(m_TargetPanel);
     m_TransferPanel = new TTransferPanel(*m_PortPicker, *m_TargetPanel, m_MainColumn);
-    column->addWidget(m_TransferPanel, 1);
+    // Not stretched: a taller version panel leaves Start where it is.
+    column->addWidget(m_TransferPanel);
+    column->addStretch(1);
     connect(m_TransferPanel, &TTransferPanel::StartOrStopPressed, this,
             [this] { StartOrStopUpdate(); });
 
@@ -226,6 +231,15 @@ void TMainWindow::LayOut() {
         std::max(ColumnWidthInCharacters * character, m_MainColumn->minimumSizeHint().width());
     const int panelWidth =
         std::max(PanelWidthInCharacters * character, m_VersionPanel->minimumSizeHint().width());
+    // Measured once per font, while the panel shows its resting texts.
+    const std::pair fontKey{character, fontMetrics().lineSpacing()};
+    if (fontKey != m_TransferFontKey) {
+        m_TransferFontKey = fontKey;
+        m_TransferPanel->setMinimumHeight(0);
+        m_TransferPanel->setMinimumHeight(heightAt(m_TransferPanel, columnWidth) +
+                                          SpareStatusLines * fontMetrics().lineSpacing());
+        m_MainColumn->layout()->activate();
+    }
     const int barHeight = m_MenuBar->sizeHint().height();
     const int columnTop = barHeight + Margin;
     const int panelTop = barHeight + 4;

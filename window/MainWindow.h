@@ -130,6 +130,9 @@ class TMainWindow : public QWidget {
     std::unique_ptr<TVersionPanelRecorder> m_VersionRecorder;
     bool m_VersionPanelShown = false;
     int m_ClientHeight = 0;
+    // The font (average character width, line spacing) the transfer panel's
+    // height was reserved for.
+    std::pair<int, int> m_TransferFontKey{0, 0};
     bool m_AttributesRead = false;
     // By COM number: the last text each port's status line showed.
     std::map<int, QString> m_StatusByPort;

@@ -9,6 +9,8 @@
 #include "tests/support/SessionEnd.h"
 #include "tests/support/UpdateRadio.h"
 #include "tests/support/WindowControls.h"
+#include <QApplication>
+
 #include "qt/Translations.h"
 #include "texts/OperatorTexts.h"
 
@@ -459,6 +461,54 @@ TEST_F(UpdateDriver, AnOverdueAnswerIsCountedOnTheStatusLine) {
         EXPECT_EQ(afterTheAnswer, stepBefore);
         Radio.OnMessage = nullptr;
         Form.reset();
+    }
+}
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+}
+
+QRect StartInWindow(const TMainWindow& form) {
+    const QPushButton* start = Controls(form).Start;
+    return {start->mapTo(&form, QPoint(0, 0)), start->size()};
+}
+
+// Start sits where the operator's hand expects it, whatever the panels say.
+TEST_F(UpdateDriver, StartKeepsItsPlaceWhateverThePanelsShow) {
+    Settings->SetValue("Ports/COM2", Dir.filePath("unplugged"));
+    TMainWindow& form = MakeForm(ShortPauseAttributes(utApplication));
+    if (!form.IsVersionPanelShown())
+        form.ShowOrHideVersionPanel();
+    Settle();
+    const QRect idle = StartInWindow(form);
+    const QSize window = form.size();
+    const std::vector<std::pair<const char*, std::function<void()>>> states = {
+        {"versions read", [&] { Controls(form).Retrieve->click(); }},
+        {"an update done, read after it", [&] { PressStart(form, "pelican"); }},
+        {"an update that failed",
+         [&] {
+             Radio.OnMessage = [&](int id) { Radio.ReplyAfterMs = id == 48 ? 60'000 : 1; };
+             PressStart(form, "pelican");
+             Radio.OnMessage = nullptr;
+             Radio.ReplyAfterMs = 1;
+         }},
+        {"a port that cannot be used", [&] { SelectPort(form, 2); }},
+        {"Start refused on it", [&] { Controls(form).Start->click(); }},
+        {"back to the first port", [&] { SelectPort(form, 1); }},
+        {"the version panel collapsed", [&] { form.ShowOrHideVersionPanel(); }},
+    };
+    for (const auto& [name, change] : states) {
+        SCOPED_TRACE(name);
+        change();
+        Settle();
+        const QRect start = StartInWindow(form);
+        EXPECT_EQ(start, idle) << "at " << start.x() << "," << start.y() << " " << start.width()
+                               << "x" << start.height() << ", idle at " << idle.x() << ","
+                               << idle.y() << "; status " << Status().toStdString();
+        EXPECT_EQ(form.height(), window.height());
     }
 }
 
