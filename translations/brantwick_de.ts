@@ -1775,6 +1775,10 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
         <source>Idle</source>
         <translation>Bereit</translation>
     </message>
+    <message>
+        <source>The update on COM %1 has ended</source>
+        <translation>Das Update an COM %1 ist beendet</translation>
+    </message>
     </context>
 <context>
     <name>TPasswordDialog</name>

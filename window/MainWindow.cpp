@@ -1,6 +1,7 @@
 #include "window/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include "updatelog/UpdateLog.h"
 #include "window/BenchWindow.h"
 #include "window/ControlNames.h"
+#include "window/DesktopNotifier.h"
 #include "window/HistoryDialog.h"
 #include "window/LabelStyle.h"
 #include "window/PasswordDialog.h"
@@ -328,6 +330,7 @@ void TMainWindow::ShowSessionState(TSessionState state) {
         // Only now, past the password: a withdrawn or refused update leaves
         // what was read in place.
         m_VersionRecorder->Clear();
+        m_UpdateRan = true;
         ShowBusy(true);
         // What is being sent stays what the window shows.
         m_TargetPanel->LockChoice(true);
@@ -363,8 +366,26 @@ void TMainWindow::StartOrStopUpdate() {
     // and nothing starts. A damaged settings file is the session's to tell.
     if (m_Settings.FileProblem().Empty() && !m_Session.CheckPortUsable(port))
         return;
+    m_UpdateRan = false;
     m_Session.Update(port, m_TargetPanel->IsBootChosen());
+    if (m_UpdateRan)
+        TellOfEndWhileAway();
     ReportLogProblem();
+}
+
+void TMainWindow::TellOfEndWhileAway() {
+    if (isActiveWindow())
+        return;
+    QApplication::alert(this);
+    if (!m_Notifier) {
+        m_DesktopNotifier = std::make_unique<TDesktopNotifier>();
+        m_Notifier = m_DesktopNotifier.get();
+    }
+    const int port = m_PortPicker->SelectedComNumber();
+    const bool sound =
+        m_Settings.Value("Window/Sound").trimmed().compare("true", Qt::CaseInsensitive) == 0;
+    m_Notifier->UpdateEnded(tr("The update on COM %1 has ended").arg(port), StatusOfPort(port),
+                            sound);
 }
 
 void TMainWindow::RetrieveVersions() {

@@ -21,6 +21,7 @@ class QVBoxLayout;
 class TSettings;
 class TPasswordDialog;
 class TBenchWindow;
+class TEndNotifier;
 class TTargetPanel;
 class TTransferPanel;
 
@@ -67,6 +68,9 @@ class TMainWindow : public QWidget {
     void EndOnTerminationSignal();
     // The password dialog while it is open, else nullptr.
     TPasswordDialog* OpenPasswordDialog() const { return m_PasswordDialog; }
+    // Where an update that ended while the window was not active is told;
+    // the desktop's notifications until then. `notifier` must outlive the window.
+    void NotifyEndsThrough(TEndNotifier& notifier) { m_Notifier = &notifier; }
     // The bench for several radios at once, made when first asked for.
     void ShowBench();
     // nullptr until ShowBench.
@@ -103,6 +107,9 @@ class TMainWindow : public QWidget {
     void RetrieveVersions();
     // Start, or Stop while an update runs.
     void StartOrStopUpdate();
+    // The window's urgency, a notification and, where the settings ask for
+    // it, a sound, unless the operator has the window in front of them.
+    void TellOfEndWhileAway();
     // Once, after the command that found the update log unwritable.
     void ReportLogProblem();
 
@@ -134,6 +141,10 @@ class TMainWindow : public QWidget {
     // height was reserved for.
     std::pair<int, int> m_TransferFontKey{0, 0};
     bool m_AttributesRead = false;
+    std::unique_ptr<TEndNotifier> m_DesktopNotifier;
+    TEndNotifier* m_Notifier = nullptr;
+    // The last Start got past the password.
+    bool m_UpdateRan = false;
     // By COM number: the last text each port's status line showed.
     std::map<int, QString> m_StatusByPort;
     // Closed while the bench's radios were stopping: closes once the bench has.

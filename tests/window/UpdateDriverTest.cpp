@@ -6,6 +6,7 @@
 #include "tests/support/DriverFixture.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/SessionBus.h"
 #include "tests/support/SessionEnd.h"
 #include "tests/support/UpdateRadio.h"
 #include "tests/support/WindowControls.h"
@@ -13,6 +14,7 @@
 
 #include "qt/Translations.h"
 #include "texts/OperatorTexts.h"
+#include "window/DesktopNotifier.h"
 
 namespace {
 
@@ -509,6 +511,55 @@ TEST_F(UpdateDriver, StartKeepsItsPlaceWhateverThePanelsShow) {
                                << "x" << start.height() << ", idle at " << idle.x() << ","
                                << idle.y() << "; status " << Status().toStdString();
         EXPECT_EQ(form.height(), window.height());
+    }
+}
+
+// An update that ends while the operator looks elsewhere is told on the
+// desktop; one they watch end, or one refused at the password, is not.
+TEST_F(UpdateDriver, AnUpdateEndingWhileTheWindowIsNotActiveIsToldOnTheDesktop) {
+    TSessionBus bus;
+    ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon did not start";
+    TFakeNotifications service;
+    ASSERT_TRUE(service.Serve(bus.Connect("service")));
+    TDesktopNotifier notifier(bus.Connect("window"));
+    const struct {
+        const char* name;
+        bool windowActive;
+        const char* sound; // Window/Sound
+        std::string typed;
+        bool told;
+    } rows[] = {
+        {"behind another window", false, "", "pelican", true},
+        {"behind another window, with a sound", false, "true", "pelican", true},
+        {"in front of the operator", true, "true", "pelican", false},
+        {"refused at the password", false, "true", "heron", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Settings->SetValue("Window/Sound", row.sound);
+        service.Calls.clear();
+        TMainWindow& form = MakeForm(ShortPauseAttributes(utApplication));
+        form.NotifyEndsThrough(notifier);
+        QWidget elsewhere;
+        elsewhere.show();
+        QWidget& active = row.windowActive ? static_cast<QWidget&>(form) : elsewhere;
+        active.activateWindow();
+        Settle();
+        ASSERT_EQ(form.isActiveWindow(), row.windowActive);
+
+        PressStart(form, row.typed);
+        if (!row.told) {
+            EXPECT_FALSE(service.AwaitCall(300));
+            Form.reset();
+            continue;
+        }
+        ExpectEndedAs(soSuccess);
+        ASSERT_TRUE(service.AwaitCall());
+        ASSERT_EQ(service.Calls.size(), 1u);
+        EXPECT_EQ(service.Calls[0].summary, "The update on COM 1 has ended");
+        EXPECT_EQ(service.Calls[0].body, Status());
+        EXPECT_EQ(service.Calls[0].hints.contains("sound-name"), std::string(row.sound) == "true");
+        Form.reset();
     }
 }
 
