@@ -25,18 +25,18 @@ enum TEventKind : int32_t {
     ekProgressLabel,
     ekRadioRead,
     ekRadioWait, // a reply overdue, or the wait over
-    ekResult, // the last line: the result object as --json prints it
+    ekResult,    // the last line: the result object as --json prints it
 };
 
 struct TRadioEvent {
     TEventKind Kind = ekUnreadable;
-    int32_t Protocol = 0;     // ekHello
-    TStepEvent Step;          // ekStep
-    int32_t Minimum = 0;      // ekProgressRange
-    int32_t Maximum = 0;      // ekProgressRange
-    int32_t Position = 0;     // ekProgressPosition
-    TOperatorText Label;      // ekProgressLabel
-    std::string SerialNumber; // ekRadioRead
+    int32_t Protocol = 0;      // ekHello
+    TStepEvent Step;           // ekStep
+    int32_t Minimum = 0;       // ekProgressRange
+    int32_t Maximum = 0;       // ekProgressRange
+    int32_t Position = 0;      // ekProgressPosition
+    TOperatorText Label;       // ekProgressLabel
+    std::string SerialNumber;  // ekRadioRead
     int32_t SecondsWaited = 0; // ekRadioWait: 0 once the wait is over
     std::vector<TVersionLine> Versions;
     bool AfterUpdate = false;

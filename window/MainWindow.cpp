@@ -317,11 +317,11 @@ QString TMainWindow::StatusOfPort(int comNumber) const {
 }
 
 void TMainWindow::ShowRadioWait(int32_t secondsWaited) {
-    m_TransferPanel->ShowStatus(
-        secondsWaited > 0
-            ? QString::fromStdString(ComposeText(
-                  Text(otWaitingForRadio, {std::to_string(secondsWaited)}), OperatorTextTranslator()))
-            : StatusOfPort(m_PortPicker->SelectedComNumber()));
+    m_TransferPanel->ShowStatus(secondsWaited > 0
+                                    ? QString::fromStdString(ComposeText(
+                                          Text(otWaitingForRadio, {std::to_string(secondsWaited)}),
+                                          OperatorTextTranslator()))
+                                    : StatusOfPort(m_PortPicker->SelectedComNumber()));
 }
 
 void TMainWindow::ShowSessionState(TSessionState state) {

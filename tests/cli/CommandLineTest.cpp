@@ -311,9 +311,11 @@ TEST_F(CommandLine, AFailureIsToldInTheLanguageAndRecordedInEnglish) {
               std::string::npos)
         << run.Err;
     // Not a terminal: the wait for the silent radio is said once, as it begins.
-    EXPECT_NE(run.Err.find("Warte auf die Antwort des Funkger\u00e4ts\u2026 2 s\n"), std::string::npos)
+    EXPECT_NE(run.Err.find("Warte auf die Antwort des Funkger\u00e4ts\u2026 2 s\n"),
+              std::string::npos)
         << run.Err;
-    EXPECT_EQ(run.Err.find("Warte auf die Antwort des Funkger\u00e4ts\u2026 3 s"), std::string::npos)
+    EXPECT_EQ(run.Err.find("Warte auf die Antwort des Funkger\u00e4ts\u2026 3 s"),
+              std::string::npos)
         << run.Err;
     const std::string english =
         "Communication problem during code download: the radio stopped answering (Loader, pair 1).";

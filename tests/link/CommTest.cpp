@@ -202,7 +202,9 @@ TEST(CommLink, AnOverdueReplyIsToldInSecondsUntilTheWaitEnds) {
         {"a reply within two seconds is not a wait worth telling", 1900, -1, {}},
         {"a late reply: counted, then over", 5000, -1, {2, 3, 4, 0}},
         {"Stop ends the count", -1, 3000, {2, 0}},
-        {"a silent radio: counted up to the watchdog", -1, -1,
+        {"a silent radio: counted up to the watchdog",
+         -1,
+         -1,
          {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0}},
     };
     for (const Row& row : rows) {

@@ -1,7 +1,7 @@
 #pragma once
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVirtualObject>
@@ -70,8 +70,8 @@ class TFakeNotifications final : public QDBusVirtualObject {
         if (message.member() != "Notify" || message.arguments().size() != 8)
             return false;
         const QList<QVariant> a = message.arguments();
-        Calls.push_back({a[0].toString(), a[3].toString(), a[4].toString(),
-                         qdbus_cast<QVariantMap>(a[6])});
+        Calls.push_back(
+            {a[0].toString(), a[3].toString(), a[4].toString(), qdbus_cast<QVariantMap>(a[6])});
         connection.send(message.createReply(QVariant::fromValue(uint(Calls.size()))));
         return true;
     }

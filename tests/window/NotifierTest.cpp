@@ -25,8 +25,7 @@ TEST(DesktopNotifier, TellsTheNotificationServiceWhereOneRuns) {
         EXPECT_EQ(service.Calls[0].appName, "Brantwick");
         EXPECT_EQ(service.Calls[0].summary, "The update on COM 3 has ended");
         EXPECT_EQ(service.Calls[0].body, "Download finished.");
-        EXPECT_EQ(service.Calls[0].hints.value("sound-name").toString(),
-                  sound ? "complete" : "");
+        EXPECT_EQ(service.Calls[0].hints.value("sound-name").toString(), sound ? "complete" : "");
     }
 }
 

@@ -406,7 +406,8 @@ TEST_F(UpdateDriver, AWithdrawnOrRefusedPasswordLeavesEverythingAsItWas) {
         ExpectEndedAs(soSuccess);
         const TShownState before = Shown(form);
         ASSERT_EQ(before.panel[5], "0A-00-FF-10-01-02-03-04");
-        ASSERT_TRUE(before.panel[8].endsWith(", after the update.")) << before.panel[8].toStdString();
+        ASSERT_TRUE(before.panel[8].endsWith(", after the update."))
+            << before.panel[8].toStdString();
         ASSERT_GT(before.bar, 0);
         const size_t written = Port.Written.size();
 
