@@ -1,7 +1,6 @@
 #include "window/DesktopNotifier.h"
 
 #include <QApplication>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QVariantMap>
@@ -10,6 +9,7 @@ namespace {
 
 const char NotificationService[] = "org.freedesktop.Notifications";
 const char NotificationPath[] = "/org/freedesktop/Notifications";
+constexpr int OwnerQueryTimeoutMs = 500;
 
 // Asking for the session bus where the environment names none would have the
 // D-Bus library launch one.
@@ -33,10 +33,16 @@ void TDesktopNotifier::UpdateEnded(const QString& summary, const QString& body, 
     m_Sent = false;
     if (sound)
         QApplication::beep();
-    if (!m_Bus || !m_Bus->isConnected() || !m_Bus->interface())
+    if (!m_Bus || !m_Bus->isConnected())
         return;
-    // A call to a name nobody holds would wait for the bus to say so.
-    if (!m_Bus->interface()->isServiceRegistered(NotificationService).value())
+    // Asked first, and briefly: a call to a name nobody holds could wait for
+    // a service to be started, and a bus that hangs must not hold the window.
+    QDBusMessage owned = QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner");
+    owned << QString(NotificationService);
+    const QDBusMessage answer = m_Bus->call(owned, QDBus::Block, OwnerQueryTimeoutMs);
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty() ||
+        !answer.arguments().constFirst().toBool())
         return;
     QDBusMessage notify = QDBusMessage::createMethodCall(NotificationService, NotificationPath,
                                                          NotificationService, "Notify");
