@@ -1771,7 +1771,7 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
         <source>Wire Trace</source>
         <translation>Leitungsmitschnitt</translation>
     </message>
-<message>
+    <message>
         <source>Idle</source>
         <translation>Bereit</translation>
     </message>
@@ -1779,7 +1779,7 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
         <source>The update on COM %1 has ended</source>
         <translation>Das Update an COM %1 ist beendet</translation>
     </message>
-    </context>
+</context>
 <context>
     <name>TPasswordDialog</name>
     <message>
