@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "cli/CliTexts.h"
+#include "link/LinkTexts.h"
 #include "passwords/PasswordInput.h"
 #include "passwords/PasswordTexts.h"
 #include "session/SessionOutcome.h"
@@ -139,8 +140,33 @@ void TConsoleFrontEnd::SetProgressPosition(int32_t position) {
     DrawBar(position >= m_Maximum);
 }
 
+void TConsoleFrontEnd::ShowRadioWait(int32_t secondsWaited) {
+    if (secondsWaited <= 0) {
+        m_Waiting = false;
+        if (m_WaitOnLine) {
+            EraseBar();
+            DrawBar(true);
+        }
+        return;
+    }
+    const std::string shown =
+        ComposeText(Text(otWaitingForRadio, {std::to_string(secondsWaited)}), m_Translate);
+    if (!m_Terminal) {
+        if (!m_Waiting)
+            std::fprintf(m_Out, "%s\n", shown.c_str());
+        std::fflush(m_Out);
+        m_Waiting = true;
+        return;
+    }
+    m_BarShown = false;
+    std::fprintf(m_Out, "\r\033[K%s", shown.c_str());
+    std::fflush(m_Out);
+    m_Waiting = true;
+    m_WaitOnLine = true;
+}
+
 void TConsoleFrontEnd::DrawBar(bool force) {
-    if (!m_Terminal || m_Maximum <= m_Minimum || m_CountdownOnLine)
+    if (!m_Terminal || m_Maximum <= m_Minimum || m_CountdownOnLine || m_WaitOnLine)
         return;
     const int64_t now = NowMs();
     if (!force && m_LastDrawMs >= 0 && now - m_LastDrawMs < RedrawIntervalMs)
@@ -167,11 +193,13 @@ void TConsoleFrontEnd::DrawBar(bool force) {
 }
 
 void TConsoleFrontEnd::EraseBar() {
-    if (!m_BarShown)
+    // A wait's count stands where the bar was.
+    if (!m_BarShown && !m_WaitOnLine)
         return;
     std::fprintf(m_Out, "\r\033[K");
     std::fflush(m_Out);
     m_BarShown = false;
+    m_WaitOnLine = false;
 }
 
 void TConsoleFrontEnd::Conclude(const std::string& text, const TOperatorText& message) {

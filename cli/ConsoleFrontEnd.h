@@ -27,6 +27,9 @@ class TConsoleFrontEnd final : public TSessionFrontEnd {
     void ShowStep(const TStepEvent& event) override;
     void SetProgressRange(int32_t minimum, int32_t maximum) override;
     void SetProgressPosition(int32_t position) override;
+    // On a terminal the seconds are counted on the bar's line, which comes
+    // back once the radio answers; elsewhere a wait's first line only.
+    void ShowRadioWait(int32_t secondsWaited) override;
     std::optional<std::string> AskPassword(bool bootUpdate) override;
     TBoxAnswer ShowBox(const TOperatorText& text, const TOperatorText& caption,
                        TBoxKind kind) override;
@@ -74,4 +77,6 @@ class TConsoleFrontEnd final : public TSessionFrontEnd {
     bool m_BarShown = false;
     bool m_InCountdown = false;
     bool m_CountdownOnLine = false;
+    bool m_Waiting = false;
+    bool m_WaitOnLine = false;
 };

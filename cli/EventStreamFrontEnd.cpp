@@ -45,6 +45,11 @@ void TEventStreamFrontEnd::SetProgressLabel(const TOperatorText& label) {
     m_Inner.SetProgressLabel(label);
 }
 
+void TEventStreamFrontEnd::ShowRadioWait(int32_t secondsWaited) {
+    Write(RadioWaitLine(secondsWaited));
+    m_Inner.ShowRadioWait(secondsWaited);
+}
+
 std::optional<std::string> TEventStreamFrontEnd::AskPassword(bool bootUpdate) {
     return m_Inner.AskPassword(bootUpdate);
 }

@@ -23,6 +23,34 @@ void WatchdogExpired(TCommLink& link) {
         SetActive(link, false);
 }
 
+bool WaitNoticeValid(const TCommLink& link) {
+    return link.Pump && link.WaitNoticeHandle != NoWatchdog && link.WaitNoticeHandle != 0;
+}
+
+// About a second on the tick clock.
+constexpr int32_t WaitNoticeTicks = 1000 / TickMilliseconds;
+
+// Counts the seconds of a wait for a reply; the wait itself is the watchdog's.
+void WaitNoticeDue(TCommLink& link) {
+    const int64_t waitedMs = (link.Pump->TickCount() - link.WaitBeganTick) * TickMilliseconds;
+    const auto seconds = static_cast<int32_t>(waitedMs / 1000);
+    link.Pump->SetTimerTrigger(link.WaitNoticeHandle, WaitNoticeTicks, true);
+    if (link.Active && link.Observer && seconds >= RadioWaitShownAfterSeconds) {
+        link.WaitShown = 1;
+        link.Observer->ShowRadioWait(seconds);
+    }
+}
+
+void EndWaitNotice(TCommLink& link) {
+    if (WaitNoticeValid(link))
+        link.Pump->SetTimerTrigger(link.WaitNoticeHandle, 0, false);
+    if (link.WaitShown) {
+        link.WaitShown = 0;
+        if (link.Observer)
+            link.Observer->ShowRadioWait(0);
+    }
+}
+
 // The one polling loop: pump, then every byte already received, up to the
 // end of the awaited frame (a turn per byte cost a pass of the event loop for
 // each byte of each reply). After a turn that found nothing the pump sleeps
@@ -146,10 +174,19 @@ bool AddWatchdog(TCommLink& link, int32_t ticks) {
     link.WatchdogHandle =
         static_cast<uint16_t>(link.Pump->AddTimerTrigger([&link] { WatchdogExpired(link); }));
     link.WatchdogTicks = ticks;
+    // Without a watcher nobody is told: no timer either.
+    link.WaitNoticeHandle =
+        link.Observer && WatchdogValid(link)
+            ? static_cast<uint16_t>(link.Pump->AddTimerTrigger([&link] { WaitNoticeDue(link); }))
+            : NoWatchdog;
     return WatchdogValid(link);
 }
 
 void RemoveWatchdog(TCommLink& link) {
+    EndWaitNotice(link);
+    if (WaitNoticeValid(link))
+        link.Pump->RemoveTrigger(link.WaitNoticeHandle);
+    link.WaitNoticeHandle = NoWatchdog;
     if (!WatchdogValid(link))
         return;
     link.Pump->RemoveTrigger(link.WatchdogHandle);
@@ -157,11 +194,17 @@ void RemoveWatchdog(TCommLink& link) {
 }
 
 void ArmWatchdog(TCommLink& link) {
-    if (WatchdogValid(link))
-        link.Pump->SetTimerTrigger(link.WatchdogHandle, link.WatchdogTicks, true);
+    if (!WatchdogValid(link))
+        return;
+    link.Pump->SetTimerTrigger(link.WatchdogHandle, link.WatchdogTicks, true);
+    if (WaitNoticeValid(link)) {
+        link.WaitBeganTick = link.Pump->TickCount();
+        link.Pump->SetTimerTrigger(link.WaitNoticeHandle, WaitNoticeTicks, true);
+    }
 }
 
 void DisarmWatchdog(TCommLink& link) {
+    EndWaitNotice(link);
     if (WatchdogValid(link))
         link.Pump->SetTimerTrigger(link.WatchdogHandle, 0, false);
 }

@@ -7,12 +7,15 @@
 #include "link/MessageCatalogue.h"
 #include "platform/MessagePump.h"
 #include "platform/PortComponent.h"
+#include "platform/TransferObserver.h"
 
 enum TLinkMode : int32_t { lmRaw = 0, lmFramed = 1 };
 
 constexpr int32_t NoWatchdog = -1;
 constexpr int32_t QueryWatchdogTicks = 36;
 constexpr int32_t DownloadWatchdogTicks = 270;
+// A reply overdue this long is told to the observer, and again each second.
+constexpr int32_t RadioWaitShownAfterSeconds = 2;
 
 // The one path to the radio. Refers to the port component and the message
 // pump; owns neither.
@@ -32,6 +35,12 @@ struct TCommLink {
     // Blocks sent again because the radio's sum differed, for the record of
     // the update. Whoever counts zeroes it.
     int32_t Resends = 0;
+    // Told of a reply that is overdue (ShowRadioWait); may be null. Set before
+    // AddWatchdog: the watchdog's companion trigger counts the seconds.
+    TTransferObserver* Observer = nullptr;
+    int32_t WaitNoticeHandle = NoWatchdog;
+    int64_t WaitBeganTick = 0;
+    uint8_t WaitShown = 0;
 };
 
 void InitCommLink(TCommLink& link, TMessagePump& pump);

@@ -54,6 +54,9 @@ BW_TEXT(otCableLostDuringAt,
                           "Cable or radio disconnected during %1 download (%2). Reconnect and "
                           "start the update again before the radio is used."));
 
+BW_TEXT(otWaitingForRadio,
+        BW_TRANSLATE_NOOP("OperatorText", "Waiting for the radio to answer… %1 s"));
+
 BW_TEXT(otCodeDownloadInSentence, BW_TRANSLATE_NOOP("OperatorText", "code"));
 
 namespace {
@@ -75,6 +78,7 @@ constexpr const TTextDefinition* Texts[] = {&otPortInUse,
                                             &otCableLostAt,
                                             &otCableLostDuring,
                                             &otCableLostDuringAt,
+                                            &otWaitingForRadio,
                                             &otCodeDownloadInSentence};
 static_assert(std::size(Texts) == __COUNTER__ - TextsBefore - 1,
               "the table lists every text defined above");

@@ -25,6 +25,9 @@ extern const TTextDefinition otCableLostAt;
 extern const TTextDefinition otCableLostDuring;
 extern const TTextDefinition otCableLostDuringAt;
 
+// A reply overdue; %1 counts the seconds
+extern const TTextDefinition otWaitingForRadio;
+
 // Names of the downloads in the failures' texts
 extern const TTextDefinition otCodeDownloadInSentence;
 

@@ -202,6 +202,10 @@ QByteArray RadioReadLine(const TSessionRecord& record, bool afterUpdate) {
                  {"versions", versions}});
 }
 
+QByteArray RadioWaitLine(int32_t secondsWaited) {
+    return Line({{"event", "wait"}, {"seconds", secondsWaited}});
+}
+
 QByteArray ResultLine(const QJsonObject& result) {
     QJsonObject object = result;
     object["event"] = "result";
@@ -249,6 +253,9 @@ TRadioEvent ParseEventLine(const QByteArray& line) {
         event.AfterUpdate = object.value("afterUpdate").toBool();
         event.Versions = VersionsFrom(object.value("versions"));
         event.Kind = ekRadioRead;
+    } else if (kind == QLatin1String("wait")) {
+        event.SecondsWaited = object.value("seconds").toInt();
+        event.Kind = ekRadioWait;
     } else if (kind == QLatin1String("result")) {
         event.Result = object;
         event.Result.remove("event");

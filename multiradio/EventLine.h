@@ -24,18 +24,20 @@ enum TEventKind : int32_t {
     ekProgressPosition,
     ekProgressLabel,
     ekRadioRead,
-    ekResult, // the last line: the result object as --json prints it
+    ekRadioWait, // a reply overdue, or the wait over
+    ekResult,    // the last line: the result object as --json prints it
 };
 
 struct TRadioEvent {
     TEventKind Kind = ekUnreadable;
-    int32_t Protocol = 0;     // ekHello
-    TStepEvent Step;          // ekStep
-    int32_t Minimum = 0;      // ekProgressRange
-    int32_t Maximum = 0;      // ekProgressRange
-    int32_t Position = 0;     // ekProgressPosition
-    TOperatorText Label;      // ekProgressLabel
-    std::string SerialNumber; // ekRadioRead
+    int32_t Protocol = 0;      // ekHello
+    TStepEvent Step;           // ekStep
+    int32_t Minimum = 0;       // ekProgressRange
+    int32_t Maximum = 0;       // ekProgressRange
+    int32_t Position = 0;      // ekProgressPosition
+    TOperatorText Label;       // ekProgressLabel
+    std::string SerialNumber;  // ekRadioRead
+    int32_t SecondsWaited = 0; // ekRadioWait: 0 once the wait is over
     std::vector<TVersionLine> Versions;
     bool AfterUpdate = false;
     QJsonObject Result; // ekResult
@@ -47,6 +49,7 @@ QByteArray ProgressRangeLine(int32_t minimum, int32_t maximum);
 QByteArray ProgressPositionLine(int32_t position);
 QByteArray ProgressLabelLine(const TOperatorText& label);
 QByteArray RadioReadLine(const TSessionRecord& record, bool afterUpdate);
+QByteArray RadioWaitLine(int32_t secondsWaited);
 QByteArray ResultLine(const QJsonObject& result);
 
 // A step's stable word in the lines: "erase-pause", "failed"...

@@ -79,6 +79,9 @@ class TTransferObserver {
     virtual void SetProgressPosition(int32_t position) = 0;
     // Names what the bar now counts ("Loader", "Code", "Page 2 of 3").
     virtual void SetProgressLabel(const TOperatorText&) {}
+    // The radio has not answered for `secondsWaited` seconds (told about once
+    // a second, from the second on); 0 once the wait is over, answered or not.
+    virtual void ShowRadioWait(int32_t /*secondsWaited*/) {}
 };
 
 // Watches nothing: for callers that only want the result.

@@ -51,6 +51,7 @@ TUpdateSession::TUpdateSession(TResourceStore& resources, TSettingsStore& settin
     : m_Resources(resources), m_Settings(settings), m_Port(port), m_Ports(ports),
       m_FrontEnd(frontEnd) {
     InitCommLink(m_Link, pump);
+    m_Link.Observer = &m_Relay;
 }
 
 bool TUpdateSession::LoadAttributes() {
@@ -108,6 +109,10 @@ void TUpdateSession::TRelay::SetProgressPosition(int32_t position) {
 
 void TUpdateSession::TRelay::SetProgressLabel(const TOperatorText& label) {
     m_Session.m_FrontEnd.SetProgressLabel(label);
+}
+
+void TUpdateSession::TRelay::ShowRadioWait(int32_t secondsWaited) {
+    m_Session.m_FrontEnd.ShowRadioWait(secondsWaited);
 }
 
 void TUpdateSession::ShowStep(const TStepEvent& event) {

@@ -108,6 +108,7 @@ class TUpdateSession {
         void SetProgressRange(int32_t minimum, int32_t maximum) override;
         void SetProgressPosition(int32_t position) override;
         void SetProgressLabel(const TOperatorText& label) override;
+        void ShowRadioWait(int32_t secondsWaited) override;
 
       private:
         TUpdateSession& m_Session;

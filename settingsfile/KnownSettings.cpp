@@ -42,7 +42,7 @@ struct TKnownSection {
 const TKnownSection KnownSections[] = {
     {"General", {"ApplicationPassword", "BootPassword"}, nullptr},
     {"Ports", {}, IsComKey},
-    {"Window", {"LastPort"}, nullptr},
+    {"Window", {"LastPort", "Sound"}, nullptr},
     {"Bench", {"Ports", "AutoStart"}, nullptr},
     {"History", {"Database", "Station"}, nullptr},
     {"Support", {"WireTrace"}, nullptr},

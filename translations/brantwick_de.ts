@@ -1199,6 +1199,10 @@ Sie warten in %2 und werden später übertragen.</translation>
         <source>%1: %2 of its last %3 updates needed resends; check its cable.</source>
         <translation>%1: %2 seiner letzten %3 Updates brauchten Wiederholungen; Kabel prüfen.</translation>
     </message>
+    <message>
+        <source>Waiting for the radio to answer… %1 s</source>
+        <translation>Warte auf die Antwort des Funkgeräts… %1 s</translation>
+    </message>
     </context>
 <context>
     <name>RadiosTable</name>
@@ -1791,6 +1795,14 @@ Updates und Auslesen laufen ohne ihn weiter.</translation>
         <location line="+3"/>
         <source>Wire Trace</source>
         <translation>Leitungsmitschnitt</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>The update on COM %1 has ended</source>
+        <translation>Das Update an COM %1 ist beendet</translation>
     </message>
 </context>
 <context>

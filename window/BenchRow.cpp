@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "link/LinkTexts.h"
 #include "platform/SafeText.h"
 #include "qt/Translations.h"
 #include "window/ControlNames.h"
@@ -351,6 +352,15 @@ void TBenchRow::Show(const TRadioEvent& event) {
     case ekProgressLabel:
         m_Progress->setFormat(Composed(event.Label) + " %p%");
         m_Progress->setTextVisible(true);
+        break;
+    case ekRadioWait:
+        // The step's own text again once the radio answers.
+        if (event.SecondsWaited > 0)
+            m_Step->setText(Q(ComposeText(
+                Text(otWaitingForRadio, {std::to_string(event.SecondsWaited)}),
+                OperatorTextTranslator())));
+        else if (m_LastStep)
+            m_Step->setText(Q(StepText(*m_LastStep, OperatorTextTranslator())));
         break;
     case ekRadioRead:
         m_SerialNumber->setText(Q(event.SerialNumber));

@@ -1,6 +1,7 @@
 #include "window/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -17,12 +18,14 @@
 #include <QVBoxLayout>
 
 #include "history/HistoryStore.h"
+#include "link/LinkTexts.h"
 #include "qt/Settings.h"
 #include "qt/SupportFiles.h"
 #include "qt/Translations.h"
 #include "updatelog/UpdateLog.h"
 #include "window/BenchWindow.h"
 #include "window/ControlNames.h"
+#include "window/DesktopNotifier.h"
 #include "window/HistoryDialog.h"
 #include "window/LabelStyle.h"
 #include "window/PasswordDialog.h"
@@ -47,6 +50,9 @@ constexpr int ColumnGap = 11;
 // Outer width beyond the panel's left edge while it is collapsed, and beyond
 // its right edge while it is shown.
 constexpr int EdgeAllowance = 5;
+// Lines the transfer panel keeps free beyond what it needs at rest, so a long
+// status or port note fills them instead of pushing Start down.
+constexpr int SpareStatusLines = 3;
 
 } // namespace
 
@@ -67,6 +73,8 @@ TMainWindow::TMainWindow(TAssembly& assembly, const QString& executablePath,
     // Values read from the radio on another cable must not pass for this one's.
     connect(m_PortPicker, &TPortPicker::SelectedPortChanged, this, [this](int comNumber) {
         m_VersionRecorder->PortChosen("COM" + std::to_string(comNumber));
+        // Another port's failure must not stand beside this one.
+        m_TransferPanel->ShowStatus(StatusOfPort(comNumber));
     });
     // Listed after the first layout, which measured the list empty: the
     // window keeps the width it has always had.
@@ -108,7 +116,9 @@ void TMainWindow::BuildControls() {
     m_TargetPanel = new TTargetPanel(m_MainColumn);
     column->addWidget(m_TargetPanel);
     m_TransferPanel = new TTransferPanel(*m_PortPicker, *m_TargetPanel, m_MainColumn);
-    column->addWidget(m_TransferPanel, 1);
+    // Not stretched: a taller version panel leaves Start where it is.
+    column->addWidget(m_TransferPanel);
+    column->addStretch(1);
     connect(m_TransferPanel, &TTransferPanel::StartOrStopPressed, this,
             [this] { StartOrStopUpdate(); });
 
@@ -190,6 +200,15 @@ void TMainWindow::LayOut() {
         std::max(ColumnWidthInCharacters * character, m_MainColumn->minimumSizeHint().width());
     const int panelWidth =
         std::max(PanelWidthInCharacters * character, m_VersionPanel->minimumSizeHint().width());
+    // Measured once per font, while the panel shows its resting texts.
+    const std::pair fontKey{character, fontMetrics().lineSpacing()};
+    if (fontKey != m_TransferFontKey) {
+        m_TransferFontKey = fontKey;
+        m_TransferPanel->setMinimumHeight(0);
+        m_TransferPanel->setMinimumHeight(heightAt(m_TransferPanel, columnWidth) +
+                                          SpareStatusLines * fontMetrics().lineSpacing());
+        m_MainColumn->layout()->activate();
+    }
     const int barHeight = m_MenuBar->sizeHint().height();
     const int columnTop = barHeight + Margin;
     const int panelTop = barHeight + 4;
@@ -254,9 +273,31 @@ void TMainWindow::ShowBusy(bool busy) {
     m_VersionPanel->EnableRetrieve(!busy);
 }
 
+void TMainWindow::ShowStatus(const QString& text) {
+    m_StatusByPort[m_PortPicker->SelectedComNumber()] = text;
+    m_TransferPanel->ShowStatus(text);
+}
+
+QString TMainWindow::StatusOfPort(int comNumber) const {
+    const auto it = m_StatusByPort.find(comNumber);
+    return it != m_StatusByPort.end() ? it->second : tr("Idle");
+}
+
+void TMainWindow::ShowRadioWait(int32_t secondsWaited) {
+    m_TransferPanel->ShowStatus(secondsWaited > 0
+                                    ? QString::fromStdString(ComposeText(
+                                          Text(otWaitingForRadio, {std::to_string(secondsWaited)}),
+                                          OperatorTextTranslator()))
+                                    : StatusOfPort(m_PortPicker->SelectedComNumber()));
+}
+
 void TMainWindow::ShowSessionState(TSessionState state) {
     switch (state) {
     case ssUpdating:
+        // Only now, past the password: a withdrawn or refused update leaves
+        // what was read in place.
+        m_VersionRecorder->Clear();
+        m_UpdateRan = true;
         ShowBusy(true);
         // What is being sent stays what the window shows.
         m_TargetPanel->LockChoice(true);
@@ -292,8 +333,26 @@ void TMainWindow::StartOrStopUpdate() {
     // and nothing starts. A damaged settings file is the session's to tell.
     if (m_Settings.FileProblem().Empty() && !m_Session.CheckPortUsable(port))
         return;
+    m_UpdateRan = false;
     m_Session.Update(port, m_TargetPanel->IsBootChosen());
+    if (m_UpdateRan)
+        TellOfEndWhileAway();
     ReportLogProblem();
+}
+
+void TMainWindow::TellOfEndWhileAway() {
+    if (isActiveWindow())
+        return;
+    QApplication::alert(this);
+    if (!m_Notifier) {
+        m_DesktopNotifier = std::make_unique<TDesktopNotifier>();
+        m_Notifier = m_DesktopNotifier.get();
+    }
+    const int port = m_PortPicker->SelectedComNumber();
+    const bool sound =
+        m_Settings.Value("Window/Sound").trimmed().compare("true", Qt::CaseInsensitive) == 0;
+    m_Notifier->UpdateEnded(tr("The update on COM %1 has ended").arg(port), StatusOfPort(port),
+                            sound);
 }
 
 void TMainWindow::RetrieveVersions() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMessageBox>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ class QVBoxLayout;
 class TSettings;
 class TPasswordDialog;
 class TBenchWindow;
+class TEndNotifier;
 class TTargetPanel;
 class TTransferPanel;
 
@@ -42,6 +44,11 @@ class TMainWindow : public QWidget {
                                                QMessageBox::Icon icon,
                                                QMessageBox::StandardButtons buttons);
     TTransferPanel& Transfer() { return *m_TransferPanel; }
+    // The status line of the port being worked on; each port keeps its last
+    // text while the window is open.
+    void ShowStatus(const QString& text);
+    // A reply overdue for `secondsWaited`; 0 brings the step's text back.
+    void ShowRadioWait(int32_t secondsWaited);
     // The password dialog, nullopt when it was cancelled.
     std::optional<std::string> AskPassword();
     // Enables the controls after the session's state.
@@ -62,6 +69,9 @@ class TMainWindow : public QWidget {
     void EndOnTerminationSignal();
     // The password dialog while it is open, else nullptr.
     TPasswordDialog* OpenPasswordDialog() const { return m_PasswordDialog; }
+    // Where an update that ended while the window was not active is told;
+    // the desktop's notifications until then. `notifier` must outlive the window.
+    void NotifyEndsThrough(TEndNotifier& notifier) { m_Notifier = &notifier; }
     // The bench for several radios at once, made when first asked for.
     void ShowBench();
     // nullptr until ShowBench.
@@ -85,6 +95,8 @@ class TMainWindow : public QWidget {
     void LayOut();
     void FlipVersionPanel();
     void ShowBusy(bool busy);
+    // What the status line said last on the port, "Idle" when nothing yet.
+    QString StatusOfPort(int comNumber) const;
 
     // --- commands ---
     void ShowAbout();
@@ -98,6 +110,9 @@ class TMainWindow : public QWidget {
     void RetrieveVersions();
     // Start, or Stop while an update runs.
     void StartOrStopUpdate();
+    // The window's urgency, a notification and, where the settings ask for
+    // it, a sound, unless the operator has the window in front of them.
+    void TellOfEndWhileAway();
     // Once, after the command that found the update log unwritable.
     void ReportLogProblem();
 
@@ -125,7 +140,16 @@ class TMainWindow : public QWidget {
     std::unique_ptr<TVersionPanelRecorder> m_VersionRecorder;
     bool m_VersionPanelShown = false;
     int m_ClientHeight = 0;
+    // The font (average character width, line spacing) the transfer panel's
+    // height was reserved for.
+    std::pair<int, int> m_TransferFontKey{0, 0};
     bool m_AttributesRead = false;
+    std::unique_ptr<TEndNotifier> m_DesktopNotifier;
+    TEndNotifier* m_Notifier = nullptr;
+    // The last Start got past the password.
+    bool m_UpdateRan = false;
+    // By COM number: the last text each port's status line showed.
+    std::map<int, QString> m_StatusByPort;
     // Closed while the bench's radios were stopping: closes once the bench has.
     bool m_CloseWithBench = false;
     // Last: it lists the port picker's ports.

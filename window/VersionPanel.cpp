@@ -8,6 +8,14 @@
 #include "window/ControlNames.h"
 #include "window/LabelStyle.h"
 
+namespace {
+
+// Where and when the values were read, and what the reading adds about the
+// radio, mostly fit in these.
+constexpr int ReadingLines = 3;
+
+} // namespace
+
 TVersionPanel::TVersionPanel(QWidget* parent)
     : QGroupBox(tr("Target Radio Version Information"), parent) {
     setObjectName(ControlName::VersionPanel);
@@ -41,6 +49,11 @@ TVersionPanel::TVersionPanel(QWidget* parent)
     m_TpxVersion = row(tr("TPX Version:"), ControlName::TpxVersion);
     m_Reading = MakeWrappingLabel(this, QString());
     m_Reading->setObjectName(ControlName::VersionReading);
+    // Its room is kept while it says nothing: a reading shown later does not
+    // make the window taller.
+    QSizePolicy keepsRoom = m_Reading->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    m_Reading->setSizePolicy(keepsRoom);
     m_Reading->setVisible(false);
     rows->addWidget(m_Reading);
     rows->addStretch(1);
@@ -85,4 +98,5 @@ void TVersionPanel::EnableRetrieve(bool enabled) {
 
 void TVersionPanel::FitToFont() {
     m_Retrieve->setMinimumWidth(12 * m_Retrieve->fontMetrics().averageCharWidth());
+    m_Reading->setMinimumHeight(ReadingLines * m_Reading->fontMetrics().lineSpacing());
 }

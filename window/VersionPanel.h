@@ -28,7 +28,7 @@ class TVersionPanel final : public QGroupBox {
     void ShowReading(const QString& reading);
     QString Reading() const;
     void EnableRetrieve(bool enabled);
-    // Retrieve wide enough at the current font.
+    // Retrieve wide enough and room for the reading's lines at the current font.
     void FitToFont();
 
   signals:

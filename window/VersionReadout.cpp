@@ -36,10 +36,9 @@ QString VersionReadingText(const std::string& port, std::chrono::system_clock::t
         .arg(QString::fromStdString(port), time.toString("HH:mm:ss"), when);
 }
 
-void TVersionPanelRecorder::Began(const TSessionRecord& record) {
-    // A readout keeps what is shown until it has something better.
-    if (record.Kind == skUpdate)
-        Clear();
+void TVersionPanelRecorder::Began(const TSessionRecord& /*record*/) {
+    // Nothing goes yet: the password may still be refused. The window
+    // clears the panel once the update runs.
 }
 
 void TVersionPanelRecorder::RadioIdentified(const TSessionRecord& record, bool afterUpdate) {

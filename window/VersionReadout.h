@@ -13,7 +13,7 @@ TVersionLabelTexts FormatVersionLabels(const TVersionBlock& block, RadioType rad
 TVersionLabelTexts FormatVersionLabels(const std::vector<TVersionLine>& lines);
 
 // Keeps the version panel on the radio the session is talking to: cleared
-// when an update starts, filled from its reading before the download and
+// (by the window) once an update runs, filled from its reading before the download and
 // again after it, and cleared when the operator picks another port than the
 // one the values came from.
 class TVersionPanelRecorder final : public TSessionRecorder {

@@ -5,7 +5,11 @@
 #include "window/TransferPanel.h"
 
 void TWindowFrontEnd::ShowStep(const TStepEvent& event) {
-    m_Form.Transfer().ShowStatus(QString::fromStdString(StepText(event, OperatorTextTranslator())));
+    m_Form.ShowStatus(QString::fromStdString(StepText(event, OperatorTextTranslator())));
+}
+
+void TWindowFrontEnd::ShowRadioWait(int32_t secondsWaited) {
+    m_Form.ShowRadioWait(secondsWaited);
 }
 
 void TWindowFrontEnd::SetProgressRange(int32_t minimum, int32_t maximum) {

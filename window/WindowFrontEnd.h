@@ -12,6 +12,7 @@ class TWindowFrontEnd final : public TSessionFrontEnd {
     void SetProgressRange(int32_t minimum, int32_t maximum) override;
     void SetProgressPosition(int32_t position) override;
     void SetProgressLabel(const TOperatorText& label) override;
+    void ShowRadioWait(int32_t secondsWaited) override;
     std::optional<std::string> AskPassword(bool bootUpdate) override;
     TBoxAnswer ShowBox(const TOperatorText& text, const TOperatorText& caption,
                        TBoxKind kind) override;

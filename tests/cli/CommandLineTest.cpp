@@ -317,6 +317,13 @@ TEST_F(CommandLine, AFailureIsToldInTheLanguageAndRecordedInEnglish) {
                            "nicht mehr (Loader, Paar 1).\n"),
               std::string::npos)
         << run.Err;
+    // Not a terminal: the wait for the silent radio is said once, as it begins.
+    EXPECT_NE(run.Err.find("Warte auf die Antwort des Funkger\u00e4ts\u2026 2 s\n"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(run.Err.find("Warte auf die Antwort des Funkger\u00e4ts\u2026 3 s"),
+              std::string::npos)
+        << run.Err;
     const std::string english =
         "Communication problem during code download: the radio stopped answering (Loader, pair 1).";
     const QJsonObject result = ParseJson(run.Out);
@@ -333,6 +340,37 @@ TEST_F(CommandLine, AFailureIsToldInTheLanguageAndRecordedInEnglish) {
         QJsonDocument::fromJson(QByteArray::fromStdString(history.Out)).array();
     ASSERT_EQ(records.size(), 1) << history.Out;
     EXPECT_EQ(records[0].toObject()["text"].toString().toStdString(), english);
+}
+
+// The event lines count a silent radio's seconds for the bench, and end the
+// count before the failure is told.
+TEST_F(CommandLine, EventLinesCountTheSecondsOfAWaitForTheRadio) {
+    TRadioProcess radio(VIRTUAL_RADIO_PATH, Dir, {"--silent-on", "48"});
+    ASSERT_FALSE(radio.Device.empty());
+    WriteSettings("");
+    const TRun run = RunShell("printf 'pelican\\n' | \"$CLI\" update --events --port " +
+                              radio.Device + " --settings \"$SETTINGS\"");
+
+    EXPECT_EQ(run.ExitCode, 6) << run.Err;
+    std::vector<int> waits;
+    size_t failedAt = std::string::npos;
+    std::istringstream lines(run.Out);
+    for (std::string line; std::getline(lines, line);) {
+        const QJsonObject event = ParseJson(line);
+        if (event["event"].toString() == "wait")
+            waits.push_back(event["seconds"].toInt());
+        if (event["event"].toString() == "step" && event["step"].toString() == "failed")
+            failedAt = waits.size();
+    }
+    // From the second second, one line a second up to the watchdog's 15,
+    // then the end of the wait; the clock is real, so only the shape is exact.
+    ASSERT_GE(waits.size(), 3u) << run.Out;
+    EXPECT_EQ(waits.front(), 2) << run.Out;
+    EXPECT_EQ(waits.back(), 0) << run.Out;
+    EXPECT_GE(waits[waits.size() - 2], 12) << run.Out;
+    for (size_t i = 1; i + 1 < waits.size(); ++i)
+        EXPECT_GT(waits[i], waits[i - 1]) << run.Out;
+    EXPECT_EQ(failedAt, waits.size()) << "the count ends before the failure";
 }
 
 TEST_F(CommandLine, TheEmbeddedSampleSetUpdatesTheRadio) {

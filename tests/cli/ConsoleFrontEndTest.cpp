@@ -8,6 +8,7 @@
 #include "cli/ConsoleFrontEnd.h"
 #include "download/DownloadTexts.h"
 #include "download/FlashUpdate.h"
+#include "link/LinkTexts.h"
 #include "session/SessionTexts.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
@@ -73,4 +74,48 @@ TEST(ConsoleFrontEnd, ElsewhereTheEraseCountdownIsItsFirstLineAndAStopEndsIt) {
                        "Downloading Application code ...\n"
                        "Erasing flash: 40 s left...\n"
                        "Update stopped.\n");
+}
+
+TEST(ConsoleFrontEnd, AWaitForTheRadioIsCountedInPlaceOnATerminalAndOnceInALog) {
+    // Two waits, each over when the radio answers, around a status line.
+    const auto play = [](TConsoleFrontEnd& console) {
+        console.ShowStep({tsDownloadingCode, Text(otDownloadingApplication)});
+        for (const int32_t seconds : {2, 3, 0})
+            console.ShowRadioWait(seconds);
+        console.ShowStep({tsDownloadingPage, Verbatim("Page 1")});
+        for (const int32_t seconds : {2, 0})
+            console.ShowRadioWait(seconds);
+    };
+    TFakePort pump;
+    const struct {
+        bool terminal;
+        std::string expected;
+    } rows[] = {
+        {true, "Downloading Application code ...\n"
+               "\r\033[KWaiting for the radio to answer\u2026 2 s"
+               "\r\033[KWaiting for the radio to answer\u2026 3 s"
+               "\r\033[K"
+               "Page 1\n"
+               "\r\033[KWaiting for the radio to answer\u2026 2 s"
+               "\r\033[K"},
+        {false, "Downloading Application code ...\n"
+                "Waiting for the radio to answer\u2026 2 s\n"
+                "Page 1\n"
+                "Waiting for the radio to answer\u2026 2 s\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.terminal ? "terminal" : "log");
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        {
+            TConsoleFrontEnd console(out, row.terminal, pump, {});
+            play(console);
+        }
+        std::rewind(out);
+        std::string written;
+        for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out))
+            written += static_cast<char>(c);
+        std::fclose(out);
+        EXPECT_EQ(written, row.expected);
+    }
 }

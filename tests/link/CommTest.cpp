@@ -13,6 +13,7 @@ namespace {
 
 constexpr int PositiveReply = 6;
 constexpr int NegativeReply = 7;
+constexpr int32_t WaitTicksPerSecond = 1000 / TickMilliseconds + 1;
 
 // The window's message queue in front of the fake: the watchdog's expiry and
 // the operator's Stop are posted and handled by the next pump, as on the real
@@ -177,6 +178,62 @@ TEST(CommLink, HowAWaitEnds) {
         if (row.kind != fkNone) {
             EXPECT_EQ(LinkFailure(rig.link, otCodeDownload, Verbatim("here")).Kind, row.kind);
         }
+    }
+}
+
+// What the watcher hears of a wait for a reply, second by second.
+class TWaitWatcher final : public TTransferObserver {
+  public:
+    void ShowStep(const TStepEvent&) override {}
+    void SetProgressRange(int32_t, int32_t) override {}
+    void SetProgressPosition(int32_t) override {}
+    void ShowRadioWait(int32_t secondsWaited) override { Told.push_back(secondsWaited); }
+    std::vector<int32_t> Told;
+};
+
+TEST(CommLink, AnOverdueReplyIsToldInSecondsUntilTheWaitEnds) {
+    struct Row {
+        const char* name;
+        int64_t replyAtMs; // -1: the radio stays silent
+        int64_t stopAtMs;  // -1: no Stop
+        std::vector<int32_t> told;
+    };
+    const Row rows[] = {
+        {"a reply within two seconds is not a wait worth telling", 1900, -1, {}},
+        {"a late reply: counted, then over", 5000, -1, {2, 3, 4, 0}},
+        {"Stop ends the count", -1, 3000, {2, 0}},
+        {"a silent radio: counted up to the watchdog",
+         -1,
+         -1,
+         {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TRig rig;
+        TWaitWatcher watcher;
+        rig.link.Observer = &watcher;
+        ASSERT_TRUE(AddWatchdog(rig.link, DownloadWatchdogTicks));
+        if (row.replyAtMs >= 0)
+            rig.fake.Reply(PositiveReply, {}, row.replyAtMs);
+        if (row.stopAtMs >= 0)
+            rig.StopAt(row.stopAtMs);
+        uint8_t which = 0;
+        rig.AwaitPositiveOrNegative(which);
+        EXPECT_EQ(LinkResult(rig.link), row.replyAtMs >= 0 ? lrOk : lrNoResponse);
+        EXPECT_EQ(watcher.Told, row.told);
+
+        // The next wait counts from its own start, and a link taken down
+        // leaves no count running.
+        watcher.Told.clear();
+        if (row.replyAtMs >= 0) {
+            rig.fake.Reply(PositiveReply, {}, 2500);
+            rig.AwaitPositiveOrNegative(which);
+            EXPECT_EQ(watcher.Told, (std::vector<int32_t>{2, 0}));
+        }
+        watcher.Told.clear();
+        RemoveWatchdog(rig.link);
+        rig.fake.DelayTicks(5 * WaitTicksPerSecond);
+        EXPECT_TRUE(watcher.Told.empty());
     }
 }
 

@@ -49,6 +49,11 @@ TEST(EventLine, EveryEventComesBackAsItWasSent) {
     const TRadioEvent position = Parsed(ProgressPositionLine(4500));
     EXPECT_EQ(position.Kind, ekProgressPosition);
     EXPECT_EQ(position.Position, 4500);
+    for (const int32_t seconds : {5, 0}) {
+        const TRadioEvent wait = Parsed(RadioWaitLine(seconds));
+        EXPECT_EQ(wait.Kind, ekRadioWait);
+        EXPECT_EQ(wait.SecondsWaited, seconds);
+    }
     const TRadioEvent label = Parsed(ProgressLabelLine(Text(otProgressPage, {"2", "3"})));
     EXPECT_EQ(label.Kind, ekProgressLabel);
     EXPECT_EQ(label.Label, Text(otProgressPage, {"2", "3"}));

@@ -29,6 +29,8 @@ class TUpdateRadio {
     std::vector<int> Ids;
     // Runs before the radio answers message `id`.
     std::function<void(int id)> OnMessage;
+    // How long the radio takes over its next answer; OnMessage may change it.
+    int64_t ReplyAfterMs = 1;
 
   private:
     static int IdOf(const TLinkMessage& message) {
@@ -47,19 +49,19 @@ class TUpdateRadio {
         case 56:
             ++BootQueries;
             if (!SilentOnBoot)
-                m_Port.Reply(57, {Boot[0], Boot[1]});
+                m_Port.Reply(57, {Boot[0], Boot[1]}, ReplyAfterMs);
             break;
         case 47:
         case 1:
             Units.emplace_back();
             m_Second = false;
-            m_Port.Reply(8);
+            m_Port.Reply(8, {}, ReplyAfterMs);
             break;
         case 48: {
             ++Blocks;
             // A pair's second block sent again after a mismatch.
             if (m_Resending) {
-                m_Port.Reply(8);
+                m_Port.Reply(8, {}, ReplyAfterMs);
                 break;
             }
             const uint8_t* data = message.Bytes + 2;
@@ -69,7 +71,7 @@ class TUpdateRadio {
             if (!m_Second) {
                 std::copy(data, data + 128, m_First);
                 m_Second = true;
-                m_Port.Reply(8);
+                m_Port.Reply(8, {}, ReplyAfterMs);
                 break;
             }
             m_Second = false;
@@ -79,21 +81,23 @@ class TUpdateRadio {
                                             256 * data[i + 1]);
             if (WrongSums)
                 ++sum;
-            m_Port.Reply(3, {static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum)});
+            m_Port.Reply(3, {static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum)},
+                         ReplyAfterMs);
             break;
         }
         case 6:
         case 7:
             m_Resending = id == 7;
-            m_Port.Reply(8);
+            m_Port.Reply(8, {}, ReplyAfterMs);
             break;
         case 11:
             m_Second = false;
-            m_Port.Reply(4);
+            m_Port.Reply(4, {}, ReplyAfterMs);
             break;
         default:
             if (!SilentOnVersions && VersionAnswers().count(id))
-                m_Port.Reply(VersionAnswers().at(id).first, VersionAnswers().at(id).second);
+                m_Port.Reply(VersionAnswers().at(id).first, VersionAnswers().at(id).second,
+                             ReplyAfterMs);
             break;
         }
     }

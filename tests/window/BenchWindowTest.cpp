@@ -432,6 +432,16 @@ TEST(TBenchRowEvents, FollowTheCourseOfAnUpdate) {
     }
     row.Show(step(tsDownloadingCode, otDownloadingApplication));
     EXPECT_TRUE(shown.EraseCountdown->text().isEmpty());
+    // A radio slow to answer is waited for, seconds shown, and the step
+    // comes back with its answer.
+    TRadioEvent wait;
+    wait.Kind = ekRadioWait;
+    wait.SecondsWaited = 3;
+    row.Show(wait);
+    EXPECT_EQ(shown.Step->text(), "Waiting for the radio to answer\u2026 3 s");
+    wait.SecondsWaited = 0;
+    row.Show(wait);
+    EXPECT_EQ(shown.Step->text().toStdString(), Composed(otDownloadingApplication));
     // How it ended is the outcome's to say, once the process has ended.
     row.Show(step(tsFinished, otDownloadFinished));
     EXPECT_EQ(shown.Step->text().toStdString(), Composed(otDownloadingApplication));

@@ -19,8 +19,10 @@
 #include "qt/QtResourceStore.h"
 #include "qt/TerminationSignals.h"
 #include "tests/support/DriverFixture.h"
+#include "tests/support/SessionBus.h"
 #include "tests/support/WindowControls.h"
 #include "texts/OperatorTexts.h"
+#include "window/DesktopNotifier.h"
 
 namespace {
 
@@ -327,6 +329,101 @@ TEST_F(DriverEndToEnd, TheProgramRemovesAKilledRunsFolderAndQuitsOnASignal) {
         EXPECT_EQ(program.exitCode(), 0);
         EXPECT_TRUE(LeftInTmp().empty());
     }
+}
+
+} // namespace
+
+namespace {
+
+QRect StartInWindow(const TMainWindow& form) {
+    const QPushButton* start = Controls(form).Start;
+    return {start->mapTo(&form, QPoint(0, 0)), start->size()};
+}
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+}
+
+// The window around an update, with the radio on its cable: what was read
+// survives a wrong password, a radio gone silent is waited for in seconds,
+// its failure stays with its port and reaches the desktop of an operator who
+// looks elsewhere, and Start stays where it was throughout.
+TEST_F(DriverEndToEnd, TheWindowAroundAnUpdateThatTheRadioLeavesUnanswered) {
+    TSessionBus bus;
+    ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon did not start";
+    TFakeNotifications service;
+    ASSERT_TRUE(service.Serve(bus.Connect("service")));
+    TDesktopNotifier notifier(bus.Connect("window"));
+
+    const TTestImages images;
+    WriteFirmwareSet(ShortPauseAttributes(utApplication), images);
+    auto resources = MakeDirectoryResourceStore(Dir.filePath("firmware").toStdString());
+    StartRadio({"--boot", "1.3", "--silent-on", "48"});
+    TMainWindow& form = MakeForm(*resources);
+    form.NotifyEndsThrough(notifier);
+    form.show();
+    if (!form.IsVersionPanelShown())
+        form.ShowOrHideVersionPanel();
+    Settle();
+    const QRect start = StartInWindow(form);
+
+    Controls(form).Retrieve->click();
+    Settle();
+    const QString serial = Controls(form).RadioSerialNumber->text();
+    const QString reading = Controls(form).VersionReading->text();
+    const QString status = Controls(form).StatusLine->text();
+    ASSERT_EQ(serial, "0A-00-FF-10-01-02-03-04");
+    EXPECT_EQ(StartInWindow(form), start);
+
+    PressStart(form, "heron");
+    EXPECT_EQ(Controls(form).RadioSerialNumber->text(), serial);
+    EXPECT_EQ(Controls(form).VersionReading->text(), reading);
+    EXPECT_EQ(Controls(form).StatusLine->text(), status);
+    EXPECT_TRUE(service.Calls.empty());
+
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    Settle();
+    ASSERT_FALSE(form.isActiveWindow());
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString now = Controls(form).StatusLine->text();
+        if (seen.isEmpty() || seen.back() != now)
+            seen << now;
+    });
+    watch.start(200);
+    PressStart(form, "pelican");
+    watch.stop();
+    Settle();
+
+    const QString failure = Controls(form).StatusLine->text();
+    EXPECT_TRUE(failure.contains("stopped answering")) << failure.toStdString();
+    // Counted from the second second, a line for each, and the step said
+    // again before the failure.
+    const QStringList counted = seen.filter("Waiting for the radio to answer\u2026 ");
+    EXPECT_TRUE(counted.contains("Waiting for the radio to answer\u2026 2 s"))
+        << seen.join(" | ").toStdString();
+    EXPECT_TRUE(counted.contains("Waiting for the radio to answer\u2026 10 s"))
+        << seen.join(" | ").toStdString();
+    EXPECT_FALSE(counted.contains("Waiting for the radio to answer\u2026 1 s"));
+    EXPECT_EQ(StartInWindow(form), start);
+
+    ASSERT_TRUE(service.AwaitCall());
+    EXPECT_EQ(service.Calls[0].summary, "The update on COM 1 has ended");
+    EXPECT_EQ(service.Calls[0].body, failure);
+
+    Controls(form).PortList->setCurrentIndex(Controls(form).PortList->findData(2));
+    EXPECT_EQ(Controls(form).StatusLine->text(), "Idle");
+    Controls(form).PortList->setCurrentIndex(Controls(form).PortList->findData(1));
+    EXPECT_EQ(Controls(form).StatusLine->text(), failure);
+    Settle();
+    EXPECT_EQ(StartInWindow(form), start);
+    ExpectEndedClean();
 }
 
 } // namespace

@@ -6,10 +6,15 @@
 #include "tests/support/DriverFixture.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/SessionBus.h"
 #include "tests/support/SessionEnd.h"
 #include "tests/support/UpdateRadio.h"
 #include "tests/support/WindowControls.h"
+#include <QApplication>
+
+#include "qt/Translations.h"
 #include "texts/OperatorTexts.h"
+#include "window/DesktopNotifier.h"
 
 namespace {
 
@@ -312,6 +317,251 @@ TEST_F(UpdateDriver, StartOnAnUnavailablePortSaysWhyAndStartsNothing) {
     EXPECT_EQ(Status().toStdString(), ComposeText(Text(otPortNotOpened)));
     EXPECT_TRUE(Port.Written.empty());
     ExpectEndedClean();
+}
+
+} // namespace
+
+namespace {
+
+// Everything an update shows in the window, to compare before and after.
+struct TShownState {
+    std::vector<QString> panel;
+    QString status;
+    int bar;
+    bool barText;
+    QString barFormat;
+    bool operator==(const TShownState&) const = default;
+};
+
+TShownState Shown(const TMainWindow& form) {
+    const TWindowControls c = Controls(form);
+    return {{c.FileFormatVersion->text(), c.DspSoftwareVersion->text(),
+             c.ControllerVersionHeading->text(), c.ControllerVersion->text(),
+             c.HardwareRevision->text(), c.RadioSerialNumber->text(), c.BootLoadVersion->text(),
+             c.TpxVersion->text(), c.VersionReading->text()},
+            c.StatusLine->text(),
+            c.Progress->value(),
+            c.Progress->isTextVisible(),
+            c.Progress->format()};
+}
+
+void SelectPort(TMainWindow& form, int comNumber) {
+    Controls(form).PortList->setCurrentIndex(Controls(form).PortList->findData(comNumber));
+}
+
+TEST_F(UpdateDriver, EachPortKeepsItsOwnStatusLine) {
+    const struct {
+        const char* language;
+        const char* idle;
+    } rows[] = {{"C", "Idle"}, {"de", "Bereit"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        TTranslations translations(row.language);
+        ASSERT_TRUE(translations.Found());
+        TMainWindow& form = MakeForm(ShortPauseAttributes(utApplication));
+        // The radio falls silent at the first block.
+        Radio.OnMessage = [&](int id) { Radio.ReplyAfterMs = id == 48 ? 60'000 : 1; };
+        PressStart(form, "pelican");
+        ASSERT_TRUE(End.Last);
+        ASSERT_EQ(OutcomeName(End.Last->Outcome), OutcomeName(soNoAnswer));
+        const QString failure = Status();
+        ASSERT_NE(failure, row.idle);
+
+        SelectPort(form, 2);
+        EXPECT_EQ(Status(), row.idle) << "COM 2 has done nothing yet";
+        // What COM 2 was told stays with it, as COM 1's failure does.
+        Controls(form).Start->click();
+        const QString refusal = Status();
+        EXPECT_NE(refusal, row.idle);
+        EXPECT_NE(refusal, failure);
+        SelectPort(form, 1);
+        EXPECT_EQ(Status(), failure);
+        SelectPort(form, 3);
+        EXPECT_EQ(Status(), row.idle);
+        SelectPort(form, 2);
+        EXPECT_EQ(Status(), refusal);
+        Radio.OnMessage = nullptr;
+        Radio.ReplyAfterMs = 1;
+        Form.reset();
+    }
+}
+
+// The password is asked before anything of the last update or reading goes:
+// without the right one the window shows what it showed.
+TEST_F(UpdateDriver, AWithdrawnOrRefusedPasswordLeavesEverythingAsItWas) {
+    const struct {
+        const char* name;
+        std::string typed;
+        TDialogEnd end;
+    } rows[] = {
+        {"wrong password", "heron", TDialogEnd::Ok},
+        {"Cancel", "pelican", TDialogEnd::Cancel},
+        {"Escape", "pelican", TDialogEnd::Escape},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TMainWindow& form = MakeForm(ShortPauseAttributes(utApplication));
+        // An update that went through: the panel read after it, the bar full.
+        PressStart(form, "pelican");
+        ExpectEndedAs(soSuccess);
+        const TShownState before = Shown(form);
+        ASSERT_EQ(before.panel[5], "0A-00-FF-10-01-02-03-04");
+        ASSERT_TRUE(before.panel[8].endsWith(", after the update."))
+            << before.panel[8].toStdString();
+        ASSERT_GT(before.bar, 0);
+        const size_t written = Port.Written.size();
+
+        PressStart(form, row.typed, row.end);
+        EXPECT_EQ(Port.Written.size(), written) << "nothing went to the radio";
+        const TShownState after = Shown(form);
+        EXPECT_EQ(after.panel, before.panel);
+        EXPECT_EQ(after.status, before.status);
+        EXPECT_EQ(after.bar, before.bar);
+        EXPECT_EQ(after.barText, before.barText);
+        EXPECT_EQ(after.barFormat, before.barFormat);
+        ExpectEndedClean();
+        Form.reset();
+    }
+}
+
+// A radio that takes five seconds over one answer: from the second second
+// the status line counts, then says the step again.
+TEST_F(UpdateDriver, AnOverdueAnswerIsCountedOnTheStatusLine) {
+    const struct {
+        const char* language;
+        const char* waitingThreeSeconds;
+    } rows[] = {{"C", "Waiting for the radio to answer\u2026 3 s"},
+                {"de", "Warte auf die Antwort des Funkger\u00e4ts\u2026 3 s"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        TTranslations translations(row.language);
+        TMainWindow& form = MakeForm(ShortPauseAttributes(utApplication));
+        QString stepBefore;
+        QString atOneSecond;
+        QString atThreeSeconds;
+        QString afterTheAnswer;
+        int blocks = 0;
+        Radio.OnMessage = [&](int id) {
+            Radio.ReplyAfterMs = 1;
+            if (id != 48)
+                return;
+            if (++blocks == 1) {
+                stepBefore = Status();
+                Radio.ReplyAfterMs = 5000;
+                const int64_t sent = Port.Now();
+                Port.At(sent + 1500, [&] { atOneSecond = Status(); });
+                Port.At(sent + 3500, [&] { atThreeSeconds = Status(); });
+            } else if (blocks == 2) {
+                afterTheAnswer = Status();
+            }
+        };
+        PressStart(form, "pelican");
+        ASSERT_TRUE(End.Last);
+        EXPECT_EQ(OutcomeName(End.Last->Outcome), OutcomeName(soSuccess));
+        EXPECT_FALSE(stepBefore.isEmpty());
+        EXPECT_EQ(atOneSecond, stepBefore);
+        EXPECT_EQ(atThreeSeconds, row.waitingThreeSeconds);
+        EXPECT_EQ(afterTheAnswer, stepBefore);
+        Radio.OnMessage = nullptr;
+        Form.reset();
+    }
+}
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+}
+
+QRect StartInWindow(const TMainWindow& form) {
+    const QPushButton* start = Controls(form).Start;
+    return {start->mapTo(&form, QPoint(0, 0)), start->size()};
+}
+
+// Start sits where the operator's hand expects it, whatever the panels say.
+TEST_F(UpdateDriver, StartKeepsItsPlaceWhateverThePanelsShow) {
+    Settings->SetValue("Ports/COM2", Dir.filePath("unplugged"));
+    TMainWindow& form = MakeForm(ShortPauseAttributes(utApplication));
+    if (!form.IsVersionPanelShown())
+        form.ShowOrHideVersionPanel();
+    Settle();
+    const QRect idle = StartInWindow(form);
+    const QSize window = form.size();
+    const std::vector<std::pair<const char*, std::function<void()>>> states = {
+        {"versions read", [&] { Controls(form).Retrieve->click(); }},
+        {"an update done, read after it", [&] { PressStart(form, "pelican"); }},
+        {"an update that failed",
+         [&] {
+             Radio.OnMessage = [&](int id) { Radio.ReplyAfterMs = id == 48 ? 60'000 : 1; };
+             PressStart(form, "pelican");
+             Radio.OnMessage = nullptr;
+             Radio.ReplyAfterMs = 1;
+         }},
+        {"a port that cannot be used", [&] { SelectPort(form, 2); }},
+        {"Start refused on it", [&] { Controls(form).Start->click(); }},
+        {"back to the first port", [&] { SelectPort(form, 1); }},
+        {"the version panel collapsed", [&] { form.ShowOrHideVersionPanel(); }},
+    };
+    for (const auto& [name, change] : states) {
+        SCOPED_TRACE(name);
+        change();
+        Settle();
+        const QRect start = StartInWindow(form);
+        EXPECT_EQ(start, idle) << "at " << start.x() << "," << start.y() << " " << start.width()
+                               << "x" << start.height() << ", idle at " << idle.x() << ","
+                               << idle.y() << "; status " << Status().toStdString();
+        EXPECT_EQ(form.height(), window.height());
+    }
+}
+
+// An update that ends while the operator looks elsewhere is told on the
+// desktop; one they watch end, or one refused at the password, is not.
+TEST_F(UpdateDriver, AnUpdateEndingWhileTheWindowIsNotActiveIsToldOnTheDesktop) {
+    TSessionBus bus;
+    ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon did not start";
+    TFakeNotifications service;
+    ASSERT_TRUE(service.Serve(bus.Connect("service")));
+    TDesktopNotifier notifier(bus.Connect("window"));
+    const struct {
+        const char* name;
+        bool windowActive;
+        const char* sound; // Window/Sound
+        std::string typed;
+        bool told;
+    } rows[] = {
+        {"behind another window", false, "", "pelican", true},
+        {"behind another window, with a sound", false, "true", "pelican", true},
+        {"in front of the operator", true, "true", "pelican", false},
+        {"refused at the password", false, "true", "heron", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Settings->SetValue("Window/Sound", row.sound);
+        service.Calls.clear();
+        TMainWindow& form = MakeForm(ShortPauseAttributes(utApplication));
+        form.NotifyEndsThrough(notifier);
+        QWidget elsewhere;
+        elsewhere.show();
+        QWidget& active = row.windowActive ? static_cast<QWidget&>(form) : elsewhere;
+        active.activateWindow();
+        Settle();
+        ASSERT_EQ(form.isActiveWindow(), row.windowActive);
+
+        PressStart(form, row.typed);
+        if (!row.told) {
+            EXPECT_FALSE(service.AwaitCall(300));
+            Form.reset();
+            continue;
+        }
+        ExpectEndedAs(soSuccess);
+        ASSERT_TRUE(service.AwaitCall());
+        ASSERT_EQ(service.Calls.size(), 1u);
+        EXPECT_EQ(service.Calls[0].summary, "The update on COM 1 has ended");
+        EXPECT_EQ(service.Calls[0].body, Status());
+        EXPECT_EQ(service.Calls[0].hints.contains("sound-name"), std::string(row.sound) == "true");
+        Form.reset();
+    }
 }
 
 } // namespace
