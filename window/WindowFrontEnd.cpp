@@ -6,6 +6,7 @@
 
 void TWindowFrontEnd::ShowStep(const TStepEvent& event) {
     m_Form.Transfer().ShowStatus(QString::fromStdString(StepText(event, OperatorTextTranslator())));
+    m_Form.Transfer().FollowStep(event);
 }
 
 void TWindowFrontEnd::SetProgressRange(int32_t minimum, int32_t maximum) {

@@ -2,11 +2,11 @@
 // virtual-radio program on a pseudo-terminal. These take real time.
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QProgressBar>
 #include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,11 +18,25 @@
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
 #include "qt/TerminationSignals.h"
+#include "session/SessionRecorder.h"
 #include "tests/support/DriverFixture.h"
 #include "tests/support/WindowControls.h"
 #include "texts/OperatorTexts.h"
 
 namespace {
+
+class TStepWatch final : public TSessionRecorder {
+  public:
+    void Began(const TSessionRecord&) override {}
+    void RadioIdentified(const TSessionRecord&, bool) override {}
+    void Step(const TStepEvent& event) override {
+        if (OnStep)
+            OnStep(event);
+    }
+    void Stopped() override {}
+    void Ended(const TSessionRecord&) override {}
+    std::function<void(const TStepEvent&)> OnStep;
+};
 
 class DriverEndToEnd : public TDriverFixture {
   protected:
@@ -106,6 +120,8 @@ class DriverEndToEnd : public TDriverFixture {
     }
 
     std::unique_ptr<TMainWindow> Form;
+    // The session's steps as they happen, for a test to act on.
+    TStepWatch Steps;
 
   private:
     std::unique_ptr<TQtPortComponent> m_Port;
@@ -260,10 +276,10 @@ TEST_F(DriverEndToEnd, ATerminationSignalEndsTheUpdateCleanlyAndQuits) {
                 dialog.accept();
             };
         }
-        QObject::connect(Controls(form).Progress, &QProgressBar::valueChanged, &form, [&] {
-            raiseWhen(row.phase == TPhase::Download &&
-                      Controls(form).StatusLine->text().startsWith("Downloading Application"));
-        });
+        Steps.OnStep = [&](const TStepEvent& event) {
+            raiseWhen(row.phase == TPhase::Download && event.Step == tsDownloadingCode);
+        };
+        form.Session().AddRecorder(Steps);
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             raiseWhen(row.phase == TPhase::ErasePause &&
@@ -273,6 +289,8 @@ TEST_F(DriverEndToEnd, ATerminationSignalEndsTheUpdateCleanlyAndQuits) {
 
         EXPECT_TRUE(RunUntilQuit([&] { PressStart(form, "pelican"); }));
         watch.stop();
+        // What it raises with ends with this row.
+        Steps.OnStep = nullptr;
 
         EXPECT_TRUE(raised || resources.Raised);
         EXPECT_FALSE(form.isVisible());
