@@ -9,6 +9,7 @@
 #include "link/LinkTexts.h"
 #include "passwords/PasswordInput.h"
 #include "passwords/PasswordTexts.h"
+#include "session/ProgressRate.h"
 #include "session/SessionOutcome.h"
 #include "texts/PlatformTexts.h"
 
@@ -28,13 +29,6 @@ std::string RateText(double bytesPerSecond) {
         std::snprintf(text, sizeof text, "%.1f MB/s", bytesPerSecond / (1024 * 1024));
     else
         std::snprintf(text, sizeof text, "%.1f kB/s", bytesPerSecond / 1024);
-    return text;
-}
-
-std::string DurationText(int64_t seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
-                  static_cast<long long>(seconds % 60));
     return text;
 }
 
@@ -128,14 +122,12 @@ void TConsoleFrontEnd::SetProgressRange(int32_t minimum, int32_t maximum) {
     m_Minimum = minimum;
     m_Maximum = maximum;
     m_Position = minimum;
-    m_RangeStartMs = NowMs();
+    m_Rate.Start(minimum, maximum, NowMs());
     DrawBar(true);
 }
 
 void TConsoleFrontEnd::SetProgressPosition(int32_t position) {
-    // A new image starts the count again.
-    if (position < m_Position)
-        m_RangeStartMs = NowMs();
+    m_Rate.Update(position, NowMs());
     m_Position = position;
     DrawBar(position >= m_Maximum);
 }
@@ -178,14 +170,11 @@ void TConsoleFrontEnd::DrawBar(bool force) {
     std::string bar(static_cast<size_t>(filled), '#');
     bar.append(static_cast<size_t>(BarWidth - filled), '-');
     std::string line = "[" + bar + "] " + std::to_string(static_cast<int>(done * 100)) + "%";
-    const double seconds = static_cast<double>(now - m_RangeStartMs) / 1000.0;
-    const double sent = static_cast<double>(m_Position - m_Minimum);
-    if (seconds > 0.2 && sent > 0) {
-        const double rate = sent / seconds;
-        line += "  " + RateText(rate);
-        line += "  " + ComposeText(Text(otTimeLeft, {DurationText(static_cast<int64_t>(
-                                                        (m_Maximum - m_Position) / rate))}),
-                                   m_Translate);
+    const std::optional<double> rate = m_Rate.UnitsPerSecond(now);
+    const std::optional<int64_t> left = m_Rate.SecondsLeft(now);
+    if (rate && left) {
+        line += "  " + RateText(*rate);
+        line += "  " + ComposeText(Text(otTimeLeft, {MinutesAndSeconds(*left)}), m_Translate);
     }
     std::fprintf(m_Out, "\r\033[K%s", line.c_str());
     std::fflush(m_Out);

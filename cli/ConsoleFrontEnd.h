@@ -8,6 +8,7 @@
 
 #include "passwords/PasswordInput.h"
 #include "platform/MessagePump.h"
+#include "session/ProgressRate.h"
 #include "session/SessionFrontEnd.h"
 
 // Where the password comes from: standard input, or a file given by name.
@@ -72,7 +73,7 @@ class TConsoleFrontEnd final : public TSessionFrontEnd {
     int32_t m_Minimum = 0;
     int32_t m_Maximum = 0;
     int32_t m_Position = 0;
-    int64_t m_RangeStartMs = 0;
+    TProgressRate m_Rate;
     int64_t m_LastDrawMs = -1;
     bool m_BarShown = false;
     bool m_InCountdown = false;

@@ -2088,7 +2088,15 @@ SHA-256 des Satzes %2</translation>
         <source>&amp;Stop</source>
         <translation>&amp;Stopp</translation>
     </message>
-</context>
+<message>
+        <source>Erasing flash: %1 s left</source>
+        <translation>Flash wird gelöscht: noch %1 s</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <translation>noch %1</translation>
+    </message>
+    </context>
 <context>
     <name>TVersionPanel</name>
     <message>

@@ -15,6 +15,7 @@
 #include "qt/Translations.h"
 #include "window/ControlNames.h"
 #include "window/LabelStyle.h"
+#include "window/ProgressPacer.h"
 
 namespace {
 
@@ -343,11 +344,11 @@ void TBenchRow::Show(const TRadioEvent& event) {
                                       : QString());
         break;
     case ekProgressRange:
-        m_Progress->setRange(event.Minimum, event.Maximum);
-        m_Progress->setValue(event.Minimum);
+        TProgressPacer::Of(*m_Progress).SetRange(event.Minimum, event.Maximum);
         break;
     case ekProgressPosition:
-        m_Progress->setValue(event.Position);
+        // Eight radios' lines arrive in bursts: one move per loop turn.
+        TProgressPacer::Of(*m_Progress).SetPosition(event.Position);
         break;
     case ekProgressLabel:
         m_Progress->setFormat(Composed(event.Label) + " %p%");

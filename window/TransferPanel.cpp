@@ -6,10 +6,21 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+#include <chrono>
+
 #include "window/ControlNames.h"
 #include "window/LabelStyle.h"
 #include "window/PortPicker.h"
+#include "window/ProgressPacer.h"
 #include "window/TargetPanel.h"
+
+namespace {
+int64_t SteadyMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
 
 TTransferPanel::TTransferPanel(TPortPicker& ports, TTargetPanel& target, QWidget* parent)
     : QGroupBox(tr("Transfer"), parent) {
@@ -28,6 +39,9 @@ TTransferPanel::TTransferPanel(TPortPicker& ports, TTargetPanel& target, QWidget
     m_Progress->setRange(0, 100);
     m_Progress->setValue(0);
     m_Progress->setTextVisible(false);
+    m_Pacer = &TProgressPacer::Of(*m_Progress);
+    m_Pacer->OnMoved = [this] { ShowTimeLeft(); };
+    m_NowMs = SteadyMilliseconds;
     m_Start = new QPushButton(tr("&Start"), this);
     m_Start->setObjectName(ControlName::StartButton);
     connect(m_Start, &QPushButton::clicked, this, [this] { emit StartOrStopPressed(); });
@@ -57,23 +71,64 @@ void TTransferPanel::ShowStatus(const QString& text) {
     QAccessible::updateAccessibility(&changed);
 }
 
+void TTransferPanel::FollowStep(const TStepEvent& event) {
+    // The stage ends with the next image's label or range, or at rest.
+    if (event.Step != tsErasePause)
+        return;
+    if (m_EraseSeconds == 0) {
+        m_EraseSeconds = std::max<int32_t>(1, event.SecondsLeft);
+        m_Pacer->SetRange(0, m_EraseSeconds);
+    }
+    m_Progress->setFormat(tr("Erasing flash: %1 s left").arg(event.SecondsLeft));
+    m_Progress->setTextVisible(true);
+    m_Pacer->SetPosition(std::clamp(m_EraseSeconds - event.SecondsLeft, 0, m_EraseSeconds));
+}
+
 void TTransferPanel::SetProgressRange(int32_t minimum, int32_t maximum) {
-    m_Progress->setRange(minimum, maximum);
+    if (m_EraseSeconds != 0) {
+        m_EraseSeconds = 0;
+        m_Progress->setFormat(m_Label + " %p%");
+    }
+    m_Rate.Start(minimum, maximum, m_NowMs());
+    m_Pacer->SetRange(minimum, maximum);
 }
 
 void TTransferPanel::SetProgressPosition(int32_t position) {
-    m_Progress->setValue(position);
+    m_Rate.Update(position, m_NowMs());
+    m_Pacer->SetPosition(position);
 }
 
 void TTransferPanel::SetProgressLabel(const QString& label) {
+    m_EraseSeconds = 0;
+    m_Label = label;
+    m_LeftShown = -1;
     m_Progress->setFormat(label + " %p%");
     m_Progress->setTextVisible(true);
+}
+
+void TTransferPanel::ShowTimeLeft() {
+    if (m_EraseSeconds != 0 || m_Label.isEmpty())
+        return;
+    const std::optional<int64_t> left =
+        m_Progress->value() < m_Progress->maximum() ? m_Rate.SecondsLeft(m_NowMs()) : std::nullopt;
+    const int64_t shown = left.value_or(-1);
+    if (shown == m_LeftShown)
+        return;
+    m_LeftShown = shown;
+    QString format = m_Label + " %p%";
+    if (left)
+        format += "  " + tr("%1 left").arg(QString::fromStdString(MinutesAndSeconds(*left)));
+    m_Progress->setFormat(format);
 }
 
 void TTransferPanel::ShowRunning(bool running) {
     m_Start->setText(running ? tr("&Stop") : tr("&Start"));
     if (running)
         return;
+    m_Pacer->Flush();
+    m_EraseSeconds = 0;
+    m_Label.clear();
+    m_LeftShown = -1;
     m_Progress->setTextVisible(false);
     m_Progress->resetFormat();
 }
@@ -85,4 +140,8 @@ void TTransferPanel::EnableStart(bool enabled) {
 void TTransferPanel::FitToFont() {
     m_Status->setMinimumHeight(2 * m_Status->fontMetrics().lineSpacing());
     m_Start->setMinimumWidth(12 * m_Start->fontMetrics().averageCharWidth());
+}
+
+void TTransferPanel::UseClock(std::function<int64_t()> nowMs) {
+    m_NowMs = std::move(nowMs);
 }

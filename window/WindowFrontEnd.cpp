@@ -6,6 +6,7 @@
 
 void TWindowFrontEnd::ShowStep(const TStepEvent& event) {
     m_Form.ShowStatus(QString::fromStdString(StepText(event, OperatorTextTranslator())));
+    m_Form.Transfer().FollowStep(event);
 }
 
 void TWindowFrontEnd::ShowRadioWait(int32_t secondsWaited) {

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -124,6 +125,10 @@ class TMemorySampler {
     TMemory PeakRss() const { return m_PeakRss; }
     TMemory PeakPss() const { return m_PeakPss; }
     int Samples() const { return m_Samples; }
+    // The sampling thread's own processor time, once stopped: a walk over
+    // every process of the machine ten times a second, the benchmark's cost
+    // and not the program's, though it runs in the window's process.
+    double CpuSeconds() const { return m_CpuSeconds; }
 
   private:
     void Run() {
@@ -148,6 +153,9 @@ class TMemorySampler {
                 m_PeakPss = now;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        timespec used{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        m_CpuSeconds = static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
     }
 
     pid_t m_Root;
@@ -155,6 +163,7 @@ class TMemorySampler {
     std::atomic<bool> m_Stop{false};
     TMemory m_PeakRss, m_PeakPss;
     int m_Samples = 0;
+    double m_CpuSeconds = 0;
     std::thread m_Thread; // last: it starts once the rest is in place
 };
 
@@ -171,6 +180,10 @@ struct TDriven {
     int ExitCode = -1;
     double Wall = 0;       // the whole call
     double CpuSeconds = 0; // our processes only, not the virtual radios
+    // With the window: its own share of CpuSeconds (its process less the
+    // memory sampling), the rest being its children's; -1 without a window.
+    double WindowCpuSeconds = -1;
+    double SamplerCpuSeconds = 0; // left out of CpuSeconds
     TMemory PeakRss, PeakPss;
     int MemorySamples = 0;
     double LongestGapMs = -1;         // the window's event loop; -1 without a window
@@ -314,8 +327,10 @@ TDriven DriveWithWindow(const TOptions& options, const std::vector<std::string>&
     }
     driven.Wall = std::chrono::duration<double>(Clock::now() - start).count();
     memory.Stop();
-    driven.CpuSeconds = ProcessorSeconds(RUSAGE_SELF) - selfBefore +
-                        ProcessorSeconds(RUSAGE_CHILDREN) - childrenBefore;
+    driven.SamplerCpuSeconds = memory.CpuSeconds();
+    driven.WindowCpuSeconds = ProcessorSeconds(RUSAGE_SELF) - selfBefore - driven.SamplerCpuSeconds;
+    driven.CpuSeconds =
+        driven.WindowCpuSeconds + ProcessorSeconds(RUSAGE_CHILDREN) - childrenBefore;
     driven.PeakRss = memory.PeakRss();
     driven.PeakPss = memory.PeakPss();
     driven.MemorySamples = memory.Samples();
@@ -421,6 +436,17 @@ void PrintCall(const char* what, const TDriven& driven) {
     std::printf("    %-46s %9.3f s = %.1f%% of one processor\n",
                 "processor time, call and its children", driven.CpuSeconds,
                 100.0 * driven.CpuSeconds / std::max(driven.Wall, 1e-9));
+    if (driven.WindowCpuSeconds >= 0) {
+        const double wall = std::max(driven.Wall, 1e-9);
+        std::printf("      %-44s %9.3f s = %.1f%%\n", "the window's process",
+                    driven.WindowCpuSeconds, 100.0 * driven.WindowCpuSeconds / wall);
+        std::printf("      %-44s %9.3f s = %.1f%%\n", "its children (brantwick-cli)",
+                    driven.CpuSeconds - driven.WindowCpuSeconds,
+                    100.0 * (driven.CpuSeconds - driven.WindowCpuSeconds) / wall);
+        std::printf("      %-44s %9.3f s = %.1f%% (left out)\n",
+                    "the benchmark's memory sampling in it", driven.SamplerCpuSeconds,
+                    100.0 * driven.SamplerCpuSeconds / wall);
+    }
     std::printf("    %-46s %9.1f MB RSS (%d processes); %.1f MB PSS (%d processes)\n",
                 "peak memory, call and its children", driven.PeakRss.RssKb / 1024.0,
                 driven.PeakRss.Processes, driven.PeakPss.PssKb / 1024.0, driven.PeakPss.Processes);
@@ -528,8 +554,11 @@ int main(int argc, char** argv) {
     if (options.Paced)
         std::printf("  goal: every radio within 5%% of the lone update: %s\n",
                     slowestAgainst <= 5.0 ? "met" : "NOT met");
-    std::printf("  goal: processor time under 25%% of one processor: %s\n",
-                cpuShare < 25.0 ? "met" : "NOT met");
+    // The bench view is held to more than the command line: its window
+    // drives the same children and must add little to them.
+    const double cpuGoal = options.Window ? 15.0 : 25.0;
+    std::printf("  goal: processor time under %.0f%% of one processor: %s\n", cpuGoal,
+                cpuShare < cpuGoal ? "met" : "NOT met");
     std::printf("  goal: peak memory (sum of RSS) under 200 MB: %s\n",
                 peakMb < 200.0 ? "met" : "NOT met");
     if (options.Window)

@@ -418,6 +418,8 @@ TEST(TBenchRowEvents, FollowTheCourseOfAnUpdate) {
     position.Kind = ekProgressPosition;
     position.Position = 150;
     row.Show(position);
+    // The bar moves at the next turn of the loop.
+    QApplication::processEvents();
     EXPECT_EQ(shown.Progress->maximum(), 200);
     EXPECT_EQ(shown.Progress->value(), 150);
     EXPECT_TRUE(shown.Progress->isTextVisible());

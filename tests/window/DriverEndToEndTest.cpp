@@ -2,11 +2,11 @@
 // virtual-radio program on a pseudo-terminal. These take real time.
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QProgressBar>
 #include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +18,7 @@
 #include "qt/QtPortComponent.h"
 #include "qt/QtResourceStore.h"
 #include "qt/TerminationSignals.h"
+#include "session/SessionRecorder.h"
 #include "tests/support/DriverFixture.h"
 #include "tests/support/SessionBus.h"
 #include "tests/support/WindowControls.h"
@@ -25,6 +26,19 @@
 #include "window/DesktopNotifier.h"
 
 namespace {
+
+class TStepWatch final : public TSessionRecorder {
+  public:
+    void Began(const TSessionRecord&) override {}
+    void RadioIdentified(const TSessionRecord&, bool) override {}
+    void Step(const TStepEvent& event) override {
+        if (OnStep)
+            OnStep(event);
+    }
+    void Stopped() override {}
+    void Ended(const TSessionRecord&) override {}
+    std::function<void(const TStepEvent&)> OnStep;
+};
 
 class DriverEndToEnd : public TDriverFixture {
   protected:
@@ -108,6 +122,8 @@ class DriverEndToEnd : public TDriverFixture {
     }
 
     std::unique_ptr<TMainWindow> Form;
+    // The session's steps as they happen, for a test to act on.
+    TStepWatch Steps;
 
   private:
     std::unique_ptr<TQtPortComponent> m_Port;
@@ -262,10 +278,10 @@ TEST_F(DriverEndToEnd, ATerminationSignalEndsTheUpdateCleanlyAndQuits) {
                 dialog.accept();
             };
         }
-        QObject::connect(Controls(form).Progress, &QProgressBar::valueChanged, &form, [&] {
-            raiseWhen(row.phase == TPhase::Download &&
-                      Controls(form).StatusLine->text().startsWith("Downloading Application"));
-        });
+        Steps.OnStep = [&](const TStepEvent& event) {
+            raiseWhen(row.phase == TPhase::Download && event.Step == tsDownloadingCode);
+        };
+        form.Session().AddRecorder(Steps);
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             raiseWhen(row.phase == TPhase::ErasePause &&
@@ -275,6 +291,8 @@ TEST_F(DriverEndToEnd, ATerminationSignalEndsTheUpdateCleanlyAndQuits) {
 
         EXPECT_TRUE(RunUntilQuit([&] { PressStart(form, "pelican"); }));
         watch.stop();
+        // What it raises with ends with this row.
+        Steps.OnStep = nullptr;
 
         EXPECT_TRUE(raised || resources.Raised);
         EXPECT_FALSE(form.isVisible());
