@@ -22,8 +22,9 @@ QJsonObject HistoryUnreadableJson(const QString& command, const std::string& tex
 // "results", without a text of its own.
 QJsonObject CombinedResultJson(const QString& command, TSessionOutcome outcome,
                                const QJsonArray& results);
-// A download's failure whole: kind, download, where, and what its kind
-// carries (address, resends, or device and reason).
+// A download's failure whole: kind, download, where, image (null outside a
+// download), flashTouched, and what its kind carries (address, resends, or
+// device and reason).
 QJsonObject FailureJson(const TTransferFailure& failure);
 
 // One update or readout as `--json` and `history --json` print it: port,

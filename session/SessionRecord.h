@@ -33,9 +33,9 @@ struct TSessionRecord {
     TOperatorText AfterReading;
     // What opening the port found of the adapter's latency, for support.
     std::string Adapter;
-    // The first block of the download was about to go: from here on the
-    // radio may be left without working firmware.
-    bool DownloadBegan = false;
+    // The radio was about to erase its flash (the loader had gone through):
+    // from here on it may be left without working firmware.
+    bool FlashTouched = false;
     bool Ended = false;
     TSessionResult Result;
 

@@ -454,18 +454,18 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
     </message>
     <message>
         <location line="+4"/>
-        <source>Cable or radio disconnected %1. Reconnect and start the update again before the radio is used.</source>
-        <translation>Kabel oder Funkgerät getrennt (%1). Neu verbinden und das Update erneut starten, bevor das Funkgerät benutzt wird.</translation>
+        <source>Cable or radio disconnected %1.</source>
+        <translation>Kabel oder Funkgerät getrennt (%1).</translation>
     </message>
     <message>
         <location line="+4"/>
-        <source>Cable or radio disconnected during %1 download. Reconnect and start the update again before the radio is used.</source>
-        <translation>Kabel oder Funkgerät beim %1-Download getrennt. Neu verbinden und das Update erneut starten, bevor das Funkgerät benutzt wird.</translation>
+        <source>Cable or radio disconnected during %1 download.</source>
+        <translation>Kabel oder Funkgerät beim %1-Download getrennt.</translation>
     </message>
     <message>
         <location line="+4"/>
-        <source>Cable or radio disconnected during %1 download (%2). Reconnect and start the update again before the radio is used.</source>
-        <translation>Kabel oder Funkgerät beim %1-Download getrennt (%2). Neu verbinden und das Update erneut starten, bevor das Funkgerät benutzt wird.</translation>
+        <source>Cable or radio disconnected during %1 download (%2).</source>
+        <translation>Kabel oder Funkgerät beim %1-Download getrennt (%2).</translation>
     </message>
     <message>
         <location line="+4"/>
@@ -1154,6 +1154,14 @@ Sie warten in %2 und werden später übertragen.</translation>
     <message>
         <source>Port check: %1. Fix: %2</source>
         <translation>Anschlussprüfung: %1. Abhilfe: %2</translation>
+    </message>
+    <message>
+        <source>%1 The radio&apos;s firmware was not changed.</source>
+        <translation>%1 Die Firmware des Funkgeräts wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>%1 The radio may be left without working firmware: update it again before it is used.</source>
+        <translation>%1 Das Funkgerät hat möglicherweise keine funktionsfähige Firmware mehr: Aktualisieren Sie es erneut, bevor es benutzt wird.</translation>
     </message>
     </context>
 <context>
