@@ -8,7 +8,10 @@
 #include "cli/CliText.h"
 #include "cli/EventStreamFrontEnd.h"
 #include "cli/JsonOutput.h"
+#include "history/HistorySource.h"
+#include "history/HistoryStore.h"
 #include "history/ResultJson.h"
+#include "history/UnfinishedUpdate.h"
 #include "multiradio/EventLine.h"
 #include "qt/TerminationSignals.h"
 #include "qt/Translations.h"
@@ -36,6 +39,20 @@ TSessionRecord RecordOf(const TUpdateSession& session, const TRadioCommand& comm
     asked.EndedAt = asked.StartedAt = std::chrono::system_clock::now();
     asked.Ended = true;
     return asked;
+}
+
+// What this station's history and the depot's, where one is set, say of the
+// radio just read. Each wait is bounded by the source; one that cannot be
+// read says nothing.
+TUnfinishedUpdate RecallUnfinishedUpdate(TAssembly& assembly, const std::string& serialNumber) {
+    std::unique_ptr<THistorySource> file = FileHistory(HistoryFilePath());
+    std::unique_ptr<THistorySource> depot;
+    if (const QString uri = HistoryDatabase(assembly.Settings()); !uri.isEmpty()) {
+        TOperatorText problem;
+        depot = DepotHistory(uri, problem);
+    }
+    THistorySource* const sources[] = {file.get(), depot.get()};
+    return FindUnfinishedUpdate(sources, serialNumber);
 }
 
 } // namespace
@@ -96,6 +113,11 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
                                    ? frontEnd.WithdrawnMessage()
                                    : result.Message;
     const bool readout = outcome == soSuccess && !update;
+    const TUnfinishedUpdate recalled =
+        readout ? RecallUnfinishedUpdate(assembly, session.Record().SerialNumber())
+                : TUnfinishedUpdate{};
+    if (recalled.Update)
+        shown.ShowStep({tsNote, UnfinishedUpdateNotice(*recalled.Update)});
     if (readout)
         frontEnd.Conclude({}, {});
     else
@@ -104,9 +126,10 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
     const std::vector<TVersionLine> versions =
         readout ? FormatVersionLines(block, session.IntendedRadio()) : std::vector<TVersionLine>{};
     if (command.Json || command.Events) {
-        const QJsonObject object =
-            SessionResultJson(command.Command, RecordOf(session, command, update), outcome, told,
-                              result.Failure, versions);
+        QJsonObject object = SessionResultJson(command.Command, RecordOf(session, command, update),
+                                               outcome, told, result.Failure, versions);
+        if (!update)
+            object["unfinishedUpdate"] = UnfinishedUpdateJson(recalled.Update);
         if (command.Events) {
             const QByteArray line = ResultLine(object);
             std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);

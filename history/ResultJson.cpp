@@ -59,6 +59,14 @@ QJsonObject FailureJson(const TTransferFailure& failure) {
     return details;
 }
 
+QJsonValue UnfinishedUpdateJson(const std::optional<THistoryRecord>& update) {
+    if (!update)
+        return QJsonValue();
+    return QJsonObject{{"startedAt", Q(IsoTime(update->Record.StartedAt))},
+                       {"station", Q(update->Record.Station)},
+                       {"outcome", Q(update->Outcome)}};
+}
+
 QJsonObject RecordJson(const TSessionRecord& record) {
     THistoryRecord entry;
     entry.Record = record;

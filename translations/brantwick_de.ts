@@ -1163,6 +1163,10 @@ Sie warten in %2 und werden später übertragen.</translation>
         <source>%1 The radio may be left without working firmware: update it again before it is used.</source>
         <translation>%1 Das Funkgerät hat möglicherweise keine funktionsfähige Firmware mehr: Aktualisieren Sie es erneut, bevor es benutzt wird.</translation>
     </message>
+    <message>
+        <source>This radio&apos;s last update, at %1 on %2, did not finish: update it again.</source>
+        <translation>Das letzte Update dieses Funkgeräts, an %1 am %2, wurde nicht abgeschlossen: Aktualisieren Sie es erneut.</translation>
+    </message>
     </context>
 <context>
     <name>RadiosTable</name>
