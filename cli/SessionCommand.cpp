@@ -1,9 +1,15 @@
 #include "cli/SessionCommand.h"
 
 #include <QJsonObject>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "cli/CliText.h"
 #include "cli/EventStreamFrontEnd.h"
@@ -42,17 +48,53 @@ TSessionRecord RecordOf(const TUpdateSession& session, const TRadioCommand& comm
 }
 
 // What this station's history and the depot's, where one is set, say of the
-// radio just read. Each wait is bounded by the source; one that cannot be
-// read says nothing.
-TUnfinishedUpdate RecallUnfinishedUpdate(TAssembly& assembly, const std::string& serialNumber) {
-    std::unique_ptr<THistorySource> file = FileHistory(HistoryFilePath());
-    std::unique_ptr<THistorySource> depot;
-    if (const QString uri = HistoryDatabase(assembly.Settings()); !uri.isEmpty()) {
-        TOperatorText problem;
-        depot = DepotHistory(uri, problem);
+// radio just read: asked on a thread of its own while the events go on, so a
+// signal ends the wait at once (`ended`), whatever the depot does. Each
+// source bounds its own waits; one that cannot be read says nothing.
+TUnfinishedUpdate RecallUnfinishedUpdate(TAssembly& assembly, const std::string& serialNumber,
+                                         const bool& ended) {
+    struct TShared {
+        std::mutex Lock;
+        std::vector<THistorySource*> Sources; // while they are asked
+        bool Cancelled = false;
+        std::atomic<bool> Done{false};
+        TUnfinishedUpdate Found;
+    };
+    const auto shared = std::make_shared<TShared>();
+    const QString file = HistoryFilePath();
+    const QString uri = HistoryDatabase(assembly.Settings());
+    std::thread([shared, file, uri, serialNumber] {
+        // Made and used on this thread only, as the sources require.
+        std::unique_ptr<THistorySource> station = FileHistory(file);
+        std::unique_ptr<THistorySource> depot;
+        if (!uri.isEmpty()) {
+            TOperatorText problem;
+            depot = DepotHistory(uri, problem);
+        }
+        THistorySource* const sources[] = {station.get(), depot.get()};
+        {
+            const std::lock_guard<std::mutex> lock(shared->Lock);
+            if (shared->Cancelled)
+                return;
+            shared->Sources.assign(std::begin(sources), std::end(sources));
+        }
+        TUnfinishedUpdate found = FindUnfinishedUpdate(sources, serialNumber);
+        const std::lock_guard<std::mutex> lock(shared->Lock);
+        shared->Sources.clear();
+        shared->Found = std::move(found);
+        shared->Done = true;
+    }).detach();
+    while (!shared->Done && !ended)
+        assembly.Pump().DelayTicksWhile(1, [&] { return !shared->Done && !ended; });
+    const std::lock_guard<std::mutex> lock(shared->Lock);
+    if (!shared->Done) {
+        shared->Cancelled = true;
+        for (THistorySource* source : shared->Sources)
+            if (source)
+                source->Cancel();
+        return {};
     }
-    THistorySource* const sources[] = {file.get(), depot.get()};
-    return FindUnfinishedUpdate(sources, serialNumber);
+    return shared->Found;
 }
 
 } // namespace
@@ -65,7 +107,9 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
     frontEnd.TranslateWith(OperatorTextTranslator());
     TUpdateSession* running = nullptr;
     THistoryStore* history = nullptr;
+    bool ended = false;
     termination.OnSignal = [&](int) {
+        ended = true;
         frontEnd.RequestEnd();
         if (running)
             running->Terminate();
@@ -114,7 +158,7 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
                                    : result.Message;
     const bool readout = outcome == soSuccess && !update;
     const TUnfinishedUpdate recalled =
-        readout ? RecallUnfinishedUpdate(assembly, session.Record().SerialNumber())
+        readout ? RecallUnfinishedUpdate(assembly, session.Record().SerialNumber(), ended)
                 : TUnfinishedUpdate{};
     if (recalled.Update)
         shown.ShowStep({tsNote, UnfinishedUpdateNotice(*recalled.Update)});

@@ -289,6 +289,8 @@ TEST_F(RecordsWait, AnUpdateKilledMidDownloadReachesTheDepotCutShort) {
         ASSERT_NE(said.find("Erasing flash"), std::string::npos)
             << "the erase did not begin; it said:\n"
             << said;
+        // The record says so from the history's own thread, a moment later.
+        QThread::msleep(1000);
         ::kill(pid_t(update.processId()), SIGKILL);
         const TCliRun run = Cli.Finish(update);
         ASSERT_TRUE(run.Crashed) << "it ended before the kill; it said:\n" << said << run.Err;

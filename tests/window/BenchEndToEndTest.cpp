@@ -261,7 +261,8 @@ TEST_F(TBenchEndToEnd, StopOnOneRowStopsOnlyThatRadio) {
     EXPECT_FALSE(RadioOf(bench, 2).StopRequested());
     ASSERT_TRUE(WaitForEnd(bench));
     EXPECT_EQ(RadioOf(bench, 1).Outcome(), soStopped);
-    EXPECT_EQ(stopped.Outcome->text().toStdString(), ComposeText(Text(otUpdateStopped)));
+    EXPECT_EQ(stopped.Outcome->text().toStdString(),
+              ComposeText(Text(otUpdateStopped)) + " The radio's firmware was not changed.");
     EXPECT_EQ(stopped.Step->text(), loader) << "where it was stopped";
     EXPECT_FALSE(RadioDir(1).Exists("image2.bin")) << "no code reached the stopped radio";
     EXPECT_EQ(RadioOf(bench, 2).Outcome(), soSuccess)
