@@ -2607,11 +2607,7 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: %1 (ei
         <source>Still running when this report was made</source>
         <translation>Lief noch, als dieser Bericht erstellt wurde</translation>
     </message>
-    <message>
-        <source>Cut short: the program ended before the update did. Update the radio again before it is used.</source>
-        <translation>Abgebrochen: Das Programm endete vor dem Update. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
-    </message>
-    <message>
+        <message>
         <source>Updated successfully</source>
         <translation>Erfolgreich aktualisiert</translation>
     </message>
@@ -2643,23 +2639,11 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: %1 (ei
         <source>Not updated: the firmware is not for this radio</source>
         <translation>Nicht aktualisiert: Die Firmware ist nicht für dieses Funkgerät</translation>
     </message>
-    <message>
-        <source>Failed: the firmware did not arrive intact. Update the radio again before it is used.</source>
-        <translation>Fehlgeschlagen: Die Firmware kam nicht fehlerfrei an. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
-    </message>
-    <message>
-        <source>Stopped before its end. Update the radio again before it is used.</source>
-        <translation>Vor dem Ende angehalten. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
-    </message>
-    <message>
+            <message>
         <source>Not updated: another update was running</source>
         <translation>Nicht aktualisiert: Ein anderes Update lief bereits</translation>
     </message>
-    <message>
-        <source>Failed: the cable or the radio was disconnected. Update the radio again before it is used.</source>
-        <translation>Fehlgeschlagen: Kabel oder Funkgerät wurde getrennt. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
-    </message>
-    <message>
+        <message>
         <source>Not updated: an unexpected error</source>
         <translation>Nicht aktualisiert: ein unerwarteter Fehler</translation>
     </message>
@@ -2751,5 +2735,41 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: %1 (ei
         <source>Station</source>
         <translation>Arbeitsplatz</translation>
     </message>
-</context>
+<message>
+        <source>Cut short: the program ended before the update did.</source>
+        <translation>Abgebrochen: Das Programm endete vor dem Update.</translation>
+    </message>
+    <message>
+        <source>Failed: the firmware did not arrive intact.</source>
+        <translation>Fehlgeschlagen: Die Firmware kam nicht fehlerfrei an.</translation>
+    </message>
+    <message>
+        <source>Stopped before its end.</source>
+        <translation>Vor dem Ende angehalten.</translation>
+    </message>
+    <message>
+        <source>Failed: the cable or the radio was disconnected.</source>
+        <translation>Fehlgeschlagen: Kabel oder Funkgerät wurde getrennt.</translation>
+    </message>
+    <message>
+        <source>Failed: the firmware could not be read or sent whole.</source>
+        <translation>Fehlgeschlagen: Die Firmware konnte nicht vollständig gelesen oder gesendet werden.</translation>
+    </message>
+    <message>
+        <source>Failed: the radio stopped answering.</source>
+        <translation>Fehlgeschlagen: Das Funkgerät antwortete nicht mehr.</translation>
+    </message>
+    <message>
+        <source>Failed: an unexpected error.</source>
+        <translation>Fehlgeschlagen: ein unerwarteter Fehler.</translation>
+    </message>
+    <message>
+        <source>The radio may be left without working firmware: update it again before it is used.</source>
+        <translation>Das Funkgerät hat möglicherweise keine funktionsfähige Firmware mehr: Aktualisieren Sie es erneut, bevor es benutzt wird.</translation>
+    </message>
+    <message>
+        <source>The radio&apos;s firmware was not changed.</source>
+        <translation>Die Firmware des Funkgeräts wurde nicht verändert.</translation>
+    </message>
+    </context>
 </TS>
