@@ -48,54 +48,100 @@ TSessionRecord RecordOf(const TUpdateSession& session, const TRadioCommand& comm
 }
 
 // What this station's history and the depot's, where one is set, say of the
-// radio just read: asked on a thread of its own while the events go on, so a
-// signal ends the wait at once (`ended`), whatever the depot does. Each
-// source bounds its own waits; one that cannot be read says nothing.
-TUnfinishedUpdate RecallUnfinishedUpdate(TAssembly& assembly, const std::string& serialNumber,
-                                         const bool& ended) {
+// radio once the session has read it (before an update, or a readout's):
+// asked on a thread of its own, so the wire never waits for a database and
+// a signal ends the wait at once. Each source bounds its own waits; one that
+// cannot be read says nothing.
+class TRecall final : public TSessionRecorder {
+  public:
+    TRecall(TAssembly& assembly, const bool& ended)
+        : m_Assembly(assembly), m_Ended(ended), m_Receiver(std::make_unique<QObject>()),
+          m_Shared(std::make_shared<TShared>()) {
+        m_Shared->Receiver = m_Receiver.get();
+    }
+    ~TRecall() override {
+        const std::lock_guard<std::mutex> lock(m_Shared->Lock);
+        m_Shared->Receiver = nullptr;
+        for (THistorySource* source : m_Shared->Sources)
+            source->Cancel();
+    }
+    TRecall(const TRecall&) = delete;
+    TRecall& operator=(const TRecall&) = delete;
+
+    // Runs on this thread when the answer comes.
+    std::function<void(const TUnfinishedUpdate&)> OnAnswer;
+
+    // The answer, waited for while the events go on; none when the radio
+    // was never read or a signal came first.
+    TUnfinishedUpdate Wait() {
+        while (m_Asked && !m_Answered && !m_Ended)
+            m_Assembly.Pump().DelayTicksWhile(1, [&] { return !m_Answered && !m_Ended; });
+        return m_Answered ? m_Found : TUnfinishedUpdate{};
+    }
+
+    void Began(const TSessionRecord&) override {}
+    void RadioIdentified(const TSessionRecord& record, bool afterUpdate) override {
+        if (!afterUpdate && !m_Asked && !record.SerialNumber().empty())
+            Ask(record.SerialNumber());
+    }
+    void Step(const TStepEvent&) override {}
+    void Stopped() override {}
+    void Ended(const TSessionRecord&) override {}
+
+  private:
     struct TShared {
         std::mutex Lock;
+        QObject* Receiver = nullptr;
         std::vector<THistorySource*> Sources; // while they are asked
-        bool Cancelled = false;
-        std::atomic<bool> Done{false};
-        TUnfinishedUpdate Found;
     };
-    const auto shared = std::make_shared<TShared>();
-    const QString file = HistoryFilePath();
-    const QString uri = HistoryDatabase(assembly.Settings());
-    std::thread([shared, file, uri, serialNumber] {
-        // Made and used on this thread only, as the sources require.
-        std::unique_ptr<THistorySource> station = FileHistory(file);
-        std::unique_ptr<THistorySource> depot;
-        if (!uri.isEmpty()) {
-            TOperatorText problem;
-            depot = DepotHistory(uri, problem);
-        }
-        THistorySource* const sources[] = {station.get(), depot.get()};
-        {
+
+    void Ask(const std::string& serialNumber) {
+        m_Asked = true;
+        const QString file = HistoryFilePath();
+        const QString uri = HistoryDatabase(m_Assembly.Settings());
+        std::thread([shared = m_Shared, file, uri, serialNumber, this] {
+            // Made and used on this thread only, as the sources require.
+            std::unique_ptr<THistorySource> station = FileHistory(file);
+            std::unique_ptr<THistorySource> depot;
+            if (!uri.isEmpty()) {
+                TOperatorText problem;
+                depot = DepotHistory(uri, problem);
+            }
+            std::vector<THistorySource*> sources;
+            for (THistorySource* source : {station.get(), depot.get()})
+                if (source)
+                    sources.push_back(source);
+            {
+                const std::lock_guard<std::mutex> lock(shared->Lock);
+                if (!shared->Receiver)
+                    return;
+                shared->Sources = sources;
+            }
+            const TUnfinishedUpdate found = FindUnfinishedUpdate(sources, serialNumber);
             const std::lock_guard<std::mutex> lock(shared->Lock);
-            if (shared->Cancelled)
-                return;
-            shared->Sources.assign(std::begin(sources), std::end(sources));
-        }
-        TUnfinishedUpdate found = FindUnfinishedUpdate(sources, serialNumber);
-        const std::lock_guard<std::mutex> lock(shared->Lock);
-        shared->Sources.clear();
-        shared->Found = std::move(found);
-        shared->Done = true;
-    }).detach();
-    while (!shared->Done && !ended)
-        assembly.Pump().DelayTicksWhile(1, [&] { return !shared->Done && !ended; });
-    const std::lock_guard<std::mutex> lock(shared->Lock);
-    if (!shared->Done) {
-        shared->Cancelled = true;
-        for (THistorySource* source : shared->Sources)
-            if (source)
-                source->Cancel();
-        return {};
+            shared->Sources.clear();
+            // A recall that is gone drops the answer with its posted events.
+            if (shared->Receiver)
+                QMetaObject::invokeMethod(
+                    shared->Receiver, [this, found] { Answer(found); }, Qt::QueuedConnection);
+        }).detach();
     }
-    return shared->Found;
-}
+
+    void Answer(const TUnfinishedUpdate& found) {
+        m_Found = found;
+        m_Answered = true;
+        if (OnAnswer)
+            OnAnswer(found);
+    }
+
+    TAssembly& m_Assembly;
+    const bool& m_Ended;
+    std::unique_ptr<QObject> m_Receiver;
+    std::shared_ptr<TShared> m_Shared;
+    bool m_Asked = false;
+    bool m_Answered = false;
+    TUnfinishedUpdate m_Found;
+};
 
 } // namespace
 
@@ -126,6 +172,13 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
         events.Hello();
         recorded.Session().AddRecorder(events);
     }
+    // Said once, when the history answers: mid-update, or after a readout.
+    TRecall recall(assembly, ended);
+    recall.OnAnswer = [&](const TUnfinishedUpdate& found) {
+        if (found.Update)
+            shown.ShowStep({tsNote, UnfinishedUpdateNotice(*found.Update)});
+    };
+    session.AddRecorder(recall);
     recorded.Log().OnProblem = [](const std::string& problem) {
         SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the update log cannot be written: %1"),
                    problem);
@@ -157,11 +210,7 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
                                    ? frontEnd.WithdrawnMessage()
                                    : result.Message;
     const bool readout = outcome == soSuccess && !update;
-    const TUnfinishedUpdate recalled =
-        readout ? RecallUnfinishedUpdate(assembly, session.Record().SerialNumber(), ended)
-                : TUnfinishedUpdate{};
-    if (recalled.Update)
-        shown.ShowStep({tsNote, UnfinishedUpdateNotice(*recalled.Update)});
+    const TUnfinishedUpdate recalled = recall.Wait();
     if (readout)
         frontEnd.Conclude({}, {});
     else
@@ -172,8 +221,7 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
     if (command.Json || command.Events) {
         QJsonObject object = SessionResultJson(command.Command, RecordOf(session, command, update),
                                                outcome, told, result.Failure, versions);
-        if (!update)
-            object["unfinishedUpdate"] = UnfinishedUpdateJson(recalled.Update);
+        object["unfinishedUpdate"] = UnfinishedUpdateJson(recalled.Update);
         if (command.Events) {
             const QByteArray line = ResultLine(object);
             std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);

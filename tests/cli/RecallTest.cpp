@@ -96,6 +96,8 @@ TEST(Recall, AStopAfterTheEraseIsRecalledAtTheNextReadingUntilAnUpdateSucceeds) 
 
     const TCliRun whole = cli.Run({"update", "--port", radio.Device}, "pelican\n");
     EXPECT_EQ(whole.ExitCode, 0) << whole.Err;
+    // The reading before the update says so too.
+    EXPECT_EQ(LinesWith(whole.Err, Notice(unfinished["startedAt"], "Bench 3")), 1) << whole.Err;
     // The radio's process ends with its update; the same radio answers again.
     TTempDir againDir;
     TRadioProcess again(VIRTUAL_RADIO_PATH, againDir, {});
