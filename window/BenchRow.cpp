@@ -10,6 +10,7 @@
 #include "qt/Translations.h"
 #include "window/ControlNames.h"
 #include "window/LabelStyle.h"
+#include "window/VersionReadout.h"
 
 namespace {
 
@@ -175,6 +176,8 @@ void TBenchRow::Show(const TRadioEvent& event) {
             m_Conclusion = event.Step;
         } else if (event.Step.Step != tsNote) {
             m_Step->setText(Q(StepText(event.Step, OperatorTextTranslator())));
+        } else if (const QString recalled = RecalledUpdateText(event.Step); !recalled.isEmpty()) {
+            m_SerialNumber->setText(m_SerialNumber->text() + "\n" + recalled);
         }
         m_EraseCountdown->setText(event.Step.Step == tsErasePause
                                       ? tr("%1 s left").arg(event.Step.SecondsLeft)

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include "history/HistoryTexts.h"
 #include "history/UnfinishedUpdate.h"
 #include "qt/Translations.h"
 #include "session/VersionText.h"
@@ -35,6 +36,12 @@ QString VersionReadingText(const std::string& port, std::chrono::system_clock::t
         std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
     return QCoreApplication::translate("VersionReadout", "Read on %1 at %2%3.")
         .arg(QString::fromStdString(port), time.toString("HH:mm:ss"), when);
+}
+
+QString RecalledUpdateText(const TStepEvent& event) {
+    if (event.Step != tsNote || event.Text.Id != TTextId(otLastUpdateUnfinished))
+        return {};
+    return QString::fromStdString(ComposeText(event.Text, OperatorTextTranslator()));
 }
 
 void TVersionPanelRecorder::Began(const TSessionRecord& record) {

@@ -51,6 +51,10 @@ class TVersionPanelRecorder final : public TSessionRecorder {
     std::unique_ptr<TUnfinishedUpdateLookup> m_Lookup;
 };
 
+// What a bench child's note recalls of its radio's last update, in the
+// operator's language; empty for any other step.
+QString RecalledUpdateText(const TStepEvent& event);
+
 // "Read on COM3 at 17:02:03, before the update."
 QString VersionReadingText(const std::string& port, std::chrono::system_clock::time_point at,
                            const QString& when);
