@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -60,10 +61,17 @@ class TRecall final : public TSessionRecorder {
         m_Shared->Receiver = m_Receiver.get();
     }
     ~TRecall() override {
-        const std::lock_guard<std::mutex> lock(m_Shared->Lock);
+        std::unique_lock<std::mutex> lock(m_Shared->Lock);
         m_Shared->Receiver = nullptr;
         for (THistorySource* source : m_Shared->Sources)
             source->Cancel();
+        // A thread still inside Qt's SQL when the program ends would take it
+        // down; a depot still connecting is not waited for.
+        // After a signal the thread had the history's end to finish in, and
+        // nothing more is waited for.
+        if (!m_Ended)
+            m_Shared->Done.wait_for(lock, std::chrono::milliseconds(500),
+                                    [&] { return !m_Shared->Running; });
     }
     TRecall(const TRecall&) = delete;
     TRecall& operator=(const TRecall&) = delete;
@@ -76,6 +84,13 @@ class TRecall final : public TSessionRecorder {
     TUnfinishedUpdate Wait() {
         while (m_Asked && !m_Answered && !m_Ended)
             m_Assembly.Pump().DelayTicksWhile(1, [&] { return !m_Answered && !m_Ended; });
+        if (!m_Answered) {
+            // A signal: what the sources wait on ends now, so their thread is
+            // done with them before the program ends.
+            const std::lock_guard<std::mutex> lock(m_Shared->Lock);
+            for (THistorySource* source : m_Shared->Sources)
+                source->Cancel();
+        }
         return m_Answered ? m_Found : TUnfinishedUpdate{};
     }
 
@@ -93,37 +108,48 @@ class TRecall final : public TSessionRecorder {
         std::mutex Lock;
         QObject* Receiver = nullptr;
         std::vector<THistorySource*> Sources; // while they are asked
+        bool Running = false;                 // the thread is not yet done with Qt
+        std::condition_variable Done;
     };
 
     void Ask(const std::string& serialNumber) {
         m_Asked = true;
+        m_Shared->Running = true;
         const QString file = HistoryFilePath();
         const QString uri = HistoryDatabase(m_Assembly.Settings());
         std::thread([shared = m_Shared, file, uri, serialNumber, this] {
-            // Made and used on this thread only, as the sources require.
-            std::unique_ptr<THistorySource> station = FileHistory(file);
-            std::unique_ptr<THistorySource> depot;
-            if (!uri.isEmpty()) {
-                TOperatorText problem;
-                depot = DepotHistory(uri, problem);
-            }
-            std::vector<THistorySource*> sources;
-            for (THistorySource* source : {station.get(), depot.get()})
-                if (source)
-                    sources.push_back(source);
+            TUnfinishedUpdate found;
             {
+                // Made and used on this thread only, as the sources require.
+                std::unique_ptr<THistorySource> station = FileHistory(file);
+                std::unique_ptr<THistorySource> depot;
+                if (!uri.isEmpty()) {
+                    TOperatorText problem;
+                    depot = DepotHistory(uri, problem);
+                }
+                std::vector<THistorySource*> sources;
+                for (THistorySource* source : {station.get(), depot.get()})
+                    if (source)
+                        sources.push_back(source);
+                bool wanted = false;
+                {
+                    const std::lock_guard<std::mutex> lock(shared->Lock);
+                    wanted = shared->Receiver != nullptr;
+                    if (wanted)
+                        shared->Sources = sources;
+                }
+                if (wanted)
+                    found = FindUnfinishedUpdate(sources, serialNumber);
                 const std::lock_guard<std::mutex> lock(shared->Lock);
-                if (!shared->Receiver)
-                    return;
-                shared->Sources = sources;
+                shared->Sources.clear();
             }
-            const TUnfinishedUpdate found = FindUnfinishedUpdate(sources, serialNumber);
             const std::lock_guard<std::mutex> lock(shared->Lock);
-            shared->Sources.clear();
             // A recall that is gone drops the answer with its posted events.
             if (shared->Receiver)
                 QMetaObject::invokeMethod(
                     shared->Receiver, [this, found] { Answer(found); }, Qt::QueuedConnection);
+            shared->Running = false;
+            shared->Done.notify_all();
         }).detach();
     }
 
