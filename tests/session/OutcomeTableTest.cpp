@@ -77,9 +77,9 @@ TEST(OutcomeTable, RanksSeveralRadiosInTheKnownOrder) {
         return SeverityRank(a) < SeverityRank(b);
     });
     const std::vector<TSessionOutcome> known = {
-        soUnexpectedError, soTransferFailed, soCableLost,   soStopped,         soNoAnswer,
-        soFileProblem,     soPortProblem,    soWrongRadio,  soSettingsProblem, soWrongPassword,
-        soWithdrawn,       soBusy,           soUsageError,  soSuccess};
+        soUnexpectedError, soTransferFailed, soCableLost,  soStopped,         soNoAnswer,
+        soFileProblem,     soPortProblem,    soWrongRadio, soSettingsProblem, soWrongPassword,
+        soWithdrawn,       soBusy,           soUsageError, soSuccess};
     EXPECT_EQ(ranked, known);
     EXPECT_EQ(SeverityRank(soUnexpectedError), 0);
     EXPECT_EQ(SeveralRadiosExitOrder(), "1, 8, 11, 10, 6, 9, 5, 7, 4, 3");
@@ -137,8 +137,7 @@ TEST(OutcomeTable, SaysForEveryOutcomeAndPhaseWhatBecameOfTheFirmware) {
             failure.Page = phase.page;
             EXPECT_EQ(failure.FlashTouched(), phase.fromErase);
             EXPECT_EQ(FailureImageName(failure), phase.image);
-            const TOperatorText told =
-                WithFirmwareState(row.outcome, failure.FlashTouched(), said);
+            const TOperatorText told = WithFirmwareState(row.outcome, failure.FlashTouched(), said);
             EXPECT_EQ(ComposeText(told), phase.fromErase ? row.fromErase : row.beforeErase);
             EXPECT_EQ(LeftHalfWritten(row.outcome, failure.FlashTouched()),
                       ComposeText(told) == again);

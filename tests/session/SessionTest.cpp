@@ -60,11 +60,11 @@ TEST_F(UpdateSession, OnlyTheRightPasswordForTheUpgradeTypeStartsAnUpdate) {
         EXPECT_EQ(FrontEnd.PasswordsAsked, std::vector<bool>{bootAsked});
         EXPECT_TRUE(FrontEnd.Boxes.empty());
         EXPECT_EQ(result.Outcome, row.outcome);
-        EXPECT_EQ(ComposeText(result.Message), starts ? "Download finished."
-                                               : row.outcome == soWithdrawn
-                                                   ? ""
-                                                   : "The password is not the factory password." +
-                                                         Unchanged);
+        EXPECT_EQ(ComposeText(result.Message),
+                  starts ? "Download finished."
+                  : row.outcome == soWithdrawn
+                      ? ""
+                      : "The password is not the factory password." + Unchanged);
         EXPECT_EQ(!Port->Written.empty(), starts);
         if (!starts) {
             EXPECT_TRUE(FrontEnd.Statuses.empty()) << "a refused password changes nothing";
