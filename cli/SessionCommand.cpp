@@ -1,14 +1,25 @@
 #include "cli/SessionCommand.h"
 
 #include <QJsonObject>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "cli/CliText.h"
 #include "cli/EventStreamFrontEnd.h"
 #include "cli/JsonOutput.h"
+#include "history/HistorySource.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryThreads.h"
 #include "history/ResultJson.h"
+#include "history/UnfinishedUpdate.h"
 #include "multiradio/EventLine.h"
 #include "qt/TerminationSignals.h"
 #include "qt/Translations.h"
@@ -38,6 +49,129 @@ TSessionRecord RecordOf(const TUpdateSession& session, const TRadioCommand& comm
     return asked;
 }
 
+// What this station's history and the depot's, where one is set, say of the
+// radio once the session has read it (before an update, or a readout's):
+// asked on a thread of its own, so the wire never waits for a database and
+// a signal ends the wait at once. Each source bounds its own waits; one that
+// cannot be read says nothing.
+class TRecall final : public TSessionRecorder {
+  public:
+    TRecall(TAssembly& assembly, const bool& ended)
+        : m_Assembly(assembly), m_Ended(ended), m_Receiver(std::make_unique<QObject>()),
+          m_Shared(std::make_shared<TShared>()) {
+        m_Shared->Receiver = m_Receiver.get();
+    }
+    ~TRecall() override {
+        std::unique_lock<std::mutex> lock(m_Shared->Lock);
+        m_Shared->Receiver = nullptr;
+        for (THistorySource* source : m_Shared->Sources)
+            source->Cancel();
+        // A thread still inside Qt's SQL when the program ends would take it
+        // down; a depot still connecting is not waited for.
+        // After a signal the thread had the history's end to finish in, and
+        // nothing more is waited for.
+        if (!m_Ended)
+            m_Shared->Done.wait_for(lock, std::chrono::milliseconds(500),
+                                    [&] { return !m_Shared->Running; });
+        if (m_Shared->Running)
+            NoteHistoryThreadLeftRunning();
+    }
+    TRecall(const TRecall&) = delete;
+    TRecall& operator=(const TRecall&) = delete;
+
+    // Runs on this thread when the answer comes.
+    std::function<void(const TUnfinishedUpdate&)> OnAnswer;
+
+    // The answer, waited for while the events go on; none when the radio
+    // was never read or a signal came first.
+    TUnfinishedUpdate Wait() {
+        while (m_Asked && !m_Answered && !m_Ended)
+            m_Assembly.Pump().DelayTicksWhile(1, [&] { return !m_Answered && !m_Ended; });
+        if (!m_Answered) {
+            // A signal: what the sources wait on ends now, so their thread is
+            // done with them before the program ends.
+            const std::lock_guard<std::mutex> lock(m_Shared->Lock);
+            for (THistorySource* source : m_Shared->Sources)
+                source->Cancel();
+        }
+        return m_Answered ? m_Found : TUnfinishedUpdate{};
+    }
+
+    void Began(const TSessionRecord&) override {}
+    void RadioIdentified(const TSessionRecord& record, bool afterUpdate) override {
+        if (!afterUpdate && !m_Asked && !record.SerialNumber().empty())
+            Ask(record.SerialNumber());
+    }
+    void Step(const TStepEvent&) override {}
+    void Stopped() override {}
+    void Ended(const TSessionRecord&) override {}
+
+  private:
+    struct TShared {
+        std::mutex Lock;
+        QObject* Receiver = nullptr;
+        std::vector<THistorySource*> Sources; // while they are asked
+        bool Running = false;                 // the thread is not yet done with Qt
+        std::condition_variable Done;
+    };
+
+    void Ask(const std::string& serialNumber) {
+        m_Asked = true;
+        m_Shared->Running = true;
+        const QString file = HistoryFilePath();
+        const QString uri = HistoryDatabase(m_Assembly.Settings());
+        std::thread([shared = m_Shared, file, uri, serialNumber, this] {
+            TUnfinishedUpdate found;
+            {
+                // Made and used on this thread only, as the sources require.
+                std::unique_ptr<THistorySource> station = FileHistory(file);
+                std::unique_ptr<THistorySource> depot;
+                if (!uri.isEmpty()) {
+                    TOperatorText problem;
+                    depot = DepotHistory(uri, problem);
+                }
+                std::vector<THistorySource*> sources;
+                for (THistorySource* source : {station.get(), depot.get()})
+                    if (source)
+                        sources.push_back(source);
+                bool wanted = false;
+                {
+                    const std::lock_guard<std::mutex> lock(shared->Lock);
+                    wanted = shared->Receiver != nullptr;
+                    if (wanted)
+                        shared->Sources = sources;
+                }
+                if (wanted)
+                    found = FindUnfinishedUpdate(sources, serialNumber);
+                const std::lock_guard<std::mutex> lock(shared->Lock);
+                shared->Sources.clear();
+            }
+            const std::lock_guard<std::mutex> lock(shared->Lock);
+            // A recall that is gone drops the answer with its posted events.
+            if (shared->Receiver)
+                QMetaObject::invokeMethod(
+                    shared->Receiver, [this, found] { Answer(found); }, Qt::QueuedConnection);
+            shared->Running = false;
+            shared->Done.notify_all();
+        }).detach();
+    }
+
+    void Answer(const TUnfinishedUpdate& found) {
+        m_Found = found;
+        m_Answered = true;
+        if (OnAnswer)
+            OnAnswer(found);
+    }
+
+    TAssembly& m_Assembly;
+    const bool& m_Ended;
+    std::unique_ptr<QObject> m_Receiver;
+    std::shared_ptr<TShared> m_Shared;
+    bool m_Asked = false;
+    bool m_Answered = false;
+    TUnfinishedUpdate m_Found;
+};
+
 } // namespace
 
 int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
@@ -48,7 +182,9 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
     frontEnd.TranslateWith(OperatorTextTranslator());
     TUpdateSession* running = nullptr;
     THistoryStore* history = nullptr;
+    bool ended = false;
     termination.OnSignal = [&](int) {
+        ended = true;
         frontEnd.RequestEnd();
         if (running)
             running->Terminate();
@@ -66,6 +202,13 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
         events.Hello();
         recorded.Session().AddRecorder(events);
     }
+    // Said once, when the history answers: mid-update, or after a readout.
+    TRecall recall(assembly, ended);
+    recall.OnAnswer = [&](const TUnfinishedUpdate& found) {
+        if (found.Update)
+            shown.ShowStep({tsNote, UnfinishedUpdateNotice(*found.Update)});
+    };
+    session.AddRecorder(recall);
     recorded.Log().OnProblem = [](const std::string& problem) {
         SayProblem(QT_TRANSLATE_NOOP("brantwick-cli", "the update log cannot be written: %1"),
                    problem);
@@ -97,6 +240,7 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
                                    ? frontEnd.WithdrawnMessage()
                                    : result.Message;
     const bool readout = outcome == soSuccess && !update;
+    const TUnfinishedUpdate recalled = recall.Wait();
     if (readout)
         frontEnd.Conclude({}, {});
     else
@@ -105,9 +249,9 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
     const std::vector<TVersionLine> versions =
         readout ? FormatVersionLines(block, session.IntendedRadio()) : std::vector<TVersionLine>{};
     if (command.Json || command.Events) {
-        const QJsonObject object =
-            SessionResultJson(command.Command, RecordOf(session, command, update), outcome, told,
-                              result.Failure, versions);
+        QJsonObject object = SessionResultJson(command.Command, RecordOf(session, command, update),
+                                               outcome, told, result.Failure, versions);
+        object["unfinishedUpdate"] = UnfinishedUpdateJson(recalled.Update);
         if (command.Events) {
             const QByteArray line = ResultLine(object);
             std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);

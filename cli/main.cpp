@@ -23,7 +23,7 @@
 #include "images/FirmwareSetCheck.h"
 #include "images/WorkingDirectory.h"
 #include "platform/StandardStreams.h"
-#include "history/HistoryWriter.h"
+#include "history/HistoryThreads.h"
 #include "qt/Assembly.h"
 #include "qt/PortMap.h"
 #include "qt/QtResourceStore.h"

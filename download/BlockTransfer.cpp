@@ -59,7 +59,7 @@ TLinkMessage TBlockTransfer::AwaitAck(uint8_t& which) {
 
 void TBlockTransfer::FailFromLink(const TOperatorText& where) {
     if (Ok() && LinkResult(m_Link) != lrOk)
-        m_Failure = LinkFailure(m_Link, m_Policy.Download, where);
+        m_Failure = Phased(LinkFailure(m_Link, m_Policy.Download, where));
 }
 
 TOperatorText TBlockTransfer::PairWhere() const {
@@ -71,6 +71,14 @@ TTransferFailure TBlockTransfer::PairFailure(TFailureKind kind) const {
     failure.Kind = kind;
     failure.Download = m_Policy.Download;
     failure.Where = PairWhere();
+    return Phased(failure);
+}
+
+TTransferFailure TBlockTransfer::Phased(TTransferFailure failure) const {
+    if (failure.Phase == dpBeforeDownload) {
+        failure.Phase = m_Phase;
+        failure.Page = m_Page;
+    }
     return failure;
 }
 
@@ -203,7 +211,7 @@ void TBlockTransfer::AddProgress(int32_t amount) {
 void TBlockTransfer::Fail(const TTransferFailure& failure) {
     if (!Ok())
         return;
-    m_Failure = failure;
+    m_Failure = Phased(failure);
     if (m_Failure.Download == otNone)
         m_Failure.Download = m_Policy.Download;
 }
@@ -231,6 +239,7 @@ TTransferFailure RecordTooLong(const TOperatorText& image, int lineNumber) {
 
 TTransferFailure DownloadImage(TBlockTransfer& transfer, std::FILE* file, bool isApplication) {
     const TOperatorText image = Text(isApplication ? otImageCode : otImageLoader);
+    transfer.EnterPhase(isApplication ? dpCode : dpLoader);
     // Found before the image is announced, the radio gets none of it.
     if (const int overlong = FirstOverlongLine(file, IsEndRecord)) {
         transfer.Fail(RecordTooLong(image, overlong));

@@ -64,6 +64,11 @@ class TBlockTransfer {
     void CountProgress(int32_t amount) { m_Progress += amount; }
     // Renames the image in the operator's texts without touching the pair state.
     void NameImage(const TOperatorText& imageName) { m_Image = imageName; }
+    // Where the update now is; every failure from here on says so.
+    void EnterPhase(TDownloadPhase phase, int32_t page = 0) {
+        m_Phase = phase;
+        m_Page = page;
+    }
 
     // Ends the transfer for a reason outside the link (a file that cannot
     // be read, a record too long to send).
@@ -94,6 +99,7 @@ class TBlockTransfer {
     TLinkMessage AwaitAck(uint8_t& which);
     TOperatorText PairWhere() const;
     TTransferFailure PairFailure(TFailureKind kind) const;
+    TTransferFailure Phased(TTransferFailure failure) const;
 
     TCommLink& m_Link;
     TTransferObserver& m_Observer;
@@ -107,6 +113,8 @@ class TBlockTransfer {
     bool m_Mismatched = false;
     TTransferFailure m_FirstMismatch;
     TOperatorText m_Image;
+    TDownloadPhase m_Phase = dpBeforeDownload;
+    int32_t m_Page = 0;
     TTransferFailure m_Failure;
     bool m_Reported = false;
 };

@@ -79,6 +79,8 @@ TTransferFailure FlashUpdate(TCommLink& link, std::FILE* loaderFile, std::FILE* 
 
     TBlockTransfer transfer(link, observer, FlashTransferPolicy);
     if (!DownloadImage(transfer, loaderFile, false).Failed()) {
+        transfer.EnterPhase(dpErase);
+        observer.FlashTouched();
         ErasePause(link, observer, ErasePauseFor(radioType, boot));
         if (LineLost(link) && !StopRequested(link)) {
             transfer.Fail(CableLost(otCodeDownload, Text(otWhereErasing)));

@@ -59,6 +59,7 @@ class TDspDownload {
     }
 
     bool DownloadLoader(std::FILE* loaderFile) {
+        m_Transfer.EnterPhase(dpLoader);
         // Found before the loader is announced, the radio gets none of it.
         if (const int overlong = FirstOverlongLine(loaderFile, EndsLoader)) {
             m_Transfer.Fail(RecordTooLong(Text(otImageLoader), overlong));
@@ -135,6 +136,7 @@ class TDspDownload {
                                                       std::to_string(m_Pages.UsedCount)};
         m_Transfer.StartProgress(size / 2 + 128, Text(otProgressPage, pageCount));
         m_Transfer.NameImage(Text(otImagePage, pageCount));
+        m_Transfer.EnterPhase(dpDspPage, seq);
         m_Observer.ShowStep({tsDownloadingPage, Text(otDownloadingPage, pageCount)});
 
         int64_t done = 0;
@@ -169,6 +171,9 @@ class TDspDownload {
         }
         m_Observer.ShowStep({tsPreparing, Text(otPreparing)});
 
+        // The radio makes room for the image once it is announced.
+        m_Transfer.EnterPhase(dpDspPage, 1);
+        m_Observer.FlashTouched();
         if (!m_Transfer.Announce(miDspImageStart, Text(otImageDsp)))
             return;
         m_Transfer.ResetProgress();

@@ -207,7 +207,7 @@ void THistoryStore::RadioIdentified(const TSessionRecord& record, bool /*afterUp
     Hand(record, false);
 }
 
-void THistoryStore::DownloadBegan(const TSessionRecord& record) {
+void THistoryStore::FlashTouched(const TSessionRecord& record) {
     m_Current = record;
     m_Handed = true;
     Hand(record, false);

@@ -78,7 +78,7 @@ class THistoryStore final : public TSessionRecorder {
 
     void Began(const TSessionRecord& record) override;
     void RadioIdentified(const TSessionRecord& record, bool afterUpdate) override;
-    void DownloadBegan(const TSessionRecord& record) override;
+    void FlashTouched(const TSessionRecord& record) override;
     void Step(const TStepEvent& event) override;
     void Stopped() override;
     void Ended(const TSessionRecord& record) override;

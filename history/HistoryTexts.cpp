@@ -61,14 +61,20 @@ BW_TEXT(otNoDepotConfigured,
                           "No depot is configured: [History] Database in the settings names "
                           "one."));
 
+BW_TEXT(otLastUpdateUnfinished,
+        BW_TRANSLATE_NOOP("OperatorText",
+                          "This radio's last update, at %1 on %2, did not finish: update it "
+                          "again."));
+
 namespace {
 
 constexpr const TTextDefinition* Texts[] = {
-    &otNoSqliteDriver,     &otFolderNotMade,       &otHistorySchemaLater, &otDepotUnusable,
-    &otDepotNotPostgres,   &otDepotHoldsPassword,  &otDepotOptionRefused, &otNoPostgresDriver,
-    &otDepotSchemaLater,   &otDepotRefusesRecords, &otHistoryUnreadable,  &otHistoryBusy,
-    &otHistoryFull,        &otHistoryNotRegular,   &otHistoryReadOnly,    &otDepotNoAnswer,
-    &otDepotSchemaMissing, &otDepotSchemaOlder,    &otDepotUnreadable,    &otNoDepotConfigured};
+    &otNoSqliteDriver,      &otFolderNotMade,       &otHistorySchemaLater, &otDepotUnusable,
+    &otDepotNotPostgres,    &otDepotHoldsPassword,  &otDepotOptionRefused, &otNoPostgresDriver,
+    &otDepotSchemaLater,    &otDepotRefusesRecords, &otHistoryUnreadable,  &otHistoryBusy,
+    &otHistoryFull,         &otHistoryNotRegular,   &otHistoryReadOnly,    &otDepotNoAnswer,
+    &otDepotSchemaMissing,  &otDepotSchemaOlder,    &otDepotUnreadable,    &otNoDepotConfigured,
+    &otLastUpdateUnfinished};
 static_assert(std::size(Texts) == __COUNTER__ - TextsBefore - 1,
               "the table lists every text defined above");
 

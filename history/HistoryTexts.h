@@ -25,6 +25,7 @@ extern const TTextDefinition otDepotSchemaMissing;
 extern const TTextDefinition otDepotSchemaOlder;
 extern const TTextDefinition otDepotUnreadable;
 extern const TTextDefinition otNoDepotConfigured;
+extern const TTextDefinition otLastUpdateUnfinished;
 
 // This layer's texts, for finding one by its name.
 TTextTable HistoryTexts();

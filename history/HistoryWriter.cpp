@@ -1,6 +1,5 @@
 #include "history/HistoryWriter.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -9,6 +8,7 @@
 
 #include "history/HistoryFile.h"
 #include "history/HistorySpool.h"
+#include "history/HistoryThreads.h"
 #include "history/HistoryTexts.h"
 
 namespace {
@@ -29,9 +29,6 @@ constexpr auto SpoolInProgressEvery = 5s;
 constexpr int DepotBatch = 500;
 // What is left of the end's bound for a depot cut off at its deadline.
 constexpr auto CancelGrace = 300ms;
-
-// Once set, stays: a detached thread's end is never awaited.
-std::atomic<bool> ThreadLeftRunning{false};
 
 } // namespace
 
@@ -196,11 +193,7 @@ void THistoryWriter::Finish(std::chrono::milliseconds bound, const std::function
             m_DepotThread.detach();
     }
     if (!fileFinished || !depotFinished)
-        ThreadLeftRunning.store(true);
-}
-
-bool HistoryThreadLeftRunning() {
-    return ThreadLeftRunning.load();
+        NoteHistoryThreadLeftRunning();
 }
 
 std::vector<TOperatorText> THistoryWriter::TakeProblems() {

@@ -68,8 +68,3 @@ class THistoryWriter {
 inline constexpr std::chrono::milliseconds HistoryFinishBound{1500};
 inline constexpr std::chrono::milliseconds HistoryTerminateBound{600};
 
-// Whether a writer of this process had to leave a thread inside a database
-// call (a server that would not let go). Such a program ends with _Exit once
-// its output is flushed: its static destructors would tear the database
-// driver down under that thread, and the two could deadlock.
-bool HistoryThreadLeftRunning();

@@ -38,9 +38,16 @@ QJsonObject CombinedResultJson(const QString& command, TSessionOutcome outcome,
 }
 
 QJsonObject FailureJson(const TTransferFailure& failure) {
+    // The flash update's texts call its loader part of the code download;
+    // a script is told which image it was.
+    const std::string download =
+        failure.Phase == dpLoader ? std::string("Loader") : SourceText(failure.Download);
+    const std::string image = FailureImageName(failure);
     QJsonObject details{{"kind", Q(FailureKindName(failure.Kind))},
-                        {"download", Q(SourceText(failure.Download))},
-                        {"where", Q(ComposeText(failure.Where))}};
+                        {"download", Q(download)},
+                        {"where", Q(ComposeText(failure.Where))},
+                        {"image", image.empty() ? QJsonValue() : QJsonValue(Q(image))},
+                        {"flashTouched", failure.FlashTouched()}};
     if (failure.Kind == fkVerify)
         details["address"] = static_cast<qint64>(failure.Address);
     if (failure.Kind == fkChecksum)
@@ -50,6 +57,14 @@ QJsonObject FailureJson(const TTransferFailure& failure) {
         details["reason"] = Q(failure.Reason);
     }
     return details;
+}
+
+QJsonValue UnfinishedUpdateJson(const std::optional<THistoryRecord>& update) {
+    if (!update)
+        return QJsonValue();
+    return QJsonObject{{"startedAt", Q(IsoTime(update->Record.StartedAt))},
+                       {"station", Q(update->Record.Station)},
+                       {"outcome", Q(update->Outcome)}};
 }
 
 QJsonObject RecordJson(const TSessionRecord& record) {

@@ -2,9 +2,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "session/RecordFields.h"
 #include "session/SessionOutcome.h"
 #include "session/SessionRecord.h"
 
@@ -22,9 +24,14 @@ QJsonObject HistoryUnreadableJson(const QString& command, const std::string& tex
 // "results", without a text of its own.
 QJsonObject CombinedResultJson(const QString& command, TSessionOutcome outcome,
                                const QJsonArray& results);
-// A download's failure whole: kind, download, where, and what its kind
-// carries (address, resends, or device and reason).
+// A download's failure whole: kind, download, where, image (null outside a
+// download), flashTouched, and what its kind carries (address, resends, or
+// device and reason).
 QJsonObject FailureJson(const TTransferFailure& failure);
+
+// A radio's unfinished update as a reading's `--json` carries it
+// (unfinishedUpdate): startedAt, station, outcome; null for none.
+QJsonValue UnfinishedUpdateJson(const std::optional<THistoryRecord>& update);
 
 // One update or readout as `--json` and `history --json` print it: port,
 // device, serialNumber, versionsBefore, versionsAfter, firmwareLabel,

@@ -50,8 +50,6 @@ TOperatorText FailureMessage(const TTransferFailure& failure) {
     case fkFile:
         return failure.Problem;
     case fkCableLost:
-        // The radio may hold half an image: it must not be used until an
-        // update has run through.
         if (failure.Readout)
             return Text(otCableLostReadout);
         if (failure.Download == otNone)

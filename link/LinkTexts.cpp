@@ -41,18 +41,12 @@ BW_TEXT(otCableLostReadout,
         BW_TRANSLATE_NOOP("OperatorText",
                           "Cable or radio disconnected while retrieving version information; "
                           "reconnect and retrieve again."));
-BW_TEXT(otCableLostAt,
-        BW_TRANSLATE_NOOP("OperatorText",
-                          "Cable or radio disconnected %1. Reconnect and start the update again "
-                          "before the radio is used."));
+// What became of the radio is added by the session, as for every ending.
+BW_TEXT(otCableLostAt, BW_TRANSLATE_NOOP("OperatorText", "Cable or radio disconnected %1."));
 BW_TEXT(otCableLostDuring,
-        BW_TRANSLATE_NOOP("OperatorText",
-                          "Cable or radio disconnected during %1 download. Reconnect and start "
-                          "the update again before the radio is used."));
+        BW_TRANSLATE_NOOP("OperatorText", "Cable or radio disconnected during %1 download."));
 BW_TEXT(otCableLostDuringAt,
-        BW_TRANSLATE_NOOP("OperatorText",
-                          "Cable or radio disconnected during %1 download (%2). Reconnect and "
-                          "start the update again before the radio is used."));
+        BW_TRANSLATE_NOOP("OperatorText", "Cable or radio disconnected during %1 download (%2)."));
 
 BW_TEXT(otWaitingForRadio,
         BW_TRANSLATE_NOOP("OperatorText", "Waiting for the radio to answer… %1 s"));

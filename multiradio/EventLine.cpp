@@ -113,6 +113,10 @@ QJsonObject FailureJson(const TTransferFailure& failure) {
         object["problem"] = TextJson(failure.Problem);
     if (failure.Readout)
         object["readout"] = true;
+    if (failure.Phase != dpBeforeDownload)
+        object["phase"] = Q(DownloadPhaseName(failure.Phase));
+    if (failure.Page)
+        object["page"] = failure.Page;
     return object;
 }
 
@@ -145,6 +149,14 @@ std::optional<TTransferFailure> FailureFrom(const QJsonValue& value) {
     failure.Reason = object.value("reason").toString().toStdString();
     failure.Problem = TextFrom(object.value("problem"));
     failure.Readout = object.value("readout").toBool();
+    if (object.contains("phase")) {
+        const std::optional<TDownloadPhase> phase =
+            DownloadPhaseNamed(object.value("phase").toString().toStdString());
+        if (!phase)
+            return std::nullopt;
+        failure.Phase = *phase;
+    }
+    failure.Page = object.value("page").toInt();
     return failure;
 }
 

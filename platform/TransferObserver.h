@@ -19,6 +19,17 @@ enum TFailureKind : int32_t {
     fkKindCount,  // not a kind: each kind above has its outcome in the outcome table
 };
 
+// How far an update had got when it ended. Up to the loader's end the radio's
+// firmware is as it was; once the radio begins erasing its flash, it may be
+// left without working firmware.
+enum TDownloadPhase : int32_t {
+    dpBeforeDownload = 0, // the checks, the port, the preparations
+    dpLoader,
+    dpErase, // the radio erases its flash for the code
+    dpCode,
+    dpDspPage, // the DSP image's pages; Page says which
+};
+
 // What a download, or a step of a session, ended with; fkNone is success.
 struct TTransferFailure {
     TFailureKind Kind = fkNone;
@@ -33,8 +44,11 @@ struct TTransferFailure {
     std::string Reason;    // fkPort: the system's words
     TOperatorText Problem; // fkFile: which file and what went wrong with it
     bool Readout = false;  // fkCableLost: a version readout, not an update, was cut short
+    TDownloadPhase Phase = dpBeforeDownload;
+    int32_t Page = 0; // dpDspPage: the page under way, from 1
 
     bool Failed() const { return Kind != fkNone; }
+    bool FlashTouched() const { return Phase >= dpErase; }
 };
 
 // Where an update or a readout has got to.
@@ -82,6 +96,10 @@ class TTransferObserver {
     // The radio has not answered for `secondsWaited` seconds (told about once
     // a second, from the second on); 0 once the wait is over, answered or not.
     virtual void ShowRadioWait(int32_t /*secondsWaited*/) {}
+    // The radio is about to erase its flash: from here on it may be left
+    // without working firmware. Said once per update, before the erase
+    // pause (or the DSP image) begins.
+    virtual void FlashTouched() {}
 };
 
 // Watches nothing: for callers that only want the result.

@@ -61,15 +61,14 @@ QString Printable(const std::string& text) {
 const QString Missing = QStringLiteral("\u2014");
 
 // What became of the update, for the radio's owner: the outcome's name is for
-// scripts. Where the radio may be left without working firmware, it says to
-// update it again.
-const char* OutcomeWords(const std::string& outcome) {
+// scripts. An ending that may leave the radio without working firmware says
+// after it whether this one did, as the technician was told.
+const char* OutcomeWords(const std::string& outcome, bool flashTouched) {
     if (outcome == InProgressOutcome)
         return QT_TRANSLATE_NOOP("UpdateReport", "Still running when this report was made");
     if (outcome == CutShortOutcome)
         return QT_TRANSLATE_NOOP("UpdateReport",
-                                 "Cut short: the program ended before the update did. Update the "
-                                 "radio again before it is used.");
+                                 "Cut short: the program ended before the update did.");
     const std::optional<TSessionOutcome> named = OutcomeNamed(outcome);
     if (!named)
         return nullptr;
@@ -83,39 +82,63 @@ const char* OutcomeWords(const std::string& outcome) {
     case soSettingsProblem:
         return QT_TRANSLATE_NOOP("UpdateReport", "Not updated: the settings could not be used");
     case soFileProblem:
-        return QT_TRANSLATE_NOOP("UpdateReport",
-                                 "Not updated: the firmware could not be read or sent");
+        return flashTouched
+                   ? QT_TRANSLATE_NOOP("UpdateReport",
+                                       "Failed: the firmware could not be read or sent whole.")
+                   : QT_TRANSLATE_NOOP("UpdateReport",
+                                       "Not updated: the firmware could not be read or sent");
     case soPortProblem:
         return QT_TRANSLATE_NOOP("UpdateReport", "Not updated: the port could not be used");
     case soNoAnswer:
-        return QT_TRANSLATE_NOOP("UpdateReport", "Not updated: the radio did not answer");
+        return flashTouched
+                   ? QT_TRANSLATE_NOOP("UpdateReport", "Failed: the radio stopped answering.")
+                   : QT_TRANSLATE_NOOP("UpdateReport", "Not updated: the radio did not answer");
     case soWrongRadio:
         return QT_TRANSLATE_NOOP("UpdateReport", "Not updated: the firmware is not for this radio");
     case soTransferFailed:
-        return QT_TRANSLATE_NOOP("UpdateReport",
-                                 "Failed: the firmware did not arrive intact. Update the radio "
-                                 "again before it is used.");
+        return QT_TRANSLATE_NOOP("UpdateReport", "Failed: the firmware did not arrive intact.");
     case soStopped:
-        return QT_TRANSLATE_NOOP("UpdateReport",
-                                 "Stopped before its end. Update the radio again before it is "
-                                 "used.");
+        return QT_TRANSLATE_NOOP("UpdateReport", "Stopped before its end.");
     case soBusy:
         return QT_TRANSLATE_NOOP("UpdateReport", "Not updated: another update was running");
     case soCableLost:
         return QT_TRANSLATE_NOOP("UpdateReport",
-                                 "Failed: the cable or the radio was disconnected. Update the "
-                                 "radio again before it is used.");
-    case soUsageError:
+                                 "Failed: the cable or the radio was disconnected.");
     case soUnexpectedError:
+        if (flashTouched)
+            return QT_TRANSLATE_NOOP("UpdateReport", "Failed: an unexpected error.");
+        [[fallthrough]];
+    case soUsageError:
     case soOutcomeCount:
         return QT_TRANSLATE_NOOP("UpdateReport", "Not updated: an unexpected error");
     }
     return nullptr;
 }
 
-QString OutcomeText(const std::string& outcome) {
-    const char* words = OutcomeWords(outcome);
-    return words ? TReportText::tr(words) : Printable(outcome);
+// Whether the outcome's words are followed by what became of the firmware:
+// for every ending that may leave the radio half-written, and a record cut
+// short, whose phase the record keeps.
+std::optional<bool> LeftHalfWrittenBy(const std::string& outcome, bool flashTouched) {
+    if (outcome == CutShortOutcome)
+        return flashTouched;
+    const std::optional<TSessionOutcome> named = OutcomeNamed(outcome);
+    if (!named || !OutcomeRow(*named).MayLeaveRadioHalfWritten)
+        return std::nullopt;
+    // "Not updated: ..." says it already.
+    if (!flashTouched && (*named == soFileProblem || *named == soNoAnswer))
+        return std::nullopt;
+    return LeftHalfWritten(*named, flashTouched);
+}
+
+QString OutcomeText(const std::string& outcome, bool flashTouched) {
+    const char* words = OutcomeWords(outcome, flashTouched);
+    QString text = words ? TReportText::tr(words) : Printable(outcome);
+    if (const std::optional<bool> halfWritten = LeftHalfWrittenBy(outcome, flashTouched))
+        text += " " + (*halfWritten ? TReportText::tr("The radio may be left without working "
+                                                      "firmware: update it again before it is "
+                                                      "used.")
+                                    : TReportText::tr("The radio's firmware was not changed."));
+    return text;
 }
 
 // The record keeps what the technician was shown in English; a whole text of
@@ -342,7 +365,8 @@ double LayOut(TPage& page, const THistoryRecord& entry) {
                &page.Bold());
     page.Field(TReportText::tr("Date and time"), LocalTime(record.StartedAt));
     page.Field(TReportText::tr("Duration"), Duration(record));
-    page.Field(TReportText::tr("Outcome"), OutcomeText(entry.Outcome), &page.Bold());
+    page.Field(TReportText::tr("Outcome"), OutcomeText(entry.Outcome, record.FlashTouched),
+               &page.Bold());
     page.Field(TReportText::tr("Message"), RecordText(ComposeText(record.Result.Message)));
 
     page.Heading(TReportText::tr("Firmware"));

@@ -227,13 +227,14 @@ constexpr std::array<TRecordField, 27> Fields = {{
      "INTEGER NOT NULL DEFAULT 0", nullptr, nullptr, 1, nullptr, lpNone, false, false, false,
      [](const THistoryRecord& r) -> TFieldValue { return r.DepotPending; },
      [](THistoryRecord& r, const TFieldValue& v) { r.DepotPending = IntegerOf(v) != 0; }},
-    // Whether the radio may have been written: none for records made before
-    // it was kept, which count as begun.
-    {"download began", ftBoolean, nullptr, false, "download_began", "INTEGER", nullptr, "boolean",
+    // Whether the radio had begun erasing its flash, so may have been left
+    // half-written; its column keeps the name it had when it was set at the
+    // loader. None for records made before it was kept, which count as begun.
+    {"flash touched", ftBoolean, nullptr, false, "download_began", "INTEGER", nullptr, "boolean",
      3, nullptr, lpNone, false, false, false,
-     [](const THistoryRecord& r) -> TFieldValue { return r.Record.DownloadBegan; },
+     [](const THistoryRecord& r) -> TFieldValue { return r.Record.FlashTouched; },
      [](THistoryRecord& r, const TFieldValue& v) {
-         r.Record.DownloadBegan = !Known(v) || IntegerOf(v) != 0;
+         r.Record.FlashTouched = !Known(v) || IntegerOf(v) != 0;
      }},
 }};
 // clang-format on

@@ -40,7 +40,8 @@ constexpr TOutcomeRow Outcomes[] = {
     {.Outcome = soFileProblem,
      .Name = "firmware-problem",
      .ExitCode = ecFirmware,
-     .Rank = 7,
+     .Rank = 5,
+     .MayLeaveRadioHalfWritten = true,
      .Help =
          BW_TRANSLATE_NOOP("ExitCodeHelp", "the embedded firmware could not be read, extracted or "
                                            "sent, or does\nnot match its digests"),
@@ -49,7 +50,7 @@ constexpr TOutcomeRow Outcomes[] = {
     {.Outcome = soPortProblem,
      .Name = "port-problem",
      .ExitCode = ecPort,
-     .Rank = 5,
+     .Rank = 6,
      .Help = BW_TRANSLATE_NOOP("ExitCodeHelp",
                                "port problem (missing, in use, no permission, not a serial port)"),
      .Text = otNone,
@@ -58,13 +59,14 @@ constexpr TOutcomeRow Outcomes[] = {
      .Name = "no-answer",
      .ExitCode = ecNoAnswer,
      .Rank = 4,
+     .MayLeaveRadioHalfWritten = true,
      .Help = BW_TRANSLATE_NOOP("ExitCodeHelp", "the radio did not answer"),
      .Text = otNone,
      .FailureKinds = {{fkNoResponse, "no-response"}}},
     {.Outcome = soWrongRadio,
      .Name = "wrong-radio",
      .ExitCode = ecWrongRadio,
-     .Rank = 6,
+     .Rank = 7,
      .Help = BW_TRANSLATE_NOOP("ExitCodeHelp", "wrong radio, or its boot version does not fit"),
      .Text = otNone},
     {.Outcome = soTransferFailed,
@@ -210,6 +212,29 @@ constexpr const TFailureKindName* KindRow(TFailureKind kind) {
     return nullptr;
 }
 
+struct TPhaseName {
+    TDownloadPhase Phase;
+    const char* Name;
+};
+
+// One row per phase, in the order of TDownloadPhase.
+constexpr TPhaseName PhaseNames[] = {
+    {dpBeforeDownload, "before-download"},
+    {dpLoader, "loader"},
+    {dpErase, "erase"},
+    {dpCode, "code"},
+    {dpDspPage, "dsp-page"},
+};
+
+constexpr bool InPhaseOrder() {
+    int phase = 0;
+    for (const TPhaseName& row : PhaseNames)
+        if (row.Phase != phase++)
+            return false;
+    return phase == dpDspPage + 1;
+}
+static_assert(InPhaseOrder(), "one name per phase, in the enum's order");
+
 } // namespace
 
 std::span<const TOutcomeRow> OutcomeTable() {
@@ -253,6 +278,20 @@ std::string ExitCodeHelp(const TPlainTranslator& translate) {
     return help;
 }
 
+bool LeftHalfWritten(TSessionOutcome outcome, bool flashTouched) {
+    return flashTouched && OutcomeRow(outcome).MayLeaveRadioHalfWritten;
+}
+
+TOperatorText WithFirmwareState(TSessionOutcome outcome, bool flashTouched,
+                                const TOperatorText& message) {
+    if (outcome == soSuccess || message.Empty() || message.Id == otFirmwareNotChanged ||
+        message.Id == otMayBeLeftWithoutFirmware)
+        return message;
+    return Text(LeftHalfWritten(outcome, flashTouched) ? otMayBeLeftWithoutFirmware
+                                                       : otFirmwareNotChanged,
+                {message});
+}
+
 TSessionOutcome OutcomeOf(const TTransferFailure& failure) {
     for (const TOutcomeRow& row : Outcomes)
         for (const TFailureKindName& named : row.FailureKinds)
@@ -271,4 +310,31 @@ std::optional<TFailureKind> FailureKindNumbered(int number) {
     if (!named)
         return std::nullopt;
     return named->Kind;
+}
+
+std::string FailureImageName(const TTransferFailure& failure) {
+    switch (failure.Phase) {
+    case dpBeforeDownload:
+        return {};
+    case dpLoader:
+        return "loader";
+    case dpErase:
+    case dpCode:
+        return "code";
+    case dpDspPage:
+        return "dsp page " + std::to_string(failure.Page);
+    }
+    return {};
+}
+
+std::string DownloadPhaseName(TDownloadPhase phase) {
+    const auto index = static_cast<size_t>(phase);
+    return index < std::size(PhaseNames) ? PhaseNames[index].Name : "unknown";
+}
+
+std::optional<TDownloadPhase> DownloadPhaseNamed(const std::string& name) {
+    for (const TPhaseName& row : PhaseNames)
+        if (name == row.Name)
+            return row.Phase;
+    return std::nullopt;
 }

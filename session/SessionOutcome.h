@@ -59,8 +59,9 @@ struct TOutcomeRow {
     TExitCode ExitCode = ecCodeCount;
     // Among several radios the most serious outcome (0) is the one reported.
     int Rank = -1;
-    // The radio may hold half an image: it must not be used until an update
-    // has run through.
+    // An update that ends so after the radio began erasing its flash may
+    // leave it holding half an image: it must not be used until an update
+    // has run through. Ended before the erase, its firmware is as it was.
     bool MayLeaveRadioHalfWritten = false;
     TOutcomeScope Scope = osSession;
     // Its line under "Exit codes:" in brantwick-cli --help; null where
@@ -96,9 +97,24 @@ struct TSessionResult {
     TTransferFailure Failure;
 };
 
+// Whether an update that ended so may have left the radio without working
+// firmware: its outcome may, and the radio had begun erasing its flash.
+bool LeftHalfWritten(TSessionOutcome outcome, bool flashTouched);
+// `message` with what became of the radio's firmware: unchanged, or perhaps
+// half-written and to be updated again. Success, an empty message and one
+// that says it already stay as they are.
+TOperatorText WithFirmwareState(TSessionOutcome outcome, bool flashTouched,
+                                const TOperatorText& message);
+
 // The outcome of a download's failure; soSuccess for fkNone.
 TSessionOutcome OutcomeOf(const TTransferFailure& failure);
 // Stable words for machine-readable output: "checksum", "cable-lost"...
 std::string FailureKindName(TFailureKind kind);
+// The image a failure ended, for machine-readable output: "loader", "code"
+// (its erase included) or "dsp page 2"; empty outside a download.
+std::string FailureImageName(const TTransferFailure& failure);
+// A phase's stable word for the event lines: "loader", "erase"...
+std::string DownloadPhaseName(TDownloadPhase phase);
+std::optional<TDownloadPhase> DownloadPhaseNamed(const std::string& name);
 // The kind a stored or sent number stands for, if it is one.
 std::optional<TFailureKind> FailureKindNumbered(int number);

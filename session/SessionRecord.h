@@ -38,9 +38,9 @@ struct TSessionRecord {
     std::string Adapter;
     // Blocks sent again after a checksum mismatch, over the whole download.
     int32_t Resends = 0;
-    // The first block of the download was about to go: from here on the
-    // radio may be left without working firmware.
-    bool DownloadBegan = false;
+    // The radio was about to erase its flash (the loader had gone through):
+    // from here on it may be left without working firmware.
+    bool FlashTouched = false;
     bool Ended = false;
     TSessionResult Result;
 

@@ -15,9 +15,9 @@ class TSessionRecorder {
     // The radio was read: before the download (or by the readout), or after
     // it; the record holds the versions.
     virtual void RadioIdentified(const TSessionRecord& record, bool afterUpdate) = 0;
-    // The download's first block is about to go: the record's DownloadBegan
-    // is set.
-    virtual void DownloadBegan(const TSessionRecord& /*record*/) {}
+    // The radio is about to erase its flash: the record's FlashTouched is
+    // set.
+    virtual void FlashTouched(const TSessionRecord& /*record*/) {}
     // A step, a status line, or a box (tsBox) as the operator was shown it.
     virtual void Step(const TStepEvent& event) = 0;
     // The operator's Stop, or a termination request.

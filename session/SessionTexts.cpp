@@ -9,6 +9,11 @@ constexpr int TextsBefore = __COUNTER__;
 BW_TEXT(otExtracting, BW_TRANSLATE_NOOP("OperatorText", "Extracting embedded files..."));
 BW_TEXT(otCheckingTarget, BW_TRANSLATE_NOOP("OperatorText", "Checking target radio..."));
 BW_TEXT(otUpdateStopped, BW_TRANSLATE_NOOP("OperatorText", "Update stopped."));
+BW_TEXT(otFirmwareNotChanged,
+        BW_TRANSLATE_NOOP("OperatorText", "%1 The radio's firmware was not changed."));
+BW_TEXT(otMayBeLeftWithoutFirmware,
+        BW_TRANSLATE_NOOP("OperatorText", "%1 The radio may be left without working firmware: "
+                                          "update it again before it is used."));
 
 BW_TEXT(otBusy, BW_TRANSLATE_NOOP("OperatorText", "An update or readout is already running."));
 BW_TEXT(otAttributesUnreadable,
@@ -120,6 +125,8 @@ namespace {
 constexpr const TTextDefinition* Texts[] = {&otExtracting,
                                             &otCheckingTarget,
                                             &otUpdateStopped,
+                                            &otFirmwareNotChanged,
+                                            &otMayBeLeftWithoutFirmware,
                                             &otBusy,
                                             &otAttributesUnreadable,
                                             &otSettingsUnusableStatus,

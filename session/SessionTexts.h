@@ -10,6 +10,10 @@ extern const TTextDefinition otExtracting;
 extern const TTextDefinition otCheckingTarget;
 extern const TTextDefinition otUpdateStopped;
 
+// How an update that did not succeed left the radio, after what ended it
+extern const TTextDefinition otFirmwareNotChanged;
+extern const TTextDefinition otMayBeLeftWithoutFirmware;
+
 // Refusals and failures the session tells
 extern const TTextDefinition otBusy;
 extern const TTextDefinition otAttributesUnreadable;

@@ -96,7 +96,25 @@ void TUpdateSession::SetState(TSessionState state) {
 }
 
 void TUpdateSession::TRelay::ShowStep(const TStepEvent& event) {
-    m_Session.ShowStep(event);
+    if (event.Step != tsFailed) {
+        m_Session.ShowStep(event);
+        return;
+    }
+    // A download's failure ends the update: it says what became of the radio.
+    TStepEvent ending = event;
+    ending.Text = m_Session.WithFirmwareState(OutcomeOf(event.Failure), event.Text);
+    m_Session.ShowStep(ending);
+}
+
+void TUpdateSession::TRelay::FlashTouched() {
+    m_Session.m_Record.FlashTouched = true;
+    for (TSessionRecorder* recorder : m_Session.m_Recorders)
+        recorder->FlashTouched(m_Session.m_Record);
+}
+
+TOperatorText TUpdateSession::WithFirmwareState(TSessionOutcome outcome,
+                                                const TOperatorText& message) const {
+    return ::WithFirmwareState(outcome, m_Record.FlashTouched, message);
 }
 
 void TUpdateSession::TRelay::SetProgressRange(int32_t minimum, int32_t maximum) {
@@ -172,8 +190,8 @@ void TUpdateSession::RecordVersions(const TVersionBlock& block, bool afterUpdate
 void TUpdateSession::Say(TSessionResult& result, TSessionOutcome outcome,
                          const TOperatorText& text) {
     result.Outcome = outcome;
-    result.Message = text;
-    TStepEvent event{tsFailed, text};
+    result.Message = WithFirmwareState(outcome, text);
+    TStepEvent event{tsFailed, result.Message};
     event.Failure = result.Failure;
     ShowStep(event);
 }
@@ -197,7 +215,8 @@ TSessionResult TUpdateSession::Update(const TPortChoice& port, bool bootSelected
         ImagesSent(m_Attributes, m_Attributes.UpgradeType == utApplicationBoot && bootSelected));
     m_Firmware = set.Computed;
     BeginRecord(skUpdate, port, IsBootUpdate(bootSelected));
-    const TSessionResult result = AttemptUpdate(port, bootSelected, set.Problem);
+    TSessionResult result = AttemptUpdate(port, bootSelected, set.Problem);
+    result.Message = WithFirmwareState(result.Outcome, result.Message);
     EndRecord(result);
     return result;
 }
@@ -242,7 +261,7 @@ TSessionResult TUpdateSession::AttemptUpdate(const TPortChoice& port, bool bootS
     EndUpdate();
     if (stopped) {
         result.Outcome = soStopped;
-        result.Message = OutcomeText(soStopped);
+        result.Message = WithFirmwareState(soStopped, OutcomeText(soStopped));
         ShowStatus(tsStopped, result.Message);
     }
     SetState(ssIdle);
@@ -476,11 +495,6 @@ bool TUpdateSession::CheckTargetRadio(TSessionResult& result) {
 }
 
 void TUpdateSession::Download(TSessionResult& result) {
-    const auto begin = [&] {
-        m_Record.DownloadBegan = true;
-        for (TSessionRecorder* recorder : m_Recorders)
-            recorder->DownloadBegan(m_Record);
-    };
     TStream loader(std::fopen(m_WorkingDirectory.FilePath("Loader.hex").c_str(), "re"));
     TTransferFailure failure;
     if (m_Attributes.UpgradeType == utDsp) {
@@ -490,7 +504,6 @@ void TUpdateSession::Download(TSessionResult& result) {
             Say(result, soFileProblem, Text(otFilesNotOpened));
             return;
         }
-        begin();
         failure =
             DspDownload(m_Link, loader.get(), code.fd, m_Relay, m_WorkingDirectory.Path() + "/");
     } else {
@@ -499,7 +512,6 @@ void TUpdateSession::Download(TSessionResult& result) {
             Say(result, soFileProblem, Text(otFilesNotOpened));
             return;
         }
-        begin();
         failure = FlashUpdate(m_Link, loader.get(), code.get(), m_Relay, m_RadioType,
                               m_Attributes.UpgradeType == utBoot);
     }
@@ -536,7 +548,7 @@ void TUpdateSession::Stop() {
         recorder->Stopped();
     StopLink(m_Link);
     EndUpdate();
-    ShowStatus(tsStopped, OutcomeText(soStopped));
+    ShowStatus(tsStopped, WithFirmwareState(soStopped, OutcomeText(soStopped)));
     // The stopped update still unwinds further down the stack: a new update
     // must not start inside it.
     SetState(ssStopping);

@@ -109,6 +109,7 @@ class TUpdateSession {
         void SetProgressPosition(int32_t position) override;
         void SetProgressLabel(const TOperatorText& label) override;
         void ShowRadioWait(int32_t secondsWaited) override;
+        void FlashTouched() override;
 
       private:
         TUpdateSession& m_Session;
@@ -144,6 +145,9 @@ class TUpdateSession {
     void ShowStatus(TTransferStep step, const TOperatorText& text);
     TBoxAnswer ShowBox(const TOperatorText& text, const TOperatorText& caption, TBoxKind kind);
     // Ends the update or readout with `text` on the status line.
+    // `message` with what became of the radio's firmware, as far as this
+    // update has got.
+    TOperatorText WithFirmwareState(TSessionOutcome outcome, const TOperatorText& message) const;
     void Say(TSessionResult& result, TSessionOutcome outcome, const TOperatorText& text);
     void Box(TSessionResult& result, TSessionOutcome outcome, const TOperatorText& text,
              const TOperatorText& caption);

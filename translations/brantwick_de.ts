@@ -458,18 +458,18 @@ Bis sie repariert ist, kann kein Update und kein Auslesen starten.</translation>
     </message>
     <message>
         <location line="+4"/>
-        <source>Cable or radio disconnected %1. Reconnect and start the update again before the radio is used.</source>
-        <translation>Kabel oder Funkgerät getrennt (%1). Neu verbinden und das Update erneut starten, bevor das Funkgerät benutzt wird.</translation>
+        <source>Cable or radio disconnected %1.</source>
+        <translation>Kabel oder Funkgerät getrennt (%1).</translation>
     </message>
     <message>
         <location line="+4"/>
-        <source>Cable or radio disconnected during %1 download. Reconnect and start the update again before the radio is used.</source>
-        <translation>Kabel oder Funkgerät beim %1-Download getrennt. Neu verbinden und das Update erneut starten, bevor das Funkgerät benutzt wird.</translation>
+        <source>Cable or radio disconnected during %1 download.</source>
+        <translation>Kabel oder Funkgerät beim %1-Download getrennt.</translation>
     </message>
     <message>
         <location line="+4"/>
-        <source>Cable or radio disconnected during %1 download (%2). Reconnect and start the update again before the radio is used.</source>
-        <translation>Kabel oder Funkgerät beim %1-Download getrennt (%2). Neu verbinden und das Update erneut starten, bevor das Funkgerät benutzt wird.</translation>
+        <source>Cable or radio disconnected during %1 download (%2).</source>
+        <translation>Kabel oder Funkgerät beim %1-Download getrennt (%2).</translation>
     </message>
     <message>
         <location line="+4"/>
@@ -1202,6 +1202,18 @@ Sie warten in %2 und werden später übertragen.</translation>
     <message>
         <source>Waiting for the radio to answer… %1 s</source>
         <translation>Warte auf die Antwort des Funkgeräts… %1 s</translation>
+    </message>
+    <message>
+        <source>%1 The radio&apos;s firmware was not changed.</source>
+        <translation>%1 Die Firmware des Funkgeräts wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>%1 The radio may be left without working firmware: update it again before it is used.</source>
+        <translation>%1 Das Funkgerät hat möglicherweise keine funktionsfähige Firmware mehr: Aktualisieren Sie es erneut, bevor es benutzt wird.</translation>
+    </message>
+    <message>
+        <source>This radio&apos;s last update, at %1 on %2, did not finish: update it again.</source>
+        <translation>Das letzte Update dieses Funkgeräts, an %1 am %2, wurde nicht abgeschlossen: Aktualisieren Sie es erneut.</translation>
     </message>
     </context>
 <context>
@@ -2669,11 +2681,7 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: %1 (ei
         <source>Still running when this report was made</source>
         <translation>Lief noch, als dieser Bericht erstellt wurde</translation>
     </message>
-    <message>
-        <source>Cut short: the program ended before the update did. Update the radio again before it is used.</source>
-        <translation>Abgebrochen: Das Programm endete vor dem Update. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
-    </message>
-    <message>
+        <message>
         <source>Updated successfully</source>
         <translation>Erfolgreich aktualisiert</translation>
     </message>
@@ -2705,23 +2713,11 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: %1 (ei
         <source>Not updated: the firmware is not for this radio</source>
         <translation>Nicht aktualisiert: Die Firmware ist nicht für dieses Funkgerät</translation>
     </message>
-    <message>
-        <source>Failed: the firmware did not arrive intact. Update the radio again before it is used.</source>
-        <translation>Fehlgeschlagen: Die Firmware kam nicht fehlerfrei an. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
-    </message>
-    <message>
-        <source>Stopped before its end. Update the radio again before it is used.</source>
-        <translation>Vor dem Ende angehalten. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
-    </message>
-    <message>
+            <message>
         <source>Not updated: another update was running</source>
         <translation>Nicht aktualisiert: Ein anderes Update lief bereits</translation>
     </message>
-    <message>
-        <source>Failed: the cable or the radio was disconnected. Update the radio again before it is used.</source>
-        <translation>Fehlgeschlagen: Kabel oder Funkgerät wurde getrennt. Das Funkgerät vor dem Einsatz erneut aktualisieren.</translation>
-    </message>
-    <message>
+        <message>
         <source>Not updated: an unexpected error</source>
         <translation>Nicht aktualisiert: ein unerwarteter Fehler</translation>
     </message>
@@ -2812,6 +2808,42 @@ sonst der Code des schwersten Fehlers unter ihnen, in dieser Reihenfolge: %1 (ei
     <message>
         <source>Station</source>
         <translation>Arbeitsplatz</translation>
+    </message>
+    <message>
+        <source>Cut short: the program ended before the update did.</source>
+        <translation>Abgebrochen: Das Programm endete vor dem Update.</translation>
+    </message>
+    <message>
+        <source>Failed: the firmware did not arrive intact.</source>
+        <translation>Fehlgeschlagen: Die Firmware kam nicht fehlerfrei an.</translation>
+    </message>
+    <message>
+        <source>Stopped before its end.</source>
+        <translation>Vor dem Ende angehalten.</translation>
+    </message>
+    <message>
+        <source>Failed: the cable or the radio was disconnected.</source>
+        <translation>Fehlgeschlagen: Kabel oder Funkgerät wurde getrennt.</translation>
+    </message>
+    <message>
+        <source>Failed: the firmware could not be read or sent whole.</source>
+        <translation>Fehlgeschlagen: Die Firmware konnte nicht vollständig gelesen oder gesendet werden.</translation>
+    </message>
+    <message>
+        <source>Failed: the radio stopped answering.</source>
+        <translation>Fehlgeschlagen: Das Funkgerät antwortete nicht mehr.</translation>
+    </message>
+    <message>
+        <source>Failed: an unexpected error.</source>
+        <translation>Fehlgeschlagen: ein unerwarteter Fehler.</translation>
+    </message>
+    <message>
+        <source>The radio may be left without working firmware: update it again before it is used.</source>
+        <translation>Das Funkgerät hat möglicherweise keine funktionsfähige Firmware mehr: Aktualisieren Sie es erneut, bevor es benutzt wird.</translation>
+    </message>
+    <message>
+        <source>The radio&apos;s firmware was not changed.</source>
+        <translation>Die Firmware des Funkgeräts wurde nicht verändert.</translation>
     </message>
 </context>
 <context>

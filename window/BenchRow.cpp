@@ -16,6 +16,7 @@
 #include "window/ControlNames.h"
 #include "window/LabelStyle.h"
 #include "window/ProgressPacer.h"
+#include "window/VersionReadout.h"
 
 namespace {
 
@@ -338,6 +339,8 @@ void TBenchRow::Show(const TRadioEvent& event) {
         } else if (event.Step.Step != tsNote) {
             m_LastStep = event.Step;
             m_Step->setText(Q(StepText(event.Step, OperatorTextTranslator())));
+        } else if (const QString recalled = RecalledUpdateText(event.Step); !recalled.isEmpty()) {
+            m_SerialNumber->setText(m_SerialNumber->text() + "\n" + recalled);
         }
         m_EraseCountdown->setText(event.Step.Step == tsErasePause
                                       ? tr("%1 s left").arg(event.Step.SecondsLeft)

@@ -70,6 +70,7 @@ TMainWindow::TMainWindow(TAssembly& assembly, const QString& executablePath,
     BuildControls();
     m_VersionRecorder = std::make_unique<TVersionPanelRecorder>(*m_VersionPanel);
     m_Session.AddRecorder(*m_VersionRecorder);
+    m_VersionRecorder->RecallFrom(m_Recorded->History().FilePath(), HistoryDatabase(m_Settings));
     // Values read from the radio on another cable must not pass for this one's.
     connect(m_PortPicker, &TPortPicker::SelectedPortChanged, this, [this](int comNumber) {
         m_VersionRecorder->PortChosen("COM" + std::to_string(comNumber));

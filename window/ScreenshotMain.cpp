@@ -213,7 +213,7 @@ TSessionRecord SampleSession(const std::string& serial, double hoursAgo, TSessio
         record.Firmware.SetSha256 =
             "3f6c2a91d04be87715aa90c3e2d6b41f8e0c7d95a12b36fe4c81d07a59e2b6c3";
         // A radio that never answered was sent nothing.
-        record.DownloadBegan = outcome != soNoAnswer;
+        record.FlashTouched = outcome != soNoAnswer;
     }
     record.Station = station;
     record.Operator = technician;
@@ -270,8 +270,8 @@ void RecordSampleFleet(THistoryStore& store) {
                           sample.Station, sample.Technician, sample.Controller);
         store.Began(record);
         store.RadioIdentified(record, false);
-        if (record.DownloadBegan)
-            store.DownloadBegan(record);
+        if (record.FlashTouched)
+            store.FlashTouched(record);
         store.Ended(record);
         store.Flush();
     }

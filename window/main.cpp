@@ -8,7 +8,7 @@
 #include <exception>
 
 #include "images/FirmwareSetCheck.h"
-#include "history/HistoryWriter.h"
+#include "history/HistoryThreads.h"
 #include "images/WorkingDirectory.h"
 #include "platform/StandardStreams.h"
 #include "qt/Assembly.h"

@@ -120,7 +120,7 @@ class TFleetRecords {
         record.BootUpdate = false;
         record.VersionsAfter.clear();
         record.AfterReading = {};
-        record.DownloadBegan = false;
+        record.FlashTouched = false;
         record.Ended = !running;
 
         std::string outcome;
@@ -157,7 +157,7 @@ class TFleetRecords {
                 outcome = "stopped";
             else
                 outcome = CutShortOutcome;
-            record.DownloadBegan = answered && !(outcome == "stopped" && Chance(0.5));
+            record.FlashTouched = answered && !(outcome == "stopped" && Chance(0.5));
             seconds = outcome == "success" ? 340 + double(m_Random() % 60)
                       : answered           ? 5 + double(m_Random() % 330)
                                            : 6;
@@ -172,7 +172,7 @@ class TFleetRecords {
                 record.VersionsAfter = Versions(release, radio);
                 m_Label[size_t(radio)] = release;
                 m_Unfinished[size_t(radio)] = false;
-            } else if (record.DownloadBegan && outcome != InProgressOutcome) {
+            } else if (record.FlashTouched && outcome != InProgressOutcome) {
                 m_Unfinished[size_t(radio)] = true;
             }
         }

@@ -66,7 +66,7 @@ inline bool Fill(const QString& file, int records, int radios) {
         for (int n = 0; n < TemplateRecords; ++n) {
             TSessionRecord record =
                 SampleHistoryRecord(SerialOf(n).toStdString(), 0, n == 3 ? soStopped : soSuccess);
-            record.DownloadBegan = n != 2;
+            record.FlashTouched = n != 2;
             if (n == 2)
                 record.Kind = skReadout;
             store.Began(record);

@@ -314,7 +314,8 @@ TEST_F(CommandLine, AFailureIsToldInTheLanguageAndRecordedInEnglish) {
 
     EXPECT_EQ(run.ExitCode, 6) << run.Err;
     EXPECT_NE(run.Err.find("Kommunikationsproblem beim Code-Download: Das Funkgerät antwortet "
-                           "nicht mehr (Loader, Paar 1).\n"),
+                           "nicht mehr (Loader, Paar 1). Die Firmware des Funkgeräts wurde nicht "
+                           "verändert.\n"),
               std::string::npos)
         << run.Err;
     // Not a terminal: the wait for the silent radio is said once, as it begins.
@@ -325,12 +326,15 @@ TEST_F(CommandLine, AFailureIsToldInTheLanguageAndRecordedInEnglish) {
               std::string::npos)
         << run.Err;
     const std::string english =
-        "Communication problem during code download: the radio stopped answering (Loader, pair 1).";
+        "Communication problem during code download: the radio stopped answering (Loader, pair 1). "
+        "The radio's firmware was not changed.";
     const QJsonObject result = ParseJson(run.Out);
     EXPECT_EQ(result["text"].toString().toStdString(), english);
     const QJsonObject failure = result["failure"].toObject();
     EXPECT_EQ(failure["where"].toString(), "Loader, pair 1");
-    EXPECT_EQ(failure["download"].toString(), "Code");
+    EXPECT_EQ(failure["download"].toString(), "Loader");
+    EXPECT_EQ(failure["image"].toString(), "loader");
+    EXPECT_EQ(failure["flashTouched"].toBool(true), false);
     const std::vector<TLogEntry> entries =
         ParseLogEntries(ReadTextFile(Dir.File("data/Brantwick/brantwick-update.log")));
     ASSERT_EQ(entries.size(), 1u);
@@ -713,7 +717,8 @@ TEST_F(CommandLine, APasswordTypedAtATerminalIsNotEchoed) {
     const std::vector<uint8_t> shown = keyboard.Read(64, 500);
     EXPECT_EQ(std::string(shown.begin(), shown.end()).find("heron"), std::string::npos);
     EXPECT_EQ(run.ExitCode, 3);
-    EXPECT_EQ(run.Err, "The password is not the factory password.\n");
+    EXPECT_EQ(run.Err, "The password is not the factory password. The radio's firmware was not "
+                       "changed.\n");
 }
 
 // A kill mid-update ends it as Stop does: port closed, firmware files gone.
@@ -722,11 +727,15 @@ TEST_F(CommandLine, ATerminationSignalStopsTheUpdate) {
         const char* name;
         int signal;
         const char* step; // sent once this status line has appeared
+        const char* ending;
     };
+    const char* unchanged = "The radio's firmware was not changed.";
+    const char* again =
+        "The radio may be left without working firmware: update it again before it is used.";
     const Row rows[] = {
-        {"SIGHUP at the target check", SIGHUP, "Checking target radio..."},
-        {"SIGINT during the loader download", SIGINT, "Downloading Loader code ..."},
-        {"SIGTERM in the erase pause", SIGTERM, "Erasing flash: 40 s left..."},
+        {"SIGHUP at the target check", SIGHUP, "Checking target radio...", unchanged},
+        {"SIGINT during the loader download", SIGINT, "Downloading Loader code ...", unchanged},
+        {"SIGTERM in the erase pause", SIGTERM, "Erasing flash: 40 s left...", again},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -745,7 +754,8 @@ TEST_F(CommandLine, ATerminationSignalStopsTheUpdate) {
         TRun run = Finish(program);
         run.Err = err + run.Err;
         EXPECT_EQ(run.ExitCode, 10);
-        EXPECT_TRUE(run.Err.ends_with("\nUpdate stopped.\n")) << run.Err;
+        EXPECT_TRUE(run.Err.ends_with("\nUpdate stopped. " + std::string(row.ending) + "\n"))
+            << run.Err;
         EXPECT_TRUE(ProbeDevice(radio.Device)) << "the port is free again";
         EXPECT_TRUE(LeftInTmp().empty());
     }
@@ -790,7 +800,10 @@ TEST_F(CommandLine, SeveralPortsUpdateEveryRadioOnItsOwn) {
     }
     const QJsonObject failure = results[2].toObject()["failure"].toObject();
     EXPECT_EQ(failure["kind"].toString(), "no-response");
-    EXPECT_EQ(failure["download"].toString(), "Code");
+    // Through the child's event lines whole: the loader, before the erase.
+    EXPECT_EQ(failure["download"].toString(), "Loader");
+    EXPECT_EQ(failure["image"].toString(), "loader");
+    EXPECT_EQ(failure["flashTouched"].toBool(true), false);
     EXPECT_TRUE(failure["where"].toString().startsWith("Loader, pair "))
         << failure["where"].toString().toStdString();
     // Not a terminal: every line says which radio it is about.

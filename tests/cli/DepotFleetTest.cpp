@@ -25,8 +25,8 @@ namespace {
 void Record(THistoryStore& store, TSessionRecord record) {
     store.Began(record);
     store.RadioIdentified(record, false);
-    if (record.DownloadBegan)
-        store.DownloadBegan(record);
+    if (record.FlashTouched)
+        store.FlashTouched(record);
     store.Ended(record);
 }
 
@@ -35,7 +35,7 @@ TSessionRecord At(const std::string& serial, double ageSeconds, TSessionOutcome 
     TSessionRecord record = SampleHistoryRecord(serial, ageSeconds, outcome);
     record.Station = station;
     record.Firmware.Label = label;
-    record.DownloadBegan = true;
+    record.FlashTouched = true;
     return record;
 }
 
@@ -267,7 +267,7 @@ TEST_F(Fleet, HistoryAndRadiosAnswerAcrossStations) {
         TSessionRecord readout = At(radio, 100, soSuccess, "Bench A");
         readout.Kind = skReadout;
         readout.Firmware = {};
-        readout.DownloadBegan = false;
+        readout.FlashTouched = false;
         readout.VersionsAfter.clear();
         Record(a, readout);
         // A radio only ever read carries no firmware of ours.
@@ -326,7 +326,7 @@ TEST_F(Fleet, HistoryAndRadiosAnswerAcrossStations) {
     };
     add(At(radio, 50, soCableLost, "Bench A"));
     TSessionRecord early = At(radio, 40, soStopped, "Bench A");
-    early.DownloadBegan = false;
+    early.FlashTouched = false;
     add(early);
     const QJsonArray needs = radios({"--needs-update"});
     ASSERT_EQ(needs.size(), 1);

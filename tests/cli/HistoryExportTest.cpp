@@ -403,6 +403,38 @@ TEST_F(HistoryExport, LongValuesStayWholeOnOnePage) {
     EXPECT_NE(text.find("Failed: the firmware did not arrive intact."), std::string::npos) << text;
 }
 
+// The owner reads whether the radio may be left without working firmware:
+// only an ending after the radio began erasing its flash says so.
+TEST_F(HistoryExport, TheReportSaysWhetherTheUpdateMayHaveLeftTheRadioHalfWritten) {
+    const std::string again =
+        " The radio may be left without working firmware: update it again before it is used.";
+    const struct {
+        const char* Case;
+        TSessionOutcome Outcome;
+        bool FlashTouched;
+        std::string Words;
+    } rows[] = {
+        {"stopped in the code", soStopped, true, "Stopped before its end." + again},
+        {"stopped in the loader", soStopped, false,
+         "Stopped before its end. The radio's firmware was not changed."},
+        {"silent in the code", soNoAnswer, true, "Failed: the radio stopped answering." + again},
+        {"silent at the checks", soNoAnswer, false, "Not updated: the radio did not answer"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        TSessionRecord record = SampleHistoryRecord(SerialA, 60, row.Outcome);
+        record.FlashTouched = row.FlashTouched;
+        Keep({record});
+        const std::string path = Dir.File("half-written.pdf");
+        const TRun run = Run({"history", "--serial", SerialA, "--report", path});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const std::string joined = WithoutSpace(PdfText(path, true));
+        EXPECT_NE(joined.find(WithoutSpace(row.Words)), std::string::npos) << PdfText(path);
+        if (!row.FlashTouched)
+            EXPECT_EQ(joined.find(WithoutSpace(again)), std::string::npos);
+    }
+}
+
 TEST_F(HistoryExport, RefusedReportsSayWhyAndLeaveNothing) {
     Keep(ReportRecords().All);
     std::filesystem::create_directories(Dir.File("out"));

@@ -280,14 +280,17 @@ TEST_F(RecordsWait, AnUpdateKilledMidDownloadReachesTheDepotCutShort) {
         Cli.Start(update, {"update", "--port", radio.Device}, Password);
         update.setReadChannel(QProcess::StandardError);
         std::string said;
-        while (said.find("Downloading") == std::string::npos &&
+        // Killed once the radio began erasing its flash: it may be half-written.
+        while (said.find("Erasing flash") == std::string::npos &&
                update.state() != QProcess::NotRunning && Cli.Elapsed() < 120) {
             update.waitForReadyRead(100);
             said += update.readAllStandardError().toStdString();
         }
-        ASSERT_NE(said.find("Downloading"), std::string::npos)
-            << "the download did not begin; it said:\n"
+        ASSERT_NE(said.find("Erasing flash"), std::string::npos)
+            << "the erase did not begin; it said:\n"
             << said;
+        // The record says so from the history's own thread, a moment later.
+        QThread::msleep(1000);
         ::kill(pid_t(update.processId()), SIGKILL);
         const TCliRun run = Cli.Finish(update);
         ASSERT_TRUE(run.Crashed) << "it ended before the kill; it said:\n" << said << run.Err;
@@ -297,7 +300,7 @@ TEST_F(RecordsWait, AnUpdateKilledMidDownloadReachesTheDepotCutShort) {
     const std::vector<QJsonObject> records = HistoryOf(killed);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["outcome"].toString(), "cut-short");
-    // Killed mid-download, it may be half-written: the radio needs its update.
+    // Killed after the erase began, it may be half-written: it needs its update.
     const TCliRun radios = Cli.Run({"radios", "--json", "--needs-update"});
     const QJsonArray needing = QJsonDocument::fromJson(QByteArray::fromStdString(radios.Out)).array();
     ASSERT_EQ(needing.size(), 1) << radios.Out;

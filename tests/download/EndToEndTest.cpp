@@ -126,9 +126,10 @@ TEST(FlashEndToEnd, RadioKilledInTheErasePauseEndsTheUpdateBeforeThePauseWould) 
 
     EXPECT_TRUE(observer.Killed);
     EXPECT_EQ(failure.Kind, fkCableLost);
+    EXPECT_EQ(failure.Phase, dpErase);
+    EXPECT_TRUE(failure.FlashTouched());
     EXPECT_EQ(observer.Statuses.back(),
-              "Cable or radio disconnected during code download (erasing flash). Reconnect and "
-              "start the update again before the radio is used.");
+              "Cable or radio disconnected during code download (erasing flash).");
     EXPECT_LT(elapsed, ErasePauseFor(4, false).Ticks * TickMilliseconds)
         << "ended before the pause would have";
 }

@@ -12,6 +12,7 @@
 #include "history/DepotSchema.h"
 #include "history/HistoryDepot.h"
 #include "history/HistoryStore.h"
+#include "history/HistoryThreads.h"
 #include "history/HistoryWriter.h"
 #include "qt/Settings.h"
 #include "tests/support/HistoryRecords.h"

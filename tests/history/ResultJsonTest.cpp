@@ -33,30 +33,54 @@ TEST(ResultJson, AFailureCarriesWhatItsKindCarries) {
     };
     TTransferFailure verify = Failure(fkVerify, otCodeDownload);
     verify.Address = 0x1234;
+    verify.Phase = dpCode;
     TTransferFailure checksum = Failure(fkChecksum, otCodeDownload);
     checksum.Resends = 3;
+    checksum.Phase = dpLoader;
     TTransferFailure port = Failure(fkPort);
     port.Device = "/dev/ttyUSB0";
     port.Reason = "Input/output error";
     port.Address = 7;
     port.Resends = 2;
-    const TTransferFailure silent = Failure(fkNoResponse, otCodeDownload);
+    TTransferFailure silent = Failure(fkNoResponse, otDspDownload);
+    silent.Phase = dpDspPage;
+    silent.Page = 2;
     const QString code = QString::fromLatin1(SourceText(otCodeDownload));
+    const QString dsp = QString::fromLatin1(SourceText(otDspDownload));
     const TCase cases[] = {
-        {"verify",
+        {"verify in the code",
          verify,
-         {{"kind", "verify"}, {"download", code}, {"where", ""}, {"address", 0x1234}}},
-        {"checksum",
+         {{"kind", "verify"},
+          {"download", code},
+          {"where", ""},
+          {"image", "code"},
+          {"flashTouched", true},
+          {"address", 0x1234}}},
+        // The flash update's texts count the loader as part of its code download.
+        {"checksum in the loader",
          checksum,
-         {{"kind", "checksum"}, {"download", code}, {"where", ""}, {"resends", 3}}},
-        {"port, its address and resends left out",
+         {{"kind", "checksum"},
+          {"download", "Loader"},
+          {"where", ""},
+          {"image", "loader"},
+          {"flashTouched", false},
+          {"resends", 3}}},
+        {"port before any download, its address and resends left out",
          port,
          {{"kind", "port"},
           {"download", ""},
           {"where", ""},
+          {"image", QJsonValue()},
+          {"flashTouched", false},
           {"device", "/dev/ttyUSB0"},
           {"reason", "Input/output error"}}},
-        {"no response", silent, {{"kind", "no-response"}, {"download", code}, {"where", ""}}},
+        {"no response on a DSP page",
+         silent,
+         {{"kind", "no-response"},
+          {"download", dsp},
+          {"where", ""},
+          {"image", "dsp page 2"},
+          {"flashTouched", true}}},
     };
     for (const TCase& row : cases)
         EXPECT_EQ(FailureJson(row.Failure), row.Expected) << row.Name;

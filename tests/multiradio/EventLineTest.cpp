@@ -7,6 +7,7 @@
 #include "multiradio/EventLine.h"
 #include "qt/QtTexts.h"
 #include "session/BenchOutcome.h"
+#include "session/SessionOutcome.h"
 #include "session/SessionTexts.h"
 #include "settingsfile/SettingsFileTexts.h"
 #include "texts/PlatformTexts.h"
@@ -89,6 +90,9 @@ TEST(EventLine, StrangeLinesAreNotEvents) {
           "{\"event\":\"step\",\"step\":1}", "{\"event\":\"step\",\"step\":\"launching\"}",
           "{\"event\":\"step\",\"step\":\"failed\",\"failure\":{\"kind\":3}}",
           "{\"event\":\"step\",\"step\":\"failed\",\"failure\":{\"kind\":\"meltdown\"}}",
+          // A phase this build does not know.
+          "{\"event\":\"step\",\"step\":\"failed\",\"failure\":{\"kind\":\"verify\","
+          "\"phase\":\"defrost\"}}",
           "{\"step\":1}", "Downloading Loader code ..."}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(ParseEventLine(line).Kind, ekUnreadable);
@@ -113,10 +117,12 @@ TEST(EventLine, AFailureCrossesWholeByName) {
     failure.Reason = "Input/output error";
     failure.Problem = Text(otVerbatim, {"code.bin"});
     failure.Readout = true;
+    failure.Phase = dpDspPage;
+    failure.Page = 2;
 
     const QByteArray line = StepLine(failed);
-    for (const char* word :
-         {"\"step\":\"failed\"", "\"kind\":\"checksum\"", "\"download\":\"otCodeDownload\""})
+    for (const char* word : {"\"step\":\"failed\"", "\"kind\":\"checksum\"",
+                             "\"download\":\"otCodeDownload\"", "\"phase\":\"dsp-page\""})
         EXPECT_TRUE(line.contains(word)) << word << " in " << line.toStdString();
     const TRadioEvent event = Parsed(line);
     ASSERT_EQ(event.Kind, ekStep);
@@ -130,6 +136,16 @@ TEST(EventLine, AFailureCrossesWholeByName) {
     EXPECT_EQ(came.Reason, "Input/output error");
     EXPECT_EQ(came.Problem, failure.Problem);
     EXPECT_TRUE(came.Readout);
+    EXPECT_EQ(came.Phase, dpDspPage);
+    EXPECT_EQ(came.Page, 2);
+    EXPECT_TRUE(came.FlashTouched());
+    for (int phase = dpBeforeDownload; phase <= dpDspPage; ++phase) {
+        TStepEvent at(tsFailed);
+        at.Failure.Kind = fkNoResponse;
+        at.Failure.Phase = static_cast<TDownloadPhase>(phase);
+        EXPECT_EQ(Parsed(StepLine(at)).Step.Failure.Phase, phase)
+            << DownloadPhaseName(at.Failure.Phase);
+    }
 
     for (int step = tsNote; step <= tsBox; ++step) {
         const std::string name = StepName(static_cast<TTransferStep>(step));

@@ -16,6 +16,7 @@
 #include "platform/PortProbe.h"
 #include "qt/PortMap.h"
 #include "qt/Translations.h"
+#include "session/SessionOutcome.h"
 #include "session/SessionTexts.h"
 #include "session/SlowAdapter.h"
 #include "session/VersionText.h"
@@ -223,10 +224,21 @@ TEST(GermanTranslation, FillsThePlacesOfASentenceInGermanToo) {
          "(Vorbereitung des Downloads)."},
         {"cable lost outside a download",
          FailureMessage(CableLost(otNone, Text(otWhereReadingVersions))),
-         "Cable or radio disconnected while reading the radio's versions. Reconnect and start the "
-         "update again before the radio is used.",
-         "Kabel oder Funkgerät getrennt (beim Lesen der Versionen des Funkgeräts). Neu verbinden "
-         "und das Update erneut starten, bevor das Funkgerät benutzt wird."},
+         "Cable or radio disconnected while reading the radio's versions.",
+         "Kabel oder Funkgerät getrennt (beim Lesen der Versionen des Funkgeräts)."},
+        {"an update that ended after the erase began",
+         WithFirmwareState(soCableLost, true,
+                           FailureMessage(CableLost(otCodeDownload, Text(otWhereErasing)))),
+         "Cable or radio disconnected during code download (erasing flash). The radio may be left "
+         "without working firmware: update it again before it is used.",
+         "Kabel oder Funkgerät beim Code-Download getrennt (Flash löschen). Das Funkgerät hat "
+         "möglicherweise keine funktionsfähige Firmware mehr: Aktualisieren Sie es erneut, bevor "
+         "es benutzt wird."},
+        {"an update that ended before the erase",
+         WithFirmwareState(soWrongPassword, false, Text(otWrongPassword)),
+         "The password is not the factory password. The radio's firmware was not changed.",
+         "Das Passwort ist nicht das Werkspasswort. Die Firmware des Funkgeräts wurde nicht "
+         "verändert."},
         {"a port error without a device", FailureMessage(Failure(fkPort, otNone, {})),
          "COM port error on the port.", "COM-Port-Fehler an dem Port."},
         {"the slow adapter's cost", RoughDuration(std::chrono::seconds(122)), "about 2 minutes",

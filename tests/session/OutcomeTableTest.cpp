@@ -77,21 +77,75 @@ TEST(OutcomeTable, RanksSeveralRadiosInTheKnownOrder) {
         return SeverityRank(a) < SeverityRank(b);
     });
     const std::vector<TSessionOutcome> known = {
-        soUnexpectedError, soTransferFailed, soCableLost,   soStopped,         soNoAnswer,
-        soPortProblem,     soWrongRadio,     soFileProblem, soSettingsProblem, soWrongPassword,
-        soWithdrawn,       soBusy,           soUsageError,  soSuccess};
+        soUnexpectedError, soTransferFailed, soCableLost,  soStopped,         soNoAnswer,
+        soFileProblem,     soPortProblem,    soWrongRadio, soSettingsProblem, soWrongPassword,
+        soWithdrawn,       soBusy,           soUsageError, soSuccess};
     EXPECT_EQ(ranked, known);
     EXPECT_EQ(SeverityRank(soUnexpectedError), 0);
-    EXPECT_EQ(SeveralRadiosExitOrder(), "1, 8, 11, 10, 6, 5, 7, 9, 4, 3");
+    EXPECT_EQ(SeveralRadiosExitOrder(), "1, 8, 11, 10, 6, 9, 5, 7, 4, 3");
 }
 
-TEST(OutcomeTable, MarksTheOutcomesThatMayLeaveARadioHalfWritten) {
-    std::vector<TSessionOutcome> halfWritten;
-    for (const TOutcomeRow& row : OutcomeTable())
-        if (row.MayLeaveRadioHalfWritten)
-            halfWritten.push_back(row.Outcome);
-    EXPECT_EQ(halfWritten, (std::vector<TSessionOutcome>{soTransferFailed, soStopped, soCableLost,
-                                                         soUnexpectedError}));
+// Where an update ended decides what the operator is told of the radio: up to
+// the loader's end its firmware is as it was; from the erase on, an ending
+// that can come there may have left it half-written.
+TEST(OutcomeTable, SaysForEveryOutcomeAndPhaseWhatBecameOfTheFirmware) {
+    const std::string unchanged = "Ended. The radio's firmware was not changed.";
+    const std::string again = "Ended. The radio may be left without working firmware: update it "
+                              "again before it is used.";
+    const std::string asSaid = "Ended.";
+    const struct {
+        TSessionOutcome outcome;
+        std::string beforeErase; // the checks, the port, the loader
+        std::string fromErase;   // the erase pause, the code, the DSP pages
+    } rows[] = {
+        {soSuccess, asSaid, asSaid},
+        {soWithdrawn, unchanged, unchanged},
+        {soWrongPassword, unchanged, unchanged},
+        {soSettingsProblem, unchanged, unchanged},
+        {soFileProblem, unchanged, again},
+        {soPortProblem, unchanged, unchanged},
+        {soNoAnswer, unchanged, again},
+        {soWrongRadio, unchanged, unchanged},
+        {soTransferFailed, unchanged, again},
+        {soStopped, unchanged, again},
+        {soBusy, unchanged, unchanged},
+        {soCableLost, unchanged, again},
+        {soUsageError, unchanged, unchanged},
+        {soUnexpectedError, unchanged, again},
+    };
+    ASSERT_EQ(std::size(rows), static_cast<size_t>(soOutcomeCount));
+    const struct {
+        const char* name;
+        TDownloadPhase phase;
+        int page;
+        std::string image; // as --json names it
+        bool fromErase;
+    } phases[] = {
+        {"before any download", dpBeforeDownload, 0, "", false},
+        {"the loader", dpLoader, 0, "loader", false},
+        {"the erase pause", dpErase, 0, "code", true},
+        {"the code", dpCode, 0, "code", true},
+        {"a DSP page", dpDspPage, 3, "dsp page 3", true},
+    };
+    const TOperatorText said = Verbatim("Ended.");
+    for (const auto& row : rows)
+        for (const auto& phase : phases) {
+            SCOPED_TRACE(OutcomeName(row.outcome) + " in " + phase.name);
+            TTransferFailure failure;
+            failure.Kind = fkNoResponse;
+            failure.Phase = phase.phase;
+            failure.Page = phase.page;
+            EXPECT_EQ(failure.FlashTouched(), phase.fromErase);
+            EXPECT_EQ(FailureImageName(failure), phase.image);
+            const TOperatorText told = WithFirmwareState(row.outcome, failure.FlashTouched(), said);
+            EXPECT_EQ(ComposeText(told), phase.fromErase ? row.fromErase : row.beforeErase);
+            EXPECT_EQ(LeftHalfWritten(row.outcome, failure.FlashTouched()),
+                      ComposeText(told) == again);
+            // Said once, however often the ending passes by.
+            EXPECT_EQ(WithFirmwareState(row.outcome, failure.FlashTouched(), told), told);
+        }
+    // Nothing to add the radio's state to: the front end says why.
+    EXPECT_TRUE(WithFirmwareState(soWithdrawn, false, {}).Empty());
 }
 
 TEST(OutcomeTable, EveryFailureKindLeadsToExactlyOneOutcome) {
@@ -138,12 +192,12 @@ TEST(OutcomeTable, TheHelpsOrderSentenceKeepsItsLines) {
               before +
                   "With several ports the exit code is 0 when every radio succeeded, else the\n"
                   "code of the most serious failure among them, in this order: 1, 8, 11, 10, 6,\n"
-                  "5, 7, 9, 4, 3 (a radio that may be half-written first).");
+                  "9, 5, 7, 4, 3 (a radio that may be half-written first).");
     // Letters of several bytes count as one column.
     EXPECT_EQ(WithSeveralRadiosExitOrder("Bei mehreren Ports ist der Exit-Code 0, wenn jedes "
                                          "Funkgerät erfolgreich war, sonst: %1."),
               "Bei mehreren Ports ist der Exit-Code 0, wenn jedes Funkgerät erfolgreich war,\n"
-              "sonst: 1, 8, 11, 10, 6, 5, 7, 9, 4, 3.");
+              "sonst: 1, 8, 11, 10, 6, 9, 5, 7, 4, 3.");
     EXPECT_EQ(WithSeveralRadiosExitOrder("No order here."), "No order here.");
 }
 

@@ -18,6 +18,12 @@ namespace {
 
 using UpdateSession = TSessionFixture;
 
+// What every ending of an update adds: up to the loader's end the radio's
+// firmware is as it was; from the erase on it may be half-written.
+const std::string Unchanged = " The radio's firmware was not changed.";
+const std::string UpdateAgain =
+    " The radio may be left without working firmware: update it again before it is used.";
+
 TEST_F(UpdateSession, OnlyTheRightPasswordForTheUpgradeTypeStartsAnUpdate) {
     struct Row {
         const char* name;
@@ -54,10 +60,11 @@ TEST_F(UpdateSession, OnlyTheRightPasswordForTheUpgradeTypeStartsAnUpdate) {
         EXPECT_EQ(FrontEnd.PasswordsAsked, std::vector<bool>{bootAsked});
         EXPECT_TRUE(FrontEnd.Boxes.empty());
         EXPECT_EQ(result.Outcome, row.outcome);
-        EXPECT_EQ(ComposeText(result.Message), starts ? "Download finished."
-                                               : row.outcome == soWithdrawn
-                                                   ? ""
-                                                   : "The password is not the factory password.");
+        EXPECT_EQ(ComposeText(result.Message),
+                  starts ? "Download finished."
+                  : row.outcome == soWithdrawn
+                      ? ""
+                      : "The password is not the factory password." + Unchanged);
         EXPECT_EQ(!Port->Written.empty(), starts);
         if (!starts) {
             EXPECT_TRUE(FrontEnd.Statuses.empty()) << "a refused password changes nothing";
@@ -186,8 +193,9 @@ TEST_F(UpdateSession, BootVersionCheckStopsOnlyAnEqualMinorOrAnotherMajor) {
         const TSessionResult result = Update("marigold");
 
         EXPECT_EQ(result.Outcome, row.outcome);
-        EXPECT_EQ(ComposeText(result.Message), row.status);
-        EXPECT_EQ(FrontEnd.LastStatus(), row.status);
+        const std::string told = row.outcome == soSuccess ? row.status : row.status + Unchanged;
+        EXPECT_EQ(ComposeText(result.Message), told);
+        EXPECT_EQ(FrontEnd.LastStatus(), told);
         const bool passes = row.outcome == soSuccess;
         EXPECT_EQ(targetCheckShown, passes);
         // One of them the readout's before the checks; an update that ended
@@ -231,8 +239,9 @@ TEST_F(UpdateSession, TargetCheckRefusesAnotherRadioBeforeAnythingIsSent) {
         const TSessionResult result = Update("pelican");
 
         EXPECT_EQ(result.Outcome, row.outcome);
-        EXPECT_EQ(ComposeText(result.Message), row.status);
-        EXPECT_EQ(FrontEnd.LastStatus(), row.status);
+        const std::string told = row.outcome == soSuccess ? row.status : row.status + Unchanged;
+        EXPECT_EQ(ComposeText(result.Message), told);
+        EXPECT_EQ(FrontEnd.LastStatus(), told);
         EXPECT_EQ(Radio->Units.size(), row.outcome == soSuccess ? 2u : 0u);
         EXPECT_TRUE(FrontEnd.Boxes.empty());
         ExpectEndedClean();
@@ -283,8 +292,9 @@ TEST_F(UpdateSession, StopDuringTheDownloadEndsItAtOnce) {
     EXPECT_EQ(FrontEnd.PasswordsAsked.size(), 1u) << "Stop asks for no password";
     EXPECT_EQ(Radio->Units.size(), 1u) << "the code image never started";
     EXPECT_EQ(result.Outcome, soStopped);
-    EXPECT_EQ(ComposeText(result.Message), "Update stopped.");
-    EXPECT_EQ(FrontEnd.LastStatus(), "Update stopped.");
+    // The loader had gone through: the radio was erasing when the Stop came.
+    EXPECT_EQ(ComposeText(result.Message), "Update stopped." + UpdateAgain);
+    EXPECT_EQ(FrontEnd.LastStatus(), "Update stopped." + UpdateAgain);
     EXPECT_EQ(FrontEnd.States, (std::vector<TSessionState>{ssUpdating, ssStopping, ssIdle}));
     ASSERT_FALSE(seen.empty());
     EXPECT_FALSE(std::filesystem::exists(seen));
@@ -301,7 +311,8 @@ TEST_F(UpdateSession, ASumTheResendsNeverClearIsATransferFailureNotAStop) {
     EXPECT_EQ(result.Failure.Kind, fkChecksum);
     EXPECT_EQ(result.Failure.Resends, BlockResendLimit);
     EXPECT_EQ(ComposeText(result.Message),
-              "Code download failed: checksum mismatch (Loader, pair 1) after 4 resends.");
+              "Code download failed: checksum mismatch (Loader, pair 1) after 4 resends." +
+                  Unchanged);
     EXPECT_EQ(FrontEnd.LastStatus(), ComposeText(result.Message));
     EXPECT_EQ(Radio->Blocks, 2 + BlockResendLimit) << "the pair's second block, four times more";
     ExpectEndedClean();
@@ -340,7 +351,7 @@ TEST_F(UpdateSession, StopDuringTheErasePauseEndsThePauseAndRefusesANewUpdateUnt
     EXPECT_EQ(FrontEnd.PasswordsAsked.size(), 1u);
     EXPECT_EQ(Radio->Units.size(), 1u);
     EXPECT_EQ(result.Outcome, soStopped);
-    EXPECT_EQ(FrontEnd.LastStatus(), "Update stopped.");
+    EXPECT_EQ(FrontEnd.LastStatus(), "Update stopped." + UpdateAgain);
     EXPECT_EQ(FrontEnd.States, (std::vector<TSessionState>{ssUpdating, ssStopping, ssIdle}));
     ExpectEndedClean();
 }
@@ -348,33 +359,41 @@ TEST_F(UpdateSession, StopDuringTheErasePauseEndsThePauseAndRefusesANewUpdateUnt
 // A pulled cable ends the update at once wherever it happens, the erase pause
 // included, and says so with the step: never a silent radio after the pause.
 TEST_F(UpdateSession, LostCableEndsTheUpdateAtOnceNamingTheStep) {
-    const std::string again = " Reconnect and start the update again before the radio is used.";
     struct Row {
         const char* name;
         std::function<bool(TUpdateRadio&, int id)> at; // before the radio answers message id
         int64_t afterMs;
         std::string text;
         size_t units; // images the radio began
+        TDownloadPhase phase;
     };
     int bootQueries = 0;
     const Row rows[] = {
         {"reading the versions", [](TUpdateRadio&, int id) { return id == 35; }, 1,
-         "Cable or radio disconnected while reading the radio's versions." + again, 0},
+         "Cable or radio disconnected while reading the radio's versions." + Unchanged, 0,
+         dpBeforeDownload},
         {"checking the target radio",
          [&](TUpdateRadio&, int id) { return id == 56 && ++bootQueries == 2; }, 1,
-         "Cable or radio disconnected while checking the target radio." + again, 0},
+         "Cable or radio disconnected while checking the target radio." + Unchanged, 0,
+         dpBeforeDownload},
         {"a pair of the loader",
          [](TUpdateRadio& radio, int id) { return id == 48 && radio.Blocks == 3; }, 1,
-         "Cable or radio disconnected during code download (Loader, pair 2)." + again, 1},
+         "Cable or radio disconnected during code download (Loader, pair 2)." + Unchanged, 1,
+         dpLoader},
         {"the erase pause", [](TUpdateRadio&, int id) { return id == 5; }, 1000,
-         "Cable or radio disconnected during code download (erasing flash)." + again, 1},
+         "Cable or radio disconnected during code download (erasing flash)." + UpdateAgain, 1,
+         dpErase},
+        {"a pair of the code",
+         [](TUpdateRadio& radio, int id) { return id == 48 && radio.Units.size() == 2; }, 1,
+         "Cable or radio disconnected during code download (Code, pair 1)." + UpdateAgain, 2,
+         dpCode},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         bootQueries = 0;
         TImageAttributes record = ShortPauseAttributes(utApplication);
         record.Platform = 1; // radio type 5: the long erase pause
-        MakeSession(record);
+        TUpdateSession& session = MakeSession(record);
         Radio->Boot[1] = 9;
         int64_t hungUpAt = -1;
         Radio->OnMessage = [&](int id) {
@@ -389,6 +408,9 @@ TEST_F(UpdateSession, LostCableEndsTheUpdateAtOnceNamingTheStep) {
         EXPECT_EQ(result.Failure.Kind, fkCableLost);
         EXPECT_EQ(ComposeText(result.Message), row.text);
         EXPECT_EQ(FrontEnd.LastStatus(), row.text);
+        EXPECT_EQ(result.Failure.Phase, row.phase);
+        // The record says so too, for a history that must recall the radio.
+        EXPECT_EQ(session.Record().FlashTouched, row.phase >= dpErase);
         ASSERT_GE(hungUpAt, 0);
         EXPECT_LT(Port->Now() - hungUpAt, 1000) << "ended within a second of the hang-up";
         EXPECT_EQ(Radio->Units.size(), row.units);
@@ -418,7 +440,7 @@ TEST_F(UpdateSession, AFullDiskIsReportedAsAFolderThatCouldNotBeWritten) {
     EXPECT_EQ(FrontEnd.Boxes[0].Kind, bkCritical);
     EXPECT_EQ(result.Outcome, soFileProblem);
     EXPECT_EQ(ComposeText(result.Message),
-              "Could not write the embedded files to the working folder.");
+              "Could not write the embedded files to the working folder." + Unchanged);
     EXPECT_EQ(FrontEnd.LastStatus(), ComposeText(result.Message));
     EXPECT_TRUE(Port->Written.empty());
     EXPECT_TRUE(left.empty());
@@ -435,7 +457,7 @@ TEST_F(UpdateSession, CloseQueryDuringAnUpdate) {
     };
     const Row rows[] = {
         {"No keeps the update running", baNo, false, soSuccess, "Download finished."},
-        {"Yes ends it and closes", baYes, true, soStopped, "Update stopped."},
+        {"Yes ends it and closes", baYes, true, soStopped, "Update stopped." + UpdateAgain},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -490,8 +512,9 @@ TEST_F(UpdateSession, AMissingImagePartStopsBeforeThePortOpens) {
         EXPECT_EQ(texts, row.boxes);
         EXPECT_TRUE(Port->Written.empty()) << "nothing goes to the radio";
         EXPECT_EQ(result.Outcome, soFileProblem);
-        EXPECT_EQ(ComposeText(result.Message), row.boxes[0]);
-        EXPECT_EQ(FrontEnd.LastStatus(), row.boxes[0]) << "no step shown under way once idle";
+        EXPECT_EQ(ComposeText(result.Message), row.boxes[0] + Unchanged);
+        EXPECT_EQ(FrontEnd.LastStatus(), row.boxes[0] + Unchanged)
+            << "no step shown under way once idle";
         ExpectEndedClean();
     }
 }
@@ -540,7 +563,7 @@ TEST_F(UpdateSession, ATamperedSetIsRefusedBeforeAnythingIsSent) {
             << FrontEnd.Boxes[0].Text;
         EXPECT_TRUE(FrontEnd.PasswordsAsked.empty()) << "refused before the operator is asked";
         EXPECT_EQ(result.Outcome, soFileProblem);
-        EXPECT_EQ(ComposeText(result.Message), FrontEnd.Boxes[0].Text);
+        EXPECT_EQ(ComposeText(result.Message), FrontEnd.Boxes[0].Text + Unchanged);
         EXPECT_TRUE(Port->Written.empty());
         EXPECT_EQ(Session->Firmware().SetSha256, computed.SetSha256);
         ExpectEndedClean();
@@ -577,7 +600,7 @@ TEST_F(UpdateSession, APortThatCannotBeOpenedEndsIdle) {
         EXPECT_EQ(FrontEnd.Boxes[0].Caption, "COM Port");
         EXPECT_EQ(FrontEnd.Boxes[0].Kind, bkCritical);
         EXPECT_EQ(result.Outcome, soPortProblem);
-        EXPECT_EQ(ComposeText(result.Message), box);
+        EXPECT_EQ(ComposeText(result.Message), box + Unchanged);
         EXPECT_EQ(FrontEnd.LastStatus(), "The COM port could not be opened.");
         EXPECT_TRUE(Port->Written.empty());
         ExpectEndedClean();

@@ -26,7 +26,7 @@ template <class TView> bool Settle(const TView& view, int timeoutMs = 20000) {
 inline void RecordSession(THistoryStore& store, const TSessionRecord& record) {
     store.Began(record);
     store.RadioIdentified(record, false);
-    if (record.DownloadBegan)
-        store.DownloadBegan(record);
+    if (record.FlashTouched)
+        store.FlashTouched(record);
     store.Ended(record);
 }

@@ -295,7 +295,8 @@ TEST_F(TBenchEndToEnd, StopOnOneRowStopsOnlyThatRadio) {
     EXPECT_FALSE(RadioOf(bench, 2).StopRequested());
     ASSERT_TRUE(WaitForEnd(bench));
     EXPECT_EQ(RadioOf(bench, 1).Outcome(), soStopped);
-    EXPECT_EQ(stopped.Outcome->text().toStdString(), ComposeText(Text(otUpdateStopped)));
+    EXPECT_EQ(stopped.Outcome->text().toStdString(),
+              ComposeText(Text(otUpdateStopped)) + " The radio's firmware was not changed.");
     EXPECT_EQ(stopped.Step->text(), "Ended during: " + QString(loader).remove(" ..."))
         << "where it was stopped";
     EXPECT_EQ(stopped.State->text(), "Stopped") << "the flash was not touched";
@@ -501,7 +502,17 @@ TEST_F(TBenchEndToEnd, ReadVersionsKeepsEachRowsUpdateEnding) {
         EXPECT_EQ(row.State->text(), state);
         EXPECT_EQ(row.Outcome->text(), outcomes[comNumber]);
         EXPECT_EQ(row.Step->text(), "Versions read.");
-        EXPECT_EQ(row.SerialNumber->text().toStdString(), SerialShown(comNumber));
+        // The history recalls the update that may have left the radio
+        // half-written, once, beside its serial number.
+        const QStringList serialLines = row.SerialNumber->text().split('\n');
+        EXPECT_EQ(serialLines.front().toStdString(), SerialShown(comNumber));
+        if (comNumber == 2) {
+            ASSERT_EQ(serialLines.size(), 2);
+            EXPECT_TRUE(serialLines[1].startsWith("This radio's last update, at "));
+            EXPECT_TRUE(serialLines[1].endsWith(", did not finish: update it again."));
+        } else {
+            EXPECT_EQ(serialLines.size(), 1);
+        }
         EXPECT_FALSE(row.Versions->text().isEmpty());
     }
     EXPECT_EQ(TBenchControls(bench).Summary->text(), summary);

@@ -12,6 +12,7 @@
 
 #include "download/DownloadTexts.h"
 #include "history/HistoryStore.h"
+#include "history/HistoryTexts.h"
 #include "qt/Translations.h"
 #include "session/SessionTexts.h"
 #include "tests/support/FakePortWatch.h"
@@ -546,6 +547,35 @@ TEST_F(TBench, ARowFlagsASlotWhoseUpdatesFailMoreThanTheOthers) {
     EXPECT_EQ(TBenchRowControls(bench, 2).Port->text(),
               "COM 2\nport2\npci-0000:00:14.0-usb-0:2.2:1.0");
     EXPECT_EQ(TBenchRowControls(bench, 2).Port->accessibleDescription(), "");
+}
+
+// What the child's history recalls of the radio stays beside its serial
+// number; other notes are passing words.
+TEST(TBenchRowEvents, ARecalledUnfinishedUpdateStaysBesideTheRadio) {
+    QWidget parent;
+    auto* grid = new QGridLayout(&parent);
+    TBenchRow row({4, true, "/dev/ttyUSB0", "FT232 Serial (UART) IC", {}}, &parent);
+    row.PlaceIn(*grid, 0);
+    const TBenchRowControls shown(parent, 4);
+    TRadioEvent read;
+    read.Kind = ekRadioRead;
+    read.SerialNumber = "0A-00-FF-10-01-02-03-04";
+    row.Show(read);
+    TRadioEvent note;
+    note.Kind = ekStep;
+    note.Step = TStepEvent(tsNote, Verbatim("a passing note"));
+    row.Show(note);
+    EXPECT_EQ(shown.SerialNumber->text(), "0A-00-FF-10-01-02-03-04");
+
+    note.Step = TStepEvent(tsNote, Text(otLastUpdateUnfinished, {"Bench 3", "2027-01-02 10:14"}));
+    row.Show(note);
+    EXPECT_EQ(shown.SerialNumber->text(),
+              "0A-00-FF-10-01-02-03-04\nThis radio's last update, at Bench 3 on 2027-01-02 10:14, "
+              "did not finish: update it again.");
+    // Read again after an update that went through: nothing left to recall.
+    read.AfterUpdate = true;
+    row.Show(read);
+    EXPECT_EQ(shown.SerialNumber->text(), "0A-00-FF-10-01-02-03-04");
 }
 
 } // namespace

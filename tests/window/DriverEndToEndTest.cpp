@@ -296,8 +296,14 @@ TEST_F(DriverEndToEnd, ATerminationSignalEndsTheUpdateCleanlyAndQuits) {
 
         EXPECT_TRUE(raised || resources.Raised);
         EXPECT_FALSE(form.isVisible());
+        // Up to the loader's end the radio's firmware is as it was.
+        const QString stopped =
+            row.phase == TPhase::Extraction
+                ? "Update stopped. The radio's firmware was not changed."
+                : "Update stopped. The radio may be left without working firmware: update it "
+                  "again before it is used.";
         EXPECT_EQ(Controls(form).StatusLine->text(),
-                  row.phase == TPhase::PasswordDialog ? "Idle" : "Update stopped.");
+                  row.phase == TPhase::PasswordDialog ? QString("Idle") : stopped);
         ExpectEndedClean();
         if (row.phase == TPhase::PasswordDialog) {
             const std::string report = RadioReport();

@@ -34,7 +34,7 @@ TSessionRecord At(const std::string& serial, double daysAgo, TSessionOutcome out
     TSessionRecord record = SampleHistoryRecord(serial, daysAgo * 86400, outcome);
     record.Kind = kind;
     record.Station = station;
-    record.DownloadBegan = kind == skUpdate;
+    record.FlashTouched = kind == skUpdate;
     return record;
 }
 
@@ -42,7 +42,7 @@ TSessionRecord At(const std::string& serial, double daysAgo, TSessionOutcome out
 // failed midway. C: only read. D: an update refused before its download.
 void RecordFleet(THistoryStore& store) {
     TSessionRecord refused = At(RadioD, 2, soWrongRadio, "Bench 1");
-    refused.DownloadBegan = false;
+    refused.FlashTouched = false;
     for (const TSessionRecord& record :
          {At(RadioA, 40, soSuccess, "Bench 1"), At(RadioA, 10, soSuccess, "Bench 2", skReadout),
           At(RadioB, 30, soSuccess, "Bench 1"), At(RadioB, 5, soTransferFailed, "Bench 3"),

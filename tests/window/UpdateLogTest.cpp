@@ -86,10 +86,15 @@ TEST_F(UpdateLog, EachUpdateAppendsAnEntryWithTheRadioTheStepsAndTheOutcome) {
     const Row rows[] = {
         {"success", "pelican", 1, false, "success", "Download finished.", true},
         {"another radio on the cable", "pelican", 4, false, "wrong-radio",
-         "Target radio is not of the same type as the intended radio.", true},
-        {"stopped", "pelican", 1, true, "stopped", "Update stopped.", true},
+         "Target radio is not of the same type as the intended radio. The radio's firmware was "
+         "not changed.",
+         true},
+        {"stopped", "pelican", 1, true, "stopped",
+         "Update stopped. The radio may be left without working firmware: update it again before "
+         "it is used.",
+         true},
         {"wrong password", "pelican-7", 1, false, "wrong-password",
-         "The password is not the factory password.", false},
+         "The password is not the factory password. The radio's firmware was not changed.", false},
     };
     MakeForm();
     size_t entries = 0;

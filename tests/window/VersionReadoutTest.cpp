@@ -1,8 +1,15 @@
+#include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <map>
 
+#include "history/HistoryStore.h"
+#include "tests/support/HistoryRecords.h"
+#include "tests/support/HistoryViews.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/VersionRadio.h"
 #include "tests/support/WindowControls.h"
 #include "tests/window/FormFixture.h"
@@ -129,6 +136,38 @@ TEST_F(TVersionReadout, FillsThePanelWithRetrieveOffDuringTheQuery) {
     // A readout is not an update.
     EXPECT_FALSE((form->Session().State() == ssUpdating));
     EXPECT_EQ(Controls(*form).StatusLine->text(), "Idle");
+}
+
+// The history is asked off the window's thread: the reading shows at once,
+// what the history recalls of the radio follows it.
+TEST_F(TVersionReadout, ARadioLeftHalfWrittenIsRecalledBesideItsReading) {
+    QTemporaryDir data;
+    const TScopedEnvironment dataHome("XDG_DATA_HOME", data.path().toStdString());
+    TSessionRecord stopped = SampleHistoryRecord("0A-00-FF-10-01-02-03-04", 3600, soStopped);
+    stopped.Station = "Bench 3";
+    stopped.FlashTouched = true;
+    {
+        THistoryStore store(HistoryFilePath());
+        RecordSession(store, stopped);
+        store.Finish();
+    }
+    auto form = MakeReadyForm();
+    Controls(*form).Retrieve->click();
+
+    EXPECT_EQ(Controls(*form).RadioSerialNumber->text(), "0A-00-FF-10-01-02-03-04");
+    const QLabel& reading = *Controls(*form).VersionReading;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.text().contains("did not finish"); }, 20000))
+        << reading.text().toStdString();
+    const QString when =
+        QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           stopped.StartedAt.time_since_epoch())
+                                           .count())
+            .toString("yyyy-MM-dd HH:mm");
+    EXPECT_TRUE(reading.text().startsWith("Read on COM1 at ")) << reading.text().toStdString();
+    EXPECT_TRUE(reading.text().endsWith(". This radio's last update, at Bench 3 on " + when +
+                                        ", did not finish: update it again."))
+        << reading.text().toStdString();
+    EXPECT_TRUE(Boxes.empty());
 }
 
 TEST_F(TVersionReadout, MissingTpxVersionStillCountsAsAnAnswer) {
