@@ -121,31 +121,12 @@ class TRecall final : public TSessionRecorder {
         const QString file = HistoryFilePath();
         const QString uri = HistoryDatabase(m_Assembly.Settings());
         std::thread([shared = m_Shared, file, uri, serialNumber, this] {
-            TUnfinishedUpdate found;
-            {
-                // Made and used on this thread only, as the sources require.
-                std::unique_ptr<THistorySource> station = FileHistory(file);
-                std::unique_ptr<THistorySource> depot;
-                if (!uri.isEmpty()) {
-                    TOperatorText problem;
-                    depot = DepotHistory(uri, problem);
-                }
-                std::vector<THistorySource*> sources;
-                for (THistorySource* source : {station.get(), depot.get()})
-                    if (source)
-                        sources.push_back(source);
-                bool wanted = false;
-                {
+            const TUnfinishedUpdate found = AskHistoryForUnfinishedUpdate(
+                file, uri, serialNumber, [&shared](std::span<THistorySource* const> sources) {
                     const std::lock_guard<std::mutex> lock(shared->Lock);
-                    wanted = shared->Receiver != nullptr;
-                    if (wanted)
-                        shared->Sources = sources;
-                }
-                if (wanted)
-                    found = FindUnfinishedUpdate(sources, serialNumber);
-                const std::lock_guard<std::mutex> lock(shared->Lock);
-                shared->Sources.clear();
-            }
+                    shared->Sources.assign(sources.begin(), sources.end());
+                    return shared->Receiver != nullptr;
+                });
             const std::lock_guard<std::mutex> lock(shared->Lock);
             // A recall that is gone drops the answer with its posted events.
             if (shared->Receiver)

@@ -50,6 +50,26 @@ TUnfinishedUpdate FindUnfinishedUpdate(std::span<THistorySource* const> sources,
     return found;
 }
 
+TUnfinishedUpdate AskHistoryForUnfinishedUpdate(
+    const QString& historyFile, const QString& depotUri, const std::string& serialNumber,
+    const std::function<bool(std::span<THistorySource* const>)>& asking) {
+    std::unique_ptr<THistorySource> station = FileHistory(historyFile);
+    std::unique_ptr<THistorySource> depot;
+    if (!depotUri.isEmpty()) {
+        TOperatorText problem;
+        depot = DepotHistory(depotUri, problem);
+    }
+    std::vector<THistorySource*> sources;
+    for (THistorySource* source : {station.get(), depot.get()})
+        if (source)
+            sources.push_back(source);
+    TUnfinishedUpdate found;
+    if (asking(sources))
+        found = FindUnfinishedUpdate(sources, serialNumber);
+    asking({});
+    return found;
+}
+
 TOperatorText UnfinishedUpdateNotice(const THistoryRecord& update) {
     const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                           update.Record.StartedAt.time_since_epoch())

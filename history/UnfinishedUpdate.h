@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +27,15 @@ struct TUnfinishedUpdate {
 // A source that cannot be read is passed over.
 TUnfinishedUpdate FindUnfinishedUpdate(std::span<THistorySource* const> sources,
                                        const std::string& serialNumber);
+
+// The same of this station's file and, where `depotUri` is set, the depot's,
+// made and asked on the calling thread (as the sources require). `asking` is
+// given the sources before they are asked and an empty list once they are
+// done, so that another thread may cancel them meanwhile; when it returns
+// false nothing is asked.
+TUnfinishedUpdate AskHistoryForUnfinishedUpdate(
+    const QString& historyFile, const QString& depotUri, const std::string& serialNumber,
+    const std::function<bool(std::span<THistorySource* const>)>& asking);
 
 // "This radio's last update, at <station> on <local time>, did not finish:
 // update it again."

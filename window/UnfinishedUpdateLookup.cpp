@@ -50,32 +50,20 @@ void TUnfinishedUpdateLookup::Ask(const std::string& serialNumber, TAnswer answe
     }
     std::thread([shared = m_Shared, file = m_FilePath, uri = m_DepotUri, serialNumber,
                  answer = std::move(answer)] {
-        std::optional<THistoryRecord> update;
-        {
-            // Made and used on this thread only, as the sources require.
-            std::unique_ptr<THistorySource> station = FileHistory(file);
-            std::unique_ptr<THistorySource> depot;
-            if (!uri.isEmpty()) {
-                TOperatorText problem;
-                depot = DepotHistory(uri, problem);
-            }
-            std::vector<THistorySource*> sources;
-            for (THistorySource* source : {station.get(), depot.get()})
-                if (source)
-                    sources.push_back(source);
-            bool wanted = false;
-            {
-                const std::lock_guard<std::mutex> lock(shared->Lock);
-                wanted = shared->Receiver != nullptr;
-                if (wanted)
-                    shared->Asking.insert(shared->Asking.end(), sources.begin(), sources.end());
-            }
-            if (wanted)
-                update = FindUnfinishedUpdate(sources, serialNumber).Update;
-            const std::lock_guard<std::mutex> lock(shared->Lock);
-            for (THistorySource* source : sources)
-                std::erase(shared->Asking, source);
-        }
+        // Several lookups may ask at once: each takes back only its own.
+        std::vector<THistorySource*> mine;
+        const std::optional<THistoryRecord> update =
+            AskHistoryForUnfinishedUpdate(
+                file, uri, serialNumber,
+                [&shared, &mine](std::span<THistorySource* const> sources) {
+                    const std::lock_guard<std::mutex> lock(shared->Lock);
+                    for (THistorySource* source : mine)
+                        std::erase(shared->Asking, source);
+                    mine.assign(sources.begin(), sources.end());
+                    shared->Asking.insert(shared->Asking.end(), mine.begin(), mine.end());
+                    return shared->Receiver != nullptr;
+                })
+                .Update;
         const std::lock_guard<std::mutex> lock(shared->Lock);
         // A receiver deleted later drops the answer with its posted events.
         if (shared->Receiver)
