@@ -99,6 +99,16 @@ const char* const SignalSteps[] = {"Checking target radio", "Preparing to downlo
 
 const QString Finished = "Download finished.";
 const QString Stopped = "Update stopped.";
+// What an ending says of the radio's firmware, before the erase and after.
+const QString NotChanged = " The radio's firmware was not changed.";
+const QString MayBeHalfWritten =
+    " The radio may be left without working firmware: update it again before it is used.";
+bool SaysTheFirmwareState(const QString& text) {
+    return text.endsWith(NotChanged) || text.endsWith(MayBeHalfWritten);
+}
+bool IsStopped(const QString& text) {
+    return text == Stopped + NotChanged || text == Stopped + MayBeHalfWritten;
+}
 const QString PortRefused = "The COM port could not be opened.";
 const QString PortInUseBox = "Selected COM port is in use or not available.";
 // The box's second line names the device and why.
@@ -562,6 +572,8 @@ class Soak : public testing::Test {
     const TSoakImages m_Images;
     long m_FirstRss = -1;
     int m_FirstEventDescriptors = -1;
+    // The most descriptors of the window's history file seen after a run.
+    int m_HistoryDescriptors = 0;
     // How the run ended, for its line.
     QString m_Outcome;
 
@@ -691,12 +703,37 @@ bool Soak::Run(const TRunPlan& plan, TTally& tally) {
             check(frames == 0,
                   "nothing reached the radio, but " + std::to_string(frames) + " frames did");
     }
-    QCoreApplication::processEvents();
-    const auto after = OpenDescriptors();
+    // The window's readers of the history (the slots' health after a probe,
+    // an unfinished update after a reading) hold a connection while they
+    // run: a descriptor is kept only if it outlives them.
+    // SQLite keeps the descriptor of a connection closed while another of
+    // this process holds a lock on the file, and reuses it for the next
+    // connection: the history file's descriptors may rise once, never run
+    // after run.
+    const std::string historyFile = WindowDataHome() + "/Brantwick/brantwick-history.sqlite";
+    std::map<int, std::string> after;
     std::vector<std::string> leaked;
-    for (const auto& [fd, target] : after)
-        if (target != EventDescriptor && (!before.count(fd) || before.at(fd) != target))
-            leaked.push_back(std::to_string(fd) + " -> " + target);
+    int historyDescriptors = 0;
+    const Clock::time_point settleBy = Clock::now() + std::chrono::seconds(5);
+    do {
+        QCoreApplication::processEvents();
+        after = OpenDescriptors();
+        leaked.clear();
+        historyDescriptors = 0;
+        std::vector<std::string> history;
+        for (const auto& [fd, target] : after) {
+            if (target.rfind(historyFile, 0) == 0)
+                ++historyDescriptors;
+            if (target != EventDescriptor && (!before.count(fd) || before.at(fd) != target))
+                (target.rfind(historyFile, 0) == 0 ? history : leaked)
+                    .push_back(std::to_string(fd) + " -> " + target);
+        }
+        if (m_HistoryDescriptors > 0 && historyDescriptors > m_HistoryDescriptors)
+            leaked.insert(leaked.end(), history.begin(), history.end());
+        if (!leaked.empty())
+            QThread::msleep(20);
+    } while (!leaked.empty() && Clock::now() < settleBy);
+    m_HistoryDescriptors = std::max(m_HistoryDescriptors, historyDescriptors);
     check(leaked.empty(), "no descriptor kept, but: " + Joined(leaked));
     // Qt paints on a pool of threads that come and go, each with an event
     // descriptor of its own; the tool itself makes none.
@@ -789,30 +826,34 @@ void Soak::Update(const TRunPlan& plan, TSoakWindow& window, TSoakRadio& radio,
     case sfWrongSum:
         // The pair is resent four times and the radio never takes it back.
         expect(status.startsWith("Code download failed: checksum mismatch (") &&
-                   status.endsWith(" after 4 resends."),
+                   status.contains(" after 4 resends. ") && SaysTheFirmwareState(status),
                "the update gave up after the resends");
         break;
     case sfSilence:
     case sfHangup:
     case sfVerifyFailure:
-        expect(status != Finished && status != Stopped && status != "Idle",
-               "the update failed and says why");
+        expect(status != Finished && !IsStopped(status) && status != "Idle" &&
+                   SaysTheFirmwareState(status),
+               "the update failed and says why, and what became of the firmware");
         if (plan.Fault == sfVerifyFailure)
             expect(status.startsWith("Flash Verify failed at address: 0x"),
                    "the verify failure is named");
         break;
     case sfNoise:
     case sfEcho:
-        expect(status != Stopped && status != "Idle", "the update finished or says why not");
+        expect(!IsStopped(status) && status != "Idle", "the update finished or says why not");
         break;
     case sfStop:
     case sfStopInErasePause:
         if (stopped)
             ++tally.StopsMidUpdate;
-        expect(status == (stopped ? Stopped : Finished),
+        expect(stopped ? IsStopped(status) : status == Finished,
                stopped ? "Stop ended the update" : "the update ended before Stop");
-        if (plan.Fault == sfStopInErasePause)
+        if (plan.Fault == sfStopInErasePause) {
             expect(stopped, "Stop came during the erase pause");
+            expect(status == Stopped + MayBeHalfWritten,
+                   "a Stop in the erase pause says the radio may be half-written");
+        }
         break;
     case sfPortHeld:
         expect(status == PortRefused, "the held port is refused");
@@ -979,7 +1020,7 @@ void Soak::TerminatedChild(const TRunPlan& plan, TSoakRadio& radio,
                     .arg(midUpdate ? "mid-update" : "after the end", final);
     if (final == Finished)
         Expect(plan, "success", WindowDataHome());
-    check(final == (midUpdate ? Stopped : Finished),
+    check(midUpdate ? IsStopped(final) : final == Finished,
           "the window program ended on \"" + final.toStdString() + "\"");
     check(radio.Running() && PortIsFree(radio.Link()), "the killed program's port is free");
 }
