@@ -148,6 +148,8 @@ TBenchRow::TBenchRow(const TPortEntry& port, QWidget* parent) : m_Port(port), m_
     badge->addWidget(m_StateWord, 1);
     parent->installEventFilter(this);
     m_SerialNumber = new QLabel(parent);
+    // A recalled update stands under the number, wrapped to its column.
+    m_SerialNumber->setWordWrap(true);
     named(m_SerialNumber, ControlName::BenchRowSerialNumber);
     m_Versions = new QLabel(parent);
     m_Versions->setTextFormat(Qt::PlainText);
@@ -196,7 +198,9 @@ void TBenchRow::FitToFont() {
     const int character = metrics.averageCharWidth();
     const int lines = 3 * metrics.lineSpacing();
     m_PortLabel->setMinimumWidth(14 * character);
-    m_SerialNumber->setMinimumWidth(metrics.horizontalAdvance("0A-00-FF-10-01-02-03-04"));
+    // A character to spare: the number must never wrap at its dashes.
+    m_SerialNumber->setMinimumWidth(metrics.horizontalAdvance("0A-00-FF-10-01-02-03-04") +
+                                    character);
     m_Versions->setMinimumWidth(metrics.horizontalAdvance(
         tr("Controller %1").arg(tr("%1 → %2").arg("10.10.10", "10.10.10"))));
     // A pixel more than the advance: a glyph may reach past it.
@@ -457,7 +461,8 @@ void TBenchRow::FitToTexts() {
 }
 
 QString TBenchRow::SerialNumber() const {
-    return m_SerialNumber->text();
+    // The first line: a recalled update may stand under it.
+    return m_SerialNumber->text().section('\n', 0, 0);
 }
 
 void TBenchRow::MarkSameSerialNumber(bool marked) {
