@@ -20,6 +20,25 @@
 
 namespace {
 
+// `text` in lines no wider than `width` where its words allow, broken at
+// spaces only.
+QString BrokenToWidth(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + ' ' + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines.join('\n');
+}
+
 // What the row shows comes from the radio's own process: made safe here,
 // where it is shown, so that no line the child writes can steer the row.
 QString Q(const std::string& text) {
@@ -148,8 +167,6 @@ TBenchRow::TBenchRow(const TPortEntry& port, QWidget* parent) : m_Port(port), m_
     badge->addWidget(m_StateWord, 1);
     parent->installEventFilter(this);
     m_SerialNumber = new QLabel(parent);
-    // A recalled update stands under the number, wrapped to its column.
-    m_SerialNumber->setWordWrap(true);
     named(m_SerialNumber, ControlName::BenchRowSerialNumber);
     m_Versions = new QLabel(parent);
     m_Versions->setTextFormat(Qt::PlainText);
@@ -198,9 +215,7 @@ void TBenchRow::FitToFont() {
     const int character = metrics.averageCharWidth();
     const int lines = 3 * metrics.lineSpacing();
     m_PortLabel->setMinimumWidth(14 * character);
-    // A character to spare: the number must never wrap at its dashes.
-    m_SerialNumber->setMinimumWidth(metrics.horizontalAdvance("0A-00-FF-10-01-02-03-04") +
-                                    character);
+    m_SerialNumber->setMinimumWidth(metrics.horizontalAdvance("0A-00-FF-10-01-02-03-04"));
     m_Versions->setMinimumWidth(metrics.horizontalAdvance(
         tr("Controller %1").arg(tr("%1 → %2").arg("10.10.10", "10.10.10"))));
     // A pixel more than the advance: a glyph may reach past it.
@@ -344,7 +359,11 @@ void TBenchRow::Show(const TRadioEvent& event) {
             m_LastStep = event.Step;
             m_Step->setText(Q(StepText(event.Step, OperatorTextTranslator())));
         } else if (const QString recalled = RecalledUpdateText(event.Step); !recalled.isEmpty()) {
-            m_SerialNumber->setText(m_SerialNumber->text() + "\n" + recalled);
+            // Under the number, broken at its spaces to the column's width:
+            // a label that wraps by itself would break the number at a dash.
+            m_SerialNumber->setText(m_SerialNumber->text() + "\n" +
+                                    BrokenToWidth(recalled, m_SerialNumber->fontMetrics(),
+                                                  m_SerialNumber->minimumWidth()));
         }
         m_EraseCountdown->setText(event.Step.Step == tsErasePause
                                       ? tr("%1 s left").arg(event.Step.SecondsLeft)

@@ -504,14 +504,14 @@ TEST_F(TBenchEndToEnd, ReadVersionsKeepsEachRowsUpdateEnding) {
         EXPECT_EQ(row.Step->text(), "Versions read.");
         // The history recalls the update that may have left the radio
         // half-written, once, beside its serial number.
-        const QStringList serialLines = row.SerialNumber->text().split('\n');
-        EXPECT_EQ(serialLines.front().toStdString(), SerialShown(comNumber));
+        const QString shown = row.SerialNumber->text();
+        EXPECT_EQ(shown.section('\n', 0, 0).toStdString(), SerialShown(comNumber));
+        const QString recalled = shown.section('\n', 1).replace('\n', ' ');
         if (comNumber == 2) {
-            ASSERT_EQ(serialLines.size(), 2);
-            EXPECT_TRUE(serialLines[1].startsWith("This radio's last update, at "));
-            EXPECT_TRUE(serialLines[1].endsWith(", did not finish: update it again."));
+            EXPECT_TRUE(recalled.startsWith("This radio's last update, at ")) << recalled.toStdString();
+            EXPECT_TRUE(recalled.endsWith(", did not finish: update it again."));
         } else {
-            EXPECT_EQ(serialLines.size(), 1);
+            EXPECT_TRUE(recalled.isEmpty()) << recalled.toStdString();
         }
         EXPECT_FALSE(row.Versions->text().isEmpty());
     }

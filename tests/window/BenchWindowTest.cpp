@@ -569,8 +569,10 @@ TEST(TBenchRowEvents, ARecalledUnfinishedUpdateStaysBesideTheRadio) {
 
     note.Step = TStepEvent(tsNote, Text(otLastUpdateUnfinished, {"Bench 3", "2027-01-02 10:14"}));
     row.Show(note);
-    EXPECT_EQ(shown.SerialNumber->text(),
-              "0A-00-FF-10-01-02-03-04\nThis radio's last update, at Bench 3 on 2027-01-02 10:14, "
+    EXPECT_EQ(shown.SerialNumber->text().section('\n', 0, 0), "0A-00-FF-10-01-02-03-04");
+    EXPECT_GT(shown.SerialNumber->text().count('\n'), 1) << "broken to the column's width";
+    EXPECT_EQ(shown.SerialNumber->text().section('\n', 1).replace('\n', ' '),
+              "This radio's last update, at Bench 3 on 2027-01-02 10:14, "
               "did not finish: update it again.");
     // Read again after an update that went through: nothing left to recall.
     read.AfterUpdate = true;
