@@ -176,8 +176,7 @@ int RunOnRadio(const TRadioCommand& command, TAssembly& assembly) {
 
     TEventStreamFrontEnd events(stdout, frontEnd);
     TSessionFrontEnd& shown = command.Events ? static_cast<TSessionFrontEnd&>(events) : frontEnd;
-    TRecordedSession& recorded =
-        assembly.Connect(shown, command.Unrecorded ? rkNone : rkKept);
+    TRecordedSession& recorded = assembly.Connect(shown, command.Unrecorded ? rkNone : rkKept);
     TUpdateSession& session = recorded.Session();
     if (command.Events) {
         events.Hello();

@@ -50,9 +50,10 @@ TUnfinishedUpdate FindUnfinishedUpdate(std::span<THistorySource* const> sources,
     return found;
 }
 
-TUnfinishedUpdate AskHistoryForUnfinishedUpdate(
-    const QString& historyFile, const QString& depotUri, const std::string& serialNumber,
-    const std::function<bool(std::span<THistorySource* const>)>& asking) {
+TUnfinishedUpdate
+AskHistoryForUnfinishedUpdate(const QString& historyFile, const QString& depotUri,
+                              const std::string& serialNumber,
+                              const std::function<bool(std::span<THistorySource* const>)>& asking) {
     std::unique_ptr<THistorySource> station = FileHistory(historyFile);
     std::unique_ptr<THistorySource> depot;
     if (!depotUri.isEmpty()) {

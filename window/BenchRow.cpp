@@ -383,9 +383,9 @@ void TBenchRow::Show(const TRadioEvent& event) {
     case ekRadioWait:
         // The step's own text again once the radio answers.
         if (event.SecondsWaited > 0)
-            m_Step->setText(Q(ComposeText(
-                Text(otWaitingForRadio, {std::to_string(event.SecondsWaited)}),
-                OperatorTextTranslator())));
+            m_Step->setText(
+                Q(ComposeText(Text(otWaitingForRadio, {std::to_string(event.SecondsWaited)}),
+                              OperatorTextTranslator())));
         else if (m_LastStep)
             m_Step->setText(Q(StepText(*m_LastStep, OperatorTextTranslator())));
         break;

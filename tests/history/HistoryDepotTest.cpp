@@ -5,9 +5,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 #include "history/DepotSchema.h"
 #include "history/HistoryDepot.h"
@@ -73,7 +73,8 @@ TEST(DepotUri, NamesTheServerOrIsRefused) {
         EXPECT_EQ(address->UserName.toStdString(), row.User.toStdString()) << row.Case;
         const std::string options = address->Options.toStdString();
         EXPECT_EQ(options.rfind(row.Options.toStdString(), 0), 0u) << row.Case << ": " << options;
-        for (const char* bound : {"statement_timeout=2500", "lock_timeout=2000", "tcp_user_timeout="})
+        for (const char* bound :
+             {"statement_timeout=2500", "lock_timeout=2000", "tcp_user_timeout="})
             EXPECT_NE(options.find(bound), std::string::npos) << row.Case << ": " << options;
     }
 }
@@ -209,11 +210,11 @@ TEST_F(Depot, AStalledDepotNeverHoldsUpTheProgramAndGetsItsRecordOnceLater) {
         const std::string radio = "0A-00-00-00-00-00-00-0" + std::to_string(++serial);
         std::chrono::steady_clock::time_point ended;
         {
-            THistoryStore store(File(), row.LockTable
-                                            ? Server.Uri()
-                                            : QString("postgresql://technician@127.0.0.1:%1/depot%2")
-                                                  .arg(silent.Port)
-                                                  .arg(row.Query));
+            THistoryStore store(
+                File(), row.LockTable ? Server.Uri()
+                                      : QString("postgresql://technician@127.0.0.1:%1/depot%2")
+                                            .arg(silent.Port)
+                                            .arg(row.Query));
             const TSessionRecord record = SampleHistoryRecord(radio);
             store.Began(record);
             store.Ended(record);
@@ -251,8 +252,8 @@ TEST_F(Depot, AWriterCutOffInsideAConnectSaysItLeftAThreadRunning) {
     TSilentListener silent;
     ASSERT_GT(silent.Port, 0);
     TOperatorText problem;
-    std::optional<TDepotAddress> address =
-        ParseDepotUri(QString("postgresql://technician@127.0.0.1:%1/depot").arg(silent.Port), problem);
+    std::optional<TDepotAddress> address = ParseDepotUri(
+        QString("postgresql://technician@127.0.0.1:%1/depot").arg(silent.Port), problem);
     ASSERT_TRUE(address.has_value()) << ComposeText(problem);
     THistoryWriter writer(File(), std::move(address), "Bench 1");
     THistoryRecord record;

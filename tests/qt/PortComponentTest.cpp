@@ -77,10 +77,11 @@ class PortComponentTest : public ::testing::Test {
 };
 
 // Holds a device as another program would: a child process opens and locks it
-// until this object goes.
+// until this object goes; with `lockFile`, it takes that lock too, as this
+// program takes the lock by device number.
 class TLockingProcess {
   public:
-    explicit TLockingProcess(const std::string& path) {
+    explicit TLockingProcess(const std::string& path, const std::string& lockFile = {}) {
         int ready[2], release[2];
         if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0)
             return;
@@ -89,7 +90,11 @@ class TLockingProcess {
             // Only async-signal-safe calls in the child of a threaded process.
             ::close(release[1]);
             const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            const char locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            const int lock =
+                lockFile.empty() ? -1 : ::open(lockFile.c_str(), O_RDONLY | O_CREAT, 0644);
+            const char locked =
+                fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                (lockFile.empty() || (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0));
             (void)!::write(ready[1], &locked, 1);
             char byte = 0;
             (void)!::read(release[0], &byte, 1); // end of file when released
@@ -514,47 +519,6 @@ TEST_F(PortComponentTest, ClosedPortSendsNothingAndStaysClosed) {
     EXPECT_FALSE(port.CTS());
 }
 
-// Another process holds a device under one name as this program does: the
-// node's flock and the lock by device number.
-class TDeviceHoldingProcess {
-  public:
-    TDeviceHoldingProcess(const std::string& path, const std::string& lockFile) {
-        int ready[2], release[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0)
-            return;
-        m_Child = ::fork();
-        if (m_Child == 0) {
-            // Only async-signal-safe calls in the child of a threaded process.
-            ::close(release[1]);
-            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            const int lock = ::open(lockFile.c_str(), O_RDONLY | O_CREAT, 0644);
-            const char held = fd >= 0 && lock >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                              ::flock(lock, LOCK_EX | LOCK_NB) == 0;
-            (void)!::write(ready[1], &held, 1);
-            char byte = 0;
-            (void)!::read(release[0], &byte, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        char held = 0;
-        m_Held = m_Child > 0 && ::read(ready[0], &held, 1) == 1 && held;
-        ::close(ready[0]);
-        m_Release = release[1];
-    }
-    ~TDeviceHoldingProcess() {
-        ::close(m_Release);
-        if (m_Child > 0)
-            ::waitpid(m_Child, nullptr, 0);
-    }
-    bool Held() const { return m_Held; }
-
-  private:
-    pid_t m_Child = -1;
-    int m_Release = -1;
-    bool m_Held = false;
-};
-
 // Two names of one device: whichever is open, here or in another process,
 // the other is in use for the component and for the probe.
 void ExpectOnePort(const std::string& device, const std::string& alias,
@@ -588,8 +552,8 @@ void ExpectOnePort(const std::string& device, const std::string& alias,
     const std::string lockFile = lockDirectory + "/" + DeviceLockName(fd);
     ::close(fd);
     {
-        const TDeviceHoldingProcess elsewhere(alias, lockFile);
-        ASSERT_TRUE(elsewhere.Held());
+        const TLockingProcess elsewhere(alias, lockFile);
+        ASSERT_TRUE(elsewhere.Locked());
         TQtPortComponent here;
         here.SetLockDirectory(lockDirectory);
         here.SetPort({device, device, {}});

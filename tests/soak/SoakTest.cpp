@@ -4,10 +4,10 @@
 // idle, the port free, no working folder, no descriptor or memory kept.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -58,9 +58,9 @@ enum TFault {
     sfTerminationSignal,
     sfPortHeld,
     sfTamperedSet,
-    sfClosedOutput, // brantwick-cli writing into a pipe nobody reads
-    sfFifoLog,      // brantwick-cli with a FIFO where its update log goes
-    sfFifoSettings, // brantwick-cli given a FIFO as its settings file
+    sfClosedOutput,  // brantwick-cli writing into a pipe nobody reads
+    sfFifoLog,       // brantwick-cli with a FIFO where its update log goes
+    sfFifoSettings,  // brantwick-cli given a FIFO as its settings file
     sfHistoryLocked, // another program holds the history's write lock over some runs
     sfDepotStalled,  // brantwick-cli with a depot that takes the connection and never answers
     sfDiskFull,      // brantwick-cli whose data folder's file system fills up mid-readout
@@ -69,11 +69,11 @@ enum TFault {
 
 const char* FaultName(TFault fault) {
     static const char* const names[FaultKindCount] = {
-        "none",           "silence",   "hang-up",
-        "noise",          "echo",      "wrong sum",
-        "verify failure", "Stop",      "Stop in erase pause",
-        "SIGTERM",        "port held", "tampered set",
-        "closed output",  "FIFO log",  "FIFO settings",
+        "none",           "silence",       "hang-up",
+        "noise",          "echo",          "wrong sum",
+        "verify failure", "Stop",          "Stop in erase pause",
+        "SIGTERM",        "port held",     "tampered set",
+        "closed output",  "FIFO log",      "FIFO settings",
         "history locked", "depot stalled", "disk full"};
     return names[fault];
 }
@@ -158,7 +158,8 @@ struct TRunPlan {
             return options << "--verify-fail-at" << QString::number(Number);
         case sfDiskFull:
             // A readout long enough for the disk to fill while it runs.
-            return options << "--reply-delay-ms" << "100";
+            return options << "--reply-delay-ms"
+                           << "100";
         default:
             return options;
         }
@@ -610,8 +611,8 @@ class Soak : public testing::Test {
     // belongs to a locked history and is counted, not judged.
     std::vector<TSoakBox> TakeBoxes(TSoakWindow& window, TTally& tally);
     void Expect(const TRunPlan& plan, const std::string& outcome, const std::string& dataHome) {
-        m_Expected.push_back({plan.Run, SerialAsShown(plan.Serial).toStdString(), outcome,
-                              dataHome});
+        m_Expected.push_back(
+            {plan.Run, SerialAsShown(plan.Serial).toStdString(), outcome, dataHome});
     }
     std::string WindowDataHome() const { return std::getenv("XDG_DATA_HOME"); }
 
@@ -620,7 +621,6 @@ class Soak : public testing::Test {
     int m_LockLastRun = 0;
 
   private:
-
     QTemporaryDir m_Root{QDir::tempPath() + "/brantwick-soak.XXXXXX"};
     std::unique_ptr<TSettings> m_Settings;
     std::unique_ptr<TResourceStore> m_ShortResources;
@@ -918,8 +918,8 @@ void Soak::Readout(const TRunPlan& plan, TSoakRadio& radio,
         check(read, "the readout shows this radio's serial number" + seen);
         break;
     case sfHistoryLocked:
-        check(read, "the readout shows this radio's serial number though the history is locked" +
-                        seen);
+        check(read,
+              "the readout shows this radio's serial number though the history is locked" + seen);
         break;
     case sfSilence:
     case sfHangup: {
@@ -1206,12 +1206,12 @@ void Soak::StoreInTheWayReadout(const TRunPlan& plan,
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const Clock::time_point start = Clock::now();
-    const int code = RunCommandLine(
-        {"versions", "--json", "--port", "COM1", "--settings", settings},
-        {"TMPDIR=" + root.filePath("tmp").toStdString(), "XDG_DATA_HOME=" + dataHome,
-         "XDG_CONFIG_HOME=" + root.filePath("cli-config").toStdString()},
-        out, 30, err, "/dev/null",
-        plan.Fault == sfDiskFull ? std::function<void()>(fillOnceBegun) : nullptr);
+    const int code =
+        RunCommandLine({"versions", "--json", "--port", "COM1", "--settings", settings},
+                       {"TMPDIR=" + root.filePath("tmp").toStdString(), "XDG_DATA_HOME=" + dataHome,
+                        "XDG_CONFIG_HOME=" + root.filePath("cli-config").toStdString()},
+                       out, 30, err, "/dev/null",
+                       plan.Fault == sfDiskFull ? std::function<void()>(fillOnceBegun) : nullptr);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     ::close(out);
     ::close(err);
@@ -1219,7 +1219,8 @@ void Soak::StoreInTheWayReadout(const TRunPlan& plan,
         QJsonDocument::fromJson(QByteArray::fromStdString(ReadTextFile(outPath))).object();
     const std::string outcome = result["outcome"].toString().toStdString();
     const std::string said = ReadTextFile(errPath);
-    m_Outcome = QString("(command line) exit %1, %2").arg(code).arg(QString::fromStdString(outcome));
+    m_Outcome =
+        QString("(command line) exit %1, %2").arg(code).arg(QString::fromStdString(outcome));
     const auto expect = [&](bool ok, const std::string& what) {
         check(ok, what + "; exit " + std::to_string(code) + ", it said:\n" + said);
     };
@@ -1236,11 +1237,12 @@ void Soak::StoreInTheWayReadout(const TRunPlan& plan,
     std::filesystem::remove(dataHome + "/filler");
     std::map<std::string, std::vector<std::string>> outcomes;
     std::string read;
-    check(HistoryOutcomes(dataHome, outcomes, read), "the history can be read with room again; " + read);
+    check(HistoryOutcomes(dataHome, outcomes, read),
+          "the history can be read with room again; " + read);
     const std::vector<std::string>& found = outcomes[SerialAsShown(plan.Serial).toStdString()];
-    check(found == std::vector<std::string>{outcome},
-          "the record is kept once as " + outcome + " with room again, but as [" + Joined(found) +
-              "]");
+    check(found == std::vector<std::string>{outcome}, "the record is kept once as " + outcome +
+                                                          " with room again, but as [" +
+                                                          Joined(found) + "]");
 }
 
 TEST_F(Soak, NothingIsLostOverManyRuns) {

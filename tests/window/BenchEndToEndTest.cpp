@@ -508,7 +508,8 @@ TEST_F(TBenchEndToEnd, ReadVersionsKeepsEachRowsUpdateEnding) {
         EXPECT_EQ(shown.section('\n', 0, 0).toStdString(), SerialShown(comNumber));
         const QString recalled = shown.section('\n', 1).replace('\n', ' ');
         if (comNumber == 2) {
-            EXPECT_TRUE(recalled.startsWith("This radio's last update, at ")) << recalled.toStdString();
+            EXPECT_TRUE(recalled.startsWith("This radio's last update, at "))
+                << recalled.toStdString();
             EXPECT_TRUE(recalled.endsWith(", did not finish: update it again."));
         } else {
             EXPECT_TRUE(recalled.isEmpty()) << recalled.toStdString();

@@ -457,26 +457,38 @@ TEST(TBenchRowEvents, FollowTheCourseOfAnUpdate) {
     EXPECT_EQ(shown.Versions->text(), "Controller 2.0.1 → 2.1.0\nDSP 1.2.3 → 1.2.3");
 }
 
-// Which cable is which radio: the slot the settings name by its USB path, or
-// the path itself, in the picker's note and list and on the bench's row.
-TEST_F(TBench, RowsAndThePickerNameTheSlotOfEachCable) {
-    MakeAvailable({2, 5});
-    WriteAttributes(SampleAttributes());
-    {
-        QFile ini(Settings->FilePath());
-        ASSERT_TRUE(ini.open(QIODevice::Append));
-        ini.write("[Slots]\npci-0000:00:14.0-usb-0:2.1:1.0=Slot 3\n");
-    }
-    TFakePortWatch udev;
-    auto form = MakeForm();
+namespace {
+
+// COM 5 and COM 2 on FT232 adapters in two sockets of one hub; the settings
+// name COM 5's socket Slot 3.
+void NameSlotThree(const QString& settingsFile) {
+    QFile ini(settingsFile);
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("[Slots]\npci-0000:00:14.0-usb-0:2.1:1.0=Slot 3\n");
+}
+
+void PlugTwoAdapters(TFakePortWatch& udev, const QString& com5, const QString& com2) {
     const auto adapter = [](const std::string& path) {
         return TDeviceProperties{{"ID_BUS", "usb"},
                                  {"ID_MODEL_FROM_DATABASE", "FT232 Serial (UART) IC"},
                                  {"ID_USB_DRIVER", "ftdi_sio"},
                                  {"ID_PATH", path}};
     };
-    udev.Devices[PortFile(5).toStdString()] = adapter("pci-0000:00:14.0-usb-0:2.1:1.0");
-    udev.Devices[PortFile(2).toStdString()] = adapter("pci-0000:00:14.0-usb-0:2.2:1.0");
+    udev.Devices[com5.toStdString()] = adapter("pci-0000:00:14.0-usb-0:2.1:1.0");
+    udev.Devices[com2.toStdString()] = adapter("pci-0000:00:14.0-usb-0:2.2:1.0");
+}
+
+} // namespace
+
+// Which cable is which radio: the slot the settings name by its USB path, or
+// the path itself, in the picker's note and list and on the bench's row.
+TEST_F(TBench, RowsAndThePickerNameTheSlotOfEachCable) {
+    MakeAvailable({2, 5});
+    WriteAttributes(SampleAttributes());
+    NameSlotThree(Settings->FilePath());
+    TFakePortWatch udev;
+    auto form = MakeForm();
+    PlugTwoAdapters(udev, PortFile(5), PortFile(2));
     form->Ports().UsePortWatch(udev);
 
     const TWindowControls c = Controls(*form);
@@ -501,11 +513,7 @@ TEST_F(TBench, RowsAndThePickerNameTheSlotOfEachCable) {
 TEST_F(TBench, ARowFlagsASlotWhoseUpdatesFailMoreThanTheOthers) {
     MakeAvailable({2, 5});
     WriteAttributes(SampleAttributes());
-    {
-        QFile ini(Settings->FilePath());
-        ASSERT_TRUE(ini.open(QIODevice::Append));
-        ini.write("[Slots]\npci-0000:00:14.0-usb-0:2.1:1.0=Slot 3\n");
-    }
+    NameSlotThree(Settings->FilePath());
     {
         THistoryStore history(HistoryFilePath(), QString(), THistoryStore::huRecord,
                               StationName(*Settings));
@@ -523,14 +531,7 @@ TEST_F(TBench, ARowFlagsASlotWhoseUpdatesFailMoreThanTheOthers) {
     }
     TFakePortWatch udev;
     auto form = MakeForm();
-    const auto adapter = [](const std::string& path) {
-        return TDeviceProperties{{"ID_BUS", "usb"},
-                                 {"ID_MODEL_FROM_DATABASE", "FT232 Serial (UART) IC"},
-                                 {"ID_USB_DRIVER", "ftdi_sio"},
-                                 {"ID_PATH", path}};
-    };
-    udev.Devices[PortFile(5).toStdString()] = adapter("pci-0000:00:14.0-usb-0:2.1:1.0");
-    udev.Devices[PortFile(2).toStdString()] = adapter("pci-0000:00:14.0-usb-0:2.2:1.0");
+    PlugTwoAdapters(udev, PortFile(5), PortFile(2));
     form->Ports().UsePortWatch(udev);
     form->ShowBench();
     TBenchWindow& bench = *form->Bench();
